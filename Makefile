@@ -1,0 +1,61 @@
+# make demo: installs what is missing, builds the module, runs an example.
+# make test: installs what is missing, builds, runs every test.
+SHELL := /bin/bash
+.DEFAULT_GOAL := test
+
+PYTHON ?= $(shell command -v python3.11 2>/dev/null || command -v python3)
+PYTHON_SECOND ?= $(shell command -v python3.13 2>/dev/null || ls $(HOME)/.pyenv/versions/3.13*/bin/python3.13 2>/dev/null | head -n 1)
+VENV := .venv
+VENV_SECOND := .venv-second
+PY := $(VENV)/bin/python
+BUILD := build/dev
+JOBS ?= $(shell nproc)
+export PATH := $(abspath $(VENV))/bin:$(PATH)
+SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aarch64-linux-gnu qemu-user
+# Tests that prove the one built module imports and works on a second Python version.
+ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py
+
+.PHONY: deps system-deps build test test-cpp test-python test-abi demo clean
+
+system-deps:
+	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing:" $$missing; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+$(VENV)/.ready: requirements-dev.txt
+	$(PYTHON) -m venv $(VENV)
+	$(VENV)/bin/pip install -q --disable-pip-version-check -r requirements-dev.txt
+	touch $@
+
+deps: system-deps $(VENV)/.ready
+
+build: deps
+	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
+	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
+
+test-cpp: build
+	cd $(BUILD) && $(abspath $(VENV))/bin/ctest --output-on-failure -j $(JOBS)
+
+test-python: build
+	PYTHONPATH=$(BUILD)/python $(PY) -m pytest -q tests/python
+
+# The stable ABI: the same built file imports under another Python version.
+test-abi: build
+	@if [ -n "$(PYTHON_SECOND)" ]; then \
+	  [ -f $(VENV_SECOND)/.ready ] || { $(PYTHON_SECOND) -m venv $(VENV_SECOND) && \
+	    $(VENV_SECOND)/bin/pip install -q --disable-pip-version-check numpy pytest && touch $(VENV_SECOND)/.ready; }; \
+	  echo "stable ABI check with $$($(VENV_SECOND)/bin/python --version)"; \
+	  PYTHONPATH=$(BUILD)/python $(VENV_SECOND)/bin/python -m pytest -q -p no:cacheprovider $(ABI_TESTS); \
+	else echo "no second Python version on this machine: stable ABI check skipped"; fi
+
+test: test-cpp test-python test-abi
+
+demo: deps
+	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
+	$(PY) examples/demo.py
+
+clean:
+	rm -rf build

@@ -1,0 +1,51 @@
+#pragma once
+// NumPy arrays at the module boundary. Parameters declared as arrays of a stated
+// element type and dimension take exactly such arrays, in any memory layout.
+
+#include <Python.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "ref.hpp"
+
+namespace quorlane::py {
+
+enum class Element { f64, i64, boolean };
+
+// Makes NumPy's C API usable; done on first use, not at import.
+void ensure_numpy();
+
+// A borrowed view of a one- or two-dimensional array, strides in elements.
+template <class T>
+struct ArrayView {
+    Ref owner;
+    const char* data = nullptr;
+    std::size_t rows = 0, cols = 1;
+    std::ptrdiff_t row_stride = 0, col_stride = 0;  // in bytes
+
+    std::size_t size() const { return rows; }
+    T operator[](std::size_t i) const { return *reinterpret_cast<const T*>(data + std::ptrdiff_t(i) * row_stride); }
+    T at(std::size_t r, std::size_t c) const {
+        return *reinterpret_cast<const T*>(data + std::ptrdiff_t(r) * row_stride + std::ptrdiff_t(c) * col_stride);
+    }
+};
+
+// Raises TypeError (conversion form) unless o is an array of that element type and
+// number of dimensions, in native byte order.
+ArrayView<double> f64_array(PyObject* o, int ndim);
+ArrayView<std::int64_t> i64_array(PyObject* o, int ndim);
+ArrayView<bool> bool_array(PyObject* o, int ndim);
+
+// New C-ordered arrays; the returned pointer writes into the array's buffer.
+Ref new_f64_array(std::size_t n, double** data);
+Ref new_f64_array_2d(std::size_t rows, std::size_t cols, double** data);
+Ref new_i64_array(std::size_t n, std::int64_t** data);
+Ref new_i64_array_2d(std::size_t rows, std::size_t cols, std::int64_t** data);
+Ref new_bool_array(std::size_t n, bool** data);
+Ref new_bool_array_2d(std::size_t rows, std::size_t cols, bool** data);
+Ref to_array(std::span<const double> values);
+
+}  // namespace quorlane::py

@@ -1,0 +1,139 @@
+#pragma once
+// Python classes that embed one library value each. A class is described by a
+// traits struct; its type object is made once per process on first request.
+//
+//   struct Traits {
+//       using Value = ...;
+//       static constexpr const char* name = "Snapshot";            // __name__
+//       static constexpr const char* module = "quorlane._quorlane";
+//       static constexpr const char* doc = "...";
+//       static constexpr bool subclassable = false;
+//       static void members(ClassMembers&);   // methods, properties, special slots
+//   };
+
+#include <Python.h>
+
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "convert.hpp"
+#include "entry.hpp"
+
+namespace quorlane::py {
+
+struct ClassMembers {
+    std::vector<PyMethodDef> methods;
+    std::vector<PyGetSetDef> properties;
+    std::vector<PyType_Slot> slots;  // constructor, __call__, __repr__, __hash__, ...
+    bool has_constructor = false;
+};
+
+// Creates a heap type from the description; null with a Python exception on failure.
+PyObject* make_type(const char* name, const char* module, const char* doc, bool subclassable,
+                    Py_ssize_t basicsize, destructor dealloc, ClassMembers& members);
+
+// Exclusive or shared use of an instance's value, tracked with a counter: a
+// conflicting access fails at once with RuntimeError instead of waiting.
+struct AccessCounter {
+    int count = 0;  // > 0: shared users; -1: one exclusive user
+};
+void take_shared(AccessCounter& c);
+void take_exclusive(AccessCounter& c);
+
+template <class Traits>
+class ClassType {
+public:
+    using Value = typename Traits::Value;
+
+    struct Instance {
+        PyObject_HEAD
+        AccessCounter access;
+        bool alive;
+        alignas(Value) unsigned char storage[sizeof(Value)];
+        Value& value() { return *std::launder(reinterpret_cast<Value*>(storage)); }
+    };
+
+    // The type object, created on first request; null with an exception set on failure.
+    static PyObject* type() {
+        static PyObject* object = create();
+        return object;
+    }
+
+    // A new instance holding the value (of this class or a Python subclass).
+    static Ref wrap(Value value, PyObject* cls = nullptr) {
+        PyObject* tp = cls != nullptr ? cls : type();
+        if (tp == nullptr) {
+            PyErr_WriteUnraisable(nullptr);
+            internal_failure(fmt::format("failed to create type object for `{}`", Traits::name));
+        }
+        auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(reinterpret_cast<PyTypeObject*>(tp), Py_tp_alloc));
+        PyObject* self = check(alloc(reinterpret_cast<PyTypeObject*>(tp), 0));
+        auto* inst = reinterpret_cast<Instance*>(self);
+        inst->access = {};
+        inst->alive = false;
+        new (inst->storage) Value(std::move(value));
+        inst->alive = true;
+        return Ref::steal(self);
+    }
+
+    static bool is_instance(PyObject* o) {
+        PyObject* tp = type();
+        return tp != nullptr && PyObject_TypeCheck(o, reinterpret_cast<PyTypeObject*>(tp));
+    }
+
+    // The embedded value of an instance; TypeError for another object.
+    static Instance& instance(PyObject* o) {
+        if (!is_instance(o)) raise_wrong_type(o, Traits::name);
+        return *reinterpret_cast<Instance*>(o);
+    }
+
+    // Shared access for the scope of a call.
+    class Shared {
+    public:
+        explicit Shared(PyObject* o) : inst_(&instance(o)) { take_shared(inst_->access); }
+        ~Shared() { --inst_->access.count; }
+        Value& operator*() const { return inst_->value(); }
+        Value* operator->() const { return &inst_->value(); }
+
+    private:
+        Instance* inst_;
+    };
+
+    class Exclusive {
+    public:
+        explicit Exclusive(PyObject* o) : inst_(&instance(o)) { take_exclusive(inst_->access); }
+        ~Exclusive() { inst_->access.count = 0; }
+        Value& operator*() const { return inst_->value(); }
+        Value* operator->() const { return &inst_->value(); }
+
+    private:
+        Instance* inst_;
+    };
+
+private:
+    static void dealloc(PyObject* self) {
+        LockScope scope;
+        auto* inst = reinterpret_cast<Instance*>(self);
+        if (inst->alive) {
+            inst->alive = false;
+            inst->value().~Value();
+        }
+        PyTypeObject* tp = Py_TYPE(self);
+        auto free_fn = reinterpret_cast<freefunc>(PyType_GetSlot(tp, Py_tp_free));
+        free_fn(self);
+        Py_DECREF(reinterpret_cast<PyObject*>(tp));
+    }
+
+    static PyObject* create() {
+        ClassMembers members;
+        Traits::members(members);
+        return make_type(Traits::name, Traits::module, Traits::doc, Traits::subclassable,
+                         static_cast<Py_ssize_t>(sizeof(Instance)), &dealloc, members);
+    }
+};
+
+}  // namespace quorlane::py

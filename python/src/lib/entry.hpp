@@ -1,0 +1,61 @@
+#pragma once
+// The entry guard every call from Python passes through: lock bookkeeping, the
+// conversion of exceptions, and internal failures caught instead of ending the process.
+
+#include <Python.h>
+
+#include <exception>
+#include <new>
+
+#include "args.hpp"
+#include "errors.hpp"
+#include "internal_failure.hpp"
+#include "lock.hpp"
+
+namespace quorlane::py {
+
+// Sets the Python exception for a C++ exception caught at the boundary.
+void translate_exception(std::exception_ptr e) noexcept;
+
+// Runs body (returning a new reference) inside the entry scope; returns null with a
+// Python exception set on any failure.
+template <class F>
+PyObject* guarded(F&& body) noexcept {
+    LockScope scope;
+    try {
+        Ref result = body();
+        return result.release();
+    } catch (...) {
+        translate_exception(std::current_exception());
+        return nullptr;
+    }
+}
+
+// The same for int-returning slots (__len__, __hash__, exec_module): -1 on failure.
+template <class F>
+auto guarded_int(F&& body) noexcept -> decltype(body()) {
+    LockScope scope;
+    try {
+        return body();
+    } catch (...) {
+        translate_exception(std::current_exception());
+        return -1;
+    }
+}
+
+using FastBody = Ref (*)(const Arguments&);
+
+// A module function: its signature and docstring (text signature first).
+template <const Signature& S, FastBody Body>
+PyObject* fast_entry(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return guarded([&] { return Body(S.match(args, nargs, kwnames)); });
+}
+
+using NoArgsBody = Ref (*)();
+
+template <NoArgsBody Body>
+PyObject* noargs_entry(PyObject*, PyObject*) {
+    return guarded([&] { return Body(); });
+}
+
+}  // namespace quorlane::py

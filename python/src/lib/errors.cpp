@@ -1,0 +1,179 @@
+#include "errors.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+#include "ref.hpp"
+
+namespace quorlane::py {
+
+void raise(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw PythonError{};
+}
+
+void raise_type_error(const std::string& message) { raise(PyExc_TypeError, message); }
+void raise_value_error(const std::string& message) { raise(PyExc_ValueError, message); }
+
+void check_python() {
+    if (PyErr_Occurred()) throw PythonError{};
+}
+
+PyObject* check(PyObject* o) {
+    if (o == nullptr) throw PythonError{};
+    return o;
+}
+
+PyObject* internal_failure_type() {
+    // Created under the interpreter lock, so the plain static is race-free.
+    static PyObject* type = PyErr_NewExceptionWithDoc(
+        "quorlane._quorlane.InternalFailure",
+        "Raised when the library's own code fails: a broken internal invariant, never a user error.",
+        PyExc_BaseException, nullptr);
+    return type;
+}
+
+void set_internal_failure(const char* message) noexcept {
+    PyObject* type = internal_failure_type();
+    if (type == nullptr) {
+        std::fputs("quorlane: an internal failure escaped the entry layer\n", stderr);
+        std::abort();
+    }
+    PyErr_SetString(type, message);
+}
+
+void add_parameter_note(const char* param) {
+    PyObject *type, *value, *trace;
+    PyErr_Fetch(&type, &value, &trace);
+    if (type == nullptr) return;
+    PyErr_NormalizeException(&type, &value, &trace);
+    if (value != nullptr) {
+        Ref note = Ref::steal(PyUnicode_FromFormat("while processing '%s'", param));
+        if (note) {
+            Ref method = Ref::steal(PyObject_GetAttrString(value, "add_note"));
+            if (method) {
+                Ref result = Ref::steal(PyObject_CallFunctionObjArgs(method.get(), note.get(), nullptr));
+            }
+        }
+        PyErr_Clear();  // no add_note: the exception passes without the note
+    }
+    PyErr_Restore(type, value, trace);
+}
+
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
+            else out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+    return out;
+}
+
+namespace {
+
+struct NameRow {
+    std::string_view core;
+    std::string_view shown;
+};
+
+// The names under which the Python package shows core settings.
+constexpr NameRow shown_names[] = {
+    {"memory", "control.memory"},
+    {"c", "control.c"},
+    {"cr", "control.cr"},
+    {"f", "control.f"},
+    {"archive", "strategy.archive"},
+    {"max_p", "strategy.max_p"},
+    {"p", "strategy.p"},
+    {"linear_reduction", "l_shade"},
+    {"topology", "ring"},
+    {"theta", "Pbi.theta"},
+    {"tenure", "Tabu.tenure"},
+    {"cooling", "Annealing.cooling"},
+    {"initial_temperature", "Annealing.initial_temperature"},
+    {"min_step", "SelfAdaptiveMutation.min_step"},
+    {"learning_rate", "SelfAdaptiveMutation.learning_rate"},
+    {"swap_count", "SwapMutation.count"},
+    {"polynomial_eta", "PolynomialMutation.eta"},
+    {"polynomial_mutation_count", "PolynomialMutation.count"},
+    {"polynomial_mutation_rate", "PolynomialMutation.rate"},
+    {"gaussian_sigma", "GaussianMutation.sigma"},
+    {"gaussian_mutation_count", "GaussianMutation.count"},
+    {"gaussian_mutation_rate", "GaussianMutation.rate"},
+    {"uniform_mutation_count", "UniformMutation.count"},
+    {"uniform_mutation_rate", "UniformMutation.rate"},
+    {"bit_flip_count", "BitFlip.count"},
+    {"bit_flip_rate", "BitFlip.rate"},
+    {"blend_alpha", "BlendCrossover.alpha"},
+    {"sbx_eta", "SimulatedBinaryCrossover.eta"},
+    {"crossover_points", "PointCrossover.points"},
+    {"truncation_fraction", "Truncation.fraction"},
+    {"rank_pressure", "Rank.pressure"},
+    {"tournament_size", "Tournament.size"},
+    {"real", "Real.bounds"},
+};
+
+std::string replace_all(std::string text, std::string_view from, std::string_view to) {
+    std::size_t pos = 0;
+    while ((pos = text.find(from, pos)) != std::string::npos) {
+        text.replace(pos, from.size(), to);
+        pos += to.size();
+    }
+    return text;
+}
+
+std::string message_with(const Error& error, const std::string& shown) {
+    switch (error.kind()) {
+    case Error::Kind::MissingSetting: return fmt::format("`{}` is needed", shown);
+    case Error::Kind::InvalidSetting: {
+        // The replacement scheme's core reasons speak of "lambda", which the
+        // Python package calls the offspring count.
+        std::string reason = error.setting() == "scheme" ? replace_all(error.text(), "lambda", "offspring")
+                                                         : error.text();
+        return fmt::format("invalid setting `{}`: {}", shown, reason);
+    }
+    default: return error.message();
+    }
+}
+
+}  // namespace
+
+std::string setting_name(std::string_view setting, std::optional<std::string_view> owner) {
+    if (owner) {
+        if (setting == "len") return fmt::format("{}.length", *owner);
+        if (setting == "bounds") return fmt::format("{}.bounds", *owner);
+        if (setting == "initial_step") return fmt::format("{}.initial_step", *owner);
+    }
+    for (const NameRow& row : shown_names)
+        if (row.core == setting) return std::string(row.shown);
+    return std::string(setting);
+}
+
+std::string error_message(const Error& error, std::optional<std::string_view> owner) {
+    return message_with(error, setting_name(error.setting(), owner));
+}
+
+std::string error_message_with_names(const ShownName (&names)[2], const Error& error) {
+    for (const ShownName& n : names)
+        if (n.setting == error.setting()) return message_with(error, std::string(n.shown));
+    return error_message(error);
+}
+
+void raise_run_error(const Error& error) {
+    if (error.kind() == Error::Kind::Checkpoint) raise(PyExc_OSError, error.message());
+    raise_value_error(error.message());
+}
+
+}  // namespace quorlane::py

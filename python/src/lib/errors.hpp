@@ -1,0 +1,53 @@
+#pragma once
+// Python exceptions of the entry layer, and the translation of library errors.
+
+#include <Python.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "error.hpp"
+
+namespace quorlane::py {
+
+// Thrown inside the module layer when a Python exception is already set; the entry
+// guard turns it into the interpreter's failure value.
+struct PythonError {};
+
+[[noreturn]] void raise(PyObject* type, const std::string& message);
+[[noreturn]] void raise_type_error(const std::string& message);
+[[noreturn]] void raise_value_error(const std::string& message);
+// Throws PythonError when the interpreter has an exception set.
+void check_python();
+// Throws PythonError when o is null (a failed C API call); otherwise returns o.
+PyObject* check(PyObject* o);
+
+// The module's internal-failure exception class (derived from BaseException),
+// created on first use.
+PyObject* internal_failure_type();
+// Sets the internal-failure exception; never fails (a failure here ends the process).
+void set_internal_failure(const char* message) noexcept;
+
+// Attaches "while processing '{param}'" to the pending exception, when the
+// interpreter offers add_note.
+void add_parameter_note(const char* param);
+
+// A text the user gave, shown between double quotes with escapes.
+std::string quoted(std::string_view text);
+
+// The message of a library error as Python sees it: setting names are the Python
+// package's shown names.
+std::string error_message(const Error& error, std::optional<std::string_view> owner = std::nullopt);
+struct ShownName {
+    std::string_view setting;
+    std::string_view shown;
+};
+std::string error_message_with_names(const ShownName (&names)[2], const Error& error);
+std::string setting_name(std::string_view setting, std::optional<std::string_view> owner);
+
+// The exception a run raises for a library error: OSError for checkpoints,
+// ValueError with the display text otherwise.
+[[noreturn]] void raise_run_error(const Error& error);
+
+}  // namespace quorlane::py

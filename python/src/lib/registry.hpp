@@ -1,0 +1,43 @@
+#pragma once
+// Module members register themselves by name; the module's execution step adds them
+// in its fixed table order, skipping names that no source file provides.
+
+#include <Python.h>
+
+#include <string_view>
+
+namespace quorlane::py {
+
+struct Member {
+    PyMethodDef* function = nullptr;  // a module function
+    PyObject* (*type)() = nullptr;    // a class: its type object (created on first request)
+};
+
+// Called from static initialisers: one call per member name.
+void register_member(const char* name, Member member);
+const Member* find_member(std::string_view name);
+
+struct Registrar {
+    Registrar(const char* name, Member member) { register_member(name, member); }
+};
+
+}  // namespace quorlane::py
+
+// Registers a module function whose body is `Ref body(const Arguments&)` and whose
+// Signature object is `sig`. `doc` begins with the text signature and "--".
+#define QUORLANE_FUNCTION(pyname, sig, body, doc)                                                    \
+    static PyMethodDef quorlane_def_##pyname = {                                                     \
+        #pyname, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(                         \
+                     &::quorlane::py::fast_entry<sig, body>)),                                      \
+        METH_FASTCALL | METH_KEYWORDS, doc};                                                         \
+    static ::quorlane::py::Registrar quorlane_registrar_##pyname(#pyname, {&quorlane_def_##pyname, nullptr})
+
+// Registers a module function without arguments, body `Ref body()`.
+#define QUORLANE_FUNCTION_NOARGS(pyname, body, doc)                                                  \
+    static PyMethodDef quorlane_def_##pyname = {                                                     \
+        #pyname, &::quorlane::py::noargs_entry<body>, METH_NOARGS, doc};                             \
+    static ::quorlane::py::Registrar quorlane_registrar_##pyname(#pyname, {&quorlane_def_##pyname, nullptr})
+
+// Registers a class under `pyname`; `type_getter` returns its type object.
+#define QUORLANE_CLASS(pyname, type_getter)                                                          \
+    static ::quorlane::py::Registrar quorlane_registrar_class_##pyname(#pyname, {nullptr, type_getter})
