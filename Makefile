@@ -3,8 +3,10 @@
 SHELL := /bin/bash
 .DEFAULT_GOAL := test
 
-PYTHON ?= $(shell command -v python3.11 2>/dev/null || command -v python3)
-PYTHON_SECOND ?= $(shell command -v python3.13 2>/dev/null || ls $(HOME)/.pyenv/versions/3.13*/bin/python3.13 2>/dev/null | head -n 1)
+# The first interpreter of each list that actually runs (pyenv shims may exist but fail).
+first_python = $(shell for p in $(1); do "$$p" -c '' >/dev/null 2>&1 && { echo "$$p"; break; }; done)
+PYTHON ?= $(call first_python,python3.11 $(wildcard $(HOME)/.pyenv/versions/3.11*/bin/python3.11) python3)
+PYTHON_SECOND ?= $(call first_python,$(wildcard $(HOME)/.pyenv/versions/3.13*/bin/python3.13) python3.13)
 VENV := .venv
 VENV_SECOND := .venv-second
 PY := $(VENV)/bin/python
