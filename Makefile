@@ -18,7 +18,7 @@ APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aa
 # Tests that prove the one built module imports and works on a second Python version.
 ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py
 
-.PHONY: deps system-deps build test test-cpp test-python test-abi demo clean
+.PHONY: deps system-deps build test test-cpp test-python test-abi demo clean bench-build
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -58,6 +58,11 @@ test: test-cpp test-python test-abi
 demo: deps
 	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
 	$(PY) examples/demo.py
+
+# C++ benchmarks: each bench/*.cpp is one program, build/bench/bench/bench_<name>.
+bench-build: deps
+	$(VENV)/bin/cmake -S . -B build/bench -G Ninja -DQUORLANE_BENCH=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
+	$(VENV)/bin/cmake --build build/bench -j $(JOBS)
 
 clean:
 	rm -rf build
