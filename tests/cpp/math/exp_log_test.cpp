@@ -1,0 +1,92 @@
+// Exponentials, logarithms and scaling against the known-answer files and the
+// special values the files leave out.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "math/portable.hpp"
+#include "math/vectors.hpp"
+
+namespace quorlane::math {
+namespace {
+
+using testing::bits_of;
+using testing::hex_double;
+using testing::NanArgument;
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+TEST(MathExpLog, AgreeWithKnownAnswers) {
+    struct Case {
+        const char* file;
+        double (*f)(double);
+        NanArgument nan;
+    };
+    const Case cases[] = {
+        {"exp.tsv", &math::exp, NanArgument::any_nan},
+        {"exp_inner.tsv", &math::exp_inner, NanArgument::unchanged},
+        {"log.tsv", &math::log, NanArgument::any_nan},
+    };
+    for (const Case& c : cases) testing::check_unary_file(c.file, c.f, c.nan);
+}
+
+TEST(MathExpLog, ScalbnAgreesWithKnownAnswers) {
+    testing::Mismatches m;
+    for (const testing::Row& row : testing::read_vectors("scalbn.tsv"))
+        m.check(math::scalbn(hex_double(row.at(0)), std::stoi(row.at(1))), hex_double(row.at(2)),
+                "scalbn(" + row.at(0) + ", " + row.at(1) + ")");
+    EXPECT_EQ(m.count(), 0u) << m.report();
+}
+
+TEST(MathExpLog, ExpSpecialValues) {
+    // A NaN comes back with its own bits, sign and payload included.
+    for (std::uint64_t nan : {0x7FF8000000000000ULL, 0xFFF8000000000123ULL, 0x7FF0000000000001ULL,
+                              0x7FFFFFFFFFFFFFFFULL}) {
+        const double x = std::bit_cast<double>(nan);
+        EXPECT_EQ(bits_of(math::exp(x)), nan);
+        EXPECT_EQ(bits_of(math::exp_inner(x)), nan);
+    }
+    struct Case {
+        double x, expected;
+    };
+    const Case cases[] = {
+        {1.0, 2.7182818284590455},  // one unit above the double nearest to e
+        {0.0, 1.0},
+        {-0.0, 1.0},
+        {inf, inf},
+        {-inf, 0.0},
+        {709.782712893384, 1.7976931348622732e308},
+        {std::nextafter(709.782712893384, inf), inf},
+        {-745.1332191019411, 5e-324},
+        {std::nextafter(-745.1332191019411, -inf), 0.0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bits_of(math::exp(c.x)), bits_of(c.expected)) << c.x;
+}
+
+TEST(MathExpLog, ExpInnerDiffersFromExpOnlyJustAbove2ToMinus28) {
+    const double x = 0x1p-28 + 0x1p-53;
+    EXPECT_EQ(math::exp_inner(x), 1.0000000037252903);
+    EXPECT_EQ(math::exp(x), 1.0000000037252905);
+    for (double y : {0.5, 2.0, -3.5, 700.0, 0x1p-28, -0x1p-27}) EXPECT_EQ(bits_of(math::exp_inner(y)), bits_of(math::exp(y))) << y;
+}
+
+TEST(MathExpLog, LogSpecialValues) {
+    // Every argument below +0 and every NaN give the one quiet NaN pattern.
+    for (std::uint64_t arg : {0xBFF0000000000000ULL, 0xFFF0000000000000ULL, 0x7FF8000000000123ULL,
+                              0xFFF8000000000000ULL, 0x7FF0000000000001ULL, 0x8000000000000001ULL}) {
+        EXPECT_EQ(bits_of(math::log(std::bit_cast<double>(arg))), 0x7FF8000000000000ULL) << std::hex << arg;
+    }
+    struct Case {
+        double x, expected;
+    };
+    const Case cases[] = {
+        {2.0, 0.6931471805599453}, {1.0, 0.0}, {0.0, -inf}, {-0.0, -inf}, {inf, inf}, {5e-324, -744.4400719213812},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bits_of(math::log(c.x)), bits_of(c.expected)) << c.x;
+}
+
+}  // namespace
+}  // namespace quorlane::math
