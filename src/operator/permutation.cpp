@@ -73,6 +73,11 @@ void check_children(std::span<const std::uint64_t> child1, std::span<const std::
     check_permutation(child2, s);
 }
 
+void check_kind(std::size_t length, std::uint64_t kind) {
+    if (length != kind)
+        internal_failure(fmt::format("a genome of {} genes does not fit its kind of {} genes", length, kind));
+}
+
 void check_cuts(std::size_t n, std::uint64_t a, std::uint64_t b) {
     if (!(a < b && b <= n)) internal_failure(fmt::format("cut points {} and {} outside a genome of {} genes", a, b, n));
 }
@@ -266,6 +271,13 @@ void OrderCrossovers::cross(std::span<std::uint64_t> child1, std::span<std::uint
     }
 }
 
+void OrderCrossovers::cross(const Permutation& kind, Permutation::Genome& child1, Permutation::Genome& child2,
+                            StreamRng& rng) const {
+    QUORLANE_ENSURE(child1.size() == child2.size(), "genomes of different lengths");
+    check_kind(child1.size(), kind.len());
+    cross(std::span<std::uint64_t>(child1), std::span<std::uint64_t>(child2), rng);
+}
+
 std::expected<OrderCrossovers, std::string> crossover_for_permutation(CrossoverKind kind) {
     switch (kind) {
     case CrossoverKind::None: return OrderCrossovers(OrderCrossovers::Kind::None);
@@ -343,6 +355,11 @@ Built<OrderMutation> OrderMutation::from_settings(const MutateSettings& settings
                                                        "SwapMutation, InversionMutation, InsertionMutation or "
                                                        "ScrambleMutation")));
     }
+}
+
+void OrderMutation::mutate(const Permutation& kind, Permutation::Genome& genome, StreamRng& rng) const {
+    check_kind(genome.size(), kind.len());
+    mutate(std::span<std::uint64_t>(genome), rng);
 }
 
 void OrderMutation::mutate(std::span<std::uint64_t> genome, StreamRng& rng) const {

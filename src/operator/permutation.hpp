@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "genome/permutation.hpp"
 #include "operator/choice.hpp"
 #include "rng/stream_rng.hpp"
 
@@ -52,6 +53,9 @@ public:
 
     // Draws the cut points where the crossover needs them, then crosses in place.
     void cross(std::span<std::uint64_t> child1, std::span<std::uint64_t> child2, StreamRng& rng) const;
+    // The same for children of the given kind, whose length they must have.
+    void cross(const Permutation& kind, Permutation::Genome& child1, Permutation::Genome& child2,
+               StreamRng& rng) const;
 
     friend constexpr bool operator==(OrderCrossovers, OrderCrossovers) = default;
 
@@ -103,6 +107,8 @@ public:
     constexpr std::uint64_t count() const { return count_; }
 
     void mutate(std::span<std::uint64_t> genome, StreamRng& rng) const;
+    // The same for a genome of the given kind, whose length it must have.
+    void mutate(const Permutation& kind, Permutation::Genome& genome, StreamRng& rng) const;
 
     friend constexpr bool operator==(OrderMutation, OrderMutation) = default;
 

@@ -233,7 +233,11 @@ TEST(PermutationCrossover, RefusesBadChildren) {
             }
         }
     }
+    const Permutation kind = Permutation::create(4).value();
     Genes a{0, 1, 2}, b{2, 1, 0};
+    StreamRng rng = StreamRng::seed_from_u64(2);
+    EXPECT_THROW(OrderCrossovers(Kind::None).cross(kind, a, b, rng), InternalFailure);
+    EXPECT_THROW(OrderMutation::swap(1).mutate(kind, a, rng), InternalFailure);
     EXPECT_THROW(OrderCrossover::cross(a, b, 2, 2), InternalFailure);
     EXPECT_THROW(PartiallyMappedCrossover::cross(a, b, 1, 4), InternalFailure);
 }
