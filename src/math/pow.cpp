@@ -212,8 +212,8 @@ double pow(double x, double y) {
     j += static_cast<std::int32_t>(static_cast<std::uint32_t>(n) << 20);
     if ((j >> 20) <= 0)  // subnormal result
         z = scalbn(z, n);
-    else
-        z = bits::with_high_word(z, static_cast<std::uint32_t>(j));
+    else  // n added to the exponent field
+        z = bits::scale_normal(z, n);
     return s * z;
 }
 
