@@ -15,15 +15,15 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
-using testing::hex_double;
-using testing::NanArgument;
-using testing::Row;
+using test_vectors::bits_of;
+using test_vectors::hex_double;
+using test_vectors::NanArgument;
+using test_vectors::Row;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(MathCbrt, AgreesWithCorrectlyRoundedValues) {
-    testing::check_unary_file("cbrt.tsv", &math::cbrt, NanArgument::any_nan);
+    test_vectors::check_unary_file("cbrt.tsv", &math::cbrt, NanArgument::any_nan);
 }
 
 TEST(MathCbrt, SpecialValues) {
@@ -40,8 +40,8 @@ TEST(MathCbrt, SpecialValues) {
 
 // Each implementation over the correctly rounded file.
 void check_fma_file(FmaRoutine f, const char* name) {
-    testing::Mismatches m;
-    for (const Row& row : testing::read_vectors("fma.tsv"))
+    test_vectors::Mismatches m;
+    for (const Row& row : test_vectors::read_vectors("fma.tsv"))
         m.check(f(hex_double(row.at(0)), hex_double(row.at(1)), hex_double(row.at(2))), hex_double(row.at(3)),
                 std::string(name) + "(" + row.at(0) + ", " + row.at(1) + ", " + row.at(2) + ")");
     EXPECT_EQ(m.count(), 0u) << name << ": " << m.report();

@@ -12,12 +12,12 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
-using testing::NanArgument;
+using test_vectors::bits_of;
+using test_vectors::NanArgument;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-TEST(MathErf, ErfcAgreesWithKnownAnswers) { testing::check_unary_file("erfc.tsv", &math::erfc, NanArgument::any_nan); }
+TEST(MathErf, ErfcAgreesWithKnownAnswers) { test_vectors::check_unary_file("erfc.tsv", &math::erfc, NanArgument::any_nan); }
 
 TEST(MathErf, ErfcSpecialValues) {
     struct Case {

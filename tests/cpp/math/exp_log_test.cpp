@@ -13,9 +13,9 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
-using testing::hex_double;
-using testing::NanArgument;
+using test_vectors::bits_of;
+using test_vectors::hex_double;
+using test_vectors::NanArgument;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -35,12 +35,12 @@ TEST(MathExpLog, AgreeWithKnownAnswers) {
         {"log10.tsv", &math::log10, NanArgument::unchanged_if_sign_clear},
         {"log1p.tsv", &math::log1p, NanArgument::unchanged_if_sign_clear},
     };
-    for (const Case& c : cases) testing::check_unary_file(c.file, c.f, c.nan);
+    for (const Case& c : cases) test_vectors::check_unary_file(c.file, c.f, c.nan);
 }
 
 TEST(MathExpLog, ScalbnAgreesWithKnownAnswers) {
-    testing::Mismatches m;
-    for (const testing::Row& row : testing::read_vectors("scalbn.tsv"))
+    test_vectors::Mismatches m;
+    for (const test_vectors::Row& row : test_vectors::read_vectors("scalbn.tsv"))
         m.check(math::scalbn(hex_double(row.at(0)), std::stoi(row.at(1))), hex_double(row.at(2)),
                 "scalbn(" + row.at(0) + ", " + row.at(1) + ")");
     EXPECT_EQ(m.count(), 0u) << m.report();

@@ -11,17 +11,17 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
-using testing::NanArgument;
+using test_vectors::bits_of;
+using test_vectors::NanArgument;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 TEST(MathHyperbolic, AgreeWithKnownAnswers) {
-    testing::check_unary_file("sinh.tsv", &math::sinh, NanArgument::any_nan);
-    testing::check_unary_file("cosh.tsv", &math::cosh, NanArgument::any_nan);
-    testing::check_unary_file("tanh.tsv", &math::tanh, NanArgument::any_nan);
-    testing::check_binary_file("hypot.tsv", &math::hypot);
+    test_vectors::check_unary_file("sinh.tsv", &math::sinh, NanArgument::any_nan);
+    test_vectors::check_unary_file("cosh.tsv", &math::cosh, NanArgument::any_nan);
+    test_vectors::check_unary_file("tanh.tsv", &math::tanh, NanArgument::any_nan);
+    test_vectors::check_binary_file("hypot.tsv", &math::hypot);
 }
 
 TEST(MathHyperbolic, SpecialValues) {

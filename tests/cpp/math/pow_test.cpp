@@ -11,12 +11,12 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
+using test_vectors::bits_of;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-TEST(MathPow, AgreesWithKnownAnswers) { testing::check_binary_file("pow.tsv", &math::pow); }
+TEST(MathPow, AgreesWithKnownAnswers) { test_vectors::check_binary_file("pow.tsv", &math::pow); }
 
 TEST(MathPow, SpecialValues) {
     struct Case {

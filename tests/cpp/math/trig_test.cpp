@@ -14,10 +14,10 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
-using testing::hex_double;
-using testing::NanArgument;
-using testing::Row;
+using test_vectors::bits_of;
+using test_vectors::hex_double;
+using test_vectors::NanArgument;
+using test_vectors::Row;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -33,13 +33,13 @@ TEST(MathTrig, AgreeWithKnownAnswers) {
         {"tan.tsv", &math::tan, NanArgument::any_nan},   {"asin.tsv", &math::asin, NanArgument::any_nan},
         {"acos.tsv", &math::acos, NanArgument::any_nan}, {"atan.tsv", &math::atan, NanArgument::unchanged},
     };
-    for (const Case& c : cases) testing::check_unary_file(c.file, c.f, c.nan);
-    testing::check_binary_file("atan2.tsv", &math::atan2);
+    for (const Case& c : cases) test_vectors::check_unary_file(c.file, c.f, c.nan);
+    test_vectors::check_binary_file("atan2.tsv", &math::atan2);
 }
 
 TEST(MathTrig, SincosAgreesWithKnownAnswersAndWithSinAndCos) {
-    testing::Mismatches m;
-    for (const Row& row : testing::read_vectors("sincos.tsv")) {
+    test_vectors::Mismatches m;
+    for (const Row& row : test_vectors::read_vectors("sincos.tsv")) {
         const double x = hex_double(row.at(0));
         const SinCos sc = math::sincos(x);
         m.check(sc.sin, hex_double(row.at(1)), "sincos(" + row.at(0) + ").sin");
@@ -53,14 +53,14 @@ TEST(MathTrig, SincosAgreesWithKnownAnswersAndWithSinAndCos) {
 }
 
 TEST(MathTrig, ReductionAgreesWithKnownAnswers) {
-    testing::Mismatches m;
-    for (const Row& row : testing::read_vectors("rem_pio2.tsv")) {
+    test_vectors::Mismatches m;
+    for (const Row& row : test_vectors::read_vectors("rem_pio2.tsv")) {
         const Reduction r = math::rem_pio2(hex_double(row.at(0)));
         m.check_int(r.n, std::stol(row.at(1)), "rem_pio2(" + row.at(0) + ").n");
         m.check(r.y0, hex_double(row.at(2)), "rem_pio2(" + row.at(0) + ").y0");
         m.check(r.y1, hex_double(row.at(3)), "rem_pio2(" + row.at(0) + ").y1");
     }
-    for (const Row& row : testing::read_vectors("rem_pio2_large.tsv")) {
+    for (const Row& row : test_vectors::read_vectors("rem_pio2_large.tsv")) {
         const int nx = std::stoi(row.at(0));
         std::vector<double> tx;
         for (int i = 0; i < nx; ++i) tx.push_back(hex_double(row.at(2 + static_cast<std::size_t>(i))));
@@ -74,14 +74,14 @@ TEST(MathTrig, ReductionAgreesWithKnownAnswers) {
 }
 
 TEST(MathTrig, KernelsAgreeWithKnownAnswers) {
-    testing::Mismatches m;
-    for (const Row& row : testing::read_vectors("sin_kernel.tsv"))
+    test_vectors::Mismatches m;
+    for (const Row& row : test_vectors::read_vectors("sin_kernel.tsv"))
         m.check(math::sin_kernel(hex_double(row.at(0)), hex_double(row.at(1)), std::stoi(row.at(2))),
                 hex_double(row.at(3)), "sin_kernel(" + row.at(0) + ", " + row.at(1) + ", " + row.at(2) + ")");
-    for (const Row& row : testing::read_vectors("cos_kernel.tsv"))
+    for (const Row& row : test_vectors::read_vectors("cos_kernel.tsv"))
         m.check(math::cos_kernel(hex_double(row.at(0)), hex_double(row.at(1))), hex_double(row.at(2)),
                 "cos_kernel(" + row.at(0) + ", " + row.at(1) + ")");
-    for (const Row& row : testing::read_vectors("tan_kernel.tsv"))
+    for (const Row& row : test_vectors::read_vectors("tan_kernel.tsv"))
         m.check(math::tan_kernel(hex_double(row.at(0)), hex_double(row.at(1)), std::stoi(row.at(2))),
                 hex_double(row.at(3)), "tan_kernel(" + row.at(0) + ", " + row.at(1) + ", " + row.at(2) + ")");
     EXPECT_EQ(m.count(), 0u) << m.report();
