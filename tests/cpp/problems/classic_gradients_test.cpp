@@ -23,8 +23,6 @@ using test_support::value_at;
 struct Difference {
     double step;       // relative to max(1, |x_i|)
     double tolerance;  // relative to max(1, the largest partial derivative)
-    double lo = 0.0;   // a box inside the bounds, when lo < hi
-    double hi = 0.0;
 };
 
 // Most functions are smooth at the scale of 1e-6. Weierstrass oscillates with
@@ -49,7 +47,7 @@ TEST(ClassicGradients, AgreeWithCentralDifferences) {
             std::vector<double> x(n);
             for (std::size_t i = 0; i < n; ++i) {
                 const Bound b = real.bounds()[i];
-                x[i] = d.lo < d.hi ? random.uniform(d.lo, d.hi) : random.uniform(b.low, b.high);
+                x[i] = random.uniform(b.low, b.high);
             }
             const std::vector<double> g = gradient_at(*problem, x);
             double scale = 1.0;
