@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace quorlane::json {
 
@@ -28,7 +27,10 @@ void append_real(std::string& out, double value) {
     for (; p != result.ptr && *p != 'e'; ++p) {
         if (*p != '.') digits += *p;
     }
-    const int exponent = std::atoi(p + 1);  // of the first digit
+    int exponent = 0;  // of the first digit
+    const char* e = p + 1;
+    if (e != result.ptr && *e == '+') ++e;
+    std::from_chars(e, result.ptr, exponent);
     const int length = static_cast<int>(digits.size());
     const int kk = exponent + 1;  // 10^(kk-1) <= value < 10^kk
     const int k = kk - length;    // value = digits * 10^k
