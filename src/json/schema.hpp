@@ -268,15 +268,21 @@ ReadStatus read_field_at(Source& source, S& out, const Fields& fields, std::size
     return status;
 }
 
+template <class T>
+concept described = requires { json_schema(type<T>); };
+
+template <class T>
+ReadStatus read_data(Source& source, T& out, bool has_data) {
+    // Types of unit kinds need no schema: they carry nothing.
+    if constexpr (std::is_empty_v<T> && !described<T>) return {};
+    else return has_data ? read_into(source, out) : ReadStatus{};
+}
+
 // Makes kind `kind` the variant's current alternative and reads it (not for Unit kinds).
 template <class Base, class V, std::size_t... I>
 ReadStatus read_kind(Source& source, V& out, std::size_t kind, bool has_data, std::index_sequence<I...>) {
     ReadStatus status;
-    (void)((kind == I ? (status = has_data ? read_into(source, out.template emplace<I>())
-                                           : (out.template emplace<I>(), ReadStatus{}),
-                         true)
-                      : false) ||
-           ...);
+    (void)((kind == I ? (status = read_data(source, out.template emplace<I>(), has_data), true) : false) || ...);
     return status;
 }
 
@@ -471,7 +477,18 @@ void write_with(Writer& writer, const V& value, const Keyed<V, N>& k) {
     if (k.data[kind] == Data::Unit) return writer.string(k.names[kind]);
     writer.begin_object();
     writer.key(k.names[kind]);
-    std::visit([&](const auto& data) { write_into(writer, data); }, base);
+    std::visit(
+        [&](const auto& data) {
+            // Unit kinds were written as bare names above; an empty type left here is a
+            // record without keys.
+            if constexpr (std::is_empty_v<std::remove_cvref_t<decltype(data)>>) {
+                writer.begin_object();
+                writer.end_object();
+            } else {
+                write_into(writer, data);
+            }
+        },
+        base);
     writer.end_object();
 }
 
