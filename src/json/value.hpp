@@ -19,18 +19,19 @@ public:
     using Array = std::vector<Value>;
     using Object = std::vector<Member>;
 
-    Value() = default;
-    Value(std::nullptr_t) {}
-    Value(bool b) : data_(b) {}
-    Value(std::uint64_t v) : data_(v) {}
+    // Defined below, once Member is complete.
+    Value();
+    Value(std::nullptr_t);
+    Value(bool b);
+    Value(std::uint64_t v);
     // A negative integer; non-negative ones are held as unsigned.
     Value(std::int64_t v);
-    Value(int v) : Value(static_cast<std::int64_t>(v)) {}
-    Value(double v) : data_(v) {}
-    Value(std::string s) : data_(std::move(s)) {}
-    Value(const char* s) : data_(std::string(s)) {}
-    Value(Array a) : data_(std::move(a)) {}
-    Value(Object o) : data_(std::move(o)) {}
+    Value(int v);
+    Value(double v);
+    Value(std::string s);
+    Value(const char* s);
+    Value(Array a);
+    Value(Object o);
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     bool is_null() const { return kind() == Kind::Null; }
@@ -60,5 +61,16 @@ struct Member {
 
     friend bool operator==(const Member&, const Member&) = default;
 };
+
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : data_(b) {}
+inline Value::Value(std::uint64_t v) : data_(v) {}
+inline Value::Value(int v) : Value(static_cast<std::int64_t>(v)) {}
+inline Value::Value(double v) : data_(v) {}
+inline Value::Value(std::string s) : data_(std::move(s)) {}
+inline Value::Value(const char* s) : data_(std::string(s)) {}
+inline Value::Value(Array a) : data_(std::move(a)) {}
+inline Value::Value(Object o) : data_(std::move(o)) {}
 
 }  // namespace quorlane::json
