@@ -308,3 +308,116 @@ TEST(JsonRecords, DeepRecordsStopAtTheNestingLimit) {
 
 }  // namespace
 }  // namespace quorlane::json::example
+
+namespace quorlane::json::problem_example {
+namespace {
+
+using testing::describe;
+
+// An untagged choice whose kinds are tagged choices: a description is tried as one family,
+// then as the other; inside the untagged choice a tag may also be a position.
+struct Sphere {
+    std::uint64_t dimensions = 0;
+};
+struct Himmelblau {};
+struct Landscape {
+    example::Keep neighborhood = example::Keep::State;
+};
+struct Config : std::variant<Sphere, Himmelblau, Landscape> {
+    using variant::variant;
+};
+struct Zdt1 {
+    std::optional<std::uint64_t> variables;
+};
+struct MultiConfig : std::variant<Zdt1> {
+    using variant::variant;
+};
+struct Problem : std::variant<Config, MultiConfig> {
+    using variant::variant;
+};
+constexpr auto json_schema(type_t<Sphere>) { return variant_record<Sphere>("Config", "Sphere", field("dimensions", &Sphere::dimensions, usize)); }
+constexpr auto json_schema(type_t<Himmelblau>) { return variant_record<Himmelblau>("Config", "Himmelblau"); }
+constexpr auto json_schema(type_t<Landscape>) {
+    return variant_record<Landscape>("Config", "Landscape", field("neighborhood", &Landscape::neighborhood));
+}
+constexpr auto json_schema(type_t<Config>) { return tagged<Config>("Config", "sphere", "himmelblau", "landscape"); }
+constexpr auto json_schema(type_t<Zdt1>) { return variant_record<Zdt1>("MultiConfig", "Zdt1", field("variables", &Zdt1::variables)); }
+constexpr auto json_schema(type_t<MultiConfig>) { return tagged<MultiConfig>("MultiConfig", "zdt1"); }
+constexpr auto json_schema(type_t<Problem>) { return untagged<Problem>("Config"); }
+
+std::string kind_of(const Read<Problem>& p) {
+    if (!p) return describe(p.error());
+    if (auto* single = std::get_if<Config>(&*p)) {
+        if (auto* s = std::get_if<Sphere>(single)) return "sphere " + std::to_string(s->dimensions);
+        if (std::get_if<Himmelblau>(single)) return "himmelblau";
+        return "landscape " + std::to_string(static_cast<int>(std::get<Landscape>(*single).neighborhood));
+    }
+    const auto& zdt = std::get<Zdt1>(std::get<MultiConfig>(*p));
+    return "zdt1 " + (zdt.variables ? std::to_string(*zdt.variables) : std::string("unset"));
+}
+
+TEST(JsonUntaggedFamilies, FirstFamilyThenSecond) {
+    const std::string no_match = "data did not match any variant of untagged enum Config @0:0 [.]";
+    struct Case {
+        const char* text;
+        std::string read;
+    };
+    const Case cases[] = {
+        {R"({"type": "sphere", "dimensions": 10})", "sphere 10"},
+        {R"(["sphere", 10])", "sphere 10"},
+        {R"({"dimensions": 10, "type": "sphere"})", "sphere 10"},
+        {R"({"type": "sphere", "dimensions": 10} and then anything)", "sphere 10"},
+        {R"({"type": "himmelblau"})", "himmelblau"},
+        {R"(["himmelblau"])", "himmelblau"},
+        {R"({"type": "himmelblau", "dimensions": 2})", no_match},
+        {R"({"type": "sphere"})", no_match},
+        {R"({"type": "sphere", "dimensions": 10.0})", no_match},
+        {R"({"type": "sphere", "dimensions": 10, "dimensions": 10})", no_match},
+        {R"({"type": 0, "dimensions": 5})", "sphere 5"},
+        {R"({"type": 0, "variables": 30})", "zdt1 30"},  // fails as the first family's kind 0
+        {R"({"type": 0})", "zdt1 unset"},
+        {R"({"type": 3})", no_match},
+        {R"({"type": "0"})", no_match},
+        {R"({"type": "zdt1", "variables": null})", "zdt1 unset"},
+        // The kinds of a tagged choice read their names with {} accepted again.
+        {R"({"type": "landscape", "neighborhood": {"point": {}}})", "landscape 1"},
+        {R"({"type": "landscape", "neighborhood": "Point"})", no_match},
+        {R"("sphere")", no_match},
+        {"5", no_match},
+        {"null", no_match},
+        {"[]", no_match},
+        {"{}", no_match},
+        {R"({"type": "sphere", "dimensions": })", "expected value @1:34 [dimensions]"},
+        {R"([{"type": "sphere"}, {"a": tru}])", "expected ident @1:31 [[1].a]"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(kind_of(read_first<Problem>(c.text)), c.read) << c.text;
+}
+
+
+// A kind without keys that reads and ignores whatever members stand beside the tag.
+struct ExpectedImprovement {};
+struct UpperBound {
+    double beta = 0;
+};
+struct Acquisition : std::variant<ExpectedImprovement, UpperBound> {
+    using variant::variant;
+};
+constexpr auto json_schema(type_t<ExpectedImprovement>) {
+    return variant_record<ExpectedImprovement>("Acquisition", "ExpectedImprovement").skipping_unknown();
+}
+constexpr auto json_schema(type_t<UpperBound>) {
+    return variant_record<UpperBound>("Acquisition", "UpperBound", field("beta", &UpperBound::beta));
+}
+constexpr auto json_schema(type_t<Acquisition>) { return tagged<Acquisition>("Acquisition", "expected_improvement", "upper_bound"); }
+
+TEST(JsonUntaggedFamilies, KindThatIgnoresMembers) {
+    EXPECT_EQ(testing::read_fault<Acquisition>(R"({"type": "expected_improvement", "xi": 0.1})"), "ok");
+    EXPECT_EQ(testing::read_fault<Acquisition>(R"(["expected_improvement", 0.1])"),
+              "invalid length 1, expected 0 elements in sequence @0:0 [.]");
+    EXPECT_EQ(testing::read_fault<Acquisition>(R"({"type": "upper_bound", "beta": 2, "xi": 1})"),
+              "unknown field `xi`, expected `beta` @0:0 [.]");
+    EXPECT_EQ(testing::read_fault<Acquisition>(R"(["upper_bound", 0.5])"), "ok");
+}
+
+}  // namespace
+}  // namespace quorlane::json::problem_example
