@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "constrained/constrained_test_support.hpp"
+#include "problems/design.hpp"
 #include "problems/engineering/members.hpp"
 
 namespace quorlane::problems {
@@ -240,6 +241,23 @@ TEST(ConstrainedEdgeCases, EngineeringDivisions) {
     const auto ragsdell = engineering::WeldedBeamRagsdell::constraints(x.data());
     EXPECT_EQ(build("WeldedBeamRagsdell")->constraints(x).inequalities,
               std::vector<double>(ragsdell.begin(), ragsdell.end()));
+}
+
+// The design table's gene counts are those of the problems' bounds, and a design is
+// what the problem's own evaluation uses.
+TEST(ConstrainedEdgeCases, DesignsOfTheRoundingProblems) {
+    EXPECT_EQ(design_problems().size(), 4u);
+    EXPECT_EQ(find_design_problem("pressure_vessel")->genes, build("PressureVessel")->bounds().len());
+    EXPECT_EQ(find_design_problem("speed_reducer")->genes, build("SpeedReducer")->bounds().len());
+    EXPECT_EQ(find_design_problem("disc_brake")->genes, 4u);
+    EXPECT_EQ(find_design_problem("multi_speed_reducer")->name, "SpeedReducer");
+    EXPECT_EQ(find_design_problem("sphere"), nullptr);
+    const std::vector<double> genome{0.81, 0.44, 42.1, 176.6};
+    const std::vector<double> design = find_design_problem("pressure_vessel")->design(genome);
+    const BoxedProblem vessel = build("PressureVessel");
+    EXPECT_TRUE(same_bits(vessel->evaluate(design).value, vessel->evaluate(genome).value));
+    EXPECT_EQ(find_design_problem("disc_brake")->design(std::vector<double>{60, 90, 1500, 10.5}),
+              (std::vector<double>{60, 90, 1500, 11}));
 }
 
 }  // namespace
