@@ -135,7 +135,8 @@ Ref design_body(const Arguments& args) {
     if (described->design == nullptr) raise_value_error("only the problems with discrete variables have a design");
     const problems::DesignProblem& problem = *described->design;
     if (genome.size() != problem.genes) {
-        raise_value_error(fmt::format("{} takes genomes of {} genes, not {}", problem.name, problem.genes, genome.size()));
+        raise_value_error(
+            fmt::format("{} takes genomes of {} genes, not {}", problem.name, problem.genes, genome.size()));
     }
     return to_array(problem.design(genome));
 }

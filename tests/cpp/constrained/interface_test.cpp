@@ -100,7 +100,9 @@ TEST(ConstrainedInterface, RegistryOrderNamesBoundsAndCounts) {
         EXPECT_EQ(problem->bounds().bounds(), s.bounds);
         const std::vector<double> x = test_support::golden_point(0.0, 1.0, s.bounds.size());
         std::vector<double> inside(x.size());
-        for (std::size_t k = 0; k < x.size(); ++k) inside[k] = s.bounds[k].low + (s.bounds[k].high - s.bounds[k].low) * x[k];
+        for (std::size_t k = 0; k < x.size(); ++k) {
+            inside[k] = s.bounds[k].low + (s.bounds[k].high - s.bounds[k].low) * x[k];
+        }
         const ConstraintValues c = problem->constraints(inside);
         EXPECT_EQ(c.inequalities.size(), s.inequalities);
         EXPECT_EQ(c.equalities.size(), s.equalities);
