@@ -1,8 +1,10 @@
 #include "rng/stream_rng.hpp"
 
+#include <cmath>
 #include <random>
 
 #include "internal_failure.hpp"
+#include "math/portable.hpp"
 
 namespace quorlane {
 
@@ -82,6 +84,23 @@ std::uint64_t StreamRng::next_u64_slow() {
     refill();
     pos_ = 2;
     return buffer_[0] | static_cast<std::uint64_t>(buffer_[1]) << 32;
+}
+
+double StreamRng::standard_normal() {
+    if (spare_) {
+        const double value = *spare_;
+        spare_.reset();
+        return value;
+    }
+    double u, v, s;
+    do {
+        u = 2.0 * next_f64() - 1.0;
+        v = 2.0 * next_f64() - 1.0;
+        s = u * u + v * v;
+    } while (!(s > 0.0 && s < 1.0));
+    const double f = std::sqrt(math::log(s) * -2.0 / s);
+    spare_ = v * f;
+    return u * f;
 }
 
 void StreamRng::empty_range() { internal_failure("a random index was drawn from an empty range"); }

@@ -73,6 +73,11 @@ public:
         return v < high ? v : high;
     }
 
+    // Marsaglia's polar method: pairs (u, v) of 2 next_f64 - 1 until 0 < u² + v² < 1,
+    // then u f is returned and v f kept as the spare, f = sqrt(-2 log(s) / s). A
+    // pending spare is returned first, without drawing.
+    double standard_normal();
+
     // The checkpoint state; reads the stream without changing it.
     StreamState state() const;
     // Continues a saved stream exactly: the next word is the one at the saved position

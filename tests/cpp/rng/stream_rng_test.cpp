@@ -68,6 +68,7 @@ std::string call(StreamRng& rng, const std::string& op, const std::vector<std::s
     if (op == "next_u64") return hex64(rng.next_u64());
     if (op == "next_f64") return bits(rng.next_f64());
     if (op == "below") return std::to_string(rng.below(num(0)));
+    if (op == "standard_normal") return bits(rng.standard_normal());
     if (op == "uniform_in") return bits(rng.uniform_in(std::strtod(args.at(0).c_str(), nullptr),
                                                        std::strtod(args.at(1).c_str(), nullptr)));
     if (op == "distinct_pair") {
@@ -115,7 +116,6 @@ TEST(StreamRng, DrawRecipes) {
     std::map<std::string, int> checked;
     for (const Row& row : rows) {
         const std::string& op = row[2];
-        if (row[3].find("standard_normal") != std::string::npos || op == "standard_normal") continue;
         StreamRng rng = row[1] == "fresh" ? StreamRng::seed_from_u64(dec(row[0]))
                                           : at_position(dec(row[0]), dec(row[1].substr(row[1].find('=') + 1)));
         auto expected = split(row[5]);
@@ -126,13 +126,23 @@ TEST(StreamRng, DrawRecipes) {
         } else {
             calls.assign(expected.size(), {op, named_args(row[3])});
         }
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            ASSERT_EQ(call(rng, calls[i].first, calls[i].second), expected[i])
-                << "seed " << row[0] << " " << row[1] << " " << op << " " << row[3] << " call " << i;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::string got = call(rng, calls[i].first, calls[i].second);
+            if (calls[i].first == "standard_normal") {
+                // The tables were made with a correctly rounded logarithm; the library's
+                // own may differ from it in the last bit, which the square root and the
+                // product can carry a few units further.
+                EXPECT_LE(std::llabs(static_cast<long long>(hex(got) - hex(expected[i]))), 4)
+                    << "seed " << row[0] << " " << row[1] << " " << row[3] << " call " << i << ": " << got;
+            } else {
+                ASSERT_EQ(got, expected[i])
+                    << "seed " << row[0] << " " << row[1] << " " << op << " " << row[3] << " call " << i;
+            }
+        }
         EXPECT_EQ(rng.word_position(), dec(row[7])) << op << " " << row[3];
         ++checked[op];
     }
-    for (const char* op : {"next_u64", "next_f64", "below", "uniform_in", "distinct_pair", "sample_distinct"})
+    for (const char* op : {"next_u64", "next_f64", "below", "uniform_in", "standard_normal", "distinct_pair", "sample_distinct"})
         EXPECT_GT(checked[op], 0) << op;
 }
 
