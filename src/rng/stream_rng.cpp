@@ -86,6 +86,8 @@ std::uint64_t StreamRng::next_u64_slow() {
     return buffer_[0] | static_cast<std::uint64_t>(buffer_[1]) << 32;
 }
 
+void StreamRng::empty_range() { internal_failure("a random index was drawn from an empty range"); }
+
 double StreamRng::standard_normal() {
     if (spare_) {
         const double value = *spare_;
@@ -97,13 +99,12 @@ double StreamRng::standard_normal() {
         u = 2.0 * next_f64() - 1.0;
         v = 2.0 * next_f64() - 1.0;
         s = u * u + v * v;
-    } while (!(s > 0.0 && s < 1.0));
+    } while (!(s > 0 && s < 1));
+    // The portable logarithm keeps the deviates the same bits on every platform.
     const double f = std::sqrt(math::log(s) * -2.0 / s);
     spare_ = v * f;
     return u * f;
 }
-
-void StreamRng::empty_range() { internal_failure("a random index was drawn from an empty range"); }
 
 u128 StreamRng::word_position() const {
     // A used-up buffer means the next word is the first of block counter_; otherwise

@@ -73,9 +73,9 @@ public:
         return v < high ? v : high;
     }
 
-    // Marsaglia's polar method: pairs (u, v) of 2 next_f64 - 1 until 0 < u² + v² < 1,
-    // then u f is returned and v f kept as the spare, f = sqrt(-2 log(s) / s). A
-    // pending spare is returned first, without drawing.
+    // Marsaglia's polar method: a pending spare is returned first and draws nothing;
+    // otherwise pairs u, v in (-1, 1) are drawn until 0 < u² + v² < 1, u is scaled and
+    // returned and v, scaled alike, is kept as the spare.
     double standard_normal();
 
     // The checkpoint state; reads the stream without changing it.
