@@ -157,6 +157,12 @@ Built<BuiltProblem> build_kind(K&& kind) {
 
 }  // namespace
 
+Built<BuiltProblem> parse_problem(std::string_view text) {
+    auto config = read_problem_config(text);
+    if (!config) return refuse(std::move(config.error()));
+    return build_problem(std::move(*config));
+}
+
 Built<BuiltProblem> build_problem(Config config) {
     return std::visit([](auto&& kind) { return build_kind(std::move(kind)); }, std::move(config));
 }

@@ -31,6 +31,10 @@ struct BuiltProblem : std::variant<BoxedProblem, BoxedIntegerProblem, BoxedBinar
 template <class T>
 using Built = std::expected<T, std::string>;
 
+// The problem a description's text builds: read_problem_config, then build_problem;
+// the message of the first failure of either.
+Built<BuiltProblem> parse_problem(std::string_view text);
+
 // The description as a problem, or the message of its first failing check.
 Built<BuiltProblem> build_problem(ProblemConfig config);
 Built<BuiltProblem> build_problem(Config config);

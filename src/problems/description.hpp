@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <memory>
 #include <optional>
 #include <string>
@@ -247,5 +248,11 @@ constexpr std::optional<std::size_t> description_code(std::string_view tag) {
     }
     return std::nullopt;
 }
+
+// Reads the first JSON value of the text as a description; the text after it is not
+// examined. A failure reads "invalid problem `{key path}`: {reason}", the reason of a
+// well-formed value that is no description being "data did not match any variant of
+// untagged enum Config".
+std::expected<ProblemConfig, std::string> read_problem_config(std::string_view text);
 
 }  // namespace quorlane::problems
