@@ -38,7 +38,8 @@ Fitness GearTrain::evaluate(std::span<const std::int64_t> genome) const {
 // Found by enumerating all 49^4 trains: the ratio 16*19 / (43*49) is the closest, and
 // only these four orders of those teeth give it.
 std::optional<IntegerOptimum> GearTrain::optimum() const {
-    return IntegerOptimum{2.7008571488865134e-12, {{16, 19, 43, 49}, {16, 19, 49, 43}, {19, 16, 43, 49}, {19, 16, 49, 43}},
+    return IntegerOptimum{2.7008571488865134e-12,
+                          {{16, 19, 43, 49}, {16, 19, 49, 43}, {19, 16, 43, 49}, {19, 16, 49, 43}},
                           true};
 }
 

@@ -24,7 +24,8 @@ double ThreeBarTruss::evaluate(const double* x, double* g) {
 // areas are raised until the rounded point meets the active stress limit.
 Optimum ThreeBarTruss::optimum() {
     static constexpr std::array<std::size_t, 2> both = {0, 1};
-    return Optimum{263.8958433764684, {nudge_to_feasible<ThreeBarTruss>({0.7886751345948128, 0.4082482904638631}, both)},
+    return Optimum{263.8958433764684,
+                   {nudge_to_feasible<ThreeBarTruss>({0.7886751345948128, 0.4082482904638631}, both)},
                    true};
 }
 
