@@ -85,43 +85,24 @@ QUORLANE_LANES_INLINE void add_columns(double* e, const double* const* col, cons
 
 // The product e ← A·u of a reduction step (columns j < i, f_j = d[j]) is, in its
 // sequential form: for j in order, g = e[j] + V[j][j]·f_j, then for k = j+1 … i−1:
-// g += V[k][j]·d[k] and e[k] += V[k][j]·f_j; finally e[j] = g. Each e[k] thus first
-// gathers V[k][j]·f_j over j < k in order, then becomes the start of its own chain g.
-// The two halves run as two passes, the first with whole vectors, the second with
-// `group` chains side by side, instead of one chain at a time.
-
-// First half: e[k] += V[k][j]·f_j over j < k, in order of j, for k < i.
+// g += V[k][j]·d[k] and e[k] += V[k][j]·f_j; finally e[j] = g. Here `count` columns from
+// j0 go at once: the rows inside the group first take the terms of the group's earlier
+// columns, then the chains g run side by side and e takes the group's terms row by row,
+// each sum still in its own order.
 template <class V>
-QUORLANE_LANES_INLINE void gather_rows(Work& w, std::size_t i) {
+QUORLANE_LANES_INLINE void product_columns(Work& w, std::size_t i, std::size_t j0, std::size_t count) {
     const double* d = w.d.data();
     double* e = w.e.data();
     const double* col[group];
-    double f[group];
-    for (std::size_t j0 = 0; j0 + 1 < i; j0 += group) {
-        std::size_t count = i - 1 - j0 < group ? i - 1 - j0 : group;
-        for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q), f[q] = d[j0 + q];
-        // Rows inside the group take only the columns left of them.
-        std::size_t full = j0 + count;
-        for (std::size_t k = j0 + 1; k < full; ++k) {
-            double x = e[k];
-            for (std::size_t q = 0; j0 + q < k; ++q) x += col[q][k] * f[q];
-            e[k] = x;
-        }
-        add_columns<V>(e, col, f, count, full, i);
-    }
-}
-
-// Second half, for `count` columns from j0: the chains g, started from the gathered e[j].
-QUORLANE_LANES_INLINE void chain_columns(Work& w, std::size_t i, std::size_t j0, std::size_t count) {
-    const double* d = w.d.data();
-    double* e = w.e.data();
-    const double* col[group];
-    double g[group];
-    for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q);
+    double f[group], g[group];
+    for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q), f[q] = d[j0 + q];
     for (std::size_t r = 0; r < count; ++r) {
         std::size_t k = j0 + r;
-        for (std::size_t q = 0; q < r; ++q) g[q] += col[q][k] * d[k];
-        g[r] = e[k] + col[r][k] * d[k];
+        for (std::size_t q = 0; q < r; ++q) {
+            g[q] += col[q][k] * d[k];
+            e[k] += col[q][k] * f[q];
+        }
+        g[r] = e[k] + col[r][k] * f[r];
     }
     std::size_t k = j0 + count;
     if (count == group) {
@@ -133,34 +114,47 @@ QUORLANE_LANES_INLINE void chain_columns(Work& w, std::size_t i, std::size_t j0,
         for (; k < i; ++k)
             for (std::size_t q = 0; q < count; ++q) g[q] += col[q][k] * d[k];
     }
+    add_columns<V>(e, col, f, count, j0 + count, i);
     for (std::size_t q = 0; q < count; ++q) e[j0 + q] = g[q];
 }
 
-// cj[k] ← cj[k] − (f·e[k] + g·d[k]) for k in [begin, i).
+// cj[k] ← cj[k] − (f·t[k] + g·u[k]) for k in [begin, end): the rank-two update of a
+// reduction step, with u and t its d and e.
 template <class V>
-QUORLANE_LANES_INLINE void rank_two_column(double* cj, double f, double g, const double* e, const double* d,
-                                           std::size_t begin, std::size_t i) {
+QUORLANE_LANES_INLINE void rank_two_column(double* cj, double f, double g, const double* t, const double* u,
+                                           std::size_t begin, std::size_t end) {
     constexpr std::size_t L = lanes<V>;
     std::size_t k = begin;
     V fv = splat<V>(f), gv = splat<V>(g);
-    for (; k + L <= i; k += L) store<V>(cj + k, load<V>(cj + k) - (fv * load<V>(e + k) + gv * load<V>(d + k)));
-    for (; k < i; ++k) cj[k] -= (f * e[k] + g * d[k]);
+    for (; k + L <= end; k += L) store<V>(cj + k, load<V>(cj + k) - (fv * load<V>(t + k) + gv * load<V>(u + k)));
+    for (; k < end; ++k) cj[k] -= (f * t[k] + g * u[k]);
 }
 
 // Householder reduction: d and e of the tridiagonal matrix, the reflections kept in V.
-// It runs on the calling thread: each step sweeps the whole remaining triangle three
-// times with little work per element, and moving that data between processors' caches
-// from step to step costs more than the threads save.
+// A step needs the whole remaining triangle twice: for the product, and for the rank-two
+// update that ends it. The next step needs only the last row of that update to start, so
+// the rest of the update waits and is done column by column right before the next
+// product reads the column: one trip through memory per step instead of two. The data
+// moves too little per element for threads to pay, so this runs on the calling thread.
 template <class V>
 QUORLANE_LANES_INLINE void reduce(Work& w) {
     const std::size_t n = w.n;
     double* d = w.d.data();
     double* e = w.e.data();
+    // The waiting update: rows [j, waiting) of every column j < waiting, from the d and e
+    // of the step that made it.
+    std::vector<double> u(n), t(n);
+    std::size_t waiting = 0;
+    auto finish = [&](std::size_t j) {
+        if (j < waiting) rank_two_column<V>(w.col(j), u[j], t[j], t.data(), u.data(), j, waiting);
+    };
     for (std::size_t j = 0; j < n; ++j) d[j] = w.col(j)[n - 1];
     for (std::size_t i = n - 1; i > 0; --i) {
         double scale = 0.0, h = 0.0;
         for (std::size_t k = 0; k < i; ++k) scale += std::fabs(d[k]);
         if (scale == 0.0) {
+            for (std::size_t j = 0; j < waiting; ++j) finish(j);
+            waiting = 0;
             e[i] = d[i - 1];
             for (std::size_t j = 0; j < i; ++j) {
                 d[j] = w.col(j)[i - 1];
@@ -182,8 +176,11 @@ QUORLANE_LANES_INLINE void reduce(Work& w) {
                 e[j] = 0.0;
                 w.col(i)[j] = d[j];
             }
-            gather_rows<V>(w, i);
-            for (std::size_t j = 0; j < i; j += group) chain_columns(w, i, j, i - j < group ? i - j : group);
+            for (std::size_t j0 = 0; j0 < i; j0 += group) {
+                std::size_t count = i - j0 < group ? i - j0 : group;
+                for (std::size_t q = 0; q < count; ++q) finish(j0 + q);
+                product_columns<V>(w, i, j0, count);
+            }
             f = 0.0;
             for (std::size_t k = 0; k < i; ++k) {
                 e[k] /= h;
@@ -191,16 +188,20 @@ QUORLANE_LANES_INLINE void reduce(Work& w) {
             }
             double hh = f / (h + h);
             for (std::size_t k = 0; k < i; ++k) e[k] -= hh * d[k];
-            // Column j reads d[k] only for k ≥ j, so d[j] can take its new value at once.
+            // The update's row i − 1 now: it is the next step's d.
+            std::copy(d, d + i, u.begin());
+            std::copy(e, e + i, t.begin());
             for (std::size_t j = 0; j < i; ++j) {
                 double* cj = w.col(j);
-                rank_two_column<V>(cj, d[j], e[j], e, d, j, i);
+                cj[i - 1] -= (u[j] * t[i - 1] + t[j] * u[i - 1]);
                 d[j] = cj[i - 1];
                 cj[i] = 0.0;
             }
+            waiting = i - 1;
         }
         d[i] = h;
     }
+    for (std::size_t j = 0; j < waiting; ++j) finish(j);
 }
 
 void reduce_narrow(Work& w) { reduce<Narrow>(w); }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "internal_failure.hpp"
@@ -238,15 +239,29 @@ TEST(SymmetricEigen, SameBitsAsThePlainFormulationForAnyLaneWidthAndThreadCount)
     }
 }
 
-TEST(SymmetricEigen, NonFiniteInput) {
-    // NaN on the diagonal spreads into every value: visible, not silently wrong.
-    std::vector<double> a = test::random_symmetric(4, 8);
-    a[5] = nan;
-    auto r = symmetric_eigen(a, 4);
-    if (r.has_value()) {
-        EXPECT_TRUE(std::any_of(r->values.begin(), r->values.end(), [](double x) { return std::isnan(x); }));
-    } else {
-        EXPECT_LT(r.error().index, 4u);
+TEST(SymmetricEigen, IterationsThatDoNotSettleAreReported) {
+    constexpr double huge = 1e308;
+    struct Case {
+        std::vector<double> a;
+        std::size_t n;
+        std::optional<std::size_t> stalled;  // nothing: values come back, with NaN among them
+        const char* why;
+    };
+    const Case cases[] = {
+        {{1, huge, 0, huge, 1, huge, 0, huge, 1}, 3, 1, "finite input whose rotations overflow"},
+        {{1, 1, 0, 1, 1, 1, 0, 1, nan}, 3, 0, "NaN on the diagonal keeps the first value from settling"},
+        {{1, nan, nan, 1}, 2, std::nullopt, "NaN off the diagonal passes through"},
+    };
+    for (const Case& c : cases) {
+        auto r = symmetric_eigen(c.a, c.n);
+        if (c.stalled) {
+            ASSERT_FALSE(r.has_value()) << c.why;
+            EXPECT_EQ(r.error().index, *c.stalled) << c.why;
+        } else {
+            ASSERT_TRUE(r.has_value()) << c.why;
+            EXPECT_TRUE(std::any_of(r->values.begin(), r->values.end(), [](double x) { return std::isnan(x); }))
+                << c.why;
+        }
     }
 }
 
