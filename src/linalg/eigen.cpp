@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "linalg/lanes.hpp"
 #include "linalg/shape.hpp"
@@ -27,8 +28,10 @@ using detail::Wide;
 constexpr int max_iterations = 100;
 constexpr double eps = 0x1p-52;
 
-// max·√((min/max)² + 1) over |x| and |y|, 0 when both are 0; NaN in either gives NaN.
+// max·√((min/max)² + 1) over |x| and |y|, 0 when both are 0. NaN in either gives NaN
+// (a max or min that skipped it would turn a broken rotation into plausible numbers).
 double hypot(double x, double y) {
+    if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
     double ax = std::fabs(x), ay = std::fabs(y);
     double hi = ax, lo = ay;
     if (ax < ay) hi = ay, lo = ax;
