@@ -225,12 +225,16 @@ TEST(SymmetricEigen, SameBitsAsThePlainFormulationForAnyLaneWidthAndThreadCount)
     // A zero row and column.
     std::vector<double> hole = test::random_symmetric(10, 4);
     for (std::size_t k = 0; k < 10; ++k) hole[4 * 10 + k] = hole[k * 10 + 4] = 0.0;
+    // The first step turns row 3 into exact zeros left of the diagonal: the next step
+    // has nothing to reduce while the first one's update is still due on rows 0 … 2.
+    std::vector<double> emptied = {4, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 2};
     struct Case {
         std::vector<double> a;
         std::size_t n;
         const char* why;
     };
     const Case cases[] = {
+        {emptied, 5, "a row emptied by the step before"},
         {test::random_symmetric(9, 45), 9, "groups of columns cut short"},
         {test::random_symmetric(13, 65), 13, "groups of columns cut short"},
         {blocks, 12, "block diagonal"},
