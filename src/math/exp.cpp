@@ -56,7 +56,9 @@ double exp(double x) {
     const double c = x - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
     if (k == 0) return one - ((x * c) / (c - 2.0) - x);
     const double y = one - ((lo - (x * c) / (2.0 - c)) - hi);
-    if (k >= -1021) return bits::from_bits(bits::to_bits(y) + (static_cast<std::uint64_t>(k) << 52));
+    // y is within [sqrt(2)/2, sqrt(2)], so for k >= -1021 the result is normal and
+    // scaling by 2^k is exact: k is added to the exponent field.
+    if (k >= -1021) return bits::scale_normal(y, k);
     // Deep in the subnormal range: scale to a normal number first, so that the final
     // multiplication is the only rounding.
     return bits::from_bits(bits::to_bits(y) + (static_cast<std::uint64_t>(k + 1000) << 52)) * twom1000;

@@ -13,9 +13,9 @@
 namespace quorlane::math {
 namespace {
 
-using testing::bits_of;
-using testing::hex_double;
-using testing::NanArgument;
+using test_vectors::bits_of;
+using test_vectors::hex_double;
+using test_vectors::NanArgument;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -29,13 +29,18 @@ TEST(MathExpLog, AgreeWithKnownAnswers) {
         {"exp.tsv", &math::exp, NanArgument::any_nan},
         {"exp_inner.tsv", &math::exp_inner, NanArgument::unchanged},
         {"log.tsv", &math::log, NanArgument::any_nan},
+        {"exp2.tsv", &math::exp2, NanArgument::any_nan},
+        {"expm1.tsv", &math::expm1, NanArgument::unchanged},
+        {"log2.tsv", &math::log2, NanArgument::unchanged_if_sign_clear},
+        {"log10.tsv", &math::log10, NanArgument::unchanged_if_sign_clear},
+        {"log1p.tsv", &math::log1p, NanArgument::unchanged_if_sign_clear},
     };
-    for (const Case& c : cases) testing::check_unary_file(c.file, c.f, c.nan);
+    for (const Case& c : cases) test_vectors::check_unary_file(c.file, c.f, c.nan);
 }
 
 TEST(MathExpLog, ScalbnAgreesWithKnownAnswers) {
-    testing::Mismatches m;
-    for (const testing::Row& row : testing::read_vectors("scalbn.tsv"))
+    test_vectors::Mismatches m;
+    for (const test_vectors::Row& row : test_vectors::read_vectors("scalbn.tsv"))
         m.check(math::scalbn(hex_double(row.at(0)), std::stoi(row.at(1))), hex_double(row.at(2)),
                 "scalbn(" + row.at(0) + ", " + row.at(1) + ")");
     EXPECT_EQ(m.count(), 0u) << m.report();
@@ -86,6 +91,49 @@ TEST(MathExpLog, LogSpecialValues) {
         {2.0, 0.6931471805599453}, {1.0, 0.0}, {0.0, -inf}, {-0.0, -inf}, {inf, inf}, {5e-324, -744.4400719213812},
     };
     for (const Case& c : cases) EXPECT_EQ(bits_of(math::log(c.x)), bits_of(c.expected)) << c.x;
+}
+
+TEST(MathExpLog, OtherSpecialValues) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double (*f)(double);
+        const char* name;
+        double x, expected;
+    };
+    const Case cases[] = {
+        {&math::log10, "log10", 1000.0, 3.0},
+        {&math::log10, "log10", 1e22, 22.0},
+        {&math::log10, "log10", 0.001, -3.0},
+        {&math::log10, "log10", -0.0, -inf},
+        {&math::log10, "log10", -1.0, nan},
+        {&math::log2, "log2", 8.0, 3.0},
+        {&math::log2, "log2", 5e-324, -1074.0},
+        {&math::log2, "log2", 1.0, 0.0},
+        {&math::log2, "log2", -0.5, nan},
+        {&math::log2, "log2", inf, inf},
+        {&math::log1p, "log1p", -1.0, -inf},
+        {&math::log1p, "log1p", -1.5, nan},
+        {&math::log1p, "log1p", -0.0, -0.0},
+        {&math::log1p, "log1p", 0x1p-54, 0x1p-54},
+        {&math::log1p, "log1p", inf, inf},
+        {&math::expm1, "expm1", -0.0, -0.0},
+        {&math::expm1, "expm1", -inf, -1.0},
+        {&math::expm1, "expm1", inf, inf},
+        {&math::expm1, "expm1", 709.79, inf},
+        {&math::exp2, "exp2", 0.0, 1.0},
+        {&math::exp2, "exp2", 1024.0, inf},
+        {&math::exp2, "exp2", -1074.0, 5e-324},
+        {&math::exp2, "exp2", -1075.0, 0.0},
+        {&math::exp2, "exp2", -inf, 0.0},
+        {&math::exp2, "exp2", 0.5, 1.4142135623730951},
+    };
+    for (const Case& c : cases) {
+        const double got = c.f(c.x);
+        if (c.expected != c.expected)
+            EXPECT_TRUE(got != got) << c.name << "(" << c.x << ") = " << got;
+        else
+            EXPECT_EQ(bits_of(got), bits_of(c.expected)) << c.name << "(" << c.x << ") = " << got;
+    }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include <fmt/format.h>
 
-namespace quorlane::math::testing {
+namespace quorlane::math::test_vectors {
 
 std::vector<Row> read_vectors(const std::string& file) {
     const std::string path = std::string(QUORLANE_SHARED_DIR) + "/vectors/math/" + file;
@@ -54,9 +54,9 @@ void Mismatches::check_int(long got, long expected, const std::string& context) 
 
 std::string Mismatches::report() const { return fmt::format("{} mismatches, first ones:\n{}", count_, first_); }
 
-}  // namespace quorlane::math::testing
+}  // namespace quorlane::math::test_vectors
 
-namespace quorlane::math::testing {
+namespace quorlane::math::test_vectors {
 
 void check_unary_file(const char* file, double (*f)(double), NanArgument rule) {
     Mismatches m;
@@ -78,4 +78,4 @@ void check_binary_file(const char* file, double (*f)(double, double)) {
     EXPECT_EQ(m.count(), 0u) << file << ": " << m.report();
 }
 
-}  // namespace quorlane::math::testing
+}  // namespace quorlane::math::test_vectors

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace quorlane::math::testing {
+namespace quorlane::math::test_vectors {
 
 using Row = std::vector<std::string>;
 
@@ -33,9 +33,9 @@ private:
 
 std::string hex(double x);
 
-}  // namespace quorlane::math::testing
+}  // namespace quorlane::math::test_vectors
 
-namespace quorlane::math::testing {
+namespace quorlane::math::test_vectors {
 
 // Which NaN arguments a one-argument routine must return with their bits unchanged.
 enum class NanArgument { any_nan, unchanged, unchanged_if_sign_clear };
@@ -45,4 +45,4 @@ void check_unary_file(const char* file, double (*f)(double), NanArgument rule);
 // Runs a two-argument routine over a file of (a, b, result) lines.
 void check_binary_file(const char* file, double (*f)(double, double));
 
-}  // namespace quorlane::math::testing
+}  // namespace quorlane::math::test_vectors
