@@ -13,8 +13,8 @@
 namespace quorlane::engine {
 namespace {
 
-using testing::TestGenome;
-using testing::TestIndividual;
+using fakes::TestGenome;
+using fakes::TestIndividual;
 
 using Cache = EvaluationCache<TestGenome>;
 using Pending = std::vector<PendingEntry<TestGenome>>;

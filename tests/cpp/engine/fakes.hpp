@@ -24,7 +24,7 @@
 #include "fitness.hpp"
 #include "individual.hpp"
 
-namespace quorlane::engine::testing {
+namespace quorlane::engine::fakes {
 
 struct TestGenome {
     std::vector<double> genes;
@@ -32,19 +32,19 @@ struct TestGenome {
 
 using TestIndividual = Individual<TestGenome>;
 
-}  // namespace quorlane::engine::testing
+}  // namespace quorlane::engine::fakes
 
 // Keyed as a real genome.
 template <>
-struct quorlane::engine::GenomeKey<quorlane::engine::testing::TestGenome> {
+struct quorlane::engine::GenomeKey<quorlane::engine::fakes::TestGenome> {
     using Genes = GenomeKey<std::vector<double>>;
-    static void hash(GenomeHasher& hasher, const testing::TestGenome& genome) { Genes::hash(hasher, genome.genes); }
-    static bool equal(const testing::TestGenome& a, const testing::TestGenome& b) {
+    static void hash(GenomeHasher& hasher, const fakes::TestGenome& genome) { Genes::hash(hasher, genome.genes); }
+    static bool equal(const fakes::TestGenome& a, const fakes::TestGenome& b) {
         return Genes::equal(a.genes, b.genes);
     }
 };
 
-namespace quorlane::engine::testing {
+namespace quorlane::engine::fakes {
 
 // A steady-state toy: a population of `population` one-gene individuals.
 // The first ask (and an ask after a re-evaluation request) lists the whole
@@ -239,4 +239,4 @@ std::string describe(const Result<Record>& entry) {
     return entry ? describe(*entry) : entry.error().message();
 }
 
-}  // namespace quorlane::engine::testing
+}  // namespace quorlane::engine::fakes

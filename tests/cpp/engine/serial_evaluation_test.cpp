@@ -13,11 +13,11 @@ namespace quorlane::evaluation {
 namespace {
 
 using engine::Ask;
-using engine::testing::describe;
-using engine::testing::individuals;
-using engine::testing::TableSource;
-using engine::testing::TestGenome;
-using engine::testing::TestIndividual;
+using engine::fakes::describe;
+using engine::fakes::individuals;
+using engine::fakes::TableSource;
+using engine::fakes::TestGenome;
+using engine::fakes::TestIndividual;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
