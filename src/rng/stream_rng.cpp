@@ -1,8 +1,10 @@
 #include "rng/stream_rng.hpp"
 
+#include <cmath>
 #include <random>
 
 #include "internal_failure.hpp"
+#include "math/portable.hpp"
 
 namespace quorlane {
 
@@ -85,6 +87,24 @@ std::uint64_t StreamRng::next_u64_slow() {
 }
 
 void StreamRng::empty_range() { internal_failure("a random index was drawn from an empty range"); }
+
+double StreamRng::standard_normal() {
+    if (spare_) {
+        const double value = *spare_;
+        spare_.reset();
+        return value;
+    }
+    double u, v, s;
+    do {
+        u = 2.0 * next_f64() - 1.0;
+        v = 2.0 * next_f64() - 1.0;
+        s = u * u + v * v;
+    } while (!(s > 0 && s < 1));
+    // The portable logarithm keeps the deviates the same bits on every platform.
+    const double f = std::sqrt(math::log(s) * -2.0 / s);
+    spare_ = v * f;
+    return u * f;
+}
 
 u128 StreamRng::word_position() const {
     // A used-up buffer means the next word is the first of block counter_; otherwise

@@ -73,6 +73,11 @@ public:
         return v < high ? v : high;
     }
 
+    // Marsaglia's polar method: a pending spare is returned first and draws nothing;
+    // otherwise pairs u, v in (-1, 1) are drawn until 0 < u² + v² < 1, u is scaled and
+    // returned and v, scaled alike, is kept as the spare.
+    double standard_normal();
+
     // The checkpoint state; reads the stream without changing it.
     StreamState state() const;
     // Continues a saved stream exactly: the next word is the one at the saved position

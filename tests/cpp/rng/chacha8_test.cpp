@@ -6,7 +6,7 @@
 namespace quorlane::rng {
 namespace {
 
-using namespace quorlane::testing;
+using namespace quorlane::test_vectors;
 
 ChaChaKey key_of(const std::string& words) {
     auto list = split(words);

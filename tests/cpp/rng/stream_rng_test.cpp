@@ -14,7 +14,7 @@
 namespace quorlane {
 namespace {
 
-using namespace quorlane::testing;
+using namespace quorlane::test_vectors;
 
 std::string hex64(std::uint64_t v) {
     char text[17];
@@ -67,6 +67,7 @@ std::string call(StreamRng& rng, const std::string& op, const std::vector<std::s
     auto num = [&](std::size_t i) { return dec(args.at(i)); };
     if (op == "next_u64") return hex64(rng.next_u64());
     if (op == "next_f64") return bits(rng.next_f64());
+    if (op == "standard_normal") return bits(rng.standard_normal());
     if (op == "below") return std::to_string(rng.below(num(0)));
     if (op == "uniform_in") return bits(rng.uniform_in(std::strtod(args.at(0).c_str(), nullptr),
                                                        std::strtod(args.at(1).c_str(), nullptr)));
@@ -113,9 +114,9 @@ TEST(StreamRng, DrawRecipes) {
     auto rows = read_table("rng/draws.tsv");
     ASSERT_GE(rows.size(), 250u);
     std::map<std::string, int> checked;
+    int exact_normals = 0, last_bit_normals = 0;
     for (const Row& row : rows) {
         const std::string& op = row[2];
-        if (row[3].find("standard_normal") != std::string::npos || op == "standard_normal") continue;
         StreamRng rng = row[1] == "fresh" ? StreamRng::seed_from_u64(dec(row[0]))
                                           : at_position(dec(row[0]), dec(row[1].substr(row[1].find('=') + 1)));
         auto expected = split(row[5]);
@@ -126,14 +127,27 @@ TEST(StreamRng, DrawRecipes) {
         } else {
             calls.assign(expected.size(), {op, named_args(row[3])});
         }
-        for (std::size_t i = 0; i < calls.size(); ++i)
-            ASSERT_EQ(call(rng, calls[i].first, calls[i].second), expected[i])
-                << "seed " << row[0] << " " << row[1] << " " << op << " " << row[3] << " call " << i;
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::string got = call(rng, calls[i].first, calls[i].second);
+            // The table's normal deviates were made with a correctly rounded logarithm;
+            // the stream uses the portable one, whose last bit differs for a few s.
+            if (calls[i].first == "standard_normal" && got != expected[i]) {
+                const auto a = static_cast<std::int64_t>(hex(got)), b = static_cast<std::int64_t>(hex(expected[i]));
+                EXPECT_LE(std::abs(a - b), 2) << "seed " << row[0] << " call " << i;
+                ++last_bit_normals;
+                continue;
+            }
+            if (calls[i].first == "standard_normal") ++exact_normals;
+            ASSERT_EQ(got, expected[i]) << "seed " << row[0] << " " << row[1] << " " << op << " " << row[3]
+                                        << " call " << i;
+        }
         EXPECT_EQ(rng.word_position(), dec(row[7])) << op << " " << row[3];
         ++checked[op];
     }
-    for (const char* op : {"next_u64", "next_f64", "below", "uniform_in", "distinct_pair", "sample_distinct"})
+    for (const char* op : {"next_u64", "next_f64", "below", "uniform_in", "distinct_pair", "sample_distinct",
+                           "standard_normal", "sequence"})
         EXPECT_GT(checked[op], 0) << op;
+    EXPECT_GT(exact_normals, 10 * last_bit_normals);
 }
 
 TEST(StreamRng, StateRestoresTheNextDraw) {
@@ -151,6 +165,56 @@ TEST(StreamRng, StateRestoresTheNextDraw) {
         for (int i = 0; i < 70; ++i) ASSERT_EQ(restored.next_u64(), original.next_u64()) << words << " draw " << i;
         EXPECT_EQ(restored.state(), original.state());
     }
+}
+
+// The first 20 deviates of seed 0 and of seed 42, computed apart from the library with
+// fdlibm's logarithm (the stream's portable logarithm): calls 16 and 17 of seed 0 end
+// one unit lower than a correctly rounded logarithm would give.
+TEST(StreamRng, NormalDeviatesWithThePortableLogarithm) {
+    struct Case {
+        std::uint64_t seed;
+        const char* deviates;
+    };
+    const Case cases[] = {
+        {0, "3ffd44c7695c1bfb bfd3152578d0624a 3fc3bfb5189ea371 bfd5cf08004007b7 3ff06fa4019ec449 3fc12dddc40337cb "
+            "3fd8543eefc3bd25 bfdbafd9c98f25eb 3fdb3d5faf635d04 3fd35ba535e09ae6 3fd6486cfd1798db c00147185674015d "
+            "3ff4182e69e8583c 3fe5abd7f95bf237 bff5033edf21a479 bfd2bc0856c0bb20 3fce8f788e85e474 3fecff70e250e362 "
+            "3fe4225bade0dbff 3fdfa0571de580e9"},
+        {42, "3fc0602b354a5a63 3fd444c1f34d3028 bff188ebdd9006a1 3ffecf755eb5aaf0 bfddac347f16466a bfe890ce5c27024b "
+             "bfe3a3634b7c4486 3fef1661674a2866 3fe88524ea2be281 bfe7a19173b64ece 3f905bb7dbabe742 3fede96956211f52 "
+             "3fe08d9a2b88ed2f 3fbaf16924016d48 3fe22103c7895b04 bfe96c7d70b66937 3fd2033cba920776 bff39af6c5efe16b "
+             "bfba93754c493900 bfe9271124789937"},
+    };
+    for (const Case& c : cases) {
+        StreamRng rng = StreamRng::seed_from_u64(c.seed);
+        for (const std::string& expected : split(c.deviates)) ASSERT_EQ(bits(rng.standard_normal()), expected) << c.seed;
+    }
+}
+
+TEST(StreamRng, NormalPairsAndTheSpareAcrossARestore) {
+    StreamRng rng = StreamRng::seed_from_u64(21), twin = rng;
+    const double first = rng.standard_normal();
+    const u128 after_first = rng.word_position();
+    EXPECT_GE(after_first, 4u);
+    ASSERT_TRUE(rng.spare());
+    // Saved between the two halves of a pair, the stream hands out the same second
+    // value without drawing, then continues alike.
+    StreamRng restored = StreamRng::from_state(rng.state());
+    const double second = rng.standard_normal();
+    EXPECT_EQ(rng.word_position(), after_first);
+    EXPECT_FALSE(rng.spare());
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(restored.standard_normal()), std::bit_cast<std::uint64_t>(second));
+    for (int i = 0; i < 9; ++i) ASSERT_EQ(restored.standard_normal(), rng.standard_normal());
+    // The pair is (u f, v f) of the first accepted (u, v).
+    double u, v, s;
+    do {
+        u = 2 * twin.next_f64() - 1;
+        v = 2 * twin.next_f64() - 1;
+        s = u * u + v * v;
+    } while (!(s > 0 && s < 1));
+    EXPECT_EQ(twin.word_position(), after_first);
+    EXPECT_NEAR(first / second, u / v, 1e-12);
+    EXPECT_NEAR(first * first + second * second, -2 * std::log(s), 1e-12);
 }
 
 TEST(StreamRng, StateKeepsKeyStreamAndSpare) {

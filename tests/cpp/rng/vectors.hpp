@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace quorlane::testing {
+namespace quorlane::test_vectors {
 
 using Row = std::vector<std::string>;
 
@@ -38,4 +38,4 @@ inline std::vector<std::string> split(const std::string& text, char separator = 
 inline std::uint64_t hex(const std::string& text) { return std::stoull(text, nullptr, 16); }
 inline std::uint64_t dec(const std::string& text) { return std::stoull(text, nullptr, 10); }
 
-}  // namespace quorlane::testing
+}  // namespace quorlane::test_vectors
