@@ -16,9 +16,9 @@ export PATH := $(abspath $(VENV))/bin:$(PATH)
 SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aarch64-linux-gnu qemu-user
 # Tests that prove the one built module imports and works on a second Python version.
-ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py
+ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python/test_portable_math.py
 
-.PHONY: deps system-deps build test test-cpp test-python test-abi demo clean bench-build fuzz-json
+.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -53,7 +53,16 @@ test-abi: build
 	  PYTHONPATH=$(BUILD)/python $(VENV_SECOND)/bin/python -m pytest -q -p no:cacheprovider $(ABI_TESTS); \
 	else echo "no second Python version on this machine: stable ABI check skipped"; fi
 
-test: test-cpp test-python test-abi
+# The same bits on another architecture: the tests of the portable math routines, the
+# random streams and the classic problems, cross-compiled for aarch64 and run under
+# qemu-user.
+CROSS := build/cross
+test-cross: deps
+	$(VENV)/bin/cmake -S tests/cross -B $(CROSS) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(abspath tests/cross/aarch64.cmake) >/dev/null
+	$(VENV)/bin/cmake --build $(CROSS) -j $(JOBS)
+	qemu-aarch64 -L /usr/aarch64-linux-gnu $(CROSS)/quorlane_cross_tests --gtest_brief=1
+
+test: test-cpp test-python test-abi test-cross
 
 demo: deps
 	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .

@@ -1,0 +1,144 @@
+#include "rng/stream_rng.hpp"
+
+#include <cmath>
+#include <random>
+
+#include "internal_failure.hpp"
+#include "math/portable.hpp"
+
+namespace quorlane {
+
+namespace {
+
+// The published PCG32 (XSH-RR) step; the state advances before the output.
+std::uint32_t pcg32_step(std::uint64_t& s) {
+    s = s * 6364136223846793005ULL + 0xa17654e46fbe17f3ULL;
+    const auto xorshifted = static_cast<std::uint32_t>(((s >> 18) ^ s) >> 27);
+    const auto rot = static_cast<std::uint32_t>(s >> 59);
+    return (xorshifted >> rot) | (xorshifted << ((32 - rot) & 31));
+}
+
+constexpr std::uint64_t child_counter = 1ULL << 60;
+
+StreamRng& thread_generator() {
+    thread_local StreamRng generator = [] {
+        std::random_device entropy;
+        rng::ChaChaKey key;
+        for (auto& word : key) word = static_cast<std::uint32_t>(entropy());
+        return StreamRng::from_key(key);
+    }();
+    return generator;
+}
+
+}  // namespace
+
+StreamRng StreamRng::from_key(const rng::ChaChaKey& key) {
+    StreamRng out;
+    out.key_ = key;
+    return out;
+}
+
+StreamRng StreamRng::seed_from_u64(std::uint64_t seed) {
+    rng::ChaChaKey key;
+    std::uint64_t s = seed;
+    for (auto& word : key) word = pcg32_step(s);
+    return from_key(key);
+}
+
+StreamRng StreamRng::from_thread_rng() {
+    StreamRng& source = thread_generator();
+    rng::ChaChaKey key;
+    for (std::size_t i = 0; i < key.size(); i += 2) {
+        const std::uint64_t v = source.next_u64();
+        key[i] = static_cast<std::uint32_t>(v);
+        key[i + 1] = static_cast<std::uint32_t>(v >> 32);
+    }
+    return from_key(key);
+}
+
+StreamRng StreamRng::child_stream(std::uint64_t id) const {
+    const rng::ChaChaBlock block = rng::chacha8_block(key_, child_counter, id);
+    rng::ChaChaKey key;
+    for (std::size_t i = 0; i < key.size(); ++i) key[i] = block[i];
+    return from_key(key);
+}
+
+void StreamRng::refill() {
+    rng::chacha8_blocks4(key_, counter_, stream_, buffer_.data());
+    counter_ += 4;
+    pos_ = 0;
+}
+
+std::uint32_t StreamRng::next_u32() {
+    if (pos_ == 64) refill();
+    return buffer_[pos_++];
+}
+
+std::uint64_t StreamRng::next_u64_slow() {
+    if (pos_ == 63) {
+        const std::uint64_t low = buffer_[63];
+        refill();
+        pos_ = 1;
+        return low | static_cast<std::uint64_t>(buffer_[0]) << 32;
+    }
+    refill();
+    pos_ = 2;
+    return buffer_[0] | static_cast<std::uint64_t>(buffer_[1]) << 32;
+}
+
+void StreamRng::empty_range() { internal_failure("a random index was drawn from an empty range"); }
+
+double StreamRng::standard_normal() {
+    if (spare_) {
+        const double value = *spare_;
+        spare_.reset();
+        return value;
+    }
+    double u, v, s;
+    do {
+        u = 2.0 * next_f64() - 1.0;
+        v = 2.0 * next_f64() - 1.0;
+        s = u * u + v * v;
+    } while (!(s > 0 && s < 1));
+    // The portable logarithm keeps the deviates the same bits on every platform.
+    const double f = std::sqrt(math::log(s) * -2.0 / s);
+    spare_ = v * f;
+    return u * f;
+}
+
+u128 StreamRng::word_position() const {
+    // A used-up buffer means the next word is the first of block counter_; otherwise
+    // the buffer holds the four blocks from counter_ - 4 on.
+    if (pos_ == 64) return static_cast<u128>(counter_) * 16;
+    return static_cast<u128>(counter_ - 4) * 16 + pos_;
+}
+
+StreamState StreamRng::state() const {
+    StreamState out;
+    for (std::size_t i = 0; i < key_.size(); ++i)
+        for (std::size_t b = 0; b < 4; ++b) out.key[4 * i + b] = static_cast<std::uint8_t>(key_[i] >> (8 * b));
+    out.stream = stream_;
+    out.word_position = word_position();
+    out.spare = spare_;
+    return out;
+}
+
+StreamRng StreamRng::from_state(const StreamState& state) {
+    StreamRng out;
+    for (std::size_t i = 0; i < out.key_.size(); ++i) {
+        std::uint32_t word = 0;
+        for (std::size_t b = 0; b < 4; ++b) word |= static_cast<std::uint32_t>(state.key[4 * i + b]) << (8 * b);
+        out.key_[i] = word;
+    }
+    out.stream_ = state.stream;
+    out.counter_ = static_cast<std::uint64_t>(state.word_position / 16);
+    const auto within = static_cast<std::uint32_t>(state.word_position % 16);
+    if (within != 0) {
+        out.refill();
+        out.pos_ = within;
+    }
+    out.spare_ = state.spare;
+    return out;
+}
+
+}  // namespace quorlane
