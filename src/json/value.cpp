@@ -17,7 +17,7 @@ const Value* Value::find(std::string_view key) const {
 
 bool operator==(const Value& a, const Value& b) {
     if (a.kind() != b.kind()) return false;
-    // Reals compare bitwise-exact in value (so -0.0 == 0.0 as doubles do, NaN never).
+    // Reals compare as doubles do: -0.0 equals 0.0 and NaN equals nothing.
     return a.data_ == b.data_;
 }
 
