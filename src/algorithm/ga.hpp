@@ -20,9 +20,15 @@
 #include "engine/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
 #include "genome/permutation.hpp"
+#include "genome/real.hpp"
 #include "individual.hpp"
 #include "operator/any_select.hpp"
+#include "operator/crossover.hpp"
+#include "operator/mutation.hpp"
 #include "operator/permutation.hpp"
 #include "operator/rate.hpp"
 #include "rng/stream_rng.hpp"
@@ -159,9 +165,17 @@ private:
     std::vector<Genome> spare_genomes_;
 };
 
-// The combinations a run builds, one translation unit each.
+// The combinations a run builds over the list genomes, one translation unit each.
+using RealGa = Ga<Real, op::AnySelect, op::RealCrossover, op::RealMutation>;
+using IntegerGa = Ga<Integer, op::AnySelect, op::ListCrossover, op::UniformMutation>;
+using BinaryGa = Ga<Binary, op::AnySelect, op::ListCrossover, op::BitFlip>;
 using PermutationGa = Ga<Permutation, op::AnySelect, op::OrderCrossovers, op::OrderMutation>;
+using AdaptiveRealGa = Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, op::SelfAdaptiveMutation>;
 
+extern template class Ga<Real, op::AnySelect, op::RealCrossover, op::RealMutation>;
+extern template class Ga<Integer, op::AnySelect, op::ListCrossover, op::UniformMutation>;
+extern template class Ga<Binary, op::AnySelect, op::ListCrossover, op::BitFlip>;
 extern template class Ga<Permutation, op::AnySelect, op::OrderCrossovers, op::OrderMutation>;
+extern template class Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::algorithm::ga

@@ -155,7 +155,7 @@ TEST(GaCreate, InitialGenomesAreCheckedByTheirKind) {
     const auto adaptive = [&](double step) {
         auto s = adaptive_settings(4);
         s.initial_genomes = {AdaptiveRealGenome{{0.5, 0.5, 0.5}, step}};
-        return size_of(AdaptiveGa::create(std::move(s)));
+        return size_of(AdaptiveRealGa::create(std::move(s)));
     };
     const std::vector<Case> cases = {
         {"a real genome of the wrong length", [&] { return real({0.0}); }, "invalid genome: expected 3 genes, got 1"},
@@ -190,7 +190,7 @@ TEST(GaCreate, InitialGenomesAreCheckedByTheirKind) {
          [&] {
              auto s = adaptive_settings(4);
              s.initial_genomes = {AdaptiveRealGenome{{0.5, 2.0, 0.5}, 0.0}};
-             return size_of(AdaptiveGa::create(std::move(s)));
+             return size_of(AdaptiveRealGa::create(std::move(s)));
          },
          "invalid genome: gene 1 is 2, outside 0.0..=1.0"},
     };

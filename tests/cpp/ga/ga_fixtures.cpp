@@ -6,13 +6,13 @@
 
 namespace quorlane::algorithm::ga {
 
-template class Ga<Real, op::AnySelect, op::RealCrossover, fixtures::ResetGenes>;
-template class Ga<Integer, op::AnySelect, op::ListCrossover, fixtures::ResetGenes>;
-template class Ga<Binary, op::AnySelect, op::ListCrossover, fixtures::ResetGenes>;
-template class Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, fixtures::ResetGenes>;
 template class Ga<Permutation, op::AnySelect, op::OrderCrossovers, fixtures::KeepGenes>;
 
 namespace fixtures {
+
+namespace {
+op::MutationAmount per_gene(double rate) { return op::MutationAmount::rate(op::RateSampler::create(rate)); }
+}  // namespace
 
 PermutationGa::Settings permutation_settings(std::uint64_t n, std::uint64_t length) {
     return PermutationGa::Settings{
@@ -31,7 +31,7 @@ RealGa::Settings real_settings(std::uint64_t n, std::uint64_t genes) {
         .seed = 7,
         .select = tournament(2),
         .crossover = op::RealCrossover(op::SimulatedBinaryCrossover{15.0}),
-        .mutate = ResetGenes{1.0 / static_cast<double>(genes), nullptr},
+        .mutate = op::RealMutation(op::PolynomialMutation(per_gene(1.0 / static_cast<double>(genes)), 20.0)),
         .genome = *Real::create(Bound{-1.0, 1.0}, genes),
     };
 }
@@ -42,7 +42,7 @@ IntegerGa::Settings integer_settings(std::uint64_t n, std::uint64_t genes) {
         .seed = 7,
         .select = tournament(2),
         .crossover = op::ListCrossover(op::UniformCrossover{0.5}),
-        .mutate = ResetGenes{0.5, nullptr},
+        .mutate = op::UniformMutation(per_gene(0.5)),
         .genome = *Integer::create(IntegerBound{-5, 5}, genes),
     };
 }
@@ -53,18 +53,18 @@ BinaryGa::Settings binary_settings(std::uint64_t n, std::uint64_t bits) {
         .seed = 7,
         .select = tournament(2),
         .crossover = op::ListCrossover(op::UniformCrossover{0.5}),
-        .mutate = ResetGenes{1.0 / static_cast<double>(bits), nullptr},
+        .mutate = op::BitFlip(per_gene(1.0 / static_cast<double>(bits))),
         .genome = *Binary::create(bits),
     };
 }
 
-AdaptiveGa::Settings adaptive_settings(std::uint64_t n, std::uint64_t genes) {
-    return AdaptiveGa::Settings{
+AdaptiveRealGa::Settings adaptive_settings(std::uint64_t n, std::uint64_t genes) {
+    return AdaptiveRealGa::Settings{
         .population_size = n,
         .seed = 7,
         .select = tournament(2),
         .crossover = op::ListCrossover(op::UniformCrossover{0.5}),
-        .mutate = ResetGenes{0.5, nullptr},
+        .mutate = op::SelfAdaptiveMutation(std::nullopt, op::SelfAdaptiveMutation::default_min_step),
         .genome = *AdaptiveReal::create(*Real::create(Bound{0.0, 1.0}, genes), 0.1),
     };
 }

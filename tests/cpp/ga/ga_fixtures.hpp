@@ -1,7 +1,7 @@
 #pragma once
 // Settings and small helpers shared by the genetic algorithm's tests: settings
-// records for each genome kind, simple mutations with known effects, and a step
-// that answers an ask with a fitness computed from each genome.
+// records for each genome kind, a mutation that counts its calls, and a step that
+// answers an ask with a fitness computed from each genome.
 
 #include <atomic>
 #include <cstdint>
@@ -18,40 +18,9 @@
 #include "genome/real.hpp"
 #include "internal_failure.hpp"
 #include "operator/crossover.hpp"
-#include "rng/sampling.hpp"
+#include "operator/mutation.hpp"
 
 namespace quorlane::algorithm::ga::fixtures {
-
-// Resets each chosen gene (each with probability `rate`) to a uniform value of its
-// range, or flips each chosen bit. Counts its calls when given a counter.
-struct ResetGenes {
-    double rate = 1.0;
-    std::shared_ptr<std::atomic<std::uint64_t>> calls;
-
-    void count() const {
-        if (calls) calls->fetch_add(1, std::memory_order_relaxed);
-    }
-    void mutate(const Real& kind, Real::Genome& genome, StreamRng& rng) const {
-        count();
-        op::RateSampler::create(rate).for_each_chosen(genome.size(), rng, [&](std::uint64_t i) {
-            genome[i] = rng.uniform_in(kind.bounds()[i].low, kind.bounds()[i].high);
-        });
-    }
-    void mutate(const Integer& kind, Integer::Genome& genome, StreamRng& rng) const {
-        count();
-        op::RateSampler::create(rate).for_each_chosen(genome.size(), rng, [&](std::uint64_t i) {
-            genome[i] = rng::integer_between(rng, kind.bounds()[i].low, kind.bounds()[i].high);
-        });
-    }
-    void mutate(const Binary&, Binary::Genome& genome, StreamRng& rng) const {
-        count();
-        op::RateSampler::create(rate).for_each_chosen(genome.len, rng, [&](std::uint64_t i) { genome.flip(i); });
-    }
-    void mutate(const AdaptiveReal& kind, AdaptiveReal::Genome& genome, StreamRng& rng) const {
-        count();
-        mutate(kind.real(), genome.genes, rng);
-    }
-};
 
 // Changes nothing, and counts its calls.
 struct KeepGenes {
@@ -63,10 +32,6 @@ struct KeepGenes {
     }
 };
 
-using RealGa = Ga<Real, op::AnySelect, op::RealCrossover, ResetGenes>;
-using IntegerGa = Ga<Integer, op::AnySelect, op::ListCrossover, ResetGenes>;
-using BinaryGa = Ga<Binary, op::AnySelect, op::ListCrossover, ResetGenes>;
-using AdaptiveGa = Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, ResetGenes>;
 using KeepingGa = Ga<Permutation, op::AnySelect, op::OrderCrossovers, KeepGenes>;
 
 inline op::AnySelect tournament(std::uint64_t size) { return op::AnySelect(op::Tournament{size}); }
@@ -77,7 +42,7 @@ PermutationGa::Settings permutation_settings(std::uint64_t n, std::uint64_t leng
 RealGa::Settings real_settings(std::uint64_t n, std::uint64_t genes = 3);
 IntegerGa::Settings integer_settings(std::uint64_t n, std::uint64_t genes = 3);
 BinaryGa::Settings binary_settings(std::uint64_t n, std::uint64_t bits = 16);
-AdaptiveGa::Settings adaptive_settings(std::uint64_t n, std::uint64_t genes = 3);
+AdaptiveRealGa::Settings adaptive_settings(std::uint64_t n, std::uint64_t genes = 3);
 
 PermutationGa make(PermutationGa::Settings settings);
 
@@ -98,9 +63,5 @@ inline Fitness value(double v, double violation = 0.0) { return Fitness{v, viola
 }  // namespace quorlane::algorithm::ga::fixtures
 
 namespace quorlane::algorithm::ga {
-extern template class Ga<Real, op::AnySelect, op::RealCrossover, fixtures::ResetGenes>;
-extern template class Ga<Integer, op::AnySelect, op::ListCrossover, fixtures::ResetGenes>;
-extern template class Ga<Binary, op::AnySelect, op::ListCrossover, fixtures::ResetGenes>;
-extern template class Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, fixtures::ResetGenes>;
 extern template class Ga<Permutation, op::AnySelect, op::OrderCrossovers, fixtures::KeepGenes>;
 }  // namespace quorlane::algorithm::ga
