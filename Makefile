@@ -53,8 +53,9 @@ test-abi: build
 	  PYTHONPATH=$(BUILD)/python $(VENV_SECOND)/bin/python -m pytest -q -p no:cacheprovider $(ABI_TESTS); \
 	else echo "no second Python version on this machine: stable ABI check skipped"; fi
 
-# The same bits on another architecture: the tests of the portable math routines and
-# the random streams, cross-compiled for aarch64 and run under qemu-user.
+# The same bits on another architecture: the tests of the portable math routines, the
+# random streams and the classic problems, cross-compiled for aarch64 and run under
+# qemu-user.
 CROSS := build/cross
 test-cross: deps
 	$(VENV)/bin/cmake -S tests/cross -B $(CROSS) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(abspath tests/cross/aarch64.cmake) >/dev/null

@@ -1,0 +1,7 @@
+#include "problems/binary_problem.hpp"
+
+namespace quorlane::problems {
+
+ConstraintValues BinaryProblem::constraints(const BinaryGenome&) const { return {}; }
+
+}  // namespace quorlane::problems
