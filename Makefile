@@ -18,7 +18,7 @@ APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aa
 # Tests that prove the one built module imports and works on a second Python version.
 ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python/test_portable_math.py
 
-.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build
+.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -54,7 +54,7 @@ test-abi: build
 	else echo "no second Python version on this machine: stable ABI check skipped"; fi
 
 # The same bits on another architecture: the tests of the portable math routines, the
-# random streams and the classic problems, cross-compiled for aarch64 and run under
+# random streams and the built-in problems, cross-compiled for aarch64 and run under
 # qemu-user.
 CROSS := build/cross
 test-cross: deps
@@ -72,6 +72,19 @@ demo: deps
 bench-build: deps
 	$(VENV)/bin/cmake -S . -B build/bench -G Ninja -DQUORLANE_BENCH=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
 	$(VENV)/bin/cmake --build build/bench -j $(JOBS)
+
+# Fuzzing the JSON reader with libFuzzer (clang with its runtime: apt-get install clang-19
+# libclang-rt-19-dev, or another version). Not part of `make test` or CI.
+# FUZZ_SECONDS bounds the run; the corpus grows in build/fuzz/json_corpus.
+FUZZ_CXX ?= $(firstword $(foreach v,19 18 17 16 15 14,$(shell command -v clang++-$(v) 2>/dev/null)) $(shell command -v clang++ 2>/dev/null))
+FUZZ_SECONDS ?= 300
+fuzz-json:
+	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-json needs clang++ with libFuzzer"; exit 1; }
+	mkdir -p build/fuzz/json_corpus
+	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+	  -Isrc -Itests/cpp/json tests/fuzz/json_reader_fuzz.cpp src/json/*.cpp -lfmt -o build/fuzz/json_reader
+	build/fuzz/json_reader -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+	  build/fuzz/json_corpus tests/fuzz/json_seeds
 
 clean:
 	rm -rf build

@@ -8,6 +8,11 @@ it (which times linalg::cholesky and linalg::symmetric_eigen in-process), times
 numpy.linalg.cholesky and numpy.linalg.eigh on the same matrices, and prints the times
 and the ratios ours / NumPy (below 1: ours is faster). NumPy's times include its call
 overhead, which is what a caller of NumPy pays.
+
+--threads T runs both sides on T threads (our pool's limit, and NumPy's BLAS through
+OPENBLAS_NUM_THREADS, OMP_NUM_THREADS and MKL_NUM_THREADS); --threads 1 compares the
+single-threaded routines, which is also the fair comparison on a busy machine, where a
+multi-threaded BLAS loses much of its speed.
 """
 
 import argparse
@@ -19,10 +24,11 @@ import tempfile
 import time
 from pathlib import Path
 
-import numpy as np
-
 ROOT = Path(__file__).resolve().parent.parent
 PROGRAM = ROOT / "build" / "bench" / "bench" / "bench_linalg_bench"
+
+
+np = None  # imported in main, after the BLAS thread count is set
 
 
 def spd(n, rng):
@@ -51,6 +57,13 @@ def main():
     parser.add_argument("--threads", type=int, help="limit our worker pool to this many threads")
     parser.add_argument("--program", default=str(PROGRAM))
     args = parser.parse_args()
+    if args.threads:
+        # Read by the BLAS when NumPy is first imported, just below.
+        for name in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
+            os.environ[name] = str(args.threads)
+    global np
+    import numpy as np
+
     if not Path(args.program).exists():
         sys.exit(f"{args.program} is missing: run `make bench-build` first")
 
@@ -70,8 +83,8 @@ def main():
     finally:
         os.unlink(path)
 
-    print(f"numpy {np.__version__}, {os.cpu_count()} logical processors"
-          + (f", our pool limited to {args.threads} threads" if args.threads else ""))
+    print(f"numpy {np.__version__}, {os.cpu_count()} logical processors, load average "
+          f"{os.getloadavg()[0]:.1f}, " + (f"{args.threads} threads on both sides" if args.threads else "all threads"))
     print(f"{'n':>6} {'cholesky ours':>14} {'numpy':>12} {'ratio':>7}   {'eigen ours':>12} {'numpy':>12} {'ratio':>7}")
     for m in matrices:
         n = m.shape[0]

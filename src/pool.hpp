@@ -20,6 +20,15 @@
 // - Loops nest: a body may start another loop; it runs on the same pool and under the
 //   same thread limit.
 // - n = 0 calls nothing. A loop of one index runs it on the calling thread.
+// - Bodies run on the pool's own threads, which hold no lock of the caller's (such as
+//   the Python interpreter lock); a body that needs one takes it itself.
+//
+// Example:
+//     std::vector<Evaluation> out(n);
+//     pool::parallel_for(n, [&](std::size_t i) { out[i] = evaluate(genomes[i]); });
+//     Status s = pool::try_parallel_for(n, [&](std::size_t i) -> Status { return check(out[i]); });
+//     pool::parallel_for_chunks(rows, 32, [&](std::size_t begin, std::size_t end) { update(begin, end); });
+//     { pool::ThreadLimit serial(1); run(); }  // tests: same bits with 1 and with many threads
 
 #include <atomic>
 #include <cstddef>

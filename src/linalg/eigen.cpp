@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "linalg/lanes.hpp"
 #include "linalg/shape.hpp"
@@ -27,8 +28,10 @@ using detail::Wide;
 constexpr int max_iterations = 100;
 constexpr double eps = 0x1p-52;
 
-// max·√((min/max)² + 1) over |x| and |y|, 0 when both are 0; NaN in either gives NaN.
+// max·√((min/max)² + 1) over |x| and |y|, 0 when both are 0. NaN in either gives NaN
+// (a max or min that skipped it would turn a broken rotation into plausible numbers).
 double hypot(double x, double y) {
+    if (std::isnan(x) || std::isnan(y)) return std::numeric_limits<double>::quiet_NaN();
     double ax = std::fabs(x), ay = std::fabs(y);
     double hi = ax, lo = ay;
     if (ax < ay) hi = ay, lo = ax;
@@ -85,43 +88,24 @@ QUORLANE_LANES_INLINE void add_columns(double* e, const double* const* col, cons
 
 // The product e ← A·u of a reduction step (columns j < i, f_j = d[j]) is, in its
 // sequential form: for j in order, g = e[j] + V[j][j]·f_j, then for k = j+1 … i−1:
-// g += V[k][j]·d[k] and e[k] += V[k][j]·f_j; finally e[j] = g. Each e[k] thus first
-// gathers V[k][j]·f_j over j < k in order, then becomes the start of its own chain g.
-// The two halves run as two passes, the first with whole vectors, the second with
-// `group` chains side by side, instead of one chain at a time.
-
-// First half: e[k] += V[k][j]·f_j over j < k, in order of j, for k < i.
+// g += V[k][j]·d[k] and e[k] += V[k][j]·f_j; finally e[j] = g. Here `count` columns from
+// j0 go at once: the rows inside the group first take the terms of the group's earlier
+// columns, then the chains g run side by side and e takes the group's terms row by row,
+// each sum still in its own order.
 template <class V>
-QUORLANE_LANES_INLINE void gather_rows(Work& w, std::size_t i) {
+QUORLANE_LANES_INLINE void product_columns(Work& w, std::size_t i, std::size_t j0, std::size_t count) {
     const double* d = w.d.data();
     double* e = w.e.data();
     const double* col[group];
-    double f[group];
-    for (std::size_t j0 = 0; j0 + 1 < i; j0 += group) {
-        std::size_t count = i - 1 - j0 < group ? i - 1 - j0 : group;
-        for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q), f[q] = d[j0 + q];
-        // Rows inside the group take only the columns left of them.
-        std::size_t full = j0 + count;
-        for (std::size_t k = j0 + 1; k < full; ++k) {
-            double x = e[k];
-            for (std::size_t q = 0; j0 + q < k; ++q) x += col[q][k] * f[q];
-            e[k] = x;
-        }
-        add_columns<V>(e, col, f, count, full, i);
-    }
-}
-
-// Second half, for `count` columns from j0: the chains g, started from the gathered e[j].
-QUORLANE_LANES_INLINE void chain_columns(Work& w, std::size_t i, std::size_t j0, std::size_t count) {
-    const double* d = w.d.data();
-    double* e = w.e.data();
-    const double* col[group];
-    double g[group];
-    for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q);
+    double f[group], g[group];
+    for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q), f[q] = d[j0 + q];
     for (std::size_t r = 0; r < count; ++r) {
         std::size_t k = j0 + r;
-        for (std::size_t q = 0; q < r; ++q) g[q] += col[q][k] * d[k];
-        g[r] = e[k] + col[r][k] * d[k];
+        for (std::size_t q = 0; q < r; ++q) {
+            g[q] += col[q][k] * d[k];
+            e[k] += col[q][k] * f[q];
+        }
+        g[r] = e[k] + col[r][k] * f[r];
     }
     std::size_t k = j0 + count;
     if (count == group) {
@@ -133,34 +117,47 @@ QUORLANE_LANES_INLINE void chain_columns(Work& w, std::size_t i, std::size_t j0,
         for (; k < i; ++k)
             for (std::size_t q = 0; q < count; ++q) g[q] += col[q][k] * d[k];
     }
+    add_columns<V>(e, col, f, count, j0 + count, i);
     for (std::size_t q = 0; q < count; ++q) e[j0 + q] = g[q];
 }
 
-// cj[k] ← cj[k] − (f·e[k] + g·d[k]) for k in [begin, i).
+// cj[k] ← cj[k] − (f·t[k] + g·u[k]) for k in [begin, end): the rank-two update of a
+// reduction step, with u and t its d and e.
 template <class V>
-QUORLANE_LANES_INLINE void rank_two_column(double* cj, double f, double g, const double* e, const double* d,
-                                           std::size_t begin, std::size_t i) {
+QUORLANE_LANES_INLINE void rank_two_column(double* cj, double f, double g, const double* t, const double* u,
+                                           std::size_t begin, std::size_t end) {
     constexpr std::size_t L = lanes<V>;
     std::size_t k = begin;
     V fv = splat<V>(f), gv = splat<V>(g);
-    for (; k + L <= i; k += L) store<V>(cj + k, load<V>(cj + k) - (fv * load<V>(e + k) + gv * load<V>(d + k)));
-    for (; k < i; ++k) cj[k] -= (f * e[k] + g * d[k]);
+    for (; k + L <= end; k += L) store<V>(cj + k, load<V>(cj + k) - (fv * load<V>(t + k) + gv * load<V>(u + k)));
+    for (; k < end; ++k) cj[k] -= (f * t[k] + g * u[k]);
 }
 
 // Householder reduction: d and e of the tridiagonal matrix, the reflections kept in V.
-// It runs on the calling thread: each step sweeps the whole remaining triangle three
-// times with little work per element, and moving that data between processors' caches
-// from step to step costs more than the threads save.
+// A step needs the whole remaining triangle twice: for the product, and for the rank-two
+// update that ends it. The next step needs only the last row of that update to start, so
+// the rest of the update waits and is done column by column right before the next
+// product reads the column: one trip through memory per step instead of two. The data
+// moves too little per element for threads to pay, so this runs on the calling thread.
 template <class V>
 QUORLANE_LANES_INLINE void reduce(Work& w) {
     const std::size_t n = w.n;
     double* d = w.d.data();
     double* e = w.e.data();
+    // The waiting update: rows [j, waiting) of every column j < waiting, from the d and e
+    // of the step that made it.
+    std::vector<double> u(n), t(n);
+    std::size_t waiting = 0;
+    auto finish = [&](std::size_t j) {
+        if (j < waiting) rank_two_column<V>(w.col(j), u[j], t[j], t.data(), u.data(), j, waiting);
+    };
     for (std::size_t j = 0; j < n; ++j) d[j] = w.col(j)[n - 1];
     for (std::size_t i = n - 1; i > 0; --i) {
         double scale = 0.0, h = 0.0;
         for (std::size_t k = 0; k < i; ++k) scale += std::fabs(d[k]);
         if (scale == 0.0) {
+            for (std::size_t j = 0; j < waiting; ++j) finish(j);
+            waiting = 0;
             e[i] = d[i - 1];
             for (std::size_t j = 0; j < i; ++j) {
                 d[j] = w.col(j)[i - 1];
@@ -182,8 +179,11 @@ QUORLANE_LANES_INLINE void reduce(Work& w) {
                 e[j] = 0.0;
                 w.col(i)[j] = d[j];
             }
-            gather_rows<V>(w, i);
-            for (std::size_t j = 0; j < i; j += group) chain_columns(w, i, j, i - j < group ? i - j : group);
+            for (std::size_t j0 = 0; j0 < i; j0 += group) {
+                std::size_t count = i - j0 < group ? i - j0 : group;
+                for (std::size_t q = 0; q < count; ++q) finish(j0 + q);
+                product_columns<V>(w, i, j0, count);
+            }
             f = 0.0;
             for (std::size_t k = 0; k < i; ++k) {
                 e[k] /= h;
@@ -191,16 +191,20 @@ QUORLANE_LANES_INLINE void reduce(Work& w) {
             }
             double hh = f / (h + h);
             for (std::size_t k = 0; k < i; ++k) e[k] -= hh * d[k];
-            // Column j reads d[k] only for k ≥ j, so d[j] can take its new value at once.
+            // The update's row i − 1 now: it is the next step's d.
+            std::copy(d, d + i, u.begin());
+            std::copy(e, e + i, t.begin());
             for (std::size_t j = 0; j < i; ++j) {
                 double* cj = w.col(j);
-                rank_two_column<V>(cj, d[j], e[j], e, d, j, i);
+                cj[i - 1] -= (u[j] * t[i - 1] + t[j] * u[i - 1]);
                 d[j] = cj[i - 1];
                 cj[i] = 0.0;
             }
+            waiting = i - 1;
         }
         d[i] = h;
     }
+    for (std::size_t j = 0; j < waiting; ++j) finish(j);
 }
 
 void reduce_narrow(Work& w) { reduce<Narrow>(w); }
@@ -224,51 +228,66 @@ struct Reflections {
     const double* h;         // h_i at i − i0
 };
 
+// Columns transformed together: eight vectors' worth, enough independent sums to hide
+// the latency of an addition. Within a block they are held transposed, a row of the
+// group side by side, so that the sums of the columns and their updates run on whole
+// vectors: each lane is one column, adding its terms in row order as before.
 template <class V>
-QUORLANE_LANES_INLINE void transform_columns(Work& w, const Reflections& r, std::size_t j0, std::size_t count) {
-    constexpr std::size_t L = lanes<V>;
-    const std::size_t n = w.n;
-    double* col[group];
-    for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q);
+inline constexpr std::size_t transform_group = 8 * lanes<V>;
+constexpr std::size_t transform_task = 32;  // columns per task: a multiple of every group
+
+template <class V>
+QUORLANE_LANES_INLINE void transform_columns(Work& w, const Reflections& r, std::size_t j0, std::size_t count,
+                                             double* t) {
+    constexpr std::size_t L = lanes<V>, C = transform_group<V>, per_row = C / L;
+    const std::size_t n = w.n, rows = r.i1;  // the block's steps touch rows below i1 only
+    for (std::size_t q = 0; q < C; ++q) {
+        if (q < count) {
+            const double* c = w.col(j0 + q);
+            for (std::size_t k = 0; k < rows; ++k) t[k * C + q] = c[k];
+        } else {
+            for (std::size_t k = 0; k < rows; ++k) t[k * C + q] = 0.0;
+        }
+    }
     for (std::size_t i = j0 > r.i0 ? j0 : r.i0; i < r.i1; ++i) {
         if (i < j0 + count) {
-            // Column i starts here: the zeros of step i − 1, then its own set-up.
-            double* ci = col[i - j0];
-            std::fill(ci, ci + i, 0.0);
-            ci[n - 1] = ci[i];
-            ci[i] = 1.0;
+            // Column i starts here: the zeros of step i − 1, then its own set-up. Its
+            // lane took updates of earlier steps on rows below i; they are wiped here.
+            std::size_t q = i - j0;
+            for (std::size_t k = 0; k < i; ++k) t[k * C + q] = 0.0;
+            w.col(i)[n - 1] = t[i * C + q];
+            t[i * C + q] = 1.0;
         }
         if (!(r.h[i - r.i0] != 0.0)) continue;  // a NaN h takes the step
-        std::size_t active = i - j0 + 1 < count ? i - j0 + 1 : count;
         const double* ui = r.u + (i - r.i0) * n;
         const double* di = r.scaled + (i - r.i0) * n;
-        double g[group];
-        for (std::size_t q = 0; q < active; ++q) g[q] = 0.0;
-        if (active == group) {
-            for (std::size_t k = 0; k <= i; ++k) {
-                double x = ui[k];
-                for (std::size_t q = 0; q < group; ++q) g[q] += x * col[q][k];
+        V g[per_row];
+        for (std::size_t h = 0; h < per_row; ++h) g[h] = splat<V>(0.0);
+        for (std::size_t k = 0; k <= i; ++k) {
+            V x = splat<V>(ui[k]);
+            for (std::size_t h = 0; h < per_row; ++h) g[h] += x * load<V>(t + k * C + h * L);
+        }
+        for (std::size_t k = 0; k <= i; ++k) {
+            V y = splat<V>(di[k]);
+            for (std::size_t h = 0; h < per_row; ++h) {
+                double* p = t + k * C + h * L;
+                store<V>(p, load<V>(p) - g[h] * y);
             }
-        } else {
-            for (std::size_t k = 0; k <= i; ++k)
-                for (std::size_t q = 0; q < active; ++q) g[q] += ui[k] * col[q][k];
         }
-        for (std::size_t q = 0; q < active; ++q) {
-            double* cj = col[q];
-            V gv = splat<V>(g[q]);
-            std::size_t k = 0;
-            for (; k + L <= i + 1; k += L) store<V>(cj + k, load<V>(cj + k) - gv * load<V>(di + k));
-            for (; k <= i; ++k) cj[k] -= g[q] * di[k];
-        }
+    }
+    for (std::size_t q = 0; q < count; ++q) {
+        double* c = w.col(j0 + q);
+        for (std::size_t k = 0; k < rows; ++k) c[k] = t[k * C + q];
     }
 }
 
-void transform_narrow(Work& w, const Reflections& r, std::size_t j0, std::size_t count) {
-    transform_columns<Narrow>(w, r, j0, count);
+void transform_narrow(Work& w, const Reflections& r, std::size_t j0, std::size_t count, double* t) {
+    transform_columns<Narrow>(w, r, j0, count, t);
 }
 
-QUORLANE_WIDE_TARGET void transform_wide(Work& w, const Reflections& r, std::size_t j0, std::size_t count) {
-    transform_columns<Wide>(w, r, j0, count);
+QUORLANE_WIDE_TARGET void transform_wide(Work& w, const Reflections& r, std::size_t j0, std::size_t count,
+                                         double* t) {
+    transform_columns<Wide>(w, r, j0, count, t);
 }
 
 void accumulate(Work& w) {
@@ -291,13 +310,15 @@ void accumulate(Work& w) {
             }
         }
         Reflections r{i0, i1, u.data(), scaled.data(), h};
-        split(i1, group, i1 * i1 * (i1 - i0) / 2, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t j = begin; j < end; j += group) {
-                std::size_t count = end - j < group ? end - j : group;
+        split(i1, transform_task, i1 * i1 * (i1 - i0) / 2, [&](std::size_t begin, std::size_t end) {
+            std::size_t width = wide ? transform_group<Wide> : transform_group<Narrow>;
+            std::vector<double> t(i1 * width);
+            for (std::size_t j = begin; j < end; j += width) {
+                std::size_t count = end - j < width ? end - j : width;
                 if (wide)
-                    transform_wide(w, r, j, count);
+                    transform_wide(w, r, j, count, t.data());
                 else
-                    transform_narrow(w, r, j, count);
+                    transform_narrow(w, r, j, count, t.data());
             }
         });
     }

@@ -214,6 +214,37 @@ TEST(Cholesky, Jittered) {
     EXPECT_EQ(cholesky_jittered(empty, empty, 0, 1.0), 0.0);
 }
 
+TEST(Cholesky, JitteredGivesTheSameBitsForAnyThreadCount) {
+    // B·Bᵀ with B of 400 × 200: positive semi-definite of rank 200, so it needs jitter,
+    // and large enough for the pool.
+    const std::size_t n = 400, rank = 200;
+    std::vector<double> b = test::random_matrix(n, rank, 8);
+    std::vector<double> a(n * n);
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = 0; j <= i; ++j) {
+            double s = 0.0;
+            for (std::size_t k = 0; k < rank; ++k) s += b[i * rank + k] * b[j * rank + k];
+            a[i * n + j] = a[j * n + i] = s;
+        }
+    std::optional<double> first;
+    std::vector<double> expected;
+    for (std::size_t t : {1, 3, 8}) {
+        pool::ThreadLimit limit(t);
+        std::vector<double> out(n * n);
+        std::optional<double> jitter = cholesky_jittered(a, out, n, 100.0);
+        ASSERT_TRUE(jitter.has_value());
+        EXPECT_GT(*jitter, 0.0);
+        if (!first) {
+            first = jitter;
+            std::vector<double> shifted = a;
+            for (std::size_t i = 0; i < n; ++i) shifted[i * n + i] += *jitter;
+            expected = reference_factor(shifted, n);
+        }
+        EXPECT_EQ(jitter, first) << "threads = " << t;
+        EXPECT_TRUE(same_bits(out, expected)) << "threads = " << t;
+    }
+}
+
 TEST(Cholesky, SlicesThatDoNotMatchTheirSizeThrow) {
     std::vector<double> a = random_spd(4, 1);
     std::vector<double> copy = a;

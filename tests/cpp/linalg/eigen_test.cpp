@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "internal_failure.hpp"
@@ -47,6 +48,7 @@ EigenDecomposition plain_eigen(const std::vector<double>& a, std::size_t n) {
     std::vector<double> v = a, d(n), e(n);
     auto V = [&](std::size_t i, std::size_t j) -> double& { return v[j * n + i]; };
     auto hypot = [](double x, double y) {
+        if (std::isnan(x) || std::isnan(y)) return nan;
         double ax = std::fabs(x), ay = std::fabs(y);
         double hi = ax < ay ? ay : ax, lo = ax < ay ? ax : ay;
         if (hi == 0.0) return 0.0;
@@ -215,38 +217,74 @@ TEST(SymmetricEigen, DiagonalComesBackInItsOwnOrder) {
 }
 
 TEST(SymmetricEigen, SameBitsAsThePlainFormulationForAnyLaneWidthAndThreadCount) {
-    // 300 rows: large enough for the column loops and the rotations to use the pool;
-    // 9 and 13: groups of columns cut short.
-    for (std::size_t n : {9, 13, 300}) {
-        std::vector<double> a = test::random_symmetric(n, 5 * n);
-        std::vector<double> dirty = a;
+    // Two blocks on the diagonal: a reduction step meets a zero row in the middle.
+    std::vector<double> blocks = test::random_symmetric(12, 3);
+    for (std::size_t i = 0; i < 12; ++i)
+        for (std::size_t j = 0; j < 12; ++j)
+            if ((i < 5) != (j < 5)) blocks[i * 12 + j] = 0.0;
+    // A zero row and column.
+    std::vector<double> hole = test::random_symmetric(10, 4);
+    for (std::size_t k = 0; k < 10; ++k) hole[4 * 10 + k] = hole[k * 10 + 4] = 0.0;
+    // The first step turns row 3 into exact zeros left of the diagonal: the next step
+    // has nothing to reduce while the first one's update is still due on rows 0 … 2.
+    std::vector<double> emptied = {4, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 4, 1, 1, 1, 1, 1, 2};
+    struct Case {
+        std::vector<double> a;
+        std::size_t n;
+        const char* why;
+    };
+    const Case cases[] = {
+        {emptied, 5, "a row emptied by the step before"},
+        {test::random_symmetric(9, 45), 9, "groups of columns cut short"},
+        {test::random_symmetric(13, 65), 13, "groups of columns cut short"},
+        {blocks, 12, "block diagonal"},
+        {hole, 10, "zero row and column"},
+        {test::random_symmetric(300, 1500), 300, "large enough for the pool"},
+    };
+    for (const Case& c : cases) {
+        std::size_t n = c.n;
+        std::vector<double> dirty = c.a;
         for (std::size_t i = 0; i < n; ++i)
             for (std::size_t j = 0; j < i; ++j) dirty[i * n + j] = (i + j) % 3 ? nan : 1e300;
         std::vector<double> before = dirty;
-        EigenDecomposition expected = plain_eigen(a, n);
+        EigenDecomposition expected = plain_eigen(c.a, n);
         test::for_each_lane_width([&](bool narrow) {
             for (std::size_t threads : {1, 2, 8}) {
                 pool::ThreadLimit limit(threads);
                 EigenDecomposition got = symmetric_eigen(dirty, n).value();
                 EXPECT_EQ(std::memcmp(got.values.data(), expected.values.data(), n * sizeof(double)), 0)
-                    << "n = " << n << ", threads = " << threads << ", narrow = " << narrow;
+                    << c.why << ", threads = " << threads << ", narrow = " << narrow;
                 EXPECT_EQ(std::memcmp(got.vectors.data(), expected.vectors.data(), n * n * sizeof(double)), 0)
-                    << "n = " << n << ", threads = " << threads << ", narrow = " << narrow;
+                    << c.why << ", threads = " << threads << ", narrow = " << narrow;
             }
         });
         EXPECT_EQ(std::memcmp(dirty.data(), before.data(), n * n * sizeof(double)), 0) << "the input is not changed";
     }
 }
 
-TEST(SymmetricEigen, NonFiniteInput) {
-    // NaN on the diagonal spreads into every value: visible, not silently wrong.
-    std::vector<double> a = test::random_symmetric(4, 8);
-    a[5] = nan;
-    auto r = symmetric_eigen(a, 4);
-    if (r.has_value()) {
-        EXPECT_TRUE(std::any_of(r->values.begin(), r->values.end(), [](double x) { return std::isnan(x); }));
-    } else {
-        EXPECT_LT(r.error().index, 4u);
+TEST(SymmetricEigen, IterationsThatDoNotSettleAreReported) {
+    constexpr double huge = 1e308;
+    struct Case {
+        std::vector<double> a;
+        std::size_t n;
+        std::optional<std::size_t> stalled;  // nothing: values come back, with NaN among them
+        const char* why;
+    };
+    const Case cases[] = {
+        {{1, huge, 0, huge, 1, huge, 0, huge, 1}, 3, 1, "finite input whose rotations overflow"},
+        {{1, 1, 0, 1, 1, 1, 0, 1, nan}, 3, 0, "NaN on the diagonal keeps the first value from settling"},
+        {{1, nan, nan, 1}, 2, std::nullopt, "NaN off the diagonal passes through"},
+    };
+    for (const Case& c : cases) {
+        auto r = symmetric_eigen(c.a, c.n);
+        if (c.stalled) {
+            ASSERT_FALSE(r.has_value()) << c.why;
+            EXPECT_EQ(r.error().index, *c.stalled) << c.why;
+        } else {
+            ASSERT_TRUE(r.has_value()) << c.why;
+            EXPECT_TRUE(std::any_of(r->values.begin(), r->values.end(), [](double x) { return std::isnan(x); }))
+                << c.why;
+        }
     }
 }
 
