@@ -155,6 +155,33 @@ TEST(Cmaes, UnitCoordinatesAndFixedGenes) {
     EXPECT_EQ(decoded, (Genome{2.5, 3, 1}));
 }
 
+TEST(Cmaes, FirstSampleByHand) {
+    // The mean's uniform coordinates come first, then per candidate n normals; with
+    // C = I a candidate is m + σ·z, redrawn while it leaves the box.
+    CmaesSettings s = settings(box(3, -1, 1), 12);
+    s.initial_step = 0.2;
+    const Cmaes cmaes = Cmaes::create(s).value();
+    StreamRng rng = StreamRng::seed_from_u64(12);
+    std::vector<double> mean(3);
+    for (double& m : mean) m = rng.next_f64();
+    EXPECT_EQ(cmaes.state().mean, mean);
+    for (std::size_t k = 0; k < cmaes.state().candidates.size(); ++k) {
+        std::vector<double> x(3), z(3);
+        bool inside = false;
+        while (!inside) {
+            for (double& v : z) v = rng.standard_normal();
+            inside = true;
+            for (std::size_t i = 0; i < 3; ++i) {
+                x[i] = (1.0 * z[i]) * 0.2 + mean[i];
+                inside = inside && x[i] >= 0 && x[i] <= 1;
+            }
+        }
+        EXPECT_EQ(cmaes.state().candidates[k], x) << k;
+        EXPECT_EQ(cmaes.state().steps[k], z) << k;
+    }
+    EXPECT_EQ(cmaes.state().rng, rng);
+}
+
 TEST(Cmaes, SamplesStayInsideTheUnitBox) {
     // From a corner of 20 coordinates almost no candidate lands inside in 100 tries:
     // the last try is clamped (its coordinates below the corner become exactly 0) and
@@ -266,6 +293,11 @@ TEST(Cmaes, EveryTerminationTestCanHold) {
         ASSERT_TRUE(cmaes.state().termination) << c.what;
         EXPECT_EQ(*cmaes.state().termination, c.expected) << c.what;
     }
+    // The same close values as for TolFun, but infeasible: the history never counts.
+    Cmaes infeasible = Cmaes::create(settings(box(2, 0, 1))).value();
+    run_until_terminated(infeasible, [](std::span<const double> x) { return Fitness{1 + 1e-13 * x[0], 0.5}; }, 60);
+    EXPECT_NE(infeasible.state().termination, CmaesTermination::TolFun);
+    EXPECT_EQ(infeasible.state().best_history.size(), infeasible.state().params.history_length);
 }
 
 TEST(Cmaes, BrokenCovarianceIsRepaired) {

@@ -232,6 +232,27 @@ TEST(Es, RecombinationBeforeMutation) {
     }
 }
 
+TEST(Es, OneChildByHand) {
+    // ρ = 1 and one step size: the draws are the parent's index, the step's normal,
+    // then one normal per varying gene.
+    Parents p = three_parents(0.5);
+    p.steps.assign(3, Steps{0.5});
+    StreamRng rng = StreamRng::seed_from_u64(42), replica = rng;
+    Genome child;
+    Steps steps;
+    Es::breed(p.context(Recombination::Intermediate, 1, StepSizes::One), rng, child, steps);
+
+    const Genome& parent = p.population[static_cast<std::size_t>(replica.below(3))].genome;
+    const double sigma = 0.5 * math::exp((1.0 / std::sqrt(2.0)) * replica.standard_normal());
+    EXPECT_EQ(steps, Steps{sigma});
+    for (std::size_t j : {0u, 2u}) {
+        const double y = replica.standard_normal() * (sigma * 10) + parent[j];
+        EXPECT_EQ(child[j], y >= 0 && y <= 10 ? y : *fold_into(y, 0, 10)) << j;
+    }
+    EXPECT_EQ(child[1], 4);
+    EXPECT_EQ(rng, replica) << "nothing else was drawn";
+}
+
 TEST(Es, StepSizesStayWithinTheirLimits) {
     struct Case {
         double parent_step;

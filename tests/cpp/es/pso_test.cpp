@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -125,6 +126,37 @@ TEST(Pso, Neighbourhoods) {
         EXPECT_EQ(pso.neighbourhood_best(c.particle, global), c.leader)
             << "ring " << c.ring.value_or(0) << ", particle " << c.particle;
     }
+}
+
+TEST(Pso, OneMoveByHand) {
+    PsoSettings s = settings(3, bounds({{-4, 4}, {0, 1}}));
+    s.inertia = 0.5;
+    s.acceleration = {1.25, 0.75};
+    s.max_velocity = 0.25;
+    Pso pso = Pso::create(s).value();
+    pso.ask();
+    ASSERT_TRUE(pso.tell(std::vector<Fitness>{{3, 0}, {1, 0}, {2, 0}}));
+    const PsoState before = pso.state();
+    pso.ask();
+    // Particle by particle, gene by gene: u1 then u2; particle 1 leads the swarm.
+    StreamRng rng = before.rng;
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 2; ++j) {
+            const double low = j == 0 ? -4 : 0, high = j == 0 ? 4 : 1, limit = (high - low) * 0.25;
+            const double x = before.positions[i].genome[j], v = before.velocities[i][j];
+            const double u1 = rng.next_f64(), u2 = rng.next_f64();
+            const double a = (before.personal_bests[i].genome[j] - x) * (u1 * 1.25);
+            const double b = (before.personal_bests[1].genome[j] - x) * (u2 * 0.75);
+            const double velocity = std::clamp((v * 0.5 + a) + b, -limit, limit);
+            const double p = x + velocity;
+            const double expected_x = p < low ? low : p > high ? high : p;
+            const double expected_v = p < low || p > high ? 0 : velocity;
+            EXPECT_EQ(pso.population()[i].genome[j], expected_x) << i << ", " << j;
+            EXPECT_EQ(pso.state().velocities[i][j], expected_v) << i << ", " << j;
+        }
+        EXPECT_FALSE(pso.population()[i].fitness) << "a moved particle waits for its value";
+    }
+    EXPECT_EQ(pso.state().rng, rng);
 }
 
 TEST(Pso, ParticlesStopOnTheBounds) {

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the evolution-strategy, CMA-ES and swarm tests: a driver that
+// Helpers shared by the evolution-strategy, CMA-ES and swarm tests: a driver that
 // plays the engine's part (ask, evaluate, tell) and small objective functions.
 
 #include <gtest/gtest.h>
