@@ -50,8 +50,9 @@ void decode(const Real& genome, std::span<const std::uint64_t> varying_genes, st
     out.resize(bounds.size());
     for (std::size_t j = 0; j < bounds.size(); ++j) out[j] = bounds[j].low;
     for (std::size_t i = 0; i < varying_genes.size(); ++i) {
-        const Bound& b = bounds[static_cast<std::size_t>(varying_genes[i])];
-        out[static_cast<std::size_t>(varying_genes[i])] = clamp_keeping_nan((b.high - b.low) * x[i] + b.low, b.low, b.high);
+        const auto j = static_cast<std::size_t>(varying_genes[i]);
+        const Bound& b = bounds[j];
+        out[j] = clamp_keeping_nan((b.high - b.low) * x[i] + b.low, b.low, b.high);
     }
 }
 
@@ -88,8 +89,8 @@ Result<Cmaes> Cmaes::create(CmaesSettings settings) {
 
     const double step = settings.initial_step;
     if (!(step > 0 && step <= 1))
-        return fail(Error::invalid_setting("initial_step",
-                                           fmt::format("must be greater than 0 and at most 1, got {}", float_display(step))));
+        return fail(Error::invalid_setting(
+            "initial_step", fmt::format("must be greater than 0 and at most 1, got {}", float_display(step))));
     const double min_step = settings.min_step;
     if (!(min_step >= 0 && min_step <= step))
         return fail(Error::invalid_setting(

@@ -35,7 +35,8 @@ CmaesParams CmaesParams::create(std::uint64_t n_count, std::uint64_t lambda, boo
     const double mu_eff = 1.0 / squares;
 
     const double c_sigma = (mu_eff + 2.0) / ((mu_eff + n) + 5.0);
-    const double d_sigma = 2.0 * at_least_nan_to_floor(std::sqrt((mu_eff - 1.0) / (n + 1.0)) - 1.0, 0.0) + 1.0 + c_sigma;
+    const double excess = at_least_nan_to_floor(std::sqrt((mu_eff - 1.0) / (n + 1.0)) - 1.0, 0.0);
+    const double d_sigma = 2.0 * excess + 1.0 + c_sigma;
     const double c_c = (mu_eff / n + 4.0) / (2.0 * mu_eff / n + (4.0 + n));
     const double alpha = diagonal ? (n + 2.0) / 3.0 * 2.0 : 2.0;
     const double c1 = at_most_nan_to_ceiling(alpha / ((n + 1.3) * (n + 1.3) + mu_eff), 1.0);

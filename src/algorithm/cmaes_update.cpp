@@ -26,7 +26,9 @@ Fitness told_fitness(const CmaesIndividual& member) {
     return member.fitness ? *member.fitness : Fitness::invalid();
 }
 
-bool same_in_total_order(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool same_in_total_order(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 // The spread of feasible number values, or none when one of them is not.
 class Spread {

@@ -66,7 +66,8 @@ Result<Es> Es::create(EsSettings settings) {
     const Recombination kind = settings.recombination ? settings.recombination->kind : Recombination::Intermediate;
     const std::uint64_t rho = settings.recombination ? settings.recombination->rho : mu;
     if (rho < 1 || rho > mu)
-        return fail(Error::invalid_setting("rho", fmt::format("must be between 1 and the {} parents, got {}", mu, rho)));
+        return fail(
+            Error::invalid_setting("rho", fmt::format("must be between 1 and the {} parents, got {}", mu, rho)));
 
     const double step = settings.initial_step;
     if (!(step > 0 && step <= max_step))
@@ -199,8 +200,8 @@ void Es::breed_children() {
         for (const Steps& steps : s.population_steps)
             for (double step : steps) log_steps_.push_back(math::log(step) * inverse);
     }
-    const BreedContext context{s.recombination, s.rho,        &s.genome, s.population, s.population_steps,
-                               log_steps_,      s.parents,    s.step_sizes};
+    const BreedContext context{s.recombination, s.rho, &s.genome, s.population,
+                               s.population_steps, log_steps_, s.parents, s.step_sizes};
     const auto lambda = static_cast<std::size_t>(s.offspring);
 
     if (!s.parallel_breeding) {

@@ -29,14 +29,15 @@ Status check_learning_rate(double rate) {
 
 Status check_fraction(const char* name, double x) {
     if (!(x >= 0 && x < 1))
-        return fail(Error::invalid_setting("optimizer", fmt::format("{} must be in 0..1, got {}", name, float_display(x))));
+        return fail(
+            Error::invalid_setting("optimizer", fmt::format("{} must be in 0..1, got {}", name, float_display(x))));
     return {};
 }
 
 Status check_sigma(double sigma) {
     if (!(sigma > 0) || !std::isfinite(sigma))
-        return fail(Error::invalid_setting("sigma",
-                                           fmt::format("must be greater than 0 and finite, got {}", float_display(sigma))));
+        return fail(Error::invalid_setting(
+            "sigma", fmt::format("must be greater than 0 and finite, got {}", float_display(sigma))));
     return {};
 }
 

@@ -17,8 +17,8 @@ bool valid(const Particle& p) { return p.fitness && !p.fitness->is_invalid(); }
 
 Status check_inertia(double inertia) {
     if (!(inertia >= 0) || !std::isfinite(inertia))
-        return fail(Error::invalid_setting("inertia",
-                                           fmt::format("must be 0 or more and finite, got {}", float_display(inertia))));
+        return fail(Error::invalid_setting(
+            "inertia", fmt::format("must be 0 or more and finite, got {}", float_display(inertia))));
     return {};
 }
 
@@ -84,8 +84,9 @@ Result<Pso> Pso::create(PsoSettings settings) {
         return fail(Error::invalid_setting(
             "max_velocity", fmt::format("must be greater than 0 and finite, got {}", float_display(max_velocity))));
     if (settings.initial_genomes.size() > size)
-        return fail(Error::invalid_setting("initial_genomes", fmt::format("at most the population size {}, got {}", size,
-                                                                          settings.initial_genomes.size())));
+        return fail(Error::invalid_setting(
+            "initial_genomes",
+            fmt::format("at most the population size {}, got {}", size, settings.initial_genomes.size())));
     for (const auto& genome : settings.initial_genomes)
         if (auto ok = representation.check(genome); !ok) return fail(ok.error());
 

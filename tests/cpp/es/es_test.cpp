@@ -51,7 +51,8 @@ TEST(Es, ConstructionChecksInOrder) {
         {[](EsSettings& s) { s.recombination = RecombinationSetting{Recombination::Intermediate, 6}; },
          "invalid setting `rho`: must be between 1 and the 5 parents, got 6"},
         {[](EsSettings& s) { s.recombination = RecombinationSetting{Recombination::Dominant, 5}; }, ""},
-        {[](EsSettings& s) { s.initial_step = 0; }, "invalid setting `initial_step`: must be greater than 0 and at most 10, got 0"},
+        {[](EsSettings& s) { s.initial_step = 0; },
+         "invalid setting `initial_step`: must be greater than 0 and at most 10, got 0"},
         {[](EsSettings& s) { s.initial_step = 10.5; },
          "invalid setting `initial_step`: must be greater than 0 and at most 10, got 10.5"},
         {[](EsSettings& s) { s.initial_step = nan; },
@@ -383,8 +384,8 @@ TEST(Es, ParallelChildDrawsFromItsOwnStream) {
     es.ask();
     ASSERT_TRUE(es.tell(std::vector<Fitness>{{5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}));
     const EsState& state = es.state();
-    const BreedContext context{Recombination::Dominant, 2, &state.genome, state.population, state.population_steps,
-                               {},                      3, StepSizes::PerGene};
+    const BreedContext context{Recombination::Dominant, 2, &state.genome, state.population,
+                               state.population_steps, {}, 3, StepSizes::PerGene};
     const auto children = es.ask();
     const StreamRng generation = state.rng.child_stream(2).child_stream(1);
     for (std::uint64_t k = 0; k < 5; ++k) {

@@ -52,7 +52,8 @@ TEST(Pso, ConstructionChecksInOrder) {
          "invalid setting `max_velocity`: must be greater than 0 and finite, got inf"},
         {[](PsoSettings& s) { s.initial_genomes.assign(5, {0, 0}); },
          "invalid setting `initial_genomes`: at most the population size 4, got 5"},
-        {[](PsoSettings& s) { s.initial_genomes = {{0, 0}, {0, 9}}; }, "invalid genome: gene 1 is 9, outside -1.0..=1.0"},
+        {[](PsoSettings& s) { s.initial_genomes = {{0, 0}, {0, 9}}; },
+         "invalid genome: gene 1 is 9, outside -1.0..=1.0"},
     };
     for (const Case& c : cases) {
         PsoSettings s = settings(4, box(2, -1, 1));
@@ -259,7 +260,8 @@ TEST(Pso, AskTellAndReevaluation) {
 
 TEST(Pso, RunningChangesAreChecked) {
     Pso pso = Pso::create(settings(4, box(2, -1, 1))).value();
-    EXPECT_EQ(pso.set_inertia(nan).error().message(), "invalid setting `inertia`: must be 0 or more and finite, got NaN");
+    EXPECT_EQ(pso.set_inertia(nan).error().message(),
+              "invalid setting `inertia`: must be 0 or more and finite, got NaN");
     EXPECT_EQ(pso.state().inertia, 0.7298);
     ASSERT_TRUE(pso.set_inertia(0.5));
     EXPECT_EQ(pso.set_acceleration(1, -2).error().message(),
