@@ -2,15 +2,20 @@
 // The Python value of one genome: a new object that owns a copy, so that whatever
 // Python does with it never reaches the run. The caller holds the interpreter lock.
 
-#include <span>
+#include <cstdint>
 #include <vector>
 
-#include "lib/array.hpp"
+#include "genes/genome_arrays.hpp"
 #include "lib/ref.hpp"
 
 namespace quorlane::py::fitness {
 
-// Real genes as a new one-dimensional float64 array.
-inline Ref genome_value(const std::vector<double>& genome) { return to_array(std::span<const double>(genome)); }
+// A one-dimensional array: float64 of the genes (a self-adaptive genome's step
+// stays out), int64 of integer genes and permutation positions, a bool per bit.
+inline Ref genome_value(const std::vector<double>& genome) { return genes::genome_array(genome); }
+inline Ref genome_value(const AdaptiveRealGenome& genome) { return genes::genome_array(genome); }
+inline Ref genome_value(const std::vector<std::int64_t>& genome) { return genes::genome_array(genome); }
+inline Ref genome_value(const std::vector<std::uint64_t>& genome) { return genes::genome_array(genome); }
+inline Ref genome_value(const BinaryGenome& genome) { return genes::genome_array(genome); }
 
 }  // namespace quorlane::py::fitness

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "fitness/caught_error.hpp"
+#include "fitness/spare_batch.hpp"
 #include "lib/ref.hpp"
 
 namespace quorlane::py::fitness {
@@ -36,6 +37,7 @@ public:
     Ref fitness;        // as given, None included
     AbortFlag abort = std::make_shared<std::atomic<bool>>(false);
     Ref on_generation;  // absent: null
+    SpareBatch spare_batch;
     std::uint64_t constraint_count = 0;
     bool batch = false;
     bool parallel = false;

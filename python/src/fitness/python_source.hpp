@@ -1,15 +1,19 @@
 #pragma once
 // The Python fitness function as the fitness source of a single-objective run. The
-// engine hands it each generation whole, without the interpreter lock; the serial
-// path takes the lock once for the generation and calls the function genome after
-// genome on the run's thread.
+// engine hands it each generation whole, without the interpreter lock. With `batch`
+// the generation goes to the function as one array (the batch path wins over
+// `parallel`); with `parallel` the calls are made from the worker pool; otherwise the
+// serial path takes the lock once for the generation and calls the function genome
+// after genome on the run's thread.
 
 #include <span>
 #include <vector>
 
 #include "engine/run_fitness.hpp"
 #include "fitness.hpp"
+#include "fitness/batch.hpp"
 #include "fitness/call.hpp"
+#include "fitness/parallel.hpp"
 #include "fitness/python_fitness.hpp"
 #include "fitness/returns.hpp"
 #include "lib/lock.hpp"
@@ -35,6 +39,8 @@ public:
     std::vector<FitnessOutcome> evaluate_population(std::span<const Genome* const> genomes) const override {
         if (genomes.empty() || python_->aborted())
             return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
+        if (python_->batch) return evaluate_batch(*python_, genomes);
+        if (python_->parallel) return evaluate_parallel(*python_, genomes, parser_);
         WithLock lock;
         return collect_calls(genomes, *python_, parser_);
     }

@@ -10,10 +10,10 @@
 
 #include "engine/progress.hpp"
 #include "fitness/genome_value.hpp"
-#include "fitness/snapshot.hpp"
 #include "individual.hpp"
 #include "lib/convert.hpp"
 #include "lib/ref.hpp"
+#include "snapshot/snapshot_data.hpp"
 
 namespace quorlane::py::run {
 
@@ -23,7 +23,7 @@ std::array<Ref, 3> best_generation_args(std::span<const Individual<Genome>> popu
     Ref fitness = progress.best && !std::isnan(progress.best->value) ? from_f64(progress.best->value)
                                                                      : Ref::borrow(Py_None);
     Ref genome = fitness::genome_value(best.genome);
-    Ref snapshot = fitness::snapshot_into_py(fitness::snapshot_from_scored(population));
+    Ref snapshot = snapshot::into_py(snapshot::from_scored(population));
     return {std::move(fitness), std::move(genome), std::move(snapshot)};
 }
 

@@ -10,6 +10,7 @@
 #include "genome/permutation.hpp"
 #include "genome/real.hpp"
 #include "lib/errors.hpp"
+#include "run/list_branch.hpp"
 #include "run/real_routes.hpp"
 #include "run/unavailable.hpp"
 
@@ -32,33 +33,33 @@ Genome<Real> real_genome(const std::vector<std::pair<double, double>>& pairs) {
     return named(Real::create(bounds), "Real");
 }
 
-// The list kinds are built and checked here; their branches come later.
-template <class T>
-RunResult list_branch(Genome<T> genome, std::string_view kind) {
-    if (!genome) return std::move(genome.error());
-    return not_available(fmt::format("the genome \"{}\"", kind));
-}
-
 }  // namespace
 
 RunResult dispatch_genome(const config::Run& run, RunContext& context) {
     if (const auto* real = std::get_if<config::genome::Real>(&run.genome))
         return run_real(real_genome(real->bounds), run.algorithm, context);
     if (const auto* binary = std::get_if<config::genome::Binary>(&run.genome))
-        return list_branch(named(Binary::create(binary->length), "Binary"), "binary");
+        return run_binary(named(Binary::create(binary->length), "Binary"), run.algorithm, context);
     if (const auto* integer = std::get_if<config::genome::Integer>(&run.genome)) {
         std::vector<IntegerBound> bounds;
         bounds.reserve(integer->bounds.size());
         for (const auto& [low, high] : integer->bounds) bounds.push_back({low, high});
-        return list_branch(named(Integer::create(bounds), "Integer"), "integer");
+        Genome<Integer> genome = named(Integer::create(bounds), "Integer");
+        if (std::holds_alternative<config::Bo>(run.algorithm)) {
+            if (!genome) return std::move(genome.error());
+            return not_available("the algorithm \"bo\"");
+        }
+        return run_integer(std::move(genome), run.algorithm, context);
     }
     if (const auto* permutation = std::get_if<config::genome::Permutation>(&run.genome))
-        return list_branch(named(Permutation::create(permutation->length), "Permutation"), "permutation");
+        return run_permutation(named(Permutation::create(permutation->length), "Permutation"), run.algorithm,
+                               context);
     if (const auto* adaptive = std::get_if<config::genome::AdaptiveReal>(&run.genome)) {
         Genome<Real> bounds = real_genome(adaptive->bounds);
         if (!bounds) return std::move(bounds.error());
-        return list_branch(named(AdaptiveReal::create(std::move(*bounds), adaptive->initial_step), "AdaptiveReal"),
-                           "adaptive_real");
+        return run_adaptive_real(
+            named(AdaptiveReal::create(std::move(*bounds), adaptive->initial_step), "AdaptiveReal"), run.algorithm,
+            context);
     }
     if (std::holds_alternative<config::genome::Network>(run.genome)) return not_available("the genome \"network\"");
     return not_available("the genome \"gp\"");
