@@ -1,0 +1,88 @@
+#include "pool.hpp"
+
+#include <memory>
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/global_control.h>
+#include <oneapi/tbb/info.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+namespace quorlane::pool {
+
+// A limit is an arena of its own size entered by every loop this thread starts; loops
+// started inside a body run in the arena of the worker running it, so they inherit the
+// limit without any bookkeeping of ours.
+struct ThreadLimit::State {
+    tbb::task_arena arena;
+    // The scheduler caps its workers at one per processor unless told otherwise; a
+    // larger limit raises that cap while it lives.
+    std::unique_ptr<tbb::global_control> above_processors;
+    ThreadLimit::State* outer;
+    // The body depth of the thread when the limit was made: it applies to the loops
+    // started at that depth, not to those that bodies of its loops start (those run in
+    // the arena of their worker anyway).
+    std::size_t depth;
+};
+
+namespace {
+
+thread_local ThreadLimit::State* innermost_limit = nullptr;
+// How many bodies of loops this thread is inside.
+thread_local std::size_t body_depth = 0;
+
+ThreadLimit::State* applying_limit() {
+    return innermost_limit && innermost_limit->depth == body_depth ? innermost_limit : nullptr;
+}
+
+void call_body(const detail::ChunkBody& body, std::size_t begin, std::size_t end) {
+    ++body_depth;
+    struct Leave {
+        ~Leave() { --body_depth; }
+    } leave;
+    body.call(body.object, begin, end);
+}
+
+}  // namespace
+
+ThreadLimit::ThreadLimit(std::size_t threads) : state_(nullptr) {
+    QUORLANE_ENSURE(threads > 0, "pool::ThreadLimit: a limit needs at least one thread");
+    int capped = threads > 4096 ? 4096 : static_cast<int>(threads);
+    state_ = new State{tbb::task_arena(capped, 1), nullptr, innermost_limit, body_depth};
+    if (capped > tbb::info::default_concurrency())
+        state_->above_processors = std::make_unique<tbb::global_control>(
+            tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(capped));
+    innermost_limit = state_;
+}
+
+ThreadLimit::~ThreadLimit() {
+    innermost_limit = state_->outer;
+    delete state_;
+}
+
+std::size_t thread_count() {
+    // Inside a body the arena of the running loop decides; outside, a limit of this thread
+    // or the default arena (one thread per available processor).
+    if (ThreadLimit::State* limit = applying_limit()) return static_cast<std::size_t>(limit->arena.max_concurrency());
+    return static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
+}
+
+namespace detail {
+
+void run(std::size_t n, std::size_t grain, ChunkBody body) {
+    if (n == 0) return;
+    if (n <= grain) {
+        call_body(body, 0, n);
+        return;
+    }
+    auto chunk = [&](const tbb::blocked_range<std::size_t>& range) { call_body(body, range.begin(), range.end()); };
+    auto loop = [&] { tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain), chunk); };
+    if (ThreadLimit::State* limit = applying_limit())
+        limit->arena.execute(loop);
+    else
+        loop();
+}
+
+}  // namespace detail
+
+}  // namespace quorlane::pool

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "error.hpp"
+#include "internal_failure.hpp"
+#include "pool.hpp"
+
+namespace quorlane {
+namespace {
+
+// Thrown by the bodies below, carrying the index that threw.
+struct IndexError : std::runtime_error {
+    explicit IndexError(std::size_t i) : std::runtime_error("index " + std::to_string(i)), index(i) {}
+    std::size_t index;
+};
+
+TEST(Pool, EveryIndexRunsOnceWhateverTheThreadCount) {
+    for (std::size_t threads : {1, 2, 3, 8, 20}) {
+        pool::ThreadLimit limit(threads);
+        EXPECT_EQ(pool::thread_count(), threads);
+        for (std::size_t n : {0, 1, 7, 1000}) {
+            std::vector<std::atomic<int>> calls(n);
+            pool::parallel_for(n, [&](std::size_t i) { calls[i].fetch_add(1); });
+            for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(calls[i].load(), 1) << "n = " << n << ", i = " << i;
+        }
+    }
+}
+
+TEST(Pool, ChunksCoverTheRangeInOrderOfTheirBounds) {
+    struct Case {
+        std::size_t n, chunk;
+    };
+    for (Case c : {Case{0, 8}, Case{5, 8}, Case{8, 8}, Case{33, 8}, Case{1000, 32}, Case{3, 1}}) {
+        std::mutex m;
+        std::set<std::pair<std::size_t, std::size_t>> seen;
+        pool::parallel_for_chunks(c.n, c.chunk, [&](std::size_t begin, std::size_t end) {
+            std::lock_guard<std::mutex> lock(m);
+            seen.emplace(begin, end);
+        });
+        std::size_t next = 0;
+        for (auto [begin, end] : seen) {
+            EXPECT_EQ(begin, next);
+            EXPECT_EQ(end, std::min(c.n, begin + c.chunk));
+            next = end;
+        }
+        EXPECT_EQ(next, c.n);
+    }
+    EXPECT_THROW(pool::parallel_for_chunks(10, 0, [](std::size_t, std::size_t) {}), InternalFailure);
+}
+
+TEST(Pool, ALimitBoundsTheThreadsThatRunBodies) {
+    for (std::size_t threads : {1, 3}) {
+        pool::ThreadLimit limit(threads);
+        std::mutex m;
+        std::set<std::thread::id> ids;
+        pool::parallel_for(200, [&](std::size_t) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::lock_guard<std::mutex> lock(m);
+            ids.insert(std::this_thread::get_id());
+        });
+        EXPECT_LE(ids.size(), threads);
+        if (threads == 1) {
+            EXPECT_EQ(*ids.begin(), std::this_thread::get_id()) << "serial runs on the caller";
+        }
+    }
+}
+
+TEST(Pool, LimitsNestAndReachNestedLoops) {
+    std::size_t unlimited = pool::thread_count();
+    EXPECT_GE(unlimited, 1u);
+    {
+        pool::ThreadLimit outer(4);
+        EXPECT_EQ(pool::thread_count(), 4u);
+        {
+            pool::ThreadLimit inner(2);
+            EXPECT_EQ(pool::thread_count(), 2u);
+            std::atomic<std::size_t> inside{0};
+            std::atomic<int> total{0};
+            pool::parallel_for(8, [&](std::size_t) {
+                inside = pool::thread_count();
+                pool::parallel_for(10, [&](std::size_t) { total.fetch_add(1); });
+            });
+            EXPECT_EQ(inside.load(), 2u) << "a body sees the limit of its loop";
+            EXPECT_EQ(total.load(), 80);
+        }
+        EXPECT_EQ(pool::thread_count(), 4u);
+    }
+    EXPECT_EQ(pool::thread_count(), unlimited);
+    EXPECT_THROW(pool::ThreadLimit(0), InternalFailure);
+}
+
+TEST(Pool, TheLowestFailingIndexIsReported) {
+    struct Case {
+        std::vector<std::size_t> throwing;
+        std::size_t reported;
+    };
+    const Case cases[] = {
+        {{5}, 5},
+        {{900, 17, 5}, 5},
+        {{0, 999}, 0},
+        {{999}, 999},
+    };
+    for (std::size_t threads : {1, 4, 8}) {
+        pool::ThreadLimit limit(threads);
+        for (const Case& c : cases) {
+            std::vector<std::atomic<int>> ran(1000);
+            try {
+                pool::parallel_for(1000, [&](std::size_t i) {
+                    ran[i] = 1;
+                    for (std::size_t t : c.throwing)
+                        if (t == i) throw IndexError(i);
+                });
+                ADD_FAILURE() << "nothing was rethrown";
+            } catch (const IndexError& e) {
+                EXPECT_EQ(e.index, c.reported) << "threads = " << threads;
+            }
+            for (std::size_t i = 0; i < c.reported; ++i) ASSERT_EQ(ran[i].load(), 1) << "index " << i << " below the failure";
+        }
+    }
+}
+
+TEST(Pool, InternalFailuresComeBackToTheCaller) {
+    pool::ThreadLimit limit(4);
+    EXPECT_THROW(pool::parallel_for(100,
+                                    [](std::size_t i) {
+                                        if (i == 42) internal_failure("broken");
+                                    }),
+                 InternalFailure);
+    EXPECT_THROW(pool::parallel_for_chunks(100, 8,
+                                           [](std::size_t begin, std::size_t) {
+                                               if (begin == 16) throw std::bad_alloc();
+                                           }),
+                 std::bad_alloc);
+    // The pool still works afterwards.
+    std::atomic<int> total{0};
+    pool::parallel_for(100, [&](std::size_t) { total.fetch_add(1); });
+    EXPECT_EQ(total.load(), 100);
+}
+
+TEST(Pool, TryParallelForReturnsTheErrorOfTheLowestIndex) {
+    pool::ThreadLimit limit(8);
+    Status ok = pool::try_parallel_for(50, [](std::size_t) -> Status { return {}; });
+    EXPECT_TRUE(ok.has_value());
+
+    Status failed = pool::try_parallel_for(500, [](std::size_t i) -> Status {
+        if (i == 123 || i == 321) return fail(Error::fitness_count(i, 0));
+        return {};
+    });
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), Error::fitness_count(123, 0));
+
+    // An error value below an exception wins, and the other way round.
+    Status error_first = pool::try_parallel_for(500, [](std::size_t i) -> Status {
+        if (i == 10) return fail(Error::nan_fitness());
+        if (i == 20) throw IndexError(i);
+        return {};
+    });
+    ASSERT_FALSE(error_first.has_value());
+    EXPECT_EQ(error_first.error(), Error::nan_fitness());
+    EXPECT_THROW((void)pool::try_parallel_for(500,
+                                              [](std::size_t i) -> Status {
+                                                  if (i == 20) return fail(Error::nan_fitness());
+                                                  if (i == 10) throw IndexError(i);
+                                                  return {};
+                                              }),
+                 IndexError);
+}
+
+}  // namespace
+}  // namespace quorlane
