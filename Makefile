@@ -54,7 +54,7 @@ test-abi: build
 	else echo "no second Python version on this machine: stable ABI check skipped"; fi
 
 # The same bits on another architecture: the tests of the portable math routines, the
-# random streams and the classic problems, cross-compiled for aarch64 and run under
+# random streams and the built-in problems, cross-compiled for aarch64 and run under
 # qemu-user.
 CROSS := build/cross
 test-cross: deps

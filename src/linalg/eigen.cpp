@@ -228,51 +228,66 @@ struct Reflections {
     const double* h;         // h_i at i − i0
 };
 
+// Columns transformed together: eight vectors' worth, enough independent sums to hide
+// the latency of an addition. Within a block they are held transposed, a row of the
+// group side by side, so that the sums of the columns and their updates run on whole
+// vectors: each lane is one column, adding its terms in row order as before.
 template <class V>
-QUORLANE_LANES_INLINE void transform_columns(Work& w, const Reflections& r, std::size_t j0, std::size_t count) {
-    constexpr std::size_t L = lanes<V>;
-    const std::size_t n = w.n;
-    double* col[group];
-    for (std::size_t q = 0; q < count; ++q) col[q] = w.col(j0 + q);
+inline constexpr std::size_t transform_group = 8 * lanes<V>;
+constexpr std::size_t transform_task = 32;  // columns per task: a multiple of every group
+
+template <class V>
+QUORLANE_LANES_INLINE void transform_columns(Work& w, const Reflections& r, std::size_t j0, std::size_t count,
+                                             double* t) {
+    constexpr std::size_t L = lanes<V>, C = transform_group<V>, per_row = C / L;
+    const std::size_t n = w.n, rows = r.i1;  // the block's steps touch rows below i1 only
+    for (std::size_t q = 0; q < C; ++q) {
+        if (q < count) {
+            const double* c = w.col(j0 + q);
+            for (std::size_t k = 0; k < rows; ++k) t[k * C + q] = c[k];
+        } else {
+            for (std::size_t k = 0; k < rows; ++k) t[k * C + q] = 0.0;
+        }
+    }
     for (std::size_t i = j0 > r.i0 ? j0 : r.i0; i < r.i1; ++i) {
         if (i < j0 + count) {
-            // Column i starts here: the zeros of step i − 1, then its own set-up.
-            double* ci = col[i - j0];
-            std::fill(ci, ci + i, 0.0);
-            ci[n - 1] = ci[i];
-            ci[i] = 1.0;
+            // Column i starts here: the zeros of step i − 1, then its own set-up. Its
+            // lane took updates of earlier steps on rows below i; they are wiped here.
+            std::size_t q = i - j0;
+            for (std::size_t k = 0; k < i; ++k) t[k * C + q] = 0.0;
+            w.col(i)[n - 1] = t[i * C + q];
+            t[i * C + q] = 1.0;
         }
         if (!(r.h[i - r.i0] != 0.0)) continue;  // a NaN h takes the step
-        std::size_t active = i - j0 + 1 < count ? i - j0 + 1 : count;
         const double* ui = r.u + (i - r.i0) * n;
         const double* di = r.scaled + (i - r.i0) * n;
-        double g[group];
-        for (std::size_t q = 0; q < active; ++q) g[q] = 0.0;
-        if (active == group) {
-            for (std::size_t k = 0; k <= i; ++k) {
-                double x = ui[k];
-                for (std::size_t q = 0; q < group; ++q) g[q] += x * col[q][k];
+        V g[per_row];
+        for (std::size_t h = 0; h < per_row; ++h) g[h] = splat<V>(0.0);
+        for (std::size_t k = 0; k <= i; ++k) {
+            V x = splat<V>(ui[k]);
+            for (std::size_t h = 0; h < per_row; ++h) g[h] += x * load<V>(t + k * C + h * L);
+        }
+        for (std::size_t k = 0; k <= i; ++k) {
+            V y = splat<V>(di[k]);
+            for (std::size_t h = 0; h < per_row; ++h) {
+                double* p = t + k * C + h * L;
+                store<V>(p, load<V>(p) - g[h] * y);
             }
-        } else {
-            for (std::size_t k = 0; k <= i; ++k)
-                for (std::size_t q = 0; q < active; ++q) g[q] += ui[k] * col[q][k];
         }
-        for (std::size_t q = 0; q < active; ++q) {
-            double* cj = col[q];
-            V gv = splat<V>(g[q]);
-            std::size_t k = 0;
-            for (; k + L <= i + 1; k += L) store<V>(cj + k, load<V>(cj + k) - gv * load<V>(di + k));
-            for (; k <= i; ++k) cj[k] -= g[q] * di[k];
-        }
+    }
+    for (std::size_t q = 0; q < count; ++q) {
+        double* c = w.col(j0 + q);
+        for (std::size_t k = 0; k < rows; ++k) c[k] = t[k * C + q];
     }
 }
 
-void transform_narrow(Work& w, const Reflections& r, std::size_t j0, std::size_t count) {
-    transform_columns<Narrow>(w, r, j0, count);
+void transform_narrow(Work& w, const Reflections& r, std::size_t j0, std::size_t count, double* t) {
+    transform_columns<Narrow>(w, r, j0, count, t);
 }
 
-QUORLANE_WIDE_TARGET void transform_wide(Work& w, const Reflections& r, std::size_t j0, std::size_t count) {
-    transform_columns<Wide>(w, r, j0, count);
+QUORLANE_WIDE_TARGET void transform_wide(Work& w, const Reflections& r, std::size_t j0, std::size_t count,
+                                         double* t) {
+    transform_columns<Wide>(w, r, j0, count, t);
 }
 
 void accumulate(Work& w) {
@@ -295,13 +310,15 @@ void accumulate(Work& w) {
             }
         }
         Reflections r{i0, i1, u.data(), scaled.data(), h};
-        split(i1, group, i1 * i1 * (i1 - i0) / 2, [&](std::size_t begin, std::size_t end) {
-            for (std::size_t j = begin; j < end; j += group) {
-                std::size_t count = end - j < group ? end - j : group;
+        split(i1, transform_task, i1 * i1 * (i1 - i0) / 2, [&](std::size_t begin, std::size_t end) {
+            std::size_t width = wide ? transform_group<Wide> : transform_group<Narrow>;
+            std::vector<double> t(i1 * width);
+            for (std::size_t j = begin; j < end; j += width) {
+                std::size_t count = end - j < width ? end - j : width;
                 if (wide)
-                    transform_wide(w, r, j, count);
+                    transform_wide(w, r, j, count, t.data());
                 else
-                    transform_narrow(w, r, j, count);
+                    transform_narrow(w, r, j, count, t.data());
             }
         });
     }

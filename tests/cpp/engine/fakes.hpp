@@ -32,6 +32,9 @@ struct TestGenome {
 
 using TestIndividual = Individual<TestGenome>;
 
+// What of a test genome reaches a built-in problem: its genes.
+inline std::span<const double> problem_view(const TestGenome& genome) { return genome.genes; }
+
 }  // namespace quorlane::engine::fakes
 
 // Keyed as a real genome.

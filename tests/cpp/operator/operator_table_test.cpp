@@ -15,6 +15,7 @@
 #include "operator/any_select.hpp"
 #include "operator/crossover.hpp"
 #include "operator/draws.hpp"
+#include "operator/mutation.hpp"
 #include "operator/permutation.hpp"
 #include "operator/rate.hpp"
 
@@ -135,6 +136,53 @@ TEST(OperatorTable, ListCrossovers) {
         {{"point integer", 3, "1 2 3 4 -5 6 7 -8 -9 | -1 -2 -3 -4 5 -6 -7 8 9"}, integer(ListCrossover(PointCrossover{3}))},
         {{"uniform binary", 3, "ae90bfb5395d5ba1 f3453fc625799188 0000000000000000"}, binary(ListCrossover(UniformCrossover{0.5}))},
         {{"point binary", 3, "ff00000000000000 fc000000007fffff 0000000000000003"}, binary(ListCrossover(PointCrossover{3}))},
+    });
+}
+
+TEST(OperatorTable, Mutations) {
+    auto rate = [](double r) { return MutationAmount::rate(RateSampler::create(r)); };
+    const Real kind = Real::create(std::vector<Bound>{{0, 1}, {-5, 5}, {2, 2}, {-1, 3}, {0, 10}, {0, 1}}).value();
+    const std::vector<double> start{0.25, -4.0, 2.0, 2.5, 9.0, 1.0};
+    auto real = [&](RealMutation op) {
+        return [=](StreamRng& r) {
+            std::vector<double> g = start;
+            op.mutate(kind, g, r);
+            return text(g);
+        };
+    };
+    const Integer ints = Integer::create(std::vector<IntegerBound>{{0, 9}, {3, 4}, {-5, -5}, {-100, 100}}).value();
+    auto integer = [&](UniformMutation op) {
+        return [=](StreamRng& r) {
+            std::vector<std::int64_t> g{5, 3, -5, 0};
+            op.mutate(ints, g, r);
+            return text(g);
+        };
+    };
+    const Binary bin = Binary::create(130).value();
+    auto binary = [&](BitFlip op) {
+        return [=](StreamRng& r) {
+            BinaryGenome g = Binary::zeros(130);
+            op.mutate(bin, g, r);
+            return text(g);
+        };
+    };
+    const AdaptiveReal adaptive = AdaptiveReal::create(kind, 0.1).value();
+    auto self_adaptive = [&](SelfAdaptiveMutation op) {
+        return [=](StreamRng& r) {
+            AdaptiveRealGenome g{start, 0.1};
+            op.mutate(adaptive, g, r);
+            return text(g.genes) + " | " + text(std::vector<double>{g.step});
+        };
+    };
+    check_rows({
+        {{"bit flip rate", 7, "0000000000400000 0881000010020000 0000000000000000"}, binary(BitFlip(rate(0.05)))},
+        {{"bit flip count", 5, "0040002000000000 0100000000210000 0000000000000000"}, binary(BitFlip(MutationAmount::count(5)))},
+        {{"uniform mutation integer", 3, "7 4 -5 -15"}, integer(UniformMutation(rate(1.0)))},
+        {{"uniform mutation real", 2, "0x1.e68a7f8c4af32p-1 -0x1p+2 0x1p+1 0x1.4p+1 0x1.2p+3 0x1p+0"}, real(RealMutation(UniformMutation(rate(0.5))))},
+        {{"gaussian", 6, "0x1.1a33785543c3dp-2 -0x1.aeecf832cb3f6p+1 0x1p+1 0x1.9f8dce859944cp+0 0x1.c984550a52a88p+2 0x1.d0861267dc5c2p-1"}, real(RealMutation(GaussianMutation(rate(1.0), 0.2)))},
+        {{"polynomial", 6, "0x1p-2 -0x1p+2 0x1p+1 0x1.46a00dd38312fp+1 0x1.17bbe545ef082p+3 0x1.e3771d644c649p-1"}, real(RealMutation(PolynomialMutation(MutationAmount::count(3), 20.0)))},
+        {{"self-adaptive", 6, "0x1.2256db322923p-2 -0x1.35bb09860aa3dp+2 0x1p+1 0x1.5799f1a593d4ep+1 0x1.104a415cefd6ep+3 0x1.d6616da2e96d3p-1 | 0x1.b1b7e34c1c9e8p-4"}, self_adaptive(SelfAdaptiveMutation(std::nullopt, 1e-12))},
+        {{"self-adaptive learning rate", 6, "0x1.23ecb5b4d1151p-2 -0x1.324d40a7f3044p+2 0x1p+1 0x1.52c81045fde94p+1 0x1.0f9094a5676bbp+3 0x1.d4758800fc299p-1 | 0x1.c5bdf95b2fc5dp-4"}, self_adaptive(SelfAdaptiveMutation(0.8, 0.05))},
     });
 }
 
