@@ -1,6 +1,7 @@
 // "cmaes" on real genomes, with its defaults; the initial mean is left to CMA-ES.
 
 #include "algorithm/cmaes.hpp"
+#include "engine/instances/cmaes.hpp"
 #include "lib/errors.hpp"
 #include "run/driver.hpp"
 #include "run/real_routes.hpp"

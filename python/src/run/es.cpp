@@ -1,6 +1,7 @@
 // "es" on real genomes: the self-adaptive evolution strategy with its defaults.
 
 #include "algorithm/es.hpp"
+#include "engine/instances/es.hpp"
 #include "lib/errors.hpp"
 #include "run/driver.hpp"
 #include "run/real_routes.hpp"

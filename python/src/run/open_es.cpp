@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/open_es.hpp"
+#include "engine/instances/open_es.hpp"
 #include "lib/errors.hpp"
 #include "run/driver.hpp"
 #include "run/real_routes.hpp"

@@ -2,6 +2,7 @@
 // configuration key: the swarm's own defaults apply.
 
 #include "algorithm/pso.hpp"
+#include "engine/instances/pso.hpp"
 #include "lib/errors.hpp"
 #include "run/driver.hpp"
 #include "run/real_routes.hpp"

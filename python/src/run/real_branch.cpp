@@ -50,6 +50,7 @@ RunResult run_real(std::expected<Real, std::string> genome, const config::Algori
             [&](const config::Neat&) -> RunResult {
                 return std::string("Neat evolves its own networks: it takes no genome");
             },
+            [&](const config::De& settings) { return run_de(settings, real, context); },
             [&](const config::algorithm::Es& settings) { return run_es(settings, real, context); },
             [&](const config::algorithm::Cmaes& settings) { return run_cmaes(settings, real, context); },
             [&](const config::algorithm::Pso& settings) { return run_pso(settings, real, context); },
