@@ -92,3 +92,14 @@ def test_same_seed_same_result_in_two_processes():
                for _ in range(2)]
     assert outputs[0] == outputs[1]
     assert len(outputs[0].splitlines()) == 2 * len(ALGORITHMS)
+
+
+@pytest.mark.parametrize("name", ALGORITHMS)
+def test_builtin_problem_on_the_worker_pool(name):
+    # Evaluating on the pool changes nothing but the time taken.
+    results = [_quorlane.run(config(name, {"generations": 8}), None, problem=sphere_problem(), parallel=parallel)
+               for parallel in (False, True)]
+    for result in results:
+        del result["seconds"]
+        result["best_genome"] = result["best_genome"].tobytes()
+    assert results[0] == results[1]
