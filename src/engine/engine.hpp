@@ -21,6 +21,7 @@
 #include "engine/ask.hpp"
 #include "engine/ask_tell.hpp"
 #include "engine/evaluation_cache.hpp"
+#include "engine/genome_keys.hpp"
 #include "engine/outcome.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_fitness.hpp"
