@@ -1,8 +1,6 @@
-// The island models of genetic-algorithm islands, one per list genome kind, and
-// their engines.
+// The island models of genetic-algorithm islands, one per list genome kind.
 
 #include "algorithm/islands_definitions.hpp"
-#include "algorithm/islands_engine.hpp"
 
 namespace quorlane::algorithm::islands {
 
@@ -13,9 +11,3 @@ template class Islands<ga::PermutationGa>;
 template class Islands<ga::AdaptiveRealGa>;
 
 }  // namespace quorlane::algorithm::islands
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::RealGaIslands)
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::IntegerGaIslands)
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::BinaryGaIslands)
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::PermutationGaIslands)
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::AdaptiveRealGaIslands)

@@ -1,10 +1,9 @@
 #pragma once
-// The engines that drive the island models; each is compiled once, with its model,
-// in islands_de.cpp or islands_ga.cpp.
+// The engines of the island models, instantiated once each in islands_de.cpp and
+// islands_ga.cpp.
 
 #include "algorithm/islands.hpp"
 #include "engine/engine.hpp"
-#include "engine/genome_keys.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::DeIslands)
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::RealGaIslands)
