@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "algorithm/breeding_streams.hpp"
 #include "algorithm/ga.hpp"

@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <iterator>
-#include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "algorithm/ga.hpp"
 #include "algorithm/genome_ops.hpp"

@@ -368,6 +368,25 @@ TEST(ConfigRecords, EveryReplacementSchemeReads) {
     check_every_kind(cases);
 }
 
+// Records that hold a record of their own family copy and compare it by value.
+TEST(ConfigRecords, NestedRecordsAreValues) {
+    Algorithm staged = algorithm::Continuation{.algorithm = Algorithm(algorithm::Lbfgsb{.memory = 5}), .stages = 2};
+    Algorithm copy = staged;
+    EXPECT_TRUE(copy == staged);
+    auto& inner = std::get<algorithm::Lbfgsb>(*std::get<algorithm::Continuation>(copy).algorithm);
+    inner.memory = 6;
+    EXPECT_FALSE(copy == staged);
+    EXPECT_EQ(std::get<algorithm::Lbfgsb>(*std::get<algorithm::Continuation>(staged).algorithm).memory, 5u);
+
+    Select tarpeian = select::Tarpeian{Select(select::Tournament{3}), 0.5};
+    Select other = select::Tarpeian{Select(select::Tournament{4}), 0.5};
+    EXPECT_FALSE(tarpeian == other);
+    other = tarpeian;
+    EXPECT_TRUE(other == tarpeian);
+    Select moved = std::move(other);
+    EXPECT_TRUE(moved == tarpeian);
+}
+
 TEST(ConfigRecords, RunRecord) {
     auto run = read_run(R"([["binary", 8], {"type": "pso"}, ["minimize", {"maximize": null}],
                            {"generations": 100, "evaluations": 5000, "target": 1e-8, "seconds": 2.5, "stagnation": 20}])");

@@ -212,7 +212,7 @@ TEST(GaAsk, ParallelBreedingDrawsEachPairFromItsOwnStream) {
 TEST(GaAsk, ParallelBreedingIsTheSameOnAnyNumberOfThreads) {
     const auto run = [](bool parallel, std::size_t threads) {
         pool::ThreadLimit limit(threads);
-        auto settings = real_settings(101, 6);
+        auto settings = real_settings(100, 6);  // 99 children: the last pair gives one
         settings.parallel_breeding = parallel;
         settings.memetic = Memetic{1, 4};
         settings.mutation_rate = 0.3;
