@@ -16,13 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "algorithm/de.hpp"
 #include "algorithm/ga.hpp"
+#include "algorithm/island_views.hpp"
 #include "engine/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -101,19 +101,6 @@ private:
     void drop_views();
     bool offer_best(const Individual& candidate);
 
-    // The engine's two views and the individuals they recycle, behind one lock.
-    struct Views {
-        std::mutex lock;
-        std::vector<Individual> spare_individuals;
-        std::vector<Individual> population;
-        std::vector<Individual> discarded;
-        bool population_built = false;
-        bool discarded_built = false;
-
-        // Appends a copy of `source`, reusing a spare individual when one is left.
-        void copy_into(std::vector<Individual>& view, const Individual& source);
-    };
-
     // In the order of the saved state.
     std::vector<Member> islands_;
     Topology topology_;
@@ -134,7 +121,8 @@ private:
     std::uint64_t last_improvement_ = 0;
 
     // Not saved; changes no result.
-    std::unique_ptr<Views> views_;
+    // The engine's two views; held apart so that the model stays movable.
+    std::unique_ptr<IslandViews<Individual>> views_;
     std::vector<Genome> spare_genomes_;
 };
 

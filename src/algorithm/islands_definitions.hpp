@@ -76,7 +76,7 @@ Islands<Member>::Islands(std::vector<Member> members, const IslandSettings& sett
       migrants_(settings.migrants),
       seed_(seed),
       rng_(StreamRng::seed_from_u64(seed)),
-      views_(std::make_unique<Views>()) {}
+      views_(std::make_unique<IslandViews<Individual>>()) {}
 
 template <class Member>
 bool Islands<Member>::minimize() const {
@@ -242,54 +242,18 @@ Member& Islands<Member>::island_for_change(std::size_t i) {
 }
 
 template <class Member>
-void Islands<Member>::Views::copy_into(std::vector<Individual>& view, const Individual& source) {
-    if (spare_individuals.empty()) {
-        view.push_back(source);
-        return;
-    }
-    Individual copy = std::move(spare_individuals.back());
-    spare_individuals.pop_back();
-    copy.genome = source.genome;  // keeps the spare's storage when it fits
-    copy.fitness = source.fitness;
-    copy.age = source.age;
-    view.push_back(std::move(copy));
-}
-
-template <class Member>
 std::span<const typename Islands<Member>::Individual> Islands<Member>::population() const {
-    Views& views = *views_;
-    std::lock_guard<std::mutex> guard(views.lock);
-    if (!views.population_built) {
-        for (const Member& island : islands_)
-            for (const Individual& member : island.population()) views.copy_into(views.population, member);
-        views.population_built = true;
-    }
-    return views.population;
+    return views_->population(std::span<const Member>(islands_));
 }
 
 template <class Member>
 std::span<const typename Islands<Member>::Individual> Islands<Member>::second_list() const {
-    Views& views = *views_;
-    std::lock_guard<std::mutex> guard(views.lock);
-    if (!views.discarded_built) {
-        for (const Member& island : islands_)
-            for (const Individual& member : island.second_list()) views.copy_into(views.discarded, member);
-        for (const Individual& member : departed_) views.copy_into(views.discarded, member);
-        views.discarded_built = true;
-    }
-    return views.discarded;
+    return views_->discarded(std::span<const Member>(islands_), std::span<const Individual>(departed_));
 }
 
 template <class Member>
 void Islands<Member>::drop_views() {
-    Views& views = *views_;
-    std::lock_guard<std::mutex> guard(views.lock);
-    for (std::vector<Individual>* view : {&views.population, &views.discarded}) {
-        for (Individual& individual : *view) views.spare_individuals.push_back(std::move(individual));
-        view->clear();
-    }
-    views.population_built = false;
-    views.discarded_built = false;
+    views_->reset();
 }
 
 }  // namespace quorlane::algorithm::islands

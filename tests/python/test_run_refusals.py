@@ -114,7 +114,7 @@ CASES = [
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
      "the balance task is not available yet", None),
     (raw(algorithm={"type": "islands", "islands": []}), {}, ValueError,
-     "the algorithm \"islands\" is not available yet", None),
+     "invalid setting `islands`: at least 2 islands, got 0", None),
 ]
 
 
