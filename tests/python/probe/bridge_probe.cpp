@@ -259,7 +259,8 @@ int exec_probe(PyObject* module) {
 }
 
 PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(&exec_probe)}, {0, nullptr}};
-PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_bridge_probe", "", 0, nullptr, slots, nullptr, nullptr, nullptr};
+PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_bridge_probe", "", 0, nullptr, slots,
+                          nullptr,  nullptr, nullptr};
 
 }  // namespace
 }  // namespace quorlane::py
