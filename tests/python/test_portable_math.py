@@ -83,7 +83,10 @@ def test_nan_arguments_pass_through():
 
 def test_strided_and_empty_arrays():
     base = np.linspace(-3.0, 3.0, 21)
-    for view in (base[::2], base[::-1], base.reshape(3, 7)[:, 1]):
+    # A buffer read from an odd offset gives an unaligned array.
+    unaligned = np.frombuffer(b"\0" + base.tobytes(), dtype=np.float64, offset=1)
+    assert not unaligned.flags.aligned
+    for view in (base[::2], base[::-1], base.reshape(3, 7)[:, 1], unaligned):
         assert_same_bits(ql.portable_math("sin", view), ql.portable_math("sin", np.ascontiguousarray(view)))
     assert_same_bits(ql.portable_math("pow", base[::3], base[1::3]),
                      ql.portable_math("pow", base[::3].copy(), base[1::3].copy()))

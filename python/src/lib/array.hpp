@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "ref.hpp"
@@ -18,7 +20,9 @@ enum class Element { f64, i64, boolean };
 // Makes NumPy's C API usable; done on first use, not at import.
 void ensure_numpy();
 
-// A borrowed view of a one- or two-dimensional array, strides in elements.
+// A borrowed view of a one- or two-dimensional array. Elements are copied out byte by
+// byte: NumPy hands out unaligned arrays too (a buffer read at an odd offset), and
+// reading them through a T* would be undefined.
 template <class T>
 struct ArrayView {
     Ref owner;
@@ -27,9 +31,23 @@ struct ArrayView {
     std::ptrdiff_t row_stride = 0, col_stride = 0;  // in bytes
 
     std::size_t size() const { return rows; }
-    T operator[](std::size_t i) const { return *reinterpret_cast<const T*>(data + std::ptrdiff_t(i) * row_stride); }
+    T operator[](std::size_t i) const { return load(data + std::ptrdiff_t(i) * row_stride); }
     T at(std::size_t r, std::size_t c) const {
-        return *reinterpret_cast<const T*>(data + std::ptrdiff_t(r) * row_stride + std::ptrdiff_t(c) * col_stride);
+        return load(data + std::ptrdiff_t(r) * row_stride + std::ptrdiff_t(c) * col_stride);
+    }
+
+private:
+    static T load(const char* p) {
+        if constexpr (std::is_same_v<T, bool>) {
+            // A byte other than 0 or 1 (a uint8 array viewed as bool) counts as true
+            // rather than making an invalid bool.
+            unsigned char byte;
+            std::memcpy(&byte, p, 1);
+            return byte != 0;
+        }
+        T value;
+        std::memcpy(&value, p, sizeof(T));
+        return value;
     }
 };
 
