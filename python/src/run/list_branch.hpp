@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "config/algorithm.hpp"
+#include "engine/instances/ga.hpp"
 #include "lib/errors.hpp"
 #include "operators/list_operators.hpp"
 #include "run/context.hpp"

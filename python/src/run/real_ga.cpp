@@ -3,6 +3,7 @@
 // validating constructor and the single-objective driver.
 
 #include "algorithm/ga.hpp"
+#include "engine/instances/ga.hpp"
 #include "operators/from_config.hpp"
 #include "run/driver.hpp"
 #include "run/real_routes.hpp"
