@@ -12,11 +12,9 @@
 #include <fmt/format.h>
 
 #include "config/algorithm.hpp"
-#include "engine/instances/ga.hpp"
-#include "lib/errors.hpp"
 #include "operators/list_operators.hpp"
 #include "run/context.hpp"
-#include "run/driver.hpp"
+#include "run/ga.hpp"
 #include "run/islands.hpp"
 #include "run/result.hpp"
 #include "run/single_objective.hpp"
@@ -24,16 +22,6 @@
 #include "run/unavailable.hpp"
 
 namespace quorlane::py::run {
-
-// "ga": the settings, then the validating constructor, then the driver.
-template <class G>
-RunResult list_ga(const config::Ga& settings, const G& genome, RunContext& context) {
-    auto filled = single_objective(genome, settings, context);
-    if (!filled) return std::move(filled.error());
-    auto built = GaOf<G>::create(std::move(*filled));
-    if (!built) return error_message(built.error());
-    return run_single(std::move(*built), context);
-}
 
 // "local_search": the neighbour move, then one objective; the search itself is not
 // part of this version.
@@ -69,7 +57,7 @@ RunResult run_list(std::expected<G, std::string> genome, const config::Algorithm
         [&](const auto& settings) -> RunResult {
             using S = std::decay_t<decltype(settings)>;
             namespace a = config::algorithm;
-            if constexpr (std::is_same_v<S, config::Ga>) return list_ga(settings, *genome, context);
+            if constexpr (std::is_same_v<S, config::Ga>) return run_ga(settings, *genome, context);
             else if constexpr (std::is_same_v<S, a::Islands>) return run_islands(settings, *genome, context);
             else if constexpr (std::is_same_v<S, a::LocalSearch>) return list_local_search<G>(settings, context);
             else if constexpr (std::is_same_v<S, a::Nsga2>) return list_multi<G>(settings.variation, "nsga2", context);
