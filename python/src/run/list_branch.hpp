@@ -1,8 +1,7 @@
 #pragma once
-// The branch of `run` for the list genome kinds (permutation, binary, integer,
-// adaptive real): the algorithms such a genome can run, built with the kind's two
-// operator builders, and a fixed refusal for the others. A genome that could not be
-// built arrives as its message and is reported before anything about the algorithm.
+// What the branches of `run` for the list genome kinds (permutation, binary, integer,
+// adaptive real) share: the algorithms such a genome can run, built with the kind's
+// two operator builders, and a fixed refusal for the others.
 
 #include <expected>
 #include <string>
@@ -16,6 +15,7 @@
 #include "run/context.hpp"
 #include "run/ga.hpp"
 #include "run/islands.hpp"
+#include "run/list_routes.hpp"
 #include "run/result.hpp"
 #include "run/single_objective.hpp"
 #include "run/stop.hpp"
@@ -47,9 +47,6 @@ RunResult list_multi(const config::Variation& variation, const char* name, const
     return not_available(fmt::format("the algorithm \"{}\"", name));
 }
 
-// The refusal of an algorithm that takes no list genome.
-const char* needs_other_genome(const config::Algorithm& algorithm);
-
 template <class G>
 RunResult run_list(std::expected<G, std::string> genome, const config::Algorithm& algorithm, RunContext& context) {
     if (!genome) return std::move(genome.error());
@@ -70,14 +67,5 @@ RunResult run_list(std::expected<G, std::string> genome, const config::Algorithm
         },
         static_cast<const config::Algorithm::variant&>(algorithm));
 }
-
-RunResult run_permutation(std::expected<Permutation, std::string> genome, const config::Algorithm& algorithm,
-                          RunContext& context);
-RunResult run_binary(std::expected<Binary, std::string> genome, const config::Algorithm& algorithm,
-                     RunContext& context);
-RunResult run_integer(std::expected<Integer, std::string> genome, const config::Algorithm& algorithm,
-                      RunContext& context);
-RunResult run_adaptive_real(std::expected<AdaptiveReal, std::string> genome, const config::Algorithm& algorithm,
-                            RunContext& context);
 
 }  // namespace quorlane::py::run
