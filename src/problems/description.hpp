@@ -229,8 +229,13 @@ std::variant<Kind<C>...> all_kinds(std::index_sequence<C...>);
 }  // namespace config_kind
 
 // A single-objective description: alternative i is the kind of code i.
+// Its special members visit all the kinds; they are defined once, in description.cpp.
 struct Config : decltype(config_kind::all_kinds(std::make_index_sequence<description_kind_count>{})) {
     using variant::variant;
+    Config() noexcept;
+    Config(Config&& other) noexcept;
+    Config& operator=(Config&& other) noexcept;
+    ~Config();
 
     const DescriptionKind& kind() const { return description_kinds[index()]; }
 };

@@ -10,7 +10,7 @@
 #include "genome/permutation.hpp"
 #include "genome/real.hpp"
 #include "lib/errors.hpp"
-#include "run/list_branch.hpp"
+#include "run/list_routes.hpp"
 #include "run/real_routes.hpp"
 #include "run/unavailable.hpp"
 

@@ -74,8 +74,4 @@ RunResult run_islands(const config::algorithm::Islands& settings, const G& genom
     return run_island_model(islands_members(settings.islands, genome, context), settings, context);
 }
 
-// Real genomes: differential-evolution islands when every record is "de", genetic
-// algorithms otherwise.
-RunResult run_real_islands(const config::algorithm::Islands& settings, const Real& genome, RunContext& context);
-
 }  // namespace quorlane::py::run

@@ -1,4 +1,7 @@
-#include "run/list_branch.hpp"
+#include "run/list_routes.hpp"
+
+#include <type_traits>
+#include <variant>
 
 namespace quorlane::py::run {
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "operators/from_config.hpp"
-#include "run/islands.hpp"
 #include "run/real_routes.hpp"
 #include "run/stop.hpp"
 #include "run/unavailable.hpp"

@@ -23,6 +23,9 @@ RunResult run_real_ga(const config::Ga& settings, const Real& genome, RunContext
 std::expected<algorithm::de::De, std::string> de_from_config(const config::De& settings, const Real& genome,
                                                              const RunContext& context);
 RunResult run_de(const config::De& settings, const Real& genome, RunContext& context);
+// Differential-evolution islands when every record is "de", genetic algorithms
+// otherwise.
+RunResult run_real_islands(const config::algorithm::Islands& settings, const Real& genome, RunContext& context);
 RunResult run_es(const config::algorithm::Es& settings, const Real& genome, RunContext& context);
 RunResult run_cmaes(const config::algorithm::Cmaes& settings, const Real& genome, RunContext& context);
 RunResult run_pso(const config::algorithm::Pso& settings, const Real& genome, RunContext& context);

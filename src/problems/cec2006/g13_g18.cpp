@@ -12,16 +12,6 @@
 #include "problems/cec2006/support.hpp"
 
 namespace quorlane::problems::cec2006 {
-namespace {
-
-// Only the default tolerance has a stored best point: the stored points satisfy their
-// equalities to about that tolerance and no closer.
-std::optional<Optimum> stored_for_default(double tolerance, double value, std::vector<double> solution) {
-    if (tolerance != default_tolerance) return std::nullopt;
-    return one_solution(value, std::move(solution), false);
-}
-
-}  // namespace
 
 // ---- G13 -------------------------------------------------------------------------
 

@@ -12,14 +12,6 @@
 #include "problems/cec2006/support.hpp"
 
 namespace quorlane::problems::cec2006 {
-namespace {
-
-std::optional<Optimum> stored_for_default(double tolerance, double value, std::vector<double> solution) {
-    if (tolerance != default_tolerance) return std::nullopt;
-    return one_solution(value, std::move(solution), false);
-}
-
-}  // namespace
 
 // ---- G19 -------------------------------------------------------------------------
 

@@ -5,10 +5,12 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "genome/bound.hpp"
+#include "problems/cec2006/member.hpp"
 #include "problems/problem_records.hpp"
 
 namespace quorlane::problems::cec2006 {
@@ -27,6 +29,13 @@ constexpr std::array<Bound, N> same_range(double low, double high) {
 
 inline Optimum one_solution(double value, std::vector<double> solution, bool proven) {
     return Optimum{value, {std::move(solution)}, proven};
+}
+
+// Only the default tolerance has a stored best point: the stored points satisfy their
+// equalities to about that tolerance and no closer.
+inline std::optional<Optimum> stored_for_default(double tolerance, double value, std::vector<double> solution) {
+    if (tolerance != default_tolerance) return std::nullopt;
+    return one_solution(value, std::move(solution), false);
 }
 
 // The tolerance an optimum computed from it relaxes the equalities by: -0 and 0 both
