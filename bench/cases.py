@@ -1,0 +1,201 @@
+"""The six cases: the same problem, dimension, population, budget and variant on both
+sides. Each case function returns its table rows; `NOTES` says where a peer's variant
+differs from ours.
+"""
+
+import functools
+import os
+
+import functions
+import ours
+from harness import Row, Target, measure
+from peers import cma_peer, deap_peer, loops, pygmo_peer, pyswarms_peer, scipy_peer
+
+# 1. Differential evolution.
+DE_DIMENSIONS, DE_POPULATION, DE_GENERATIONS, DE_F, DE_CR = 30, 50, 1000, 0.5, 0.9
+RASTRIGIN_BOUND = 5.12
+
+# 2. CMA-ES to a target. pygmo's Rosenbrock lives in [-5, 10]^n; every side gets that box.
+CMAES_DIMENSIONS = (10, 40)
+CMAES_TARGET = 1e-8
+CMAES_SIGMA = 0.3  # as a share of the box's width
+ROSENBROCK_BOX = (-5.0, 10.0)
+
+
+def cmaes_budget(dimensions):
+    return 10_000 * dimensions
+
+
+# 3. Particle swarm.
+PSO_DIMENSIONS, PSO_POPULATION, PSO_GENERATIONS = 30, 40, 1000
+PSO_INERTIA, PSO_ACCELERATION, PSO_MAX_VELOCITY = 0.7298, 1.49618, 1.0
+PSO_BOUNDS = {"sphere": 100.0, "rastrigin": RASTRIGIN_BOUND}
+
+# 4. Genetic algorithm on OneMax.
+GA_BITS, GA_POPULATION, GA_GENERATIONS = 1000, 100, 1000
+GA_CROSSOVER_RATE, GA_MUTATION_RATE, GA_BIT_RATE, GA_TOURNAMENT = 0.9, 1.0, 1.0 / 1000, 3
+
+# 5. Python fitness overhead: CMA-ES, 10 genes, default lambda (10), fixed generations.
+OVERHEAD_DIMENSIONS, OVERHEAD_GENERATIONS, OVERHEAD_LAMBDA, OVERHEAD_BOUND = 10, 1000, 10, 5.0
+
+# 6. Parallel evaluation: DE, 10 genes, 64 individuals, a fitness of about 2.5 ms that
+# releases the interpreter lock.
+PARALLEL_DIMENSIONS, PARALLEL_POPULATION, PARALLEL_GENERATIONS, PARALLEL_BOUND = 10, 64, 20, 5.0
+
+NOTES = [
+    "1: pygmo `de` variant 7 (rand/1/bin), F and CR fixed, ftol = xtol = 0; SciPy "
+    "`differential_evolution` rand1bin, float mutation (no dither), init = a uniform random "
+    "population of 50, polish off, tol = atol = 0, updating deferred, vectorised NumPy "
+    "fitness. Ours repairs a mutant gene outside the box to the midpoint of the target "
+    "gene and the bound; SciPy re-draws such genes at random, pygmo re-draws them uniformly "
+    "in the box.",
+    "2: time and evaluations until the best value is at most 1e-8 (a run that stops "
+    "earlier, converged elsewhere, counts with its time and evaluations and is not a hit). "
+    "The box is [-5, 10]^n (pygmo's Rosenbrock) for every side; the start is a uniform "
+    "random point (ours, pycma) or population (pygmo); initial step 0.3 of the box's "
+    "width. pycma: CMA_active off, the box as its bounds (its boundary transformation), "
+    "a Python fitness. pygmo `cmaes`: one generation per evolve call with memory=True "
+    "(checked against the target after every generation); its rank-mu update is the "
+    "classic positive-weight one. Ours resamples points outside the box (up to 100 tries) "
+    "and stops at the target, or when its termination tests fire (restarts \"stop\").",
+    "3: ours: inertia 0.7298, c1 = c2 = 1.49618, global best, velocity limit 1.0 x range, "
+    "a position leaving the box stops on the bound with velocity 0. pygmo `pso` variant 1 "
+    "(inertia weight, random numbers per component), neighb_type 1 (global best), "
+    "max_vel 1.0; its Sphere is CEC 2013 f1 (the sphere shifted inside [-100, 100]^n; "
+    "1400 added back to its value). pyswarms GlobalBestPSO, velocity clamp at the range, "
+    "bh_strategy \"nearest\", its NumPy sphere and rastrigin.",
+    "4: DEAP eaSimple (cxpb 0.9, mutpb 1.0, cxOnePoint, mutFlipBit indpb 1/1000, "
+    "selTournament 3, a HallOfFame of one) on lists of 0/1 with a Python sum. Ours: "
+    "generational with elitism 0, the same operators and rates; a child equal to a parent "
+    "keeps the parent's value unevaluated, so ours counts fewer evaluations.",
+    "5: CMA-ES, 10 genes, lambda 10, 1000 generations, fitness sum(x*x). The bare loop "
+    "calls the same function on the same number of points; the bare batch loop calls the "
+    "batch form on a (10, 10) array once per generation. pycma: the ask/tell loop with "
+    "the same fitness (per point, or on one array). The serial target is ours/loop <= 2; "
+    "the batch target is (ours - loop) per generation below 20 us.",
+    "6: DE rand/1/bin, 64 individuals, 10 genes, 20 generations (1344 evaluations); the "
+    "fitness hashes 4 MiB with the interpreter lock released (about 2.5 ms). Ours with "
+    "parallel=True against ours serial; speed-up per core = serial / parallel / cores. "
+    "The thread-pool row is plain concurrent.futures over the same calls, for what Python "
+    "threads reach on this machine at this load.",
+]
+
+
+def case_de(seeds):
+    args = dict(dimensions=DE_DIMENSIONS, population=DE_POPULATION, generations=DE_GENERATIONS, f=DE_F, cr=DE_CR)
+    label = f"1 DE rand/1/bin, Rastrigin {DE_DIMENSIONS}-D"
+    our = measure(functools.partial(ours.de_rastrigin, bound=RASTRIGIN_BOUND, **args), seeds)
+    pygmo = measure(functools.partial(pygmo_peer.de_rastrigin, **args), seeds)
+    scipy = measure(functools.partial(scipy_peer.de_rastrigin, bound=RASTRIGIN_BOUND, **args), seeds)
+    return [
+        Row(label, our, "pygmo de", pygmo, Target("time", 1.0)),
+        Row(label, our, "scipy differential_evolution", scipy, Target("time", 0.05)),
+    ]
+
+
+def case_cmaes(seeds):
+    rows = []
+    for n in CMAES_DIMENSIONS:
+        label = f"2 CMA-ES, Rosenbrock {n}-D to 1e-8"
+        common = dict(dimensions=n, target=CMAES_TARGET, max_evaluations=cmaes_budget(n), sigma=CMAES_SIGMA)
+        our = measure(functools.partial(ours.cmaes_rosenbrock, bounds=ROSENBROCK_BOX, **common), seeds)
+        pycma = measure(functools.partial(cma_peer.cmaes_rosenbrock, bounds=ROSENBROCK_BOX, **common), seeds)
+        pygmo = measure(functools.partial(pygmo_peer.cmaes_rosenbrock, **common), seeds)
+        rows.append(Row(label, our, "pygmo cmaes", pygmo, Target("time", 1.0), "evals"))
+        rows.append(Row(label, our, "pycma", pycma, Target("time", 0.05), "evals"))
+    return rows
+
+
+def case_pso(seeds):
+    rows = []
+    for function, bound in PSO_BOUNDS.items():
+        label = f"3 PSO, {function.capitalize()} {PSO_DIMENSIONS}-D"
+        common = dict(dimensions=PSO_DIMENSIONS, population=PSO_POPULATION, generations=PSO_GENERATIONS)
+        swarm = dict(inertia=PSO_INERTIA, acceleration=PSO_ACCELERATION, max_velocity=PSO_MAX_VELOCITY)
+        our = measure(functools.partial(ours.pso, function=function, bound=bound, **common), seeds)
+        pygmo = measure(functools.partial(pygmo_peer.pso, function=function, **common, **swarm), seeds)
+        pyswarms = measure(functools.partial(pyswarms_peer.pso, function=function, bound=bound, **common, **swarm), seeds)
+        rows.append(Row(label, our, "pygmo pso", pygmo, Target("time", 1.0)))
+        rows.append(Row(label, our, "pyswarms", pyswarms, Target("time", 0.05)))
+    return rows
+
+
+def case_ga(seeds):
+    args = dict(
+        bits=GA_BITS,
+        population=GA_POPULATION,
+        generations=GA_GENERATIONS,
+        crossover_rate=GA_CROSSOVER_RATE,
+        mutation_rate=GA_MUTATION_RATE,
+        bit_rate=GA_BIT_RATE,
+        tournament=GA_TOURNAMENT,
+    )
+    label = f"4 GA, OneMax {GA_BITS} bits"
+    our = measure(functools.partial(ours.ga_onemax, **args), seeds)
+    # eaSimple takes tens of seconds a run: no warm-up run for it.
+    deap = measure(functools.partial(deap_peer.onemax, **args), seeds, warm_up=False)
+    return [Row(label, our, "deap eaSimple", deap, Target("time", 0.05, sense="maximize"))]
+
+
+def case_overhead(seeds):
+    n, g, bound = OVERHEAD_DIMENSIONS, OVERHEAD_GENERATIONS, OVERHEAD_BOUND
+    sigma = 0.3
+    base = dict(dimensions=n, generations=g, sigma=sigma, bound=bound)
+    serial = measure(functools.partial(ours.cmaes_fitness, fitness=functions.sum_of_squares, **base), seeds)
+    batch = measure(functools.partial(ours.cmaes_fitness, fitness=functions.sum_of_squares_batch, batch=True, **base), seeds)
+    builtin = measure(functools.partial(ours.cmaes_fitness, builtin="sphere", **base), seeds)
+    loop_args = dict(dimensions=n, generations=g + 1, population=OVERHEAD_LAMBDA, bound=bound)
+    bare = measure(functools.partial(loops.bare_serial, **loop_args), seeds)
+    bare_batch = measure(functools.partial(loops.bare_batch, **loop_args), seeds)
+    pycma_args = dict(dimensions=n, generations=g + 1, sigma=sigma, bounds=(-bound, bound))
+    pycma = measure(functools.partial(cma_peer.ask_tell, batch=False, **pycma_args), seeds)
+    pycma_batch = measure(functools.partial(cma_peer.ask_tell, batch=True, **pycma_args), seeds)
+    label = f"5 Python fitness, CMA-ES {n}-D x {g} gen"
+    return [
+        Row(label + ", serial", serial, "bare Python loop", bare, Target("time", 2.0), "none"),
+        Row(label + ", batch", batch, "bare batch loop", bare_batch, Target("overhead", 20.0, units=g + 1), "none"),
+        Row(label + ", built-in sphere", builtin, "bare Python loop", bare, Target("info"), "none"),
+        Row(label + ", serial", serial, "pycma ask/tell", pycma, Target("info"), "none"),
+        Row(label + ", batch", batch, "pycma ask/tell, batch", pycma_batch, Target("info"), "none"),
+    ]
+
+
+def case_parallel(seeds):
+    cores = os.cpu_count() or 1
+    args = dict(
+        dimensions=PARALLEL_DIMENSIONS,
+        population=PARALLEL_POPULATION,
+        generations=PARALLEL_GENERATIONS,
+        bound=PARALLEL_BOUND,
+        fitness=functions.released_work,
+    )
+    serial = measure(functools.partial(ours.de_fitness, parallel=False, **args), seeds)
+    parallel = measure(functools.partial(ours.de_fitness, parallel=True, **args), seeds)
+    loop_args = dict(
+        dimensions=PARALLEL_DIMENSIONS,
+        generations=PARALLEL_GENERATIONS + 1,
+        population=PARALLEL_POPULATION,
+        bound=PARALLEL_BOUND,
+    )
+    bare = measure(functools.partial(loops.released_serial, **loop_args), seeds)
+    pool = measure(functools.partial(loops.thread_pool, **loop_args), seeds)
+    label = f"6 parallel evaluation, {cores} cores"
+    return [
+        Row(label + ", ours parallel=True", parallel, "ours serial", serial, Target("per_core", 0.7, cores=cores), "none"),
+        Row(label + ", thread pool", pool, "bare serial loop", bare, Target("per_core", 0.7, cores=cores), "none"),
+        Row(label + ", ours serial", serial, "bare serial loop", bare, Target("info"), "none"),
+    ]
+
+
+# Each case's seeds: "cmaes" and "deap" take their own counts (the CMA-ES case is asked
+# for 11 seeds; a DEAP run takes tens of seconds).
+SEED_KIND = {"2": "cmaes", "4": "deap"}
+
+CASES = {
+    "1": case_de,
+    "2": case_cmaes,
+    "3": case_pso,
+    "4": case_ga,
+    "5": case_overhead,
+    "6": case_parallel,
+}
