@@ -1,6 +1,56 @@
-"""A first look at the _quorlane module."""
+"""Two optimisations with the _quorlane module: differential evolution on a built-in
+problem, and CMA-ES on a fitness function written in Python, each reporting its
+progress every few generations."""
+
+import json
+
+import numpy as np
 
 import _quorlane
 
-print(f"_quorlane {_quorlane.__version__}")
-print("members:", ", ".join(_quorlane.__all__))
+
+def progress(every):
+    """An on_generation observer that prints one line every `every` generations."""
+
+    def observe(generation, evaluations, seconds, best, genome, snapshot):
+        if generation % every == 0:
+            scores = snapshot.values()
+            print(f"  generation {generation:4d}  evaluations {evaluations:6d}  best {best:12.6g}"
+                  f"  population median {np.nanmedian(scores):12.6g}  {seconds:6.3f} s")
+        return True
+
+    return observe
+
+
+def show(result):
+    genome = np.array2string(result["best_genome"], precision=4, max_line_width=100)
+    print(f"  stopped by {result['stop_reason']} after {result['generations']} generations and "
+          f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
+    print(f"  best fitness {result['best_fitness']:.6g} at {genome}\n")
+
+
+print(f"_quorlane {_quorlane.__version__}\n")
+
+print("Differential evolution on the built-in 10-D Rastrigin function:")
+config = {
+    "genome": {"type": "real", "bounds": [[-5.12, 5.12]] * 10},
+    "algorithm": {"type": "de", "population_size": 60, "seed": 7},
+    "objectives": ["minimize"],
+    "stop": {"generations": 2000, "target": 1e-8},
+}
+show(_quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 10}),
+                   on_generation=progress(100)))
+
+
+def rosenbrock(x):
+    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
+
+
+print("CMA-ES on a 6-D Rosenbrock function written in Python:")
+config = {
+    "genome": {"type": "real", "bounds": [[-2.0, 2.0]] * 6},
+    "algorithm": {"type": "cmaes", "seed": 7},
+    "objectives": ["minimize"],
+    "stop": {"evaluations": 20000, "target": 1e-10},
+}
+show(_quorlane.run(json.dumps(config), rosenbrock, on_generation=progress(40)))

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "quoted.hpp"
+
 namespace quorlane {
 namespace {
 
@@ -19,24 +21,6 @@ const char* kind_name(Error::Kind kind) {
     case Error::Kind::Checkpoint: return "Checkpoint";
     }
     return "?";
-}
-
-std::string quoted(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) out += fmt::format("\\u{{{:x}}}", c);
-            else out += static_cast<char>(c);
-        }
-    }
-    out += '"';
-    return out;
 }
 
 }  // namespace

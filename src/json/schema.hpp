@@ -44,6 +44,9 @@
 // Anything else: json::custom<T>(read_fn, write_fn) with functions over json::Source and
 // json::Writer; json::read_into(source, member) reads a described part from inside one,
 // and source.fail(message) raises a message of one's own.
+// To keep the instantiations of a large family in one translation unit, give the family's
+// type a custom schema whose functions, defined there, hand over to its real description
+// with json::read_as(source, out, description) and json::write_as(writer, value, description).
 //
 // Reading: json::read<Run>(text) reads the whole text (only white space may follow);
 // json::read_first<T>(text) leaves what follows the first value unexamined;
@@ -404,6 +407,12 @@ ReadStatus read_into(Source& source, T& out) {
     }
 }
 
+// Reads with a description given here instead of T's json_schema (see Usage).
+template <class T, class Schema>
+ReadStatus read_as(Source& source, T& out, const Schema& schema) {
+    return detail::read_with(source, out, schema);
+}
+
 // The whole text as one T; only white space may follow it.
 template <class T>
 Read<T> read(std::string_view text) {
@@ -532,6 +541,12 @@ void write_into(Writer& writer, const T& value) {
     } else {
         detail::write_with(writer, value, schema_of<T>);
     }
+}
+
+// Writes with a description given here instead of T's json_schema (see Usage).
+template <class T, class Schema>
+void write_as(Writer& writer, const T& value, const Schema& schema) {
+    detail::write_with(writer, value, schema);
 }
 
 // The compact text of a value.

@@ -48,4 +48,10 @@ Ref new_bool_array(std::size_t n, bool** data);
 Ref new_bool_array_2d(std::size_t rows, std::size_t cols, bool** data);
 Ref to_array(std::span<const double> values);
 
+// The data of `o` when it can take rows × cols elements in place: a NumPy array (or
+// subclass) of two dimensions and that shape, whose element type is equivalent to
+// `element` in native byte order, writeable, aligned and C-contiguous. Null for any
+// other object; never raises.
+void* writable_rows(PyObject* o, Element element, std::size_t rows, std::size_t cols);
+
 }  // namespace quorlane::py

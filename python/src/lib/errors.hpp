@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "error.hpp"
+#include "quoted.hpp"
 
 namespace quorlane::py {
 
@@ -33,8 +34,7 @@ void set_internal_failure(const char* message) noexcept;
 // interpreter offers add_note.
 void add_parameter_note(const char* param);
 
-// A text the user gave, shown between double quotes with escapes.
-std::string quoted(std::string_view text);
+using quorlane::quoted;
 
 // The message of a library error as Python sees it: setting names are the Python
 // package's shown names.

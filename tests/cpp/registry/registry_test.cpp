@@ -46,7 +46,8 @@ TEST(Registry, EntriesInOrderWithTheirSizes) {
         EXPECT_FALSE(problems[i]->reference().empty()) << rows[i].name;
         // Every entry evaluates a genome from its own bounds without stopping.
         std::vector<double> middle;
-        for (const Bound& b : problems[i]->bounds().bounds()) middle.push_back((b.low + b.high) * 0.5);
+        const Real real = problems[i]->bounds();
+        for (const Bound& b : real.bounds()) middle.push_back((b.low + b.high) * 0.5);
         EXPECT_NO_THROW(problems[i]->evaluate(middle)) << rows[i].name;
     }
     // The registry's Quartic is the noiseless one, with its gradient.

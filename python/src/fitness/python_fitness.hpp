@@ -1,0 +1,64 @@
+#pragma once
+// The run's link to its Python callables: the fitness and the observer, the flags
+// that choose how a generation reaches Python, the abort flag that the engine
+// watches, and the first exception a callback raised, kept to be raised when the
+// run has stopped.
+//
+// One record per `run` call, made and released with the interpreter lock held; the
+// evaluation and the observer borrow it for the length of the run.
+
+#include <Python.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "fitness/caught_error.hpp"
+#include "fitness/spare_batch.hpp"
+#include "lib/ref.hpp"
+
+namespace quorlane::py::fitness {
+
+// Where gradients come from.
+enum class GradientSource : std::uint8_t {
+    None,      // the fitness supplies none
+    Callable,  // a separate `gradient` callable
+    Combined,  // the fitness returns them with its value
+};
+
+using AbortFlag = std::shared_ptr<std::atomic<bool>>;
+
+class PythonFitness {
+public:
+    GradientSource gradient_source = GradientSource::None;
+    Ref gradient;       // absent: null
+    Ref fitness;        // as given, None included
+    AbortFlag abort = std::make_shared<std::atomic<bool>>(false);
+    Ref on_generation;  // absent: null
+    SpareBatch spare_batch;
+    std::uint64_t constraint_count = 0;
+    bool batch = false;
+    bool parallel = false;
+
+    bool aborted() const { return abort->load(std::memory_order_relaxed); }
+    // Only ever set, never cleared during a run.
+    void stop() const { abort->store(true, std::memory_order_relaxed); }
+
+    // Keeps the error if it is the run's first, drops it otherwise, and sets the
+    // abort flag either way. The caller holds the interpreter lock.
+    void record_error(CaughtError error) const;
+    // Takes the pending Python exception and records it.
+    void record_pending() const { record_error(CaughtError::fetch()); }
+    // The kept error, once; the slot is empty afterwards.
+    std::optional<CaughtError> take_error() const;
+    // Whether an error is kept, without taking it.
+    bool has_error() const;
+
+private:
+    mutable std::mutex first_error_mutex_;  // a leaf lock, never held across a Python call
+    mutable std::optional<CaughtError> first_error_;
+};
+
+}  // namespace quorlane::py::fitness

@@ -1,0 +1,53 @@
+#pragma once
+// The Python fitness function as the fitness source of a single-objective run. The
+// engine hands it each generation whole, without the interpreter lock. With `batch`
+// the generation goes to the function as one array (the batch path wins over
+// `parallel`); with `parallel` the calls are made from the worker pool; otherwise the
+// serial path takes the lock once for the generation and calls the function genome
+// after genome on the run's thread.
+
+#include <span>
+#include <vector>
+
+#include "engine/run_fitness.hpp"
+#include "fitness.hpp"
+#include "fitness/batch.hpp"
+#include "fitness/call.hpp"
+#include "fitness/parallel.hpp"
+#include "fitness/python_fitness.hpp"
+#include "fitness/returns.hpp"
+#include "lib/lock.hpp"
+
+namespace quorlane::py::fitness {
+
+template <class Genome>
+class PythonSource final : public engine::RunFitness<Genome> {
+public:
+    // The record is borrowed for the life of the source.
+    explicit PythonSource(const PythonFitness& python)
+        : python_(&python), parser_(parser_for(python.gradient_source, python.constraint_count)) {}
+
+    FitnessOutcome evaluate(const Genome& genome) const override {
+        if (python_->aborted()) return FitnessOutcome::invalid();
+        WithLock lock;
+        return call(*python_, genome, parser_).value_or(FitnessOutcome::invalid());
+    }
+
+    bool evaluates_population() const override { return true; }
+
+    // One outcome per genome, in order; nothing is called once the run is aborting.
+    std::vector<FitnessOutcome> evaluate_population(std::span<const Genome* const> genomes) const override {
+        if (genomes.empty() || python_->aborted())
+            return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
+        if (python_->batch) return evaluate_batch(*python_, genomes);
+        if (python_->parallel) return evaluate_parallel(*python_, genomes, parser_);
+        WithLock lock;
+        return collect_calls(genomes, *python_, parser_);
+    }
+
+private:
+    const PythonFitness* python_;
+    Parser parser_;
+};
+
+}  // namespace quorlane::py::fitness

@@ -1,0 +1,49 @@
+// "open_es" on real genomes: the search-gradient strategy with Adam by default.
+
+#include <fmt/format.h>
+
+#include "algorithm/open_es.hpp"
+#include "engine/instances/open_es.hpp"
+#include "lib/errors.hpp"
+#include "run/driver.hpp"
+#include "run/real_routes.hpp"
+
+namespace quorlane::py::run {
+namespace {
+
+algorithm::open_es::Optimizer optimizer_of(const config::Optimizer& optimizer) {
+    namespace open_es = algorithm::open_es;
+    if (const auto* sgd = std::get_if<config::optimizer::Sgd>(&optimizer))
+        return open_es::Sgd{sgd->learning_rate, sgd->momentum};
+    const auto& adam = std::get<config::optimizer::Adam>(optimizer);
+    return open_es::Adam{adam.learning_rate, adam.beta1, adam.beta2};
+}
+
+}  // namespace
+
+RunResult run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, RunContext& context) {
+    namespace open_es = algorithm::open_es;
+    auto objective = require_one_objective(context.objectives);
+    if (!objective) return std::move(objective.error());
+
+    open_es::OpenEsSettings made{.seed = settings.seed, .genome = genome};
+    made.population_size = settings.population_size;
+    made.optimizer = settings.optimizer ? optimizer_of(*settings.optimizer) : open_es::Adam{0.01, 0.9, 0.999};
+    made.initial_mean = settings.initial_mean;
+    made.sigma = settings.sigma.value_or(0.02);
+    made.weight_decay = settings.weight_decay.value_or(0.0);
+    made.evaluate_mean = settings.evaluate_mean.value_or(false);
+    made.parallel_breeding = settings.parallel_breeding.value_or(false);
+    made.minimize = *objective == config::Objective::Minimize;
+
+    auto built = open_es::OpenEs::create(std::move(made));
+    if (!built) {
+        // A starting mean that does not fit the genome is reported under its setting.
+        if (built.error().kind() == Error::Kind::InvalidGenome)
+            return fmt::format("invalid setting `initial_mean`: {}", built.error().text());
+        return error_message(built.error());
+    }
+    return run_single(std::move(*built), context);
+}
+
+}  // namespace quorlane::py::run

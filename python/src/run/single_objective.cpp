@@ -1,0 +1,21 @@
+#include "run/single_objective.hpp"
+
+#include <type_traits>
+#include <variant>
+
+namespace quorlane::py::run {
+
+algorithm::ga::Scheme scheme_of(const config::Scheme& scheme) {
+    using algorithm::ga::Scheme;
+    return std::visit(
+        [](const auto& s) -> Scheme {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, config::scheme::Generational>) return Scheme::generational(s.elitism);
+            else if constexpr (std::is_same_v<S, config::scheme::SteadyState>) return Scheme::steady_state(s.replacements);
+            else if constexpr (std::is_same_v<S, config::scheme::MuPlusLambda>) return Scheme::mu_plus_lambda(s.lambda);
+            else return Scheme::mu_comma_lambda(s.lambda);
+        },
+        static_cast<const config::Scheme::variant&>(scheme));
+}
+
+}  // namespace quorlane::py::run

@@ -1,0 +1,276 @@
+// What differential evolution asks for: the population, the slots a restart refilled,
+// or one trial vector per slot.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <tuple>
+
+#include "algorithm/de.hpp"
+#include "algorithm/de_rank.hpp"
+#include "algorithm/de_rounding.hpp"
+#include "internal_failure.hpp"
+#include "pool.hpp"
+
+namespace quorlane::algorithm::de {
+
+struct De::TrialContext {
+    std::span<const Individual> population;
+    std::span<const Genome> archive;
+    std::span<const std::uint64_t> pool;  // slots in rank order
+};
+
+namespace {
+
+// The stream number that keeps differential evolution's breeding streams apart from
+// those of the other algorithms.
+constexpr std::uint64_t breeding_stream_base = 1;
+
+constexpr std::size_t no_gene = std::numeric_limits<std::size_t>::max();
+
+// max(x, 0) that gives 0 for NaN.
+double positive_part(double x) { return x > 0 ? x : 0; }
+
+// The random p of a trial lies in [2/n, max(max_p, 2/n)).
+double random_p_floor(std::uint64_t n) { return 2.0 / static_cast<double>(n); }
+
+std::uint64_t draw_other(StreamRng& rng, std::uint64_t n, std::uint64_t a) {
+    std::uint64_t r;
+    do r = rng.below(n);
+    while (r == a);
+    return r;
+}
+
+std::uint64_t draw_other(StreamRng& rng, std::uint64_t n, std::uint64_t a, std::uint64_t b) {
+    std::uint64_t r;
+    do r = rng.below(n);
+    while (r == a || r == b);
+    return r;
+}
+
+std::uint64_t draw_other(StreamRng& rng, std::uint64_t n, std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+    std::uint64_t r;
+    do r = rng.below(n);
+    while (r == a || r == b || r == c);
+    return r;
+}
+
+}  // namespace
+
+std::uint64_t De::pool_size(const Strategy& strategy, std::uint64_t n) {
+    if (std::holds_alternative<Rand1>(strategy)) return 0;
+    if (std::holds_alternative<Best1>(strategy)) return 1;
+    const double size = static_cast<double>(n);
+    if (const auto* s = std::get_if<CurrentToPBest>(&strategy))
+        return detail::clamp_count(detail::round_to_count(s->p * size), 1, n);
+    const auto& s = std::get<CurrentToPBestRandomP>(strategy);
+    const double floor = random_p_floor(n);
+    const std::uint64_t r = detail::round_to_count((positive_part(s.max_p - floor) + floor) * size);
+    // The draw of a trial's own p can round up to r; the extra slot keeps q in range.
+    return std::min(std::min(r, n) + 1, n);
+}
+
+double De::sample_scale(double location, StreamRng& rng) {
+    for (;;) {
+        const double a = rng.standard_normal();
+        const double b = rng.standard_normal();
+        if (b == 0) continue;
+        const double f = (a * 0.1) / b + location;
+        if (f > 0) return f < 1 ? f : 1.0;
+    }
+}
+
+double De::sample_crossover(double location, StreamRng& rng) {
+    double x = location + rng.standard_normal() * 0.1;
+    if (x < 0) x = 0;
+    return x < 1 ? x : 1.0;
+}
+
+engine::Ask<De::Individual> De::answer() const {
+    const bool population_request = !started_ || !reinitialized_.empty();
+    return {population_request ? std::span<const Individual>(population_) : std::span<const Individual>(trials_),
+            pending_};
+}
+
+engine::Ask<De::Individual> De::ask() {
+    if (asked_) return answer();
+    pending_.clear();
+    if (started_ && restart_pending_) restart();
+    if (!started_) {
+        pending_.resize(population_.size());
+        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    } else if (!reinitialized_.empty()) {
+        pending_ = reinitialized_;
+    } else {
+        const std::vector<std::uint64_t> pool = pbest_pool();
+        const TrialContext context{population_, archive_, pool};
+        trials_.clear();
+        trial_parameters_.clear();
+        if (parallel_breeding_) build_parallel(context);
+        else build_trials(context, 0, population_.size(), rng_, spares_, trials_, trial_parameters_);
+        pending_.resize(trials_.size());
+        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    }
+    asked_ = true;
+    return answer();
+}
+
+std::vector<std::uint64_t> De::pbest_pool() const {
+    const std::uint64_t n = population_.size();
+    const auto k = static_cast<std::size_t>(pool_size(strategy_, n));
+    if (k == 0) return {};
+    // (violation, value, slot) keys: an invalid member has the largest violation key,
+    // and maximising inverts the value key, so that ascending keys are the rank order
+    // with ties to the lower slot.
+    using Key = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+    std::vector<Key> keys;
+    keys.reserve(population_.size());
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::optional<Fitness>& fitness = population_[i].fitness;
+        if (!detail::valid(fitness)) {
+            keys.emplace_back(std::numeric_limits<std::uint64_t>::max(), 0, i);
+            continue;
+        }
+        const std::uint64_t value = detail::value_key(fitness->value);
+        keys.emplace_back(std::bit_cast<std::uint64_t>(fitness->violation), minimize_ ? value : ~value, i);
+    }
+    if (k < keys.size()) std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(k), keys.end());
+    keys.resize(k);
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::uint64_t> pool;
+    pool.reserve(k);
+    for (const Key& key : keys) pool.push_back(std::get<2>(key));
+    return pool;
+}
+
+void De::build_trials(const TrialContext& context, std::size_t from, std::size_t to, StreamRng& rng,
+                      std::vector<Genome>& spares, std::vector<Individual>& trials,
+                      std::vector<TrialParameters>& parameters) const {
+    for (std::size_t i = from; i < to; ++i) {
+        Genome genome;
+        if (!spares.empty()) {
+            genome = std::move(spares.back());
+            spares.pop_back();
+        }
+        TrialParameters used;
+        breed_one(context, i, rng, genome, used);
+        trials.emplace_back(std::move(genome));
+        parameters.push_back(used);
+    }
+}
+
+void De::build_parallel(const TrialContext& context) {
+    const std::size_t n = population_.size();
+    const StreamRng generation = rng_.child_stream(breeding_stream_base).child_stream(generation_);
+    trials_.resize(n);
+    trial_parameters_.resize(n);
+    for (std::size_t i = 0; i < n && !spares_.empty(); ++i) {
+        trials_[i].genome = std::move(spares_.back());
+        spares_.pop_back();
+    }
+    pool::parallel_for(n, [&](std::size_t i) {
+        StreamRng slot = generation.child_stream(i);
+        breed_one(context, i, slot, trials_[i].genome, trial_parameters_[i]);
+    });
+}
+
+void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, Genome& genome,
+                   TrialParameters& parameters) const {
+    const std::uint64_t n = context.population.size();
+    const std::uint64_t archived = context.archive.size();
+
+    // F and CR by the control scheme.
+    if (const auto* c = std::get_if<Fixed>(&control_)) {
+        parameters = {c->f, c->cr};
+    } else if (const auto* c = std::get_if<Dither>(&control_)) {
+        parameters = {rng.next_f64() * (c->max_f - c->min_f) + c->min_f, c->cr};
+    } else if (std::holds_alternative<Jade>(control_)) {
+        parameters.f = sample_scale(means_.f, rng);
+        parameters.cr = sample_crossover(means_.cr, rng);
+    } else {
+        const MemorySlot& slot = memory_[static_cast<std::size_t>(rng.below(memory_.size()))];
+        parameters.f = sample_scale(slot.f, rng);
+        parameters.cr = std::isnan(slot.cr) ? 0.0 : sample_crossover(slot.cr, rng);
+    }
+    const double f = parameters.f, cr = parameters.cr;
+
+    // The vectors of the mutant.
+    auto member = [&](std::uint64_t slot) -> const Genome& {
+        return slot < n ? context.population[slot].genome : context.archive[slot - n];
+    };
+    const Genome& target = context.population[i].genome;
+    const Genome* base = nullptr;
+    const Genome* pbest = nullptr;
+    const Genome* d1 = nullptr;
+    const Genome* d2 = nullptr;
+    if (std::holds_alternative<Rand1>(strategy_)) {
+        const std::uint64_t r1 = draw_other(rng, n, i);
+        const std::uint64_t r2 = draw_other(rng, n, i, r1);
+        const std::uint64_t r3 = draw_other(rng, n, r2, i, r1);
+        base = &member(r1);
+        d1 = &member(r2);
+        d2 = &member(r3);
+    } else if (std::holds_alternative<Best1>(strategy_)) {
+        const std::uint64_t b = context.pool[0];
+        const std::uint64_t r1 = draw_other(rng, n, i, b);
+        const std::uint64_t r2 = draw_other(rng, n, r1, i, b);
+        base = &member(b);
+        d1 = &member(r1);
+        d2 = &member(r2);
+    } else {
+        double p;
+        if (const auto* s = std::get_if<CurrentToPBest>(&strategy_)) {
+            p = s->p;
+        } else {
+            const double floor = random_p_floor(n);
+            p = rng.next_f64() * positive_part(std::get<CurrentToPBestRandomP>(strategy_).max_p - floor) + floor;
+        }
+        const std::uint64_t k = detail::clamp_count(detail::round_to_count(p * static_cast<double>(n)), 1, n);
+        const std::uint64_t q = rng.below(k);
+        QUORLANE_ENSURE(q < context.pool.size(), "a p-best is drawn from within the pool");
+        pbest = &member(context.pool[q]);
+        const std::uint64_t r1 = draw_other(rng, n, i);
+        const std::uint64_t r2 = draw_other(rng, n + archived, i, r1);
+        d1 = &member(r1);
+        d2 = &member(r2);
+    }
+
+    // The forced gene: one of the genes that can vary always takes the mutant.
+    const std::vector<std::size_t>& free = representation_.free_genes();
+    const std::size_t forced = free.empty() ? no_gene : free[static_cast<std::size_t>(rng.below(free.size()))];
+
+    const Bounds& bounds = representation_.bounds();
+    const std::size_t genes = bounds.size();
+    genome.resize(genes);
+    for (std::size_t j = 0; j < genes; ++j) {
+        const bool take = j == forced || cr > rng.next_f64();
+        const double x = target[j];
+        const double lo = bounds[j].low, hi = bounds[j].high;
+        if (!take || lo == hi) {
+            genome[j] = x;
+            continue;
+        }
+        double v;
+        if (pbest == nullptr) {
+            v = (*base)[j] + ((*d1)[j] - (*d2)[j]) * f;
+        } else {
+            const double t = ((*pbest)[j] - x) * f + x;
+            v = ((*d1)[j] - (*d2)[j]) * f + t;
+        }
+        // Out of bounds: halfway between the target and the bound crossed.
+        if (v < lo) {
+            v = (x + lo) * 0.5;
+            if (!std::isfinite(v)) v = x * 0.5 + lo * 0.5;
+        } else if (v > hi) {
+            v = (x + hi) * 0.5;
+            if (!std::isfinite(v)) v = x * 0.5 + hi * 0.5;
+        } else if (std::isnan(v)) {
+            v = x;
+        }
+        genome[j] = v;
+    }
+}
+
+}  // namespace quorlane::algorithm::de

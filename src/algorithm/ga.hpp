@@ -1,0 +1,181 @@
+#pragma once
+// The genetic algorithm: a population of one genome kind for one objective, bred by
+// parent selection, crossover and mutation by their rates, optionally with memetic
+// neighbours of its best members, and renewed by a replacement scheme.
+//
+// It is a template over the genome kind G, the selection S (op::AnySelect), the
+// crossover C and the mutation M. A genome kind offers what genome_ops.hpp names; C
+// offers `recombines()` and `cross(kind, child1, child2, rng)`, M offers
+// `mutate(kind, genome, rng)`; both must allow concurrent calls (parallel breeding).
+// The combinations a run can build are instantiated in ga_<kind>.cpp; other
+// combinations include ga_definitions.hpp.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "algorithm/ga_settings.hpp"
+#include "engine/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "operator/any_select.hpp"
+#include "operator/crossover.hpp"
+#include "operator/mutation.hpp"
+#include "operator/permutation.hpp"
+#include "operator/rate.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::algorithm::ga {
+
+template <class G, class S, class C, class M>
+class Ga {
+public:
+    using Kind = G;
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome>;
+    using Settings = GaSettings<G, S, C, M>;
+
+    // What breeding reads. Shared read-only by the workers of parallel breeding.
+    struct BreedContext {
+        const op::RateSampler& crossover_sampler;
+        const op::RateSampler& mutation_sampler;
+        const G& genome;
+        const C& crossover;
+        const M& mutate;
+        std::span<const Individual> population;
+    };
+
+    // Checks the settings in a fixed order and returns the first failure; otherwise
+    // seeds the stream and draws the first population, unevaluated.
+    static Result<Ga> create(Settings settings);
+
+    // The individuals to evaluate: the whole population before the first tell (and
+    // after a re-evaluation starts), the unevaluated children and neighbours after it.
+    // While a tell is outstanding, the same answer again, drawing nothing.
+    engine::Ask<Individual> ask();
+    // One fitness per asked position, in order. TellWithoutAsk and FitnessCount leave
+    // the state unchanged.
+    Status tell(std::span<const Fitness> values);
+
+    // Clears the members' fitness so that the next ask lists the whole population
+    // again and the next tell starts the best afresh; not while an ask is pending.
+    Status reevaluate();
+    // Migrants from other islands replace the worst members, up to the population
+    // size (the first arrivals are taken); each keeps its fitness and age. Only after
+    // a tell and before the next ask; every genome is checked before anything changes.
+    Status receive_migrants(std::vector<Individual> arrivals);
+
+    // Updates the kept best from the members in order: a number beats NaN, then the
+    // lower violation, then the strictly better value; of equals the one kept first
+    // stays. True when the best changed.
+    static bool best_of(std::optional<Individual>& best, std::span<const Individual> members, bool minimize);
+
+    // Appends at most `quota` children of the pairs (parents[2k], parents[2k + 1]) to
+    // `out`, two per pair in pair order, drawing from `rng`; copies take their genome
+    // storage from the end of `spares` first.
+    static void breed(const BreedContext& context, std::span<const std::uint64_t> parents, std::uint64_t quota,
+                      StreamRng& rng, std::vector<Genome>& spares, std::vector<Individual>& out);
+
+    // What the engine reads after each tell.
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return last_improvement_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return population_; }
+    // The individuals evaluated in the last generation that are not in the population.
+    std::span<const Individual> second_list() const { return discarded_; }
+
+    // The state, field by field.
+    const G& genome() const { return genome_; }
+    const S& select() const { return select_; }
+    const C& crossover() const { return crossover_; }
+    const M& mutate() const { return mutate_; }
+    std::uint64_t population_size() const { return population_size_; }
+    double crossover_rate() const { return crossover_rate_; }
+    double mutation_rate() const { return mutation_rate_; }
+    const op::RateSampler& crossover_sampler() const { return crossover_sampler_; }
+    const op::RateSampler& mutation_sampler() const { return mutation_sampler_; }
+    const Scheme& scheme() const { return scheme_; }
+    std::uint64_t seed() const { return seed_; }
+    const StreamRng& rng() const { return rng_; }
+    bool parallel_breeding() const { return parallel_breeding_; }
+    std::span<const Individual> offspring() const { return offspring_; }
+    std::span<const Individual> discarded() const { return discarded_; }
+    const std::optional<Memetic>& memetic() const { return memetic_; }
+    std::span<const std::uint64_t> memetic_parents() const { return memetic_parents_; }
+    bool evaluated() const { return evaluated_; }
+    bool ask_pending() const { return ask_pending_; }
+    std::span<const std::uint64_t> pending() const { return pending_; }
+    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
+
+private:
+    Ga(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
+
+    BreedContext breed_context() const {
+        return {crossover_sampler_, mutation_sampler_, genome_, crossover_, mutate_, population_};
+    }
+    engine::Ask<Individual> answer() const;
+    void breed_serial(std::span<const std::uint64_t> parents, std::uint64_t children);
+    void breed_parallel(std::span<const std::uint64_t> parents, std::uint64_t children);
+    void add_neighbours();
+    void accept_neighbours(std::vector<Individual>& rejected, std::vector<Individual>& adopted);
+    void replace();
+    // Keeps the storage of a genome that leaves for the next ask, up to its need.
+    void recycle(Genome&& genome);
+    std::uint64_t spare_budget() const { return detail::spare_budget(scheme_, population_size_, memetic_); }
+
+    // In the order of the saved state.
+    G genome_;
+    S select_;
+    C crossover_;
+    M mutate_;
+    bool minimize_;
+    std::uint64_t population_size_;
+    double crossover_rate_;
+    double mutation_rate_;
+    op::RateSampler crossover_sampler_;
+    op::RateSampler mutation_sampler_;
+    Scheme scheme_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    bool parallel_breeding_;
+    std::vector<Individual> population_;
+    std::vector<Individual> offspring_;
+    std::vector<Individual> discarded_;
+    std::optional<Memetic> memetic_;
+    std::vector<std::uint64_t> memetic_parents_;
+    bool evaluated_ = false;
+    bool ask_pending_ = false;
+    std::vector<std::uint64_t> pending_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t last_improvement_ = 0;
+
+    // Not saved; changes no result.
+    std::vector<Genome> spare_genomes_;
+};
+
+// The combinations a run builds over the list genomes, one translation unit each.
+using RealGa = Ga<Real, op::AnySelect, op::RealCrossover, op::RealMutation>;
+using IntegerGa = Ga<Integer, op::AnySelect, op::ListCrossover, op::UniformMutation>;
+using BinaryGa = Ga<Binary, op::AnySelect, op::ListCrossover, op::BitFlip>;
+using PermutationGa = Ga<Permutation, op::AnySelect, op::OrderCrossovers, op::OrderMutation>;
+using AdaptiveRealGa = Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, op::SelfAdaptiveMutation>;
+
+extern template class Ga<Real, op::AnySelect, op::RealCrossover, op::RealMutation>;
+extern template class Ga<Integer, op::AnySelect, op::ListCrossover, op::UniformMutation>;
+extern template class Ga<Binary, op::AnySelect, op::ListCrossover, op::BitFlip>;
+extern template class Ga<Permutation, op::AnySelect, op::OrderCrossovers, op::OrderMutation>;
+extern template class Ga<AdaptiveReal, op::AnySelect, op::ListCrossover, op::SelfAdaptiveMutation>;
+
+}  // namespace quorlane::algorithm::ga

@@ -1,0 +1,57 @@
+#pragma once
+// The validating constructor of the genetic algorithm. Included by the translation
+// units that instantiate Ga (ga_definitions.hpp).
+
+#include <utility>
+
+#include "algorithm/ga.hpp"
+#include "algorithm/genome_ops.hpp"
+#include "operator/variation.hpp"
+
+namespace quorlane::algorithm::ga {
+
+template <class G, class S, class C, class M>
+Result<Ga<G, S, C, M>> Ga<G, S, C, M>::create(Settings settings) {
+    const Result<std::uint64_t> n = detail::check_population_size(settings.population_size);
+    if (!n) return fail(n.error());
+    if (auto rates = op::Variation::check_rates(settings.crossover_rate, settings.mutation_rate,
+                                                settings.crossover.recombines());
+        !rates)
+        return fail(rates.error());
+    if (Status ok = detail::check_initial_count(*n, settings.initial_genomes.size()); !ok) return fail(ok.error());
+    for (const Genome& genome : settings.initial_genomes)
+        if (Status ok = check_genome(settings.genome, genome); !ok) return fail(ok.error());
+    const auto capacity = static_cast<std::uint64_t>(std::vector<Individual>().max_size());
+    if (Status ok = settings.scheme.check(*n, capacity); !ok) return fail(ok.error());
+    if (settings.memetic)
+        if (Status ok = detail::check_memetic(*settings.memetic, settings.scheme, *n); !ok) return fail(ok.error());
+
+    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    return Ga(std::move(settings), *n, seed);
+}
+
+template <class G, class S, class C, class M>
+Ga<G, S, C, M>::Ga(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+    : genome_(std::move(settings.genome)),
+      select_(std::move(settings.select)),
+      crossover_(std::move(settings.crossover)),
+      mutate_(std::move(settings.mutate)),
+      minimize_(settings.minimize),
+      population_size_(population_size),
+      crossover_rate_(settings.crossover_rate),
+      mutation_rate_(settings.mutation_rate),
+      crossover_sampler_(op::RateSampler::create(settings.crossover_rate)),
+      mutation_sampler_(op::RateSampler::create(settings.mutation_rate)),
+      scheme_(settings.scheme),
+      seed_(seed),
+      rng_(StreamRng::seed_from_u64(seed)),
+      parallel_breeding_(settings.parallel_breeding),
+      memetic_(settings.memetic) {
+    // The given genomes first, in their order; the random ones are the first draws of
+    // the stream.
+    population_.reserve(population_size);
+    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
+    while (population_.size() < population_size) population_.push_back(Individual(random_genome(genome_, rng_)));
+}
+
+}  // namespace quorlane::algorithm::ga

@@ -1,0 +1,287 @@
+#include "algorithm/pso.hpp"
+
+#include <fmt/format.h>
+
+#include <bit>
+#include <cmath>
+
+#include "algorithm/nan_rules.hpp"
+#include "algorithm/storage_limit.hpp"
+#include "float_text.hpp"
+#include "settings.hpp"
+
+namespace quorlane::algorithm::pso {
+namespace {
+
+bool valid(const Particle& p) { return p.fitness && !p.fitness->is_invalid(); }
+
+Status check_inertia(double inertia) {
+    if (!(inertia >= 0) || !std::isfinite(inertia))
+        return fail(Error::invalid_setting(
+            "inertia", fmt::format("must be 0 or more and finite, got {}", float_display(inertia))));
+    return {};
+}
+
+Status check_acceleration(double c1, double c2) {
+    auto fine = [](double c) { return c >= 0 && std::isfinite(c); };
+    if (!fine(c1) || !fine(c2))
+        return fail(Error::invalid_setting("acceleration", fmt::format("must be 0 or more and finite, got {} and {}",
+                                                                       float_display(c1), float_display(c2))));
+    return {};
+}
+
+// Equal genomes gene by gene, bit for bit (so -0 differs from 0 and a NaN equals itself).
+bool same_genome(const Genome& a, const Genome& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    return true;
+}
+
+// Whether a particle displaces a best that was not chosen by rank alone: a valid
+// particle displaces an unevaluated or NaN best; otherwise only a strictly better one.
+bool displaces(const Particle& candidate, const Particle& incumbent, bool minimize) {
+    if (valid(candidate) && !valid(incumbent)) return true;
+    return ranks_before(candidate, incumbent, minimize);
+}
+
+}  // namespace
+
+bool ranks_before(const Particle& a, const Particle& b, bool minimize) {
+    const bool a_valid = valid(a), b_valid = valid(b);
+    if (!a_valid || !b_valid) return a_valid && !b_valid;
+    return fitness_before(*a.fitness, *b.fitness, minimize);
+}
+
+std::vector<double> initial_velocity(const Real& representation, double max_velocity, std::span<const double> x,
+                                     std::span<const double> y) {
+    const Bounds& bounds = representation.bounds();
+    std::vector<double> v(x.size());
+    for (std::size_t j = 0; j < x.size(); ++j) {
+        const double limit = (bounds[j].high - bounds[j].low) * max_velocity;
+        v[j] = clamp_keeping_nan(y[j] * 0.5 - x[j] * 0.5, -limit, limit);
+    }
+    return v;
+}
+
+Result<Pso> Pso::create(PsoSettings settings) {
+    if (!settings.population_size) return fail(Error::missing_setting("population_size"));
+    const std::uint64_t size = *settings.population_size;
+    if (size < 2)
+        return fail(Error::invalid_setting("population_size",
+                                           fmt::format("a swarm needs at least 2 particles, got {}", size)));
+    if (auto ok = settings::check_at_most_2_24("population_size", size); !ok) return fail(ok.error());
+    const Real& representation = settings.representation;
+    if (auto ok = check_table_size("population_size", size, "particles", representation.len()); !ok)
+        return fail(ok.error());
+    if (settings.topology.ring && *settings.topology.ring == 0)
+        return fail(Error::invalid_setting("topology", "a ring needs at least 1 neighbor"));
+    if (auto ok = check_inertia(settings.inertia); !ok) return fail(ok.error());
+    if (auto ok = check_acceleration(settings.acceleration.first, settings.acceleration.second); !ok)
+        return fail(ok.error());
+    const double max_velocity = settings.max_velocity;
+    if (!(max_velocity > 0) || !std::isfinite(max_velocity))
+        return fail(Error::invalid_setting(
+            "max_velocity", fmt::format("must be greater than 0 and finite, got {}", float_display(max_velocity))));
+    if (settings.initial_genomes.size() > size)
+        return fail(Error::invalid_setting(
+            "initial_genomes",
+            fmt::format("at most the population size {}, got {}", size, settings.initial_genomes.size())));
+    for (const auto& genome : settings.initial_genomes)
+        if (auto ok = representation.check(genome); !ok) return fail(ok.error());
+
+    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    StreamRng rng = StreamRng::seed_from_u64(seed);
+    std::vector<Genome> genomes = std::move(settings.initial_genomes);
+    representation.extend_random(genomes, genomes.size(), size, rng);
+    std::vector<Particle> positions;
+    std::vector<std::vector<double>> velocities;
+    positions.reserve(genomes.size());
+    velocities.reserve(genomes.size());
+    for (auto& genome : genomes) {
+        const Genome towards = representation.random_genome(rng);
+        velocities.push_back(initial_velocity(representation, max_velocity, genome, towards));
+        positions.emplace_back(std::move(genome));
+    }
+
+    return Pso(PsoState{
+        .representation = std::move(settings.representation),
+        .ring = settings.topology.ring,
+        .inertia = settings.inertia,
+        .acceleration = settings.acceleration,
+        .max_velocity = max_velocity,
+        .minimize = settings.minimize,
+        .seed = seed,
+        .rng = rng,
+        .positions = std::move(positions),
+        .velocities = std::move(velocities),
+    });
+}
+
+Pso Pso::from_state(PsoState state) { return Pso(std::move(state)); }
+
+std::size_t Pso::neighbourhood_best(std::size_t i, std::size_t global) const {
+    const PsoState& s = state_;
+    const std::size_t n = s.positions.size();
+    if (!s.ring || *s.ring >= n / 2) return global;
+    const auto k = static_cast<std::size_t>(*s.ring);
+    // Among the 2k + 1 particles of the ring, the best personal best; equals go to the
+    // smaller index.
+    std::size_t leader = i;
+    auto consider = [&](std::size_t j) {
+        const bool better = ranks_before(s.personal_bests[j], s.personal_bests[leader], s.minimize);
+        const bool tie = !better && !ranks_before(s.personal_bests[leader], s.personal_bests[j], s.minimize);
+        if (better || (tie && j < leader)) leader = j;
+    };
+    for (std::size_t d = 1; d <= k; ++d) {
+        consider((i + d) % n);
+        consider((i + n - d) % n);
+    }
+    return leader;
+}
+
+void Pso::move() {
+    PsoState& s = state_;
+    const std::size_t n = s.positions.size();
+    std::size_t global = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (ranks_before(s.personal_bests[i], s.personal_bests[global], s.minimize)) global = i;
+    leaders_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) leaders_[i] = neighbourhood_best(i, global);
+
+    const Bounds& bounds = s.representation.bounds();
+    const auto [c1, c2] = s.acceleration;
+    for (std::size_t i = 0; i < n; ++i) {
+        Particle& particle = s.positions[i];
+        particle.fitness.reset();
+        particle.age = 0;
+        Genome& x = particle.genome;
+        std::vector<double>& v = s.velocities[i];
+        const Genome& pb = s.personal_bests[i].genome;
+        const Genome& nb = s.personal_bests[leaders_[i]].genome;
+        for (std::size_t j = 0; j < x.size(); ++j) {
+            const double low = bounds[j].low, high = bounds[j].high;
+            const double limit = (high - low) * s.max_velocity;
+            const double u1 = s.rng.next_f64();
+            const double u2 = s.rng.next_f64();
+            const double a = (pb[j] - x[j]) * (u1 * c1);
+            const double b = (nb[j] - x[j]) * (u2 * c2);
+            const double velocity = clamp_keeping_nan(nan_to((v[j] * s.inertia + a) + b, 0.0), -limit, limit);
+            const double p = x[j] + velocity;
+            // A particle that would leave the range stops on its bound.
+            if (p < low) {
+                x[j] = low;
+                v[j] = 0;
+            } else if (p > high) {
+                x[j] = high;
+                v[j] = 0;
+            } else {
+                x[j] = p;
+                v[j] = velocity;
+            }
+        }
+    }
+}
+
+engine::Ask<Pso::Individual> Pso::ask() {
+    PsoState& s = state_;
+    if (!s.asked) {
+        s.pending.clear();
+        if (s.reevaluating) {
+            s.reevaluation = s.positions;
+            for (std::size_t i = 0; i < s.positions.size(); ++i)
+                if (!same_genome(s.personal_bests[i].genome, s.positions[i].genome))
+                    s.reevaluation.push_back(s.personal_bests[i]);
+        } else if (s.started) {
+            move();
+        }
+        const std::size_t size = s.reevaluating ? s.reevaluation.size() : s.positions.size();
+        for (std::size_t k = 0; k < size; ++k) s.pending.push_back(k);
+        s.asked = true;
+    }
+    const std::vector<Particle>& list = s.reevaluating ? s.reevaluation : s.positions;
+    return {list, s.pending};
+}
+
+Status Pso::tell(std::span<const Fitness> values) {
+    PsoState& s = state_;
+    if (!s.asked) return fail(Error::tell_without_ask());
+    if (values.size() != s.pending.size()) return fail(Error::fitness_count(s.pending.size(), values.size()));
+    s.asked = false;
+    s.evaluation_count += values.size();
+    if (s.reevaluating) tell_reevaluation(values);
+    else tell_positions(values);
+    s.started = true;
+    return {};
+}
+
+void Pso::tell_positions(std::span<const Fitness> values) {
+    PsoState& s = state_;
+    if (s.started) ++s.generation;
+    const std::size_t n = s.positions.size();
+    for (std::size_t i = 0; i < n; ++i) s.positions[i].fitness = values[i];
+    bool improved = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Particle& position = s.positions[i];
+        if (!s.started) {
+            s.personal_bests.push_back(position);
+        } else {
+            Particle& personal = s.personal_bests[i];
+            // A tie goes to the new position, so the swarm can drift along plateaus.
+            if (!valid(personal) || (valid(position) && !ranks_before(personal, position, s.minimize))) {
+                personal.genome = position.genome;
+                personal.fitness = position.fitness;
+                personal.age = 0;
+            }
+        }
+        if (!s.best || displaces(position, *s.best, s.minimize)) {
+            s.best = position;
+            improved = true;
+        }
+    }
+    if (improved) s.last_improvement = s.generation;
+}
+
+void Pso::tell_reevaluation(std::span<const Fitness> values) {
+    PsoState& s = state_;
+    const std::size_t n = s.positions.size();
+    for (std::size_t i = 0; i < n; ++i) s.positions[i].fitness = values[i];
+    std::size_t next = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Particle& position = s.positions[i];
+        Particle& personal = s.personal_bests[i];
+        if (same_genome(personal.genome, position.genome)) {
+            personal.fitness = values[i];
+            continue;
+        }
+        personal.fitness = values[next++];
+        const bool keep = valid(personal) && (!valid(position) || ranks_before(personal, position, s.minimize));
+        if (!keep) personal = position;
+    }
+    s.best.reset();
+    for (const Particle& personal : s.personal_bests)
+        if (!s.best || displaces(personal, *s.best, s.minimize)) s.best = personal;
+    s.last_improvement = s.generation;
+    s.reevaluation.clear();
+    s.reevaluating = false;
+}
+
+Status Pso::reevaluate() {
+    if (state_.asked) return fail(Error::reevaluation_out_of_turn());
+    state_.reevaluating = state_.started;
+    return {};
+}
+
+Status Pso::set_inertia(double inertia) {
+    if (auto ok = check_inertia(inertia); !ok) return ok;
+    state_.inertia = inertia;
+    return {};
+}
+
+Status Pso::set_acceleration(double c1, double c2) {
+    if (auto ok = check_acceleration(c1, c2); !ok) return ok;
+    state_.acceleration = {c1, c2};
+    return {};
+}
+
+}  // namespace quorlane::algorithm::pso

@@ -1,0 +1,15 @@
+#include "algorithm/storage_limit.hpp"
+
+#include <fmt/format.h>
+
+namespace quorlane::algorithm {
+
+Status check_table_size(const char* setting, std::uint64_t rows, const char* row_name, std::uint64_t columns) {
+    const std::uint64_t values = rows * columns;
+    if (values <= max_table_values) return {};
+    return fail(Error::invalid_setting(
+        setting, fmt::format("{} {} of {} genes need {} values, above the limit of {}", rows, row_name, columns, values,
+                             max_table_values)));
+}
+
+}  // namespace quorlane::algorithm

@@ -1,0 +1,25 @@
+#pragma once
+// The cap on the tables an algorithm allocates from its settings. Each size setting
+// is capped at 2^24 on its own, but two of them multiplied (a population times its
+// genes, a covariance of n × n) could still ask for petabytes; the builders refuse
+// such a table before allocating it.
+
+#include <cstdint>
+
+#include "error.hpp"
+
+namespace quorlane::algorithm {
+
+// 2^27 doubles, 1 GiB: a full covariance over 11585 genes, or 2^24 rows of 8.
+inline constexpr std::uint64_t max_table_values = std::uint64_t{1} << 27;
+
+// Succeeds when `rows` rows of `columns` values fit under the cap; otherwise an
+// InvalidSetting for `setting` that names the table, e.g. "16777216 children of 100
+// genes need 1677721600 values, above the limit of 134217728". Both factors are at
+// most 2^24, so their product cannot overflow.
+Status check_table_size(const char* setting, std::uint64_t rows, const char* row_name, std::uint64_t columns);
+
+// The largest row count whose table of `columns` values per row fits (columns > 0).
+inline std::uint64_t max_table_rows(std::uint64_t columns) { return max_table_values / columns; }
+
+}  // namespace quorlane::algorithm

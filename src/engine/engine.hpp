@@ -1,0 +1,299 @@
+#pragma once
+// The engine drives one single-objective algorithm from its current state to a
+// stop: ask, evaluate the asked genomes, tell, report to the observers, test
+// the stop rules, hand over to the control hooks, save checkpoints.
+//
+// It is a template over the algorithm (see ask_tell.hpp for what an algorithm
+// offers) and the fitness source (run_fitness.hpp). Each algorithm type that a
+// run can drive is instantiated once, in a translation unit of its own, and
+// declared with QUORLANE_EXTERN_ENGINE where its header is included.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/ask.hpp"
+#include "engine/ask_tell.hpp"
+#include "engine/evaluation_cache.hpp"
+#include "engine/genome_keys.hpp"
+#include "engine/outcome.hpp"
+#include "engine/progress.hpp"
+#include "engine/run_fitness.hpp"
+#include "engine/stop_condition.hpp"
+#include "engine/stop_reason.hpp"
+#include "error.hpp"
+#include "evaluation/parallel.hpp"
+#include "evaluation/serial.hpp"
+#include "fitness.hpp"
+#include "internal_failure.hpp"
+
+namespace quorlane::engine {
+
+template <AskTell A, class F = RunFitness<typename A::Genome>>
+    requires GenomeFitness<F, typename A::Genome>
+class Engine {
+public:
+    using Algorithm = A;
+    using Genome = typename A::Genome;
+    using Individual = typename A::Individual;
+    using View = GenerationView<Individual, Genome>;
+    using RunOutcome = Outcome<Individual>;
+
+    // An observer cannot fail or stop the run itself; it stops it through the
+    // abort flag.
+    using Observer = std::function<void(const View&)>;
+    using ControlHook = std::function<Status(A&, const Progress&)>;
+    using CheckpointHook = std::function<Status(const A&)>;
+    using AbortFlag = std::shared_ptr<const std::atomic<bool>>;
+
+    // The fitness source is borrowed for the life of the engine.
+    Engine(A algorithm, const F& fitness) : algorithm_(std::move(algorithm)), fitness_(&fitness) {}
+
+    // Builder operations never fail; Engine::run checks the settings.
+
+    // Joins `condition` to the one already set (any-of, in the order added).
+    Engine stop_when(StopCondition condition) && {
+        stop_ = stop_ ? StopCondition::or_(std::move(*stop_), std::move(condition)) : std::move(condition);
+        return std::move(*this);
+    }
+    Engine abort_on(AbortFlag flag) && {
+        abort_ = std::move(flag);
+        return std::move(*this);
+    }
+    // Evaluate genome by genome on the worker pool; ignored for a source that
+    // evaluates whole populations itself.
+    Engine parallel(bool on) && {
+        parallel_ = on;
+        return std::move(*this);
+    }
+    Engine observe(Observer observer) && {
+        observers_.push_back(std::move(observer));
+        return std::move(*this);
+    }
+    Engine control(ControlHook hook) && {
+        control_hooks_.push_back(std::move(hook));
+        return std::move(*this);
+    }
+    // Replaces an earlier hook; an interval of 0 is refused by run.
+    Engine checkpoint(std::uint64_t every, CheckpointHook hook) && {
+        checkpoint_ = std::move(hook);
+        checkpoint_every_ = every;
+        return std::move(*this);
+    }
+
+    // Runs until a stop rule holds and returns the outcome, or the first error
+    // met (nothing is retried). The engine stays whole either way, so the
+    // caller can take the algorithm back.
+    Result<RunOutcome> run();
+
+    A into_algorithm() && { return std::move(algorithm_); }
+
+    const A& algorithm() const { return algorithm_; }
+    const std::optional<StopCondition>& stop_condition() const { return stop_; }
+    std::uint64_t checkpoint_every() const { return checkpoint_every_; }
+    bool has_checkpoint() const { return static_cast<bool>(checkpoint_); }
+    std::uint64_t idle_steps() const { return idle_steps_; }
+    const EvaluationCache<Genome>& cache() const { return cache_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    Status evaluate(const Ask<Individual>& ask);
+    Status drain();
+    void refresh_cache();
+    Progress progress(Duration elapsed) const;
+    std::optional<StopReason> stop_test(const Progress& progress) const;
+    RunOutcome outcome(const Progress& progress, StopReason reason) const;
+
+    std::span<const Individual> second_list() const {
+        if constexpr (HasSecondList<A>) return algorithm_.second_list();
+        else return {};
+    }
+
+    A algorithm_;
+    const F* fitness_;
+    std::optional<StopCondition> stop_;
+    std::vector<Observer> observers_;
+    AbortFlag abort_;
+    CheckpointHook checkpoint_;
+    std::uint64_t checkpoint_every_ = 0;
+    std::vector<ControlHook> control_hooks_;
+    bool parallel_ = false;
+    std::uint64_t idle_steps_ = 0;
+    EvaluationCache<Genome> cache_;
+
+    // Buffers emptied, not freed, at every step.
+    std::vector<Result<Fitness>> evaluated_;
+    std::vector<Fitness> fitnesses_;
+    std::vector<const Genome*> genomes_;
+    std::vector<EvaluationPayload> payloads_;
+    std::vector<PendingEntry<Genome>> pending_;
+};
+
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
+    if (!stop_ && !abort_) return fail(Error::missing_setting("stop_when"));
+    if (stop_)
+        if (Status valid = stop_->validate(); !valid) return fail(std::move(valid).error());
+    if (checkpoint_ && checkpoint_every_ == 0)
+        return fail(Error::invalid_setting("checkpoint_every", "must be at least 1 generation"));
+
+    // A resumed algorithm may already meet a stop rule: then no step is made
+    // and no hook is called.
+    if (algorithm_.best() != nullptr) {
+        const Progress before = progress(Duration{});
+        if (std::optional<StopReason> reason = stop_test(before)) return outcome(before, *reason);
+    }
+
+    const Clock::time_point start = Clock::now();
+    // The initial evaluation of a fresh run is handed to the control hooks once,
+    // although its tell may leave the generation counter unchanged.
+    bool reported = algorithm_.best() != nullptr;
+    for (;;) {
+        const std::uint64_t generation_before = algorithm_.generation();
+        const Ask<Individual> ask = algorithm_.ask();
+        if (Status evaluated = evaluate(ask); !evaluated) return fail(std::move(evaluated).error());
+        if (Status told = algorithm_.tell(std::span<const Fitness>(fitnesses_)); !told)
+            return fail(std::move(told).error());
+        const bool advanced = algorithm_.generation() != generation_before;
+        idle_steps_ = fitnesses_.empty() ? idle_steps_ + 1 : 0;
+        if (!cache_.empty() || !pending_.empty()) refresh_cache();
+
+        const Individual* best = algorithm_.best();
+        QUORLANE_ENSURE(best != nullptr, "an algorithm has a best individual after a tell");
+        const Progress now = progress(Duration::from(Clock::now() - start));
+
+        if (!observers_.empty()) {
+            const View view{algorithm_.population(), second_list(), *best, now, cache_};
+            for (const Observer& observer : observers_) observer(view);
+        }
+
+        const std::optional<StopReason> reason = stop_test(now);
+        std::optional<RunOutcome> result;
+        if (reason) result = outcome(now, *reason);
+
+        if (advanced || !reported)
+            for (const ControlHook& hook : control_hooks_)
+                if (Status handed = hook(algorithm_, now); !handed) return fail(std::move(handed).error());
+
+        if (checkpoint_ && (reason || now.generation % checkpoint_every_ == 0))
+            if (Status saved = checkpoint_(algorithm_); !saved) return fail(std::move(saved).error());
+
+        if (result) return std::move(*result);
+        reported = true;
+    }
+}
+
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+Status Engine<A, F>::evaluate(const Ask<Individual>& ask) {
+    pending_.clear();
+    if constexpr (PopulationFitness<F, Genome>) {
+        if (fitness_->evaluates_population()) {
+            genomes_.clear();
+            gather_genomes(ask, genomes_);
+            const std::vector<FitnessOutcome> outcomes =
+                fitness_->evaluate_population(std::span<const Genome* const>(genomes_));
+            if (outcomes.size() != genomes_.size())
+                return fail(Error::fitness_count(genomes_.size(), outcomes.size()));
+            evaluated_.clear();
+            evaluations_from_batch<Fitness>(outcomes, evaluated_);
+            return drain();
+        }
+    }
+    if (!parallel_) {
+        fitnesses_.clear();
+        return evaluation::evaluate_indexed(ask, *fitness_, fitnesses_);
+    }
+    if constexpr (PayloadFitness<F, Genome>) {
+        evaluation::evaluate_parallel(ask, *fitness_, evaluated_, payloads_);
+        for (std::size_t j = 0; j < payloads_.size(); ++j)
+            if (payloads_[j]) pending_.push_back({ask.at(j).genome, std::move(payloads_[j])});
+        payloads_.clear();
+    } else {
+        evaluation::evaluate_parallel(ask, *fitness_, evaluated_);
+    }
+    return drain();
+}
+
+// Moves the checked entries into the values told: a NaN is told as an invalid
+// solution, any other error ends the run (the first in ask order).
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+Status Engine<A, F>::drain() {
+    fitnesses_.clear();
+    fitnesses_.reserve(evaluated_.size());
+    for (Result<Fitness>& entry : evaluated_) {
+        if (entry) {
+            fitnesses_.push_back(*entry);
+        } else if (entry.error().kind() == Error::Kind::NanFitness) {
+            fitnesses_.push_back(Fitness::invalid());
+        } else {
+            Error error = std::move(entry.error());
+            evaluated_.clear();
+            return fail(std::move(error));
+        }
+    }
+    evaluated_.clear();
+    return {};
+}
+
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+void Engine<A, F>::refresh_cache() {
+    const Individual* best = algorithm_.best();
+    cache_.template refresh<Individual>(pending_, {algorithm_.population(), second_list()},
+                                        best != nullptr ? &best->genome : nullptr);
+}
+
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+Progress Engine<A, F>::progress(Duration elapsed) const {
+    Progress p;
+    if (const Individual* best = algorithm_.best(); best != nullptr) p.best = best->fitness;
+    p.elapsed = elapsed;
+    p.generation = algorithm_.generation();
+    p.evaluations = algorithm_.evaluations();
+    p.last_improvement = algorithm_.last_improvement();
+    p.minimize = algorithm_.minimize();
+    return p;
+}
+
+// First match wins: aborted, the condition, converged, stalled.
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+std::optional<StopReason> Engine<A, F>::stop_test(const Progress& p) const {
+    if (abort_ && abort_->load(std::memory_order_relaxed)) return StopReason::Aborted;
+    if (stop_)
+        if (std::optional<StopReason> reason = stop_->check(p)) return reason;
+    if constexpr (Converging<A>)
+        if (algorithm_.converged()) return StopReason::Converged;
+    return stall_check(stop_ ? &*stop_ : nullptr, idle_steps_);
+}
+
+template <AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+typename Engine<A, F>::RunOutcome Engine<A, F>::outcome(const Progress& p, StopReason reason) const {
+    const Individual* best = algorithm_.best();
+    QUORLANE_ENSURE(best != nullptr, "a stopping run has a best individual");
+    return RunOutcome{*best,
+                      p.elapsed,
+                      p.generation,
+                      p.evaluations,
+                      cache_.empty() ? EvaluationPayload() : cache_.get(best->genome),
+                      reason};
+}
+
+}  // namespace quorlane::engine
+
+// Declares, in a header, that Engine<Algorithm> is instantiated in one
+// translation unit; QUORLANE_INSTANTIATE_ENGINE in that unit defines it.
+#define QUORLANE_EXTERN_ENGINE(...) extern template class ::quorlane::engine::Engine<__VA_ARGS__>;
+#define QUORLANE_INSTANTIATE_ENGINE(...) template class ::quorlane::engine::Engine<__VA_ARGS__>;

@@ -1,0 +1,7 @@
+#pragma once
+// The engine of CMA-ES, instantiated once in cmaes.cpp.
+
+#include "algorithm/cmaes.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::cmaes::Cmaes)

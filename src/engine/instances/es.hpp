@@ -1,0 +1,7 @@
+#pragma once
+// The engine of the self-adaptive evolution strategy, instantiated once in es.cpp.
+
+#include "algorithm/es.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::es::Es)

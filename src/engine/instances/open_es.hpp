@@ -1,0 +1,7 @@
+#pragma once
+// The engine of the natural-gradient evolution strategy, instantiated once in open_es.cpp.
+
+#include "algorithm/open_es.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::open_es::OpenEs)

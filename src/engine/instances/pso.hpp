@@ -1,0 +1,7 @@
+#pragma once
+// The engine of particle swarm optimisation, instantiated once in pso.cpp.
+
+#include "algorithm/pso.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::pso::Pso)

@@ -1,0 +1,71 @@
+#pragma once
+// A built-in problem as the fitness source of a run. Problems are immutable
+// and evaluated from many worker threads at once; each evaluation is a ready
+// Fitness. A genome the problem cannot evaluate (another kind, another length)
+// gets the invalid fitness instead of reaching the problem, and once the run's
+// abort flag is set no problem is evaluated any more.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "engine/run_fitness.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "problems/binary_problem.hpp"
+#include "problems/integer_problem.hpp"
+#include "problems/problem.hpp"
+
+namespace quorlane::engine {
+
+namespace problem_fitness_detail {
+
+// What of a genome reaches a problem: the genes (never the step size of a
+// self-adaptive genome), or the bit string.
+inline std::span<const double> problem_view(const std::vector<double>& genome) { return genome; }
+inline std::span<const double> problem_view(const AdaptiveRealGenome& genome) { return genome.genes; }
+inline std::span<const std::int64_t> problem_view(const std::vector<std::int64_t>& genome) { return genome; }
+inline std::span<const std::uint64_t> problem_view(const std::vector<std::uint64_t>& genome) { return genome; }
+inline const BinaryGenome& problem_view(const BinaryGenome& genome) { return genome; }
+
+inline std::uint64_t view_length(std::span<const double> genes) { return genes.size(); }
+inline std::uint64_t view_length(std::span<const std::int64_t> genes) { return genes.size(); }
+inline std::uint64_t view_length(std::span<const std::uint64_t> genes) { return genes.size(); }
+inline std::uint64_t view_length(const BinaryGenome& genome) { return genome.len; }
+
+inline std::uint64_t problem_length(const problems::Problem& problem) { return problem.bounds().len(); }
+inline std::uint64_t problem_length(const problems::IntegerProblem& problem) { return problem.bounds().len(); }
+inline std::uint64_t problem_length(const problems::BinaryProblem& problem) { return problem.bits(); }
+
+}  // namespace problem_fitness_detail
+
+template <class Genome, class P>
+class ProblemFitness final : public RunFitness<Genome> {
+public:
+    using AbortFlag = std::shared_ptr<const std::atomic<bool>>;
+
+    // The problem is borrowed for the life of the source.
+    explicit ProblemFitness(const P& problem, AbortFlag abort = nullptr)
+        : problem_(&problem), length_(problem_fitness_detail::problem_length(problem)), abort_(std::move(abort)) {}
+
+    FitnessOutcome evaluate(const Genome& genome) const override {
+        using problem_fitness_detail::problem_view;
+        if (abort_ && abort_->load(std::memory_order_relaxed)) return FitnessOutcome::invalid();
+        if constexpr (requires { problem_->evaluate(problem_view(genome)); }) {
+            const auto view = problem_view(genome);
+            if (problem_fitness_detail::view_length(view) == length_)
+                return FitnessOutcome::ready(problem_->evaluate(view));
+        }
+        return FitnessOutcome::ready(Fitness::invalid());
+    }
+
+private:
+    const P* problem_;
+    std::uint64_t length_;
+    AbortFlag abort_;
+};
+
+}  // namespace quorlane::engine

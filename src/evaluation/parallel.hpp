@@ -1,0 +1,62 @@
+#pragma once
+// Evaluation of the genomes of one ask on the worker pool. Each index writes
+// only its own slot, and the built-in evaluators depend only on the genome, so
+// the entries are those of the serial walk, in ask order, whatever the number
+// of workers and however they are scheduled.
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/ask.hpp"
+#include "engine/evaluation_cache.hpp"
+#include "engine/run_fitness.hpp"
+#include "error.hpp"
+#include "pool.hpp"
+
+namespace quorlane::evaluation {
+
+// The checked entry of the genome at position number j of the ask. Unlike the
+// serial single-objective walk, a NaN stays the entry NanFitness here.
+template <class Record, class Individual, class Source>
+Result<Record> evaluate_at(const Source& fitness, const engine::Ask<Individual>& ask, std::size_t j) {
+    return fitness.evaluate(ask.at(j).genome).check();
+}
+
+// Empties `evaluated` and fills it with one entry per asked genome, in ask
+// order. An exception inside a worker (a broken invariant, or one thrown by
+// the source) reaches the calling thread, the one of the lowest index first;
+// `evaluated` is then left empty.
+template <class Individual, class Source, class Record>
+void evaluate_parallel(const engine::Ask<Individual>& ask, const Source& fitness,
+                       std::vector<Result<Record>>& evaluated) {
+    evaluated.clear();
+    evaluated.resize(ask.size());
+    try {
+        pool::parallel_for(ask.size(), [&](std::size_t j) { evaluated[j] = evaluate_at<Record>(fitness, ask, j); });
+    } catch (...) {
+        evaluated.clear();
+        throw;
+    }
+}
+
+// The same for a source that may attach a payload to an evaluation:
+// `payloads` ends with one slot per asked genome, empty where none came.
+template <class Individual, class Source, class Record>
+void evaluate_parallel(const engine::Ask<Individual>& ask, const Source& fitness,
+                       std::vector<Result<Record>>& evaluated, std::vector<engine::EvaluationPayload>& payloads) {
+    evaluated.clear();
+    evaluated.resize(ask.size());
+    payloads.clear();
+    payloads.resize(ask.size());
+    try {
+        pool::parallel_for(ask.size(), [&](std::size_t j) {
+            evaluated[j] = fitness.evaluate(ask.at(j).genome, payloads[j]).check();
+        });
+    } catch (...) {
+        evaluated.clear();
+        payloads.clear();
+        throw;
+    }
+}
+
+}  // namespace quorlane::evaluation

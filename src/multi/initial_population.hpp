@@ -1,0 +1,35 @@
+#pragma once
+// The first population of a multi-objective algorithm: the given initial genomes,
+// topped up with random genomes to the population size, each an individual that has
+// not been evaluated yet.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "fitness.hpp"
+#include "genome/binary.hpp"
+#include "individual.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::multi {
+
+// Appends end - start random genomes (none when end <= start), in order, all drawn
+// from `rng`; room for all of them is made before the first is drawn.
+inline void fill_random_binary_genomes(std::vector<BinaryGenome>& genomes, const Binary& kind, StreamRng& rng,
+                                       std::uint64_t start, std::uint64_t end) {
+    if (end <= start) return;
+    genomes.reserve(genomes.size() + static_cast<std::size_t>(end - start));
+    for (std::uint64_t i = start; i < end; ++i) genomes.push_back(kind.random_genome(rng));
+}
+
+// One individual per genome, in order: no fitness, age 0; the genomes are moved in.
+template <std::size_t K, class G>
+std::vector<Individual<G, MultiFitness<K>>> from_genomes(std::vector<G> genomes) {
+    std::vector<Individual<G, MultiFitness<K>>> individuals;
+    individuals.reserve(genomes.size());
+    for (G& genome : genomes) individuals.emplace_back(std::move(genome));
+    return individuals;
+}
+
+}  // namespace quorlane::multi

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/fake_engine.hpp"
+#include "engine/fakes.hpp"
+#include "engine/problem_fitness.hpp"
+#include "pool.hpp"
+#include "problems/classic_scalable.hpp"
+
+namespace quorlane::engine {
+namespace {
+
+// Counts the ones; the smallest binary problem.
+class Ones final : public problems::BinaryProblem {
+public:
+    explicit Ones(std::uint64_t bits) : bits_(bits) {}
+    std::string_view name() const override { return "Ones"; }
+    std::uint64_t bits() const override { return bits_; }
+    Fitness evaluate(const BinaryGenome& genome) const override {
+        double ones = 0;
+        for (std::uint64_t i = 0; i < genome.len; ++i) ones += genome.bit(i) ? 1 : 0;
+        return Fitness{ones, 0};
+    }
+    std::optional<problems::BinaryOptimum> optimum() const override { return std::nullopt; }
+    std::string_view reference() const override { return "test"; }
+
+private:
+    std::uint64_t bits_;
+};
+
+// The sum of the genes, on two integer genes.
+class IntegerSum final : public problems::IntegerProblem {
+public:
+    std::string_view name() const override { return "IntegerSum"; }
+    Integer bounds() const override { return *Integer::create(IntegerBound{-5, 5}, 2); }
+    Fitness evaluate(std::span<const std::int64_t> genome) const override {
+        return Fitness{static_cast<double>(genome[0] + genome[1]), 0};
+    }
+    std::optional<problems::IntegerOptimum> optimum() const override { return std::nullopt; }
+    std::string_view reference() const override { return "test"; }
+};
+
+template <class Genome, class P>
+std::string outcome_of(const P& problem, const Genome& genome,
+                       std::shared_ptr<const std::atomic<bool>> abort = nullptr) {
+    const FitnessOutcome outcome = ProblemFitness<Genome, P>(problem, abort).evaluate(genome);
+    if (outcome.kind() == FitnessOutcome::Kind::Invalid) return "invalid outcome";
+    EXPECT_EQ(outcome.kind(), FitnessOutcome::Kind::Ready);
+    return fakes::describe(*outcome.check());
+}
+
+TEST(ProblemFitness, EvaluatesTheGenomesItsProblemTakesAndNoOthers) {
+    const problems::Sphere sphere(3);
+    const Ones ones(5);
+    const IntegerSum sum;
+    auto abort = std::make_shared<std::atomic<bool>>(true);
+
+    EXPECT_EQ(outcome_of(sphere, std::vector<double>{1, 2, 3}), "14/0");
+    EXPECT_EQ(outcome_of(sphere, AdaptiveRealGenome{{1, 2, 3}, 9.0}), "14/0");  // the step stays out
+    EXPECT_EQ(outcome_of(sphere, std::vector<double>{1, 2}), "nan/0");          // another length
+    EXPECT_EQ(outcome_of(sphere, std::vector<std::int64_t>{1, 2, 3}), "nan/0");
+    EXPECT_EQ(outcome_of(sphere, std::vector<std::uint64_t>{2, 0, 1}), "nan/0");
+    EXPECT_EQ(outcome_of(sphere, BinaryGenome{{0b111}, 3}), "nan/0");
+    EXPECT_EQ(outcome_of(ones, BinaryGenome{{0b10110}, 5}), "3/0");
+    EXPECT_EQ(outcome_of(ones, BinaryGenome{{0b10110}, 6}), "nan/0");
+    EXPECT_EQ(outcome_of(ones, std::vector<double>{1, 1, 1, 1, 1}), "nan/0");
+    EXPECT_EQ(outcome_of(sum, std::vector<std::int64_t>{-4, 2}), "-2/0");
+    EXPECT_EQ(outcome_of(sum, std::vector<std::uint64_t>{1, 0}), "nan/0");
+    // Once the run aborts nothing is evaluated.
+    EXPECT_EQ(outcome_of(sphere, std::vector<double>{1, 2, 3}, abort), "invalid outcome");
+}
+
+TEST(ProblemFitness, DrivesARunSeriallyOrOnThePoolAlike) {
+    using E = Engine<fakes::FakeAlgorithm>;
+    const problems::Rastrigin rastrigin(1);
+    auto run = [&](bool parallel) {
+        ProblemFitness<fakes::TestGenome, problems::Rastrigin> fitness(rastrigin);
+        E engine = E(fakes::FakeAlgorithm(16), fitness).stop_when(StopCondition::generations(30)).parallel(parallel);
+        auto outcome = engine.run();
+        EXPECT_TRUE(outcome.has_value());
+        return std::move(engine).into_algorithm().told;
+    };
+    const auto serial = run(false);
+    for (std::size_t threads : {1u, 3u, 8u}) {
+        pool::ThreadLimit limit(threads);
+        const auto parallel = run(true);
+        ASSERT_EQ(parallel.size(), serial.size());
+        for (std::size_t step = 0; step < serial.size(); ++step) {
+            ASSERT_EQ(parallel[step].size(), serial[step].size());
+            for (std::size_t j = 0; j < serial[step].size(); ++j)
+                EXPECT_EQ(fakes::describe(parallel[step][j]), fakes::describe(serial[step][j]));
+        }
+    }
+
+    // The run's abort flag, set by an observer, stops the problem's evaluations too.
+    auto abort = std::make_shared<std::atomic<bool>>(false);
+    ProblemFitness<fakes::TestGenome, problems::Rastrigin> fitness(rastrigin, abort);
+    E engine = E(fakes::FakeAlgorithm(4), fitness).abort_on(abort).observe([&abort](const E::View& view) {
+        if (view.progress.generation == 2) abort->store(true);
+    });
+    auto outcome = engine.run();
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->reason, StopReason::Aborted);
+    EXPECT_EQ(outcome->generations, 2u);
+}
+
+}  // namespace
+}  // namespace quorlane::engine
