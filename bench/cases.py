@@ -45,8 +45,9 @@ PARALLEL_DIMENSIONS, PARALLEL_POPULATION, PARALLEL_GENERATIONS, PARALLEL_BOUND =
 NOTES = [
     "1: pygmo `de` variant 7 (rand/1/bin), F and CR fixed, ftol = xtol = 0; SciPy "
     "`differential_evolution` rand1bin, float mutation (no dither), init = a uniform random "
-    "population of 50, polish off, tol = atol = 0, updating deferred, vectorised NumPy "
-    "fitness. Ours repairs a mutant gene outside the box to the midpoint of the target "
+    "population of 50, polish off, tol = atol = 0, updating deferred, a NumPy Rastrigin "
+    "one point per call, and in the second SciPy row on the whole generation per call "
+    "(vectorized=True). Ours repairs a mutant gene outside the box to the midpoint of the target "
     "gene and the bound; SciPy re-draws such genes at random, pygmo re-draws them uniformly "
     "in the box.",
     "2: time and evaluations until the best value is at most 1e-8 (a run that stops "
@@ -67,7 +68,9 @@ NOTES = [
     "4: DEAP eaSimple (cxpb 0.9, mutpb 1.0, cxOnePoint, mutFlipBit indpb 1/1000, "
     "selTournament 3, a HallOfFame of one) on lists of 0/1 with a Python sum. Ours: "
     "generational with elitism 0, the same operators and rates; a child equal to a parent "
-    "keeps the parent's value unevaluated, so ours counts fewer evaluations.",
+    "keeps the parent's value unevaluated, so ours counts fewer evaluations. The second "
+    "row runs ours on a Python fitness too (batch=True, NumPy counting the ones of the "
+    "generation's boolean array), as DEAP does.",
     "5: CMA-ES, 10 genes, lambda 10, 1000 generations, fitness sum(x*x). The bare loop "
     "calls the same function on the same number of points; the bare batch loop calls the "
     "batch form on a (10, 10) array once per generation. pycma: the ask/tell loop with "
@@ -86,10 +89,14 @@ def case_de(seeds):
     label = f"1 DE rand/1/bin, Rastrigin {DE_DIMENSIONS}-D"
     our = measure(functools.partial(ours.de_rastrigin, bound=RASTRIGIN_BOUND, **args), seeds)
     pygmo = measure(functools.partial(pygmo_peer.de_rastrigin, **args), seeds)
-    scipy = measure(functools.partial(scipy_peer.de_rastrigin, bound=RASTRIGIN_BOUND, **args), seeds)
+    scipy = measure(functools.partial(scipy_peer.de_rastrigin, bound=RASTRIGIN_BOUND, vectorized=False, **args), seeds)
+    scipy_vectorized = measure(
+        functools.partial(scipy_peer.de_rastrigin, bound=RASTRIGIN_BOUND, vectorized=True, **args), seeds
+    )
     return [
         Row(label, our, "pygmo de", pygmo, Target("time", 1.0)),
         Row(label, our, "scipy differential_evolution", scipy, Target("time", 0.05)),
+        Row(label, our, "scipy differential_evolution, vectorized", scipy_vectorized, Target("time", 0.05)),
     ]
 
 
@@ -132,9 +139,13 @@ def case_ga(seeds):
     )
     label = f"4 GA, OneMax {GA_BITS} bits"
     our = measure(functools.partial(ours.ga_onemax, **args), seeds)
+    our_python = measure(functools.partial(ours.ga_onemax, python=True, **args), seeds)
     # eaSimple takes tens of seconds a run: no warm-up run for it.
     deap = measure(functools.partial(deap_peer.onemax, **args), seeds, warm_up=False)
-    return [Row(label, our, "deap eaSimple", deap, Target("time", 0.05, sense="maximize"))]
+    return [
+        Row(label, our, "deap eaSimple", deap, Target("time", 0.05, sense="maximize")),
+        Row(label + ", ours with a batch Python fitness", our_python, "deap eaSimple", deap, Target("info")),
+    ]
 
 
 def case_overhead(seeds):

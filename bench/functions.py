@@ -48,6 +48,11 @@ def sum_of_squares_batch(x):
     return np.einsum("ij,ij->i", x, x), None
 
 
+# OneMax on a generation of bit strings (one boolean row per genome).
+def count_ones_batch(x):
+    return np.count_nonzero(x, axis=1).astype(np.float64), None
+
+
 # A fitness that spends its time with the interpreter lock released: hashing a large
 # buffer (the hash functions release the lock for inputs of more than 2 KiB), then the
 # sum of squares of the point.

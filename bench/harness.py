@@ -67,7 +67,9 @@ def measure(side, seeds, warm_up=True):
             outcomes.append(side(seed))
     except Unavailable as reason:
         return Summary(unavailable=str(reason) or "not available")
-    except Exception as error:  # a failing side must not stop the other cases
+    except (KeyboardInterrupt, SystemExit):
+        raise
+    except BaseException as error:  # a failing side must not stop the other cases
         detail = traceback.format_exception_only(type(error), error)[-1].strip()
         return Summary(unavailable=f"failed: {detail}")
     return Summary(
@@ -144,8 +146,11 @@ class Row:
         if math.isnan(r) or t.kind == "info":
             return "-"
         if t.kind == "time":
-            met = r <= t.limit and self.quality_ok()
-        elif t.kind == "per_core":
+            fast, good = r <= t.limit, self.quality_ok()
+            if fast and good:
+                return "met"
+            return "missed: " + ", ".join(w for w, bad in (("time", not fast), ("quality", not good)) if bad)
+        if t.kind == "per_core":
             met = 1.0 / r / t.cores >= t.limit
         else:
             met = (self.ours.seconds - self.peer.seconds) / t.units * 1e6 < t.limit

@@ -9,6 +9,7 @@ building the problem and the algorithm, the run and the result dict). A module w
 
 import json
 
+import functions
 from harness import Outcome, Unavailable, stopwatch
 
 
@@ -87,7 +88,9 @@ def pso(seed, function, dimensions, population, generations, bound):
     return Outcome(seconds, _best(result), result["evaluations"])
 
 
-def ga_onemax(seed, bits, population, generations, crossover_rate, mutation_rate, bit_rate, tournament):
+def ga_onemax(seed, bits, population, generations, crossover_rate, mutation_rate, bit_rate, tournament, python=False):
+    """OneMax as the built-in problem, or with `python` as a batch Python fitness that
+    counts the ones of each row of the generation's boolean array."""
     config = {
         "genome": {"type": "binary", "length": bits},
         "algorithm": {
@@ -104,7 +107,10 @@ def ga_onemax(seed, bits, population, generations, crossover_rate, mutation_rate
         "objectives": ["maximize"],
         "stop": {"generations": generations},
     }
-    seconds, result = _run(config, problem={"type": "one_max", "bits": bits})
+    if python:
+        seconds, result = _run(config, functions.count_ones_batch, batch=True)
+    else:
+        seconds, result = _run(config, problem={"type": "one_max", "bits": bits})
     return Outcome(seconds, _best(result), result["evaluations"])
 
 
