@@ -162,9 +162,21 @@ def case_overhead(seeds):
     pycma = measure(functools.partial(cma_peer.ask_tell, batch=False, **pycma_args), seeds)
     pycma_batch = measure(functools.partial(cma_peer.ask_tell, batch=True, **pycma_args), seeds)
     label = f"5 Python fitness, CMA-ES {n}-D x {g} gen"
+    evaluations, generations = (g + 1) * OVERHEAD_LAMBDA, g + 1
+    serial_note = batch_note = ""
+    if serial.available and builtin.available and bare.available:
+        serial_note = (
+            f"per evaluation: ours {serial.seconds / evaluations * 1e6:.2f} us, the bare loop "
+            f"{bare.seconds / evaluations * 1e6:.2f} us, ours on the built-in sphere {builtin.seconds / evaluations * 1e6:.2f} us"
+        )
+    if batch.available and builtin.available and bare_batch.available:
+        batch_note = (
+            f"per generation: ours {batch.seconds / generations * 1e6:.1f} us, the bare batch call "
+            f"{bare_batch.seconds / generations * 1e6:.1f} us, ours on the built-in sphere {builtin.seconds / generations * 1e6:.1f} us"
+        )
     return [
-        Row(label + ", serial", serial, "bare Python loop", bare, Target("time", 2.0), "none"),
-        Row(label + ", batch", batch, "bare batch loop", bare_batch, Target("overhead", 20.0, units=g + 1), "none"),
+        Row(label + ", serial", serial, "bare Python loop", bare, Target("time", 2.0), "none", serial_note),
+        Row(label + ", batch", batch, "bare batch loop", bare_batch, Target("overhead", 20.0, units=g + 1), "none", batch_note),
         Row(label + ", built-in sphere", builtin, "bare Python loop", bare, Target("info"), "none"),
         Row(label + ", serial", serial, "pycma ask/tell", pycma, Target("info"), "none"),
         Row(label + ", batch", batch, "pycma ask/tell, batch", pycma_batch, Target("info"), "none"),

@@ -210,6 +210,11 @@ def markdown_table(rows):
     return "\n".join(out)
 
 
+def row_notes(rows):
+    """The figures some rows derive from several sides, one line per row that has one."""
+    return [f"{r.case}: {r.note}" for r in rows if r.note]
+
+
 def unavailable_notes(rows):
     """One line per side that did not run, with its reason, each reason once."""
     seen, notes = set(), []

@@ -83,6 +83,8 @@ def main(argv=None):
 
     print()
     print(harness.text_table(rows))
+    for line in harness.row_notes(rows):
+        print(line)
     notes = harness.unavailable_notes(rows)
     for line in notes:
         print("not available: " + line)
@@ -114,6 +116,8 @@ def write_results(path, rows, started, load_before, load_after, counts, wall, no
         harness.markdown_table(rows),
         "",
     ]
+    if harness.row_notes(rows):
+        lines += [f"- {n}" for n in harness.row_notes(rows)] + [""]
     if notes:
         lines += ["Not available:", ""] + [f"- {n}" for n in notes] + [""]
     lines += ["How the variants compare:", ""] + [f"- {n}" for n in cases.NOTES] + [""]
