@@ -48,16 +48,16 @@ NOTES = [
     "population of 50, polish off, tol = atol = 0, updating deferred, a NumPy Rastrigin "
     "one point per call, and in the second SciPy row on the whole generation per call "
     "(vectorized=True). Ours repairs a mutant gene outside the box to the midpoint of the target "
-    "gene and the bound; SciPy re-draws such genes at random, pygmo re-draws them uniformly "
-    "in the box.",
+    "gene and the bound; SciPy replaces such genes by uniform random values in the box; "
+    "pygmo handles them its own way.",
     "2: time and evaluations until the best value is at most 1e-8 (a run that stops "
     "earlier, converged elsewhere, counts with its time and evaluations and is not a hit). "
     "The box is [-5, 10]^n (pygmo's Rosenbrock) for every side; the start is a uniform "
     "random point (ours, pycma) or population (pygmo); initial step 0.3 of the box's "
     "width. pycma: CMA_active off, the box as its bounds (its boundary transformation), "
     "a Python fitness. pygmo `cmaes`: one generation per evolve call with memory=True "
-    "(checked against the target after every generation); its rank-mu update is the "
-    "classic positive-weight one. Ours resamples points outside the box (up to 100 tries) "
+    "(checked against the target after every generation), otherwise as it comes (it has "
+    "no active-CMA setting). Ours resamples points outside the box (up to 100 tries) "
     "and stops at the target, or when its termination tests fire (restarts \"stop\").",
     "3: ours: inertia 0.7298, c1 = c2 = 1.49618, global best, velocity limit 1.0 x range, "
     "a position leaving the box stops on the bound with velocity 0. pygmo `pso` variant 1 "

@@ -39,7 +39,7 @@ def versions():
     try:
         import _quorlane
 
-        found.insert(0, f"_quorlane {getattr(_quorlane, '__version__', '?')} ({_quorlane.__file__})")
+        found.insert(0, f"_quorlane {getattr(_quorlane, '__version__', '?')}")
     except ImportError as error:
         found.insert(0, f"_quorlane not importable ({error})")
     return found
