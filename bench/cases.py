@@ -35,8 +35,10 @@ PSO_BOUNDS = {"sphere": 100.0, "rastrigin": RASTRIGIN_BOUND}
 GA_BITS, GA_POPULATION, GA_GENERATIONS = 1000, 100, 1000
 GA_CROSSOVER_RATE, GA_MUTATION_RATE, GA_BIT_RATE, GA_TOURNAMENT = 0.9, 1.0, 1.0 / 1000, 3
 
-# 5. Python fitness overhead: CMA-ES, 10 genes, default lambda (10), fixed generations.
-OVERHEAD_DIMENSIONS, OVERHEAD_GENERATIONS, OVERHEAD_LAMBDA, OVERHEAD_BOUND = 10, 1000, 10, 5.0
+# 5. Python fitness overhead: CMA-ES (default lambda, 10) and DE (10 individuals), 10
+# genes, fixed generations.
+OVERHEAD_DIMENSIONS, OVERHEAD_GENERATIONS, OVERHEAD_POPULATION, OVERHEAD_BOUND = 10, 1000, 10, 5.0
+OVERHEAD_SIGMA = 0.3
 
 # 6. Parallel evaluation: DE, 10 genes, 64 individuals, a fitness of about 2.5 ms that
 # releases the interpreter lock.
@@ -71,7 +73,9 @@ NOTES = [
     "keeps the parent's value unevaluated, so ours counts fewer evaluations. The second "
     "row runs ours on a Python fitness too (batch=True, NumPy counting the ones of the "
     "generation's boolean array), as DEAP does.",
-    "5: CMA-ES, 10 genes, lambda 10, 1000 generations, fitness sum(x*x). The bare loop "
+    "5: CMA-ES (lambda 10) and DE rand/1/bin (10 individuals), 10 genes, 1000 generations, "
+    "fitness sum(x*x). DE's own work per evaluation is small, so its rows show the bridge "
+    "more than CMA-ES's. The bare loop "
     "calls the same function on the same number of points; the bare batch loop calls the "
     "batch form on a (10, 10) array once per generation. pycma: the ask/tell loop with "
     "the same fitness (per point, or on one array). The serial target is ours/loop <= 2; "
@@ -148,21 +152,14 @@ def case_ga(seeds):
     ]
 
 
-def case_overhead(seeds):
-    n, g, bound = OVERHEAD_DIMENSIONS, OVERHEAD_GENERATIONS, OVERHEAD_BOUND
-    sigma = 0.3
-    base = dict(dimensions=n, generations=g, sigma=sigma, bound=bound)
-    serial = measure(functools.partial(ours.cmaes_fitness, fitness=functions.sum_of_squares, **base), seeds)
-    batch = measure(functools.partial(ours.cmaes_fitness, fitness=functions.sum_of_squares_batch, batch=True, **base), seeds)
-    builtin = measure(functools.partial(ours.cmaes_fitness, builtin="sphere", **base), seeds)
-    loop_args = dict(dimensions=n, generations=g + 1, population=OVERHEAD_LAMBDA, bound=bound)
-    bare = measure(functools.partial(loops.bare_serial, **loop_args), seeds)
-    bare_batch = measure(functools.partial(loops.bare_batch, **loop_args), seeds)
-    pycma_args = dict(dimensions=n, generations=g + 1, sigma=sigma, bounds=(-bound, bound))
-    pycma = measure(functools.partial(cma_peer.ask_tell, batch=False, **pycma_args), seeds)
-    pycma_batch = measure(functools.partial(cma_peer.ask_tell, batch=True, **pycma_args), seeds)
-    label = f"5 Python fitness, CMA-ES {n}-D x {g} gen"
-    evaluations, generations = (g + 1) * OVERHEAD_LAMBDA, g + 1
+def _overhead_rows(label, side, seeds, bare, bare_batch, pycma=None, pycma_batch=None):
+    """The rows of one algorithm of the Python fitness case: `side` runs our algorithm
+    with the keyword arguments of a Python fitness or of a built-in problem."""
+    g = OVERHEAD_GENERATIONS
+    serial = measure(functools.partial(side, fitness=functions.sum_of_squares), seeds)
+    batch = measure(functools.partial(side, fitness=functions.sum_of_squares_batch, batch=True), seeds)
+    builtin = measure(functools.partial(side, builtin="sphere"), seeds)
+    evaluations, generations = (g + 1) * OVERHEAD_POPULATION, g + 1
     serial_note = batch_note = ""
     if serial.available and builtin.available and bare.available:
         serial_note = (
@@ -174,13 +171,30 @@ def case_overhead(seeds):
             f"per generation: ours {batch.seconds / generations * 1e6:.1f} us, the bare batch call "
             f"{bare_batch.seconds / generations * 1e6:.1f} us, ours on the built-in sphere {builtin.seconds / generations * 1e6:.1f} us"
         )
-    return [
+    rows = [
         Row(label + ", serial", serial, "bare Python loop", bare, Target("time", 2.0), "none", serial_note),
-        Row(label + ", batch", batch, "bare batch loop", bare_batch, Target("overhead", 20.0, units=g + 1), "none", batch_note),
+        Row(label + ", batch", batch, "bare batch loop", bare_batch, Target("overhead", 20.0, units=generations), "none", batch_note),
         Row(label + ", built-in sphere", builtin, "bare Python loop", bare, Target("info"), "none"),
-        Row(label + ", serial", serial, "pycma ask/tell", pycma, Target("info"), "none"),
-        Row(label + ", batch", batch, "pycma ask/tell, batch", pycma_batch, Target("info"), "none"),
     ]
+    if pycma is not None:
+        rows.append(Row(label + ", serial", serial, "pycma ask/tell", pycma, Target("info"), "none"))
+        rows.append(Row(label + ", batch", batch, "pycma ask/tell, batch", pycma_batch, Target("info"), "none"))
+    return rows
+
+
+def case_overhead(seeds):
+    n, g, bound = OVERHEAD_DIMENSIONS, OVERHEAD_GENERATIONS, OVERHEAD_BOUND
+    loop_args = dict(dimensions=n, generations=g + 1, population=OVERHEAD_POPULATION, bound=bound)
+    bare = measure(functools.partial(loops.bare_serial, **loop_args), seeds)
+    bare_batch = measure(functools.partial(loops.bare_batch, **loop_args), seeds)
+    pycma_args = dict(dimensions=n, generations=g + 1, sigma=OVERHEAD_SIGMA, bounds=(-bound, bound))
+    pycma = measure(functools.partial(cma_peer.ask_tell, batch=False, **pycma_args), seeds)
+    pycma_batch = measure(functools.partial(cma_peer.ask_tell, batch=True, **pycma_args), seeds)
+    cmaes = functools.partial(ours.cmaes_fitness, dimensions=n, generations=g, sigma=OVERHEAD_SIGMA, bound=bound)
+    de = functools.partial(ours.de_fitness, dimensions=n, population=OVERHEAD_POPULATION, generations=g, bound=bound)
+    return _overhead_rows(f"5 Python fitness, CMA-ES {n}-D x {g} gen", cmaes, seeds, bare, bare_batch, pycma, pycma_batch) + (
+        _overhead_rows(f"5 Python fitness, DE {n}-D x {g} gen", de, seeds, bare, bare_batch)
+    )
 
 
 def case_parallel(seeds):

@@ -129,9 +129,9 @@ def cmaes_fitness(seed, dimensions, generations, sigma, bound, fitness=None, bat
     return Outcome(seconds, _best(result), result["evaluations"])
 
 
-def de_fitness(seed, dimensions, population, generations, bound, fitness, parallel):
-    """DE rand/1/bin for a fixed number of generations on a Python fitness, serial or
-    with parallel=True."""
+def de_fitness(seed, dimensions, population, generations, bound, fitness=None, batch=False, parallel=False, builtin=None):
+    """DE rand/1/bin (F 0.5, CR 0.9) for a fixed number of generations on a Python
+    fitness (serial, batch or parallel), or on the built-in problem `builtin`."""
     config = {
         "genome": _real(dimensions, -bound, bound),
         "algorithm": {
@@ -145,5 +145,6 @@ def de_fitness(seed, dimensions, population, generations, bound, fitness, parall
         "objectives": ["minimize"],
         "stop": {"generations": generations},
     }
-    seconds, result = _run(config, fitness, parallel=parallel)
+    problem = None if builtin is None else {"type": builtin, "dimensions": dimensions}
+    seconds, result = _run(config, fitness, problem=problem, batch=batch, parallel=parallel)
     return Outcome(seconds, _best(result), result["evaluations"])
