@@ -8,16 +8,13 @@
 
 #include "algorithm/de.hpp"
 #include "algorithm/de_rounding.hpp"
+#include "algorithm/storage_limit.hpp"
 #include "float_text.hpp"
 #include "settings.hpp"
 
 namespace quorlane::algorithm::de {
 
 namespace {
-
-// The cap on the genes a population holds: 2^27 values, 1 GiB, so that a population
-// and a genome length each within 2^24 cannot ask for an unbounded allocation.
-constexpr std::uint64_t max_population_values = std::uint64_t{1} << 27;
 
 Error share_error(const char* setting, double value) {
     return Error::invalid_setting(setting,
@@ -62,15 +59,6 @@ Status check_restarts(const OnStagnation& restarts) {
                                     "and {}",
                                     float_display(restarts.tolerance), restarts.patience)));
     return {};
-}
-
-Status check_population_values(std::uint64_t population_size, std::uint64_t genes) {
-    // Both factors are at most 2^24 here, so the product cannot overflow.
-    const std::uint64_t values = population_size * genes;
-    if (values <= max_population_values) return {};
-    return fail(Error::invalid_setting(
-        "population_size", fmt::format("{} individuals of {} genes need {} values, above the limit of {}",
-                                       population_size, genes, values, max_population_values)));
 }
 
 }  // namespace
@@ -158,7 +146,9 @@ Result<De> De::create(DeSettings settings) {
                                                                           settings.initial_genomes.size())));
     for (const Genome& genome : settings.initial_genomes)
         if (Status ok = settings.representation.check(genome); !ok) return fail(std::move(ok).error());
-    if (Status ok = check_population_values(n, settings.representation.len()); !ok) return fail(std::move(ok).error());
+    // Each size is capped on its own; together they could still ask for unbounded storage.
+    if (Status ok = check_table_size("population_size", n, "individuals", settings.representation.len()); !ok)
+        return fail(std::move(ok).error());
 
     const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
     return De(std::move(settings), seed);

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <tuple>
 
+#include "algorithm/breeding_streams.hpp"
 #include "algorithm/de.hpp"
 #include "algorithm/de_rank.hpp"
 #include "algorithm/de_rounding.hpp"
@@ -23,10 +24,6 @@ struct De::TrialContext {
 };
 
 namespace {
-
-// The stream number that keeps differential evolution's breeding streams apart from
-// those of the other algorithms.
-constexpr std::uint64_t breeding_stream_base = 1;
 
 constexpr std::size_t no_gene = std::numeric_limits<std::size_t>::max();
 
@@ -163,7 +160,7 @@ void De::build_trials(const TrialContext& context, std::size_t from, std::size_t
 
 void De::build_parallel(const TrialContext& context) {
     const std::size_t n = population_.size();
-    const StreamRng generation = rng_.child_stream(breeding_stream_base).child_stream(generation_);
+    const StreamRng generation = generation_stream(rng_, BreedingBase::De, generation_);
     trials_.resize(n);
     trial_parameters_.resize(n);
     for (std::size_t i = 0; i < n && !spares_.empty(); ++i) {

@@ -34,12 +34,13 @@ public:
         });
     }
 
-    // Every member's discarded() in island order, then `displaced`.
+    // Every member's second_list() (what its last tell took out of its population) in
+    // island order, then `displaced`.
     template <class Member>
     std::span<const Individual> discarded(std::span<const Member> members,
                                           std::span<const Individual> displaced) const {
         return read(discarded_, [&](auto&& add) {
-            for (const Member& member : members) add(member.discarded());
+            for (const Member& member : members) add(member.second_list());
             add(displaced);
         });
     }

@@ -1,7 +1,7 @@
 import numpy as np
 import pytest
 
-import _quorlane_genes_probe as probe
+import _quorlane_bridge_probe as probe
 
 RNG = np.random.default_rng(7)
 BITS_70 = [int(b) for b in RNG.integers(0, 2, 70)]

@@ -109,7 +109,8 @@ def test_algorithms_of_other_genomes(kind, algorithm, message):
     records = {"neat": {"population_size": 4}, "es": {"parents": 2, "offspring": 4},
                "pso": {"population_size": 4}, "open_es": {"population_size": 4},
                "first_order": {"step": {"type": "gradient", "learning_rate": 0.1}},
-               "continuation": {"algorithm": {"type": "first_order", "step": {"type": "gradient", "learning_rate": 0.1}},
+               "continuation": {"algorithm": {"type": "first_order",
+                                              "step": {"type": "gradient", "learning_rate": 0.1}},
                                 "stages": 2}}
     record = {"type": algorithm, **records.get(algorithm, {})}
     assert refusal(KINDS[kind][0], record) == message

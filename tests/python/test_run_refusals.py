@@ -111,14 +111,10 @@ CASES = [
     (GOOD, {"gradient": print}, ValueError, "`gradient` is not available yet", None),
     (GOOD, {"on_stage": print}, ValueError, "`on_stage` is not available yet", None),
     (GOOD, {"on_stage_finished": print}, ValueError, "`on_stage_finished` is not available yet", None),
-    (GOOD, {"batch": True}, ValueError, "`batch=True` is not available yet", None),
-    (GOOD, {"parallel": True}, ValueError, "`parallel=True` with a Python fitness is not available yet", None),
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
      "the balance task is not available yet", None),
     (raw(algorithm={"type": "islands", "islands": []}), {}, ValueError,
-     "the algorithm \"islands\" is not available yet", None),
-    (raw(genome={"type": "permutation", "length": 5}), {}, ValueError,
-     "the genome \"permutation\" is not available yet", None),
+     "invalid setting `islands`: at least 2 islands, got 0", None),
 ]
 
 

@@ -5,7 +5,7 @@ import numpy as np
 import pytest
 
 import _quorlane
-import _quorlane_genes_probe as probe
+import _quorlane_bridge_probe as probe
 
 QUIET_NAN = 0x7FF8000000000000
 

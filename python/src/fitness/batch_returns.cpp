@@ -10,7 +10,8 @@ namespace {
 
 void check_count(std::size_t returned, std::size_t genomes) {
     if (returned != genomes)
-        raise_value_error(fmt::format("the batch fitness function returned {} scores for {} genomes", returned, genomes));
+        raise_value_error(
+            fmt::format("the batch fitness function returned {} scores for {} genomes", returned, genomes));
 }
 
 std::vector<FitnessOutcome> scores_of(const ArrayView<double>& scores) {

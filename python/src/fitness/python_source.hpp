@@ -12,6 +12,7 @@
 #include "engine/run_fitness.hpp"
 #include "fitness.hpp"
 #include "fitness/batch.hpp"
+#include "fitness/extras.hpp"
 #include "fitness/call.hpp"
 #include "fitness/parallel.hpp"
 #include "fitness/python_fitness.hpp"
@@ -43,6 +44,18 @@ public:
         if (python_->parallel) return evaluate_parallel(*python_, genomes, parser_);
         WithLock lock;
         return collect_calls(genomes, *python_, parser_);
+    }
+
+    // Evaluation with extras (the gradient, the constraint values, their Jacobian) for
+    // the algorithms that ask for them.
+    Provision provides() const { return provision_of(*python_); }
+    FitnessOutcome evaluate_with(const Genome& genome, const Extras& extras) const {
+        return fitness::evaluate_with(*python_, genome, extras, parser_);
+    }
+    std::vector<FitnessOutcome> evaluate_population_with(std::span<const Genome* const> genomes,
+                                                         ExtrasBuffers& buffers) const {
+        return fitness::evaluate_population_with(*python_, genomes, buffers, parser_,
+                                                 [this](auto g) { return evaluate_population(g); });
     }
 
 private:

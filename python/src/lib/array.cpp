@@ -111,7 +111,8 @@ void* writable_rows(PyObject* o, Element element, std::size_t rows, std::size_t 
     const bool equivalent = wanted != nullptr && PyArray_EquivTypes(PyArray_DESCR(array), wanted);
     Py_XDECREF(reinterpret_cast<PyObject*>(wanted));
     if (!equivalent) return nullptr;
-    if (static_cast<std::size_t>(PyArray_DIM(array, 0)) != rows || static_cast<std::size_t>(PyArray_DIM(array, 1)) != cols)
+    if (static_cast<std::size_t>(PyArray_DIM(array, 0)) != rows ||
+        static_cast<std::size_t>(PyArray_DIM(array, 1)) != cols)
         return nullptr;
     if (!PyArray_ISWRITEABLE(array) || !PyArray_ISALIGNED(array) || !PyArray_IS_C_CONTIGUOUS(array)) return nullptr;
     return PyArray_DATA(array);

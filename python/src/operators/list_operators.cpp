@@ -19,7 +19,9 @@ Built<op::OrderCrossovers> permutation_crossover(const config::Crossover& crosso
     return op::crossover_for_permutation(crossover_settings(crossover).kind);
 }
 
-Built<op::BitFlip> bit_flip(const config::Mutate& mutate) { return text_of(op::BitFlip::create(mutate_settings(mutate))); }
+Built<op::BitFlip> bit_flip(const config::Mutate& mutate) {
+    return text_of(op::BitFlip::create(mutate_settings(mutate)));
+}
 
 Built<op::UniformMutation> uniform_mutation(const config::Mutate& mutate) {
     return text_of(op::UniformMutation::create(mutate_settings(mutate)));

@@ -4,7 +4,7 @@
 // wins over its default.
 
 #include "algorithm/de.hpp"
-#include "algorithm/de_engine.hpp"
+#include "engine/instances/de.hpp"
 #include "lib/errors.hpp"
 #include "run/driver.hpp"
 #include "run/real_routes.hpp"

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "operators/from_config.hpp"
+#include "run/islands.hpp"
 #include "run/real_routes.hpp"
 #include "run/stop.hpp"
 #include "run/unavailable.hpp"
@@ -51,6 +52,7 @@ RunResult run_real(std::expected<Real, std::string> genome, const config::Algori
                 return std::string("Neat evolves its own networks: it takes no genome");
             },
             [&](const config::De& settings) { return run_de(settings, real, context); },
+            [&](const config::algorithm::Islands& settings) { return run_real_islands(settings, real, context); },
             [&](const config::algorithm::Es& settings) { return run_es(settings, real, context); },
             [&](const config::algorithm::Cmaes& settings) { return run_cmaes(settings, real, context); },
             [&](const config::algorithm::Pso& settings) { return run_pso(settings, real, context); },

@@ -10,9 +10,10 @@ algorithm::ga::Scheme scheme_of(const config::Scheme& scheme) {
     return std::visit(
         [](const auto& s) -> Scheme {
             using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, config::scheme::Generational>) return Scheme::generational(s.elitism);
-            else if constexpr (std::is_same_v<S, config::scheme::SteadyState>) return Scheme::steady_state(s.replacements);
-            else if constexpr (std::is_same_v<S, config::scheme::MuPlusLambda>) return Scheme::mu_plus_lambda(s.lambda);
+            namespace scheme = config::scheme;
+            if constexpr (std::is_same_v<S, scheme::Generational>) return Scheme::generational(s.elitism);
+            else if constexpr (std::is_same_v<S, scheme::SteadyState>) return Scheme::steady_state(s.replacements);
+            else if constexpr (std::is_same_v<S, scheme::MuPlusLambda>) return Scheme::mu_plus_lambda(s.lambda);
             else return Scheme::mu_comma_lambda(s.lambda);
         },
         static_cast<const config::Scheme::variant&>(scheme));

@@ -20,7 +20,7 @@ struct FakeIsland {
     std::vector<Member> members;
     std::vector<Member> thrown_out;
     std::span<const Member> population() const { return members; }
-    std::span<const Member> discarded() const { return thrown_out; }
+    std::span<const Member> second_list() const { return thrown_out; }
 };
 
 Member member(double gene, double value, std::uint32_t age) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -73,6 +75,23 @@ inline void answer_trials(De& de, const std::function<bool(std::size_t)>& wins) 
     }
     const Status told = de.tell(values);
     ASSERT_TRUE(told) << told.error().message();
+}
+
+// Lets only the trials with the lowest crossover rate succeed until slot 0 of the
+// memory is terminal; slot 1 (if any) learns from the highest rate meanwhile.
+inline void drive_slot_zero_terminal(De& de) {
+    for (int guard = 0; guard < 200 && !std::isnan(de.memory()[0].cr); ++guard) {
+        const bool into_zero = de.memory_index() == 0;
+        de.ask();
+        const auto params = de.trial_parameters();
+        double low = 2, high = -1;
+        for (const TrialParameters& p : params) {
+            low = std::min(low, p.cr);
+            high = std::max(high, p.cr);
+        }
+        answer_trials(de, [&](std::size_t i) { return params[i].cr == (into_zero ? low : high); });
+    }
+    ASSERT_TRUE(std::isnan(de.memory()[0].cr));
 }
 
 }  // namespace quorlane::algorithm::de::de_test

@@ -231,23 +231,6 @@ TEST(DeAdaptation, ShadeSlotsInTurn) {
     }
 }
 
-// Lets only the trials with the lowest crossover rate succeed until slot 0 of the
-// memory is terminal; slot 1 (if any) learns from the highest rate meanwhile.
-void drive_slot_zero_terminal(De& de) {
-    for (int guard = 0; guard < 200 && !std::isnan(de.memory()[0].cr); ++guard) {
-        const bool into_zero = de.memory_index() == 0;
-        de.ask();
-        const auto params = de.trial_parameters();
-        double low = 2, high = -1;
-        for (const TrialParameters& p : params) {
-            low = std::min(low, p.cr);
-            high = std::max(high, p.cr);
-        }
-        answer_trials(de, [&](std::size_t i) { return params[i].cr == (into_zero ? low : high); });
-    }
-    ASSERT_TRUE(std::isnan(de.memory()[0].cr));
-}
-
 TEST(DeAdaptation, ShadeTerminalCrossoverRate) {
     De de = make(plain(20, Rand1{}, Shade{2}, 3, 5));
     step(de, sphere);

@@ -257,6 +257,21 @@ TEST(DeTrials, MatchAModelOfEveryDraw) {
     }
 }
 
+TEST(DeTrials, ATerminalMemorySlotGivesCrossoverRateZeroWithoutADraw) {
+    De de = make(plain(20, Rand1{}, Shade{1}, 3, 5));
+    step(de, sphere);
+    drive_slot_zero_terminal(de);
+    StreamRng serial = de.rng();
+    const ModelTrials model = model_trials(de, [&](std::size_t) -> StreamRng& { return serial; });
+    de.ask();
+    for (std::size_t i = 0; i < 20; ++i) {
+        EXPECT_EQ(de.trial_parameters()[i].cr, 0);
+        EXPECT_EQ(de.trial_parameters()[i], model.parameters[i]);
+        EXPECT_TRUE(same_bits(de.trials()[i].genome, model.genomes[i]));
+    }
+    EXPECT_EQ(de.rng(), serial);
+}
+
 TEST(DeTrials, ParallelBreedingDependsOnTheSeedAlone) {
     auto run = [](bool parallel, std::size_t threads) {
         pool::ThreadLimit limit(threads);

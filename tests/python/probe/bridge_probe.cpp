@@ -10,9 +10,11 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "fitness/python_source.hpp"
 #include "genes/genome_arrays.hpp"
 #include "lib/convert.hpp"
 #include "lib/entry.hpp"
@@ -161,6 +163,79 @@ Ref multi_body(const Arguments& args) {
     });
 }
 
+// evaluate_with(kind, genomes, fitness, gradient, combined, constraints, batch, buffers):
+// the generation of "real" or "integer" genomes evaluated with the extras buffers named
+// in `buffers` ("g", "c", "j"), each filled with NaN first. Returns (outcomes, gradient,
+// constraint values, jacobian, the recorded exception or None); an outcome is (kind,
+// value, violation).
+const Signature extras_sig("evaluate_with()", {required("kind"), required("genomes"), required("fitness"),
+                                               required("gradient"), required("combined"), required("constraints"),
+                                               required("batch"), required("buffers")});
+
+Ref outcome_to_py(const FitnessOutcome& outcome) {
+    static const char* names[] = {"score", "constrained", "invalid", "ready"};
+    auto checked = outcome.check();
+    Ref kind = from_string(names[static_cast<int>(outcome.kind())]);
+    Ref value = checked ? from_f64(checked->value) : from_string(checked.error().message());
+    Ref violation = checked ? from_f64(checked->violation) : Ref::borrow(Py_None);
+    return Ref::steal(check(PyTuple_Pack(3, kind.get(), value.get(), violation.get())));
+}
+
+Ref list_or_none(const std::optional<std::vector<double>>& values) {
+    if (!values) return Ref::borrow(Py_None);
+    Ref list = Ref::steal(check(PyList_New(0)));
+    for (double v : *values)
+        if (PyList_Append(list.get(), from_f64(v).get()) != 0) throw PythonError{};
+    return list;
+}
+
+template <class Genome>
+Ref evaluate_extras(const Arguments& args) {
+    auto genomes = genomes_of<Genome>(args.get(1));
+    auto refs = pointers(genomes);
+    fitness::PythonFitness python;
+    python.fitness = Ref::borrow(args.get(2));
+    if (args.get(3) != Py_None) python.gradient = Ref::borrow(args.get(3));
+    python.gradient_source = python.gradient           ? fitness::GradientSource::Callable
+                             : args.boolean(4)         ? fitness::GradientSource::Combined
+                                                       : fitness::GradientSource::None;
+    python.constraint_count = args.u64(5);
+    python.batch = args.boolean(6);
+    const std::string wanted = args.str(7);
+    const std::uint64_t n = genomes.empty() ? 0 : genomes[0].size(), m = python.constraint_count;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ExtrasBuffers buffers;
+    buffers.n = n;
+    buffers.m = m;
+    if (wanted.find('g') != std::string::npos) buffers.gradient.emplace(genomes.size() * n, nan);
+    if (wanted.find('c') != std::string::npos) buffers.constraints.emplace(genomes.size() * m, nan);
+    if (wanted.find('j') != std::string::npos) buffers.jacobian.emplace(genomes.size() * m * n, nan);
+
+    fitness::PythonSource<Genome> source(python);
+    std::vector<FitnessOutcome> outcomes;
+    {
+        WithoutLock released;
+        outcomes = source.evaluate_population_with(std::span<const Genome* const>(refs), buffers);
+    }
+    Ref list = Ref::steal(check(PyList_New(0)));
+    for (const auto& outcome : outcomes)
+        if (PyList_Append(list.get(), outcome_to_py(outcome).get()) != 0) throw PythonError{};
+    Ref error = Ref::borrow(Py_None);
+    if (auto kept = python.take_error()) error = std::move(kept->value);
+    Ref parts[] = {list, list_or_none(buffers.gradient), list_or_none(buffers.constraints),
+                   list_or_none(buffers.jacobian), error};
+    Ref out = Ref::steal(check(PyTuple_New(5)));
+    for (Py_ssize_t i = 0; i < 5; ++i) PyTuple_SetItem(out.get(), i, parts[i].release());
+    return out;
+}
+
+Ref extras_body(const Arguments& args) {
+    const std::string kind = args.str(0);
+    if (kind == "real") return evaluate_extras<std::vector<double>>(args);
+    if (kind == "integer") return evaluate_extras<std::vector<std::int64_t>>(args);
+    raise_value_error("real or integer");
+}
+
 #define PROBE(name, sig, body, doc)                                                                      \
     {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&fast_entry<sig, body>)),         \
      METH_FASTCALL | METH_KEYWORDS, doc}
@@ -170,6 +245,8 @@ PyMethodDef defs[] = {
     PROBE("batch_array", batch_array_sig, batch_array_body, "batch_array(kind, genomes)\n--\n\n"),
     PROBE("fill_spare", fill_spare_sig, fill_spare_body, "fill_spare(kind, spare, genomes)\n--\n\n"),
     PROBE("scored_snapshot", scored_sig, scored_body, "scored_snapshot(kind, individuals)\n--\n\n"),
+    PROBE("evaluate_with", extras_sig, extras_body,
+          "evaluate_with(kind, genomes, fitness, gradient, combined, constraints, batch, buffers)\n--\n\n"),
     PROBE("multi_snapshot", multi_sig, multi_body, "multi_snapshot(kind, objectives, individuals, genomes)\n--\n\n"),
     {nullptr, nullptr, 0, nullptr},
 };
@@ -182,11 +259,12 @@ int exec_probe(PyObject* module) {
 }
 
 PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(&exec_probe)}, {0, nullptr}};
-PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_genes_probe", "", 0, nullptr, slots, nullptr, nullptr, nullptr};
+PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_bridge_probe", "", 0, nullptr, slots,
+                          nullptr,  nullptr, nullptr};
 
 }  // namespace
 }  // namespace quorlane::py
 
-extern "C" __attribute__((visibility("default"))) PyObject* PyInit__quorlane_genes_probe() {
+extern "C" __attribute__((visibility("default"))) PyObject* PyInit__quorlane_bridge_probe() {
     return PyModuleDef_Init(&quorlane::py::definition);
 }

@@ -1,3 +1,3 @@
-#include "algorithm/de_engine.hpp"
+#include "engine/instances/de.hpp"
 
 QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::de::De)

@@ -1,0 +1,144 @@
+#pragma once
+// The island model: several complete single-objective algorithms of one kind (genetic
+// algorithms over one genome kind, or differential evolution) run side by side as one
+// algorithm. The engine sees one ask and one tell per generation; inside, every island
+// breeds and replaces on its own, and every `interval` generations each island sends
+// copies of its best members along the topology, where they replace the worst.
+//
+// A member type offers what the engine asks of any algorithm (ask, tell, best,
+// evaluations, minimize, population, second_list) and the island hooks:
+// `ask_pending()`, `reevaluate()` and `receive_migrants(std::vector<Individual>)`,
+// with its genome kind as `genome()` (genetic algorithm) or `representation()`
+// (differential evolution). The compiled combinations are instantiated in
+// islands_de.cpp and islands_ga.cpp (their engines in engine/instances/);
+// islands_definitions.hpp holds the bodies.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "algorithm/de.hpp"
+#include "algorithm/ga.hpp"
+#include "algorithm/island_views.hpp"
+#include "engine/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::algorithm::islands {
+
+// Who receives an island's migrants; the index is its code in saved state.
+enum class Topology : std::uint8_t { Ring, FullyConnected, Random, Isolated };
+
+// What Islands::create takes besides the members.
+struct IslandSettings {
+    Topology topology = Topology::Ring;
+    std::uint64_t interval = 10;  // generations between migrations
+    std::uint64_t migrants = 2;   // individuals each island sends per migration
+    std::optional<std::uint64_t> seed;  // absent: drawn from the operating system
+};
+
+template <class Member>
+class Islands {
+public:
+    using Genome = typename Member::Genome;
+    using Individual = typename Member::Individual;
+
+    // Checks the members and settings in a fixed order; the members are consumed
+    // either way. Draws nothing from the members' streams.
+    static Result<Islands> create(std::vector<Member> members, IslandSettings settings);
+
+    // Every island's ask in island order, as one list of unevaluated copies. While a
+    // tell is outstanding, the same answer again.
+    engine::Ask<Individual> ask();
+    // Hands each island its share of the values, then migrates when due and takes
+    // the best over all islands. An island's error is returned as it is.
+    Status tell(std::span<const Fitness> values);
+    // Every island hands out its whole population again at the next ask; the tell
+    // that answers it counts no generation, migrates nothing and takes the best
+    // afresh. Not while an ask is pending (of the model or of an island).
+    Status reevaluate();
+
+    // What the engine reads after each tell.
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return last_improvement_; }
+    bool minimize() const;
+    // Copies of every island's population, island 0's first; built on the first read
+    // after a change.
+    std::span<const Individual> population() const;
+    // Copies of what every island's last tell took out of play, island 0's first,
+    // then the members the last migration pushed out.
+    std::span<const Individual> second_list() const;
+
+    // The state, field by field.
+    std::span<const Member> islands() const { return islands_; }
+    Topology topology() const { return topology_; }
+    std::uint64_t interval() const { return interval_; }
+    std::uint64_t migrants() const { return migrants_; }
+    std::uint64_t seed() const { return seed_; }
+    const StreamRng& rng() const { return rng_; }
+    std::span<const Individual> asked_individuals() const { return asked_individuals_; }
+    std::span<const std::uint64_t> asked_counts() const { return asked_counts_; }
+    std::span<const std::uint64_t> pending() const { return pending_; }
+    std::span<const Individual> departed() const { return departed_; }
+    bool ask_pending() const { return ask_pending_; }
+    bool started() const { return started_; }
+    bool reevaluation_pending() const { return reevaluation_pending_; }
+
+    // An island for a change of its settings (the running-control handle); the
+    // views are rebuilt on their next read.
+    Member& island_for_change(std::size_t i);
+
+private:
+    Islands(std::vector<Member> members, const IslandSettings& settings, std::uint64_t seed);
+
+    Status migrate();
+    void drop_views();
+    bool offer_best(const Individual& candidate);
+
+    // In the order of the saved state.
+    std::vector<Member> islands_;
+    Topology topology_;
+    std::uint64_t interval_;
+    std::uint64_t migrants_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<Individual> asked_individuals_;
+    std::vector<std::uint64_t> asked_counts_;
+    std::vector<std::uint64_t> pending_;
+    std::vector<Individual> departed_;
+    bool ask_pending_ = false;
+    bool started_ = false;
+    bool reevaluation_pending_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t last_improvement_ = 0;
+
+    // Not saved; changes no result.
+    // The engine's two views; held apart so that the model stays movable.
+    std::unique_ptr<IslandViews<Individual>> views_;
+    std::vector<Genome> spare_genomes_;
+};
+
+// The combinations a run builds.
+using DeIslands = Islands<de::De>;
+using RealGaIslands = Islands<ga::RealGa>;
+using IntegerGaIslands = Islands<ga::IntegerGa>;
+using BinaryGaIslands = Islands<ga::BinaryGa>;
+using PermutationGaIslands = Islands<ga::PermutationGa>;
+using AdaptiveRealGaIslands = Islands<ga::AdaptiveRealGa>;
+
+extern template class Islands<de::De>;
+extern template class Islands<ga::RealGa>;
+extern template class Islands<ga::IntegerGa>;
+extern template class Islands<ga::BinaryGa>;
+extern template class Islands<ga::PermutationGa>;
+extern template class Islands<ga::AdaptiveRealGa>;
+
+}  // namespace quorlane::algorithm::islands

@@ -1,0 +1,7 @@
+#pragma once
+// The engine of differential evolution, instantiated once in de.cpp.
+
+#include "algorithm/de.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::de::De)

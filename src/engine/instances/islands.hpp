@@ -1,0 +1,13 @@
+#pragma once
+// The engines of the island models, instantiated once each in islands_de.cpp and
+// islands_ga.cpp.
+
+#include "algorithm/islands.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::DeIslands)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::RealGaIslands)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::IntegerGaIslands)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::BinaryGaIslands)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::PermutationGaIslands)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::AdaptiveRealGaIslands)

@@ -1,0 +1,3 @@
+#include "engine/instances/islands.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::DeIslands)
