@@ -58,8 +58,8 @@ NOTES = [
     "random point (ours, pycma) or population (pygmo); initial step 0.3 of the box's "
     "width. pycma: CMA_active off, the box as its bounds (its boundary transformation), "
     "a Python fitness. pygmo `cmaes`: one generation per evolve call with memory=True "
-    "(checked against the target after every generation), otherwise as it comes (it has "
-    "no active-CMA setting). Ours resamples points outside the box (up to 100 tries) "
+    "(checked against the target after every generation; the same generations in one call "
+    "take 2 to 15% less), otherwise as it comes (it has no active-CMA setting). Ours resamples points outside the box (up to 100 tries) "
     "and stops at the target, or when its termination tests fire (restarts \"stop\").",
     "3: ours: inertia 0.7298, c1 = c2 = 1.49618, global best, velocity limit 1.0 x range, "
     "a position leaving the box stops on the bound with velocity 0. pygmo `pso` variant 1 "
