@@ -83,8 +83,9 @@ NOTES = [
     "6: DE rand/1/bin, 64 individuals, 10 genes, 20 generations (1344 evaluations); the "
     "fitness hashes 4 MiB with the interpreter lock released (about 2.5 ms). Ours with "
     "parallel=True against ours serial; speed-up per core = serial / parallel / cores. "
-    "The thread-pool row is plain concurrent.futures over the same calls, for what Python "
-    "threads reach on this machine at this load.",
+    "The thread-pool rows are plain concurrent.futures (one thread per core) over the same "
+    "calls, for what Python threads reach on this machine at this load; the last row "
+    "compares ours with them.",
 ]
 
 
@@ -221,6 +222,7 @@ def case_parallel(seeds):
         Row(label + ", ours parallel=True", parallel, "ours serial", serial, Target("per_core", 0.7, cores=cores), "none"),
         Row(label + ", thread pool", pool, "bare serial loop", bare, Target("per_core", 0.7, cores=cores), "none"),
         Row(label + ", ours serial", serial, "bare serial loop", bare, Target("info"), "none"),
+        Row(label + ", ours parallel=True", parallel, "thread pool", pool, Target("info"), "none"),
     ]
 
 
