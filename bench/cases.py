@@ -113,8 +113,8 @@ def case_cmaes(seeds):
         our = measure(functools.partial(ours.cmaes_rosenbrock, bounds=ROSENBROCK_BOX, **common), seeds)
         pycma = measure(functools.partial(cma_peer.cmaes_rosenbrock, bounds=ROSENBROCK_BOX, **common), seeds)
         pygmo = measure(functools.partial(pygmo_peer.cmaes_rosenbrock, **common), seeds)
-        rows.append(Row(label, our, "pygmo cmaes", pygmo, Target("time", 1.0), "evals"))
-        rows.append(Row(label, our, "pycma", pycma, Target("time", 0.05), "evals"))
+        rows.append(Row(label, our, "pygmo cmaes", pygmo, Target("time", 1.0, goal=CMAES_TARGET), "evals"))
+        rows.append(Row(label, our, "pycma", pycma, Target("time", 0.05, goal=CMAES_TARGET), "evals"))
     return rows
 
 

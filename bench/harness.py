@@ -96,6 +96,9 @@ class Target:
     units: float = 1.0
     cores: int = 1
     sense: str = "minimize"  # for the quality check of "time" targets
+    # Runs to a target: the value to reach; the median run must reach it when the peer's
+    # does, in at most 5% more evaluations.
+    goal: float = math.nan
 
 
 @dataclasses.dataclass
@@ -116,7 +119,10 @@ class Row:
 
     def quality_ok(self):
         if self.result == "evals":
-            return self.ours.hits >= self.peer.hits and not (self.ours.evaluations > self.peer.evaluations * 1.05)
+            goal = self.target.goal
+            if self.peer.best <= goal and not self.ours.best <= goal:
+                return False
+            return not self.ours.evaluations > self.peer.evaluations * 1.05
         if self.result != "best":
             return True
         a, b = self.ours.best, self.peer.best

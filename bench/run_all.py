@@ -111,7 +111,9 @@ def write_results(path, rows, started, load_before, load_after, counts, wall, no
         "",
         "Ratio = our time / the peer's time (below 1: we are faster). Results are medians of the "
         "final best value (OneMax: ones, higher is better) or, for CMA-ES, of the evaluations "
-        "to the target with the number of runs that reached it.",
+        "to the target with the number of runs that reached it. A time target is met when the "
+        "ratio is within it and our median result is as good as the peer's (CMA-ES: the median "
+        "run reaches the target when the peer's does, in at most 5% more evaluations).",
         "",
         harness.markdown_table(rows),
         "",
