@@ -19,7 +19,8 @@ APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aa
 ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python/test_portable_math.py \
   tests/python/test_run_algorithms.py tests/python/test_run_callbacks.py
 
-.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json
+.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
+	bench bench-venv bench-module
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -73,6 +74,30 @@ demo: deps
 bench-build: deps
 	$(VENV)/bin/cmake -S . -B build/bench -G Ninja -DQUORLANE_BENCH=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
 	$(VENV)/bin/cmake --build build/bench -j $(JOBS)
+
+# Benchmarks against the libraries users would pick instead (bench/run_all.py): a
+# separate environment with the peers from PyPI (bench/requirements.txt; none of them is
+# a dependency of the module or its tests), a release build of the module alone, and one
+# run of every case. BENCH_ARGS passes options, e.g. BENCH_ARGS="--cases 1,3 --seeds 3".
+# One BLAS thread for the peers that use NumPy's, so that they time like ours, one core.
+VENV_BENCH := .venv-bench
+BENCH_MODULE := build/release
+BENCH_ARGS ?=
+$(VENV_BENCH)/.ready: bench/requirements.txt
+	$(PYTHON) -m venv $(VENV_BENCH)
+	$(VENV_BENCH)/bin/pip install -q --disable-pip-version-check -r bench/requirements.txt
+	touch $@
+
+bench-venv: $(VENV_BENCH)/.ready
+
+bench-module: deps
+	$(VENV)/bin/cmake -S . -B $(BENCH_MODULE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORLANE_TESTS=OFF \
+	  -DQUORLANE_MODULE=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
+	$(VENV)/bin/cmake --build $(BENCH_MODULE) -j $(JOBS)
+
+bench: bench-venv bench-module
+	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
+	  PYTHONPATH=$(abspath $(BENCH_MODULE))/python $(VENV_BENCH)/bin/python bench/run_all.py $(BENCH_ARGS)
 
 # Fuzzing the JSON reader with libFuzzer (clang with its runtime: apt-get install clang-19
 # libclang-rt-19-dev, or another version). Not part of `make test` or CI.
