@@ -1,3 +1,4 @@
+import json
 import subprocess
 import sys
 import pathlib
@@ -103,3 +104,38 @@ def test_builtin_problem_on_the_worker_pool(name):
         del result["seconds"]
         result["best_genome"] = result["best_genome"].tobytes()
     assert results[0] == results[1]
+
+
+# Built-in problems on list genomes: the run evaluates the bit-string and integer
+# problems itself, with the problem's own sense.
+LIST_GA = {"type": "ga", "population_size": 20, "seed": 5, "select": {"type": "tournament", "size": 2},
+           "crossover": {"type": "uniform"}}
+
+
+@pytest.mark.parametrize(
+    "genome, mutate, problem, objective, check",
+    [
+        ({"type": "binary", "length": 40}, {"type": "bit_flip", "rate": 0.05}, {"type": "one_max", "bits": 40},
+         "maximize", lambda genome: float(np.count_nonzero(genome))),
+        ({"type": "binary", "length": 30}, {"type": "bit_flip", "rate": 0.05}, {"type": "leading_ones", "bits": 30},
+         "maximize", lambda genome: float(np.argmin(np.append(genome, False)))),
+        ({"type": "integer", "bounds": [[12, 60]] * 4}, {"type": "uniform", "rate": 0.25}, {"type": "gear_train"},
+         "minimize", None),
+    ],
+)
+def test_builtin_list_problems(genome, mutate, problem, objective, check):
+    run_config = json.dumps({
+        "genome": genome,
+        "algorithm": dict(LIST_GA, mutate=mutate),
+        "objectives": [objective],
+        "stop": {"generations": 30},
+    })
+    result = _quorlane.run(run_config, None, problem=json.dumps(problem))
+    assert result["stop_reason"] == "generations" and result["evaluations"] > 0
+    if check is not None:
+        assert result["best_fitness"] == check(result["best_genome"])
+    else:
+        assert result["best_fitness"] >= 0.0
+    again = _quorlane.run(run_config, None, problem=json.dumps(problem), parallel=True)
+    assert again["best_fitness"] == result["best_fitness"]
+    assert np.array_equal(again["best_genome"], result["best_genome"])

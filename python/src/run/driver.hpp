@@ -4,7 +4,9 @@
 // the first Python exception a callback raised, else the error that ended the run,
 // else the result dict.
 
+#include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -30,13 +32,19 @@ RunResult run_single(A algorithm, RunContext& context) {
     if (!stop) return std::move(stop.error());
     if (std::optional<std::string> refused = unavailable_request(context)) return std::move(*refused);
 
-    // A built-in problem, else the Python fitness function.
-    std::optional<engine::ProblemFitness<Genome, problems::Problem>> problem_source;
+    // A built-in problem of whichever kind (real-coded, integer or bit string; the
+    // problem checks have matched it to the genome), else the Python fitness function.
+    std::unique_ptr<engine::RunFitness<Genome>> problem_source;
     std::optional<fitness::PythonSource<Genome>> python_source;
     const engine::RunFitness<Genome>* source = nullptr;
     if (context.problem) {
-        const auto& problem = std::get<problems::BoxedProblem>(*context.problem);
-        source = &problem_source.emplace(*problem, context.fitness.abort);
+        problem_source = std::visit(
+            [&](const auto& boxed) -> std::unique_ptr<engine::RunFitness<Genome>> {
+                using P = std::remove_cvref_t<decltype(*boxed)>;
+                return std::make_unique<engine::ProblemFitness<Genome, P>>(*boxed, context.fitness.abort);
+            },
+            *context.problem);
+        source = problem_source.get();
     } else {
         source = &python_source.emplace(context.fitness);
     }
