@@ -67,6 +67,16 @@ std::size_t thread_count() {
     return static_cast<std::size_t>(tbb::this_task_arena::max_concurrency());
 }
 
+void keep_workers() {
+    // Taking part in one loop registers this thread with the scheduler, which then
+    // holds on to its workers until the thread ends.
+    thread_local const bool registered = [] {
+        tbb::parallel_for(0, 2, [](int) {});
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace detail {
 
 void run(std::size_t n, std::size_t grain, ChunkBody body) {

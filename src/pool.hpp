@@ -49,6 +49,12 @@ namespace quorlane::pool {
 // one per logical processor available to the process.
 std::size_t thread_count();
 
+// Keeps the worker threads up for as long as the calling thread lives. The workers
+// otherwise stop whenever no live thread has started a loop, so a caller that starts
+// each loop from a short-lived thread of its own would pay for new workers every time.
+// Cheap after the first call on a thread.
+void keep_workers();
+
 // Runs the loops started on this thread, while it lives, on at most `threads` threads
 // (the calling one included); 1 makes them serial. Limits nest and the innermost one
 // holds, also above the number of processors (tests use this to check that results do

@@ -20,6 +20,10 @@ void map_polling_signals(const PythonFitness& python, std::size_t n, const std::
     bool done = false;
     std::exception_ptr failure;
 
+    // The evaluating thread ends with the generation; without this the pool's workers
+    // would end with it and be started anew for every generation.
+    pool::keep_workers();
+
     std::thread evaluating;
     try {
         evaluating = std::thread([&] {
