@@ -20,6 +20,14 @@ import cases  # noqa: E402
 import functions  # noqa: E402
 import ours  # noqa: E402
 
+# The settings the three CMA-ES overhead sides share.
+OVERHEAD_CMAES = dict(
+    dimensions=cases.OVERHEAD_DIMENSIONS,
+    generations=cases.OVERHEAD_GENERATIONS,
+    sigma=cases.OVERHEAD_SIGMA,
+    bound=cases.OVERHEAD_BOUND,
+)
+
 SIDES = {
     "de": functools.partial(
         ours.de_rastrigin,
@@ -74,27 +82,18 @@ SIDES = {
     ),
     "serial": functools.partial(
         ours.cmaes_fitness,
-        dimensions=cases.OVERHEAD_DIMENSIONS,
-        generations=cases.OVERHEAD_GENERATIONS,
-        sigma=cases.OVERHEAD_SIGMA,
-        bound=cases.OVERHEAD_BOUND,
+        **OVERHEAD_CMAES,
         fitness=functions.sum_of_squares,
     ),
     "batch": functools.partial(
         ours.cmaes_fitness,
-        dimensions=cases.OVERHEAD_DIMENSIONS,
-        generations=cases.OVERHEAD_GENERATIONS,
-        sigma=cases.OVERHEAD_SIGMA,
-        bound=cases.OVERHEAD_BOUND,
+        **OVERHEAD_CMAES,
         fitness=functions.sum_of_squares_batch,
         batch=True,
     ),
     "builtin": functools.partial(
         ours.cmaes_fitness,
-        dimensions=cases.OVERHEAD_DIMENSIONS,
-        generations=cases.OVERHEAD_GENERATIONS,
-        sigma=cases.OVERHEAD_SIGMA,
-        bound=cases.OVERHEAD_BOUND,
+        **OVERHEAD_CMAES,
         builtin="sphere",
     ),
     "de_serial": functools.partial(
