@@ -1,0 +1,46 @@
+#pragma once
+// The Das-Dennis simplex lattice: every K-vector whose coordinates are non-negative
+// multiples of 1/H summing to 1, C(H + K - 1, K - 1) points in all.
+//
+// I. Das and J. E. Dennis, "Normal-Boundary Intersection: A New Method for Generating
+// the Pareto Surface in Nonlinear Multicriteria Optimization Problems", SIAM Journal
+// on Optimization 8(3), 1998.
+//
+// The generator checks nothing: callers pass H >= 1 and a lattice size they accept.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorlane::multi::pareto {
+
+// The recursive step for coordinate d with r units left. Points come in ascending
+// lexicographic order of (c_0, ..., c_(K-2)), the last coordinate taking the rest;
+// every coordinate is one correctly rounded quotient c_j / H, so a point's sum can
+// differ from 1 in the last bit.
+template <std::size_t K>
+void das_dennis_points(std::array<std::uint64_t, K>& counts, std::size_t d, std::uint64_t r, std::uint64_t h,
+                       std::vector<std::array<double, K>>& out) {
+    if (d == K - 1) {
+        counts[K - 1] = r;
+        std::array<double, K> point;
+        for (std::size_t j = 0; j < K; ++j) point[j] = static_cast<double>(counts[j]) / static_cast<double>(h);
+        out.push_back(point);
+        return;
+    }
+    for (std::uint64_t i = 0; i <= r; ++i) {
+        counts[d] = i;
+        das_dennis_points(counts, d + 1, r - i, h, out);
+    }
+}
+
+// The whole lattice with H divisions, appended to `out`.
+template <std::size_t K>
+void das_dennis_points(std::uint64_t h, std::vector<std::array<double, K>>& out) {
+    static_assert(K >= 2 && K <= 6);
+    std::array<std::uint64_t, K> counts{};
+    das_dennis_points(counts, 0, h, h, out);
+}
+
+}  // namespace quorlane::multi::pareto
