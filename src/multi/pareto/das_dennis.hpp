@@ -11,9 +11,25 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quorlane::multi::pareto {
+
+// C(M + H - 1, M - 1), the size of the lattice with M coordinates and H divisions, as
+// the running product (times M + H - 1 - i, then divided by i + 1, for i = 0 .. M - 2;
+// every partial result is a binomial coefficient, so each division is exact). Empty
+// when a partial product does not fit in 128 bits.
+inline std::optional<unsigned __int128> das_dennis_count(std::uint64_t m, std::uint64_t h) {
+    using u128 = unsigned __int128;
+    u128 count = 1;
+    for (std::uint64_t i = 0; i + 1 < m; ++i) {
+        const u128 factor = u128(m) + u128(h) - 1 - i;
+        if (factor != 0 && count > ~u128(0) / factor) return std::nullopt;
+        count = count * factor / (i + 1);
+    }
+    return count;
+}
 
 // The recursive step for coordinate d with r units left. Points come in ascending
 // lexicographic order of (c_0, ..., c_(K-2)), the last coordinate taking the rest;
