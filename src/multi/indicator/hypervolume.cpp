@@ -1,6 +1,7 @@
 #include "multi/indicator/hypervolume.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "multi/indicator/hypervolume_wfg.hpp"
 #include "multi/indicator/total_order.hpp"
@@ -108,8 +109,19 @@ double hypervolume(std::span<const Point<K>> front, const Point<K>& reference, S
     auto kept = hypervolume_points<K>(front, reference, senses);
     if (kept.empty()) return 0.0;
     const Point<K> ref = oriented<K>(reference, senses);
-    if constexpr (K <= 3) return hypervolume_slicing<K>(kept, K, ref);
-    else return hypervolume_wfg<K>(std::move(kept), ref);
+    if constexpr (K <= 3) {
+        return hypervolume_slicing<K>(kept, K, ref);
+    } else {
+        // A kept point has every side of its box positive, so one infinite side (an
+        // infinite reference value or point value) makes the volume infinite; the
+        // exclusive volumes would meet inf - inf.
+        for (const auto& p : kept) {
+            double box = 1.0;
+            for (std::size_t j = 0; j < K; ++j) box *= ref[j] - p[j];
+            if (box == std::numeric_limits<double>::infinity()) return box;
+        }
+        return hypervolume_wfg<K>(std::move(kept), ref);
+    }
 }
 
 #define QUORLANE_INDICATOR_HYPERVOLUME(K)                                                                     \

@@ -165,6 +165,15 @@ TEST(Hypervolume, OrientationPaddingAndRowOrder) {
     }
 }
 
+TEST(Hypervolume, InfiniteSidesGiveAnInfiniteVolumeForEveryK) {
+    const std::vector<Point<4>> four{{0.5, 0.5, 0.5, 0.5}, {0.25, 0.75, 0.5, 0.5}};
+    EXPECT_EQ(hypervolume<4>(four, {1, inf, 1, 1}, minimised<4>()), inf);
+    const std::vector<Point<5>> five{{0.5, 0.5, 0.5, 0.5, -inf}, {0.25, 0.75, 0.5, 0.5, 0.5}};
+    EXPECT_EQ(hypervolume<5>(five, {1, 1, 1, 1, 1}, minimised<5>()), inf);
+    const std::vector<Point<2>> two{{0.5, 0.5}, {0.25, 0.75}};
+    EXPECT_EQ(hypervolume<2>(two, {1, inf}, minimised<2>()), inf);
+}
+
 TEST(Hypervolume, SlicingLowDimensions) {
     std::vector<Point<3>> points{{0.5, 0.2, 0.1}, {0.25, nan, 0.3}};
     EXPECT_EQ(hypervolume_slicing<3>(points, 0, {1, 1, 1}), 0.0);
