@@ -62,10 +62,11 @@ double box(const Point<D>& p, const Point<D>& ref) {
     return v;
 }
 
-// Points sorted by third value and mutually non-dominated. The 2-D staircase of the
-// points so far (first value ascending, second strictly descending) and its area are
-// updated point by point: a new point adds only the strips it uncovers and removes the
-// steps it dominates, so the area is a sum of positive terms.
+// Points sorted by third value; dominated ones are welcome and add nothing. The 2-D
+// staircase of the points so far (first value ascending, second strictly descending)
+// and its area are updated point by point: a new point adds only the strips it
+// uncovers and replaces the steps it dominates, so the area is a sum of positive terms.
+// O(m log m) comparisons.
 double sweep_3d(std::span<const Point<3>> points, const Point<3>& ref, std::vector<Pair>& stair) {
     stair.clear();
     double area = 0, volume = 0;
@@ -73,9 +74,10 @@ double sweep_3d(std::span<const Point<3>> points, const Point<3>& ref, std::vect
     for (std::size_t i = 0; i < m; ++i) {
         const double x = points[i][0], y = points[i][1];
         auto at = std::lower_bound(stair.begin(), stair.end(), x, [](const Pair& s, double v) { return s[0] < v; });
-        const bool covered = (at != stair.begin() && (at - 1)->at(1) <= y) || (at != stair.end() && (*at)[0] == x && (*at)[1] <= y);
+        const bool covered = (at != stair.begin() && (*(at - 1))[1] <= y) ||
+                             (at != stair.end() && (*at)[0] == x && (*at)[1] <= y);
         if (!covered) {
-            double top = at != stair.begin() ? (at - 1)->at(1) : ref[1];
+            double top = at != stair.begin() ? (*(at - 1))[1] : ref[1];
             double left = x, added = 0;
             auto end = at;
             for (; end != stair.end() && (*end)[1] >= y; ++end) {
@@ -97,44 +99,40 @@ double sweep_3d(std::span<const Point<3>> points, const Point<3>& ref, std::vect
     return volume;
 }
 
-// Points sorted by value D - 1 and mutually non-dominated.
+// The hypervolume of points sorted by value D - 1 (D >= 4), mutually non-dominated.
 template <std::size_t D, class Workspace>
 double exclusive_sum(std::span<const Point<D>> points, const Point<D>& ref, Workspace& ws) {
+    constexpr std::size_t E = D - 1;
     const std::size_t m = points.size();
     if (m == 1) return box<D>(points[0], ref);
-    if constexpr (D == 3) {
-        return sweep_3d(points, ref, ws.stair);
+    if (m == 2) {
+        Point<D> both;
+        for (std::size_t l = 0; l < D; ++l) both[l] = worse(points[0][l], points[1][l]);
+        return box<D>(points[0], ref) + box<D>(points[1], ref) - box<D>(both, ref);
+    }
+    auto& limit = static_cast<Levels<E>&>(ws).limit;
+    Point<E> sub_ref;
+    for (std::size_t l = 0; l < E; ++l) sub_ref[l] = ref[l];
+    double volume = 0;
+    if constexpr (E == 3) {
+        // Raising the earlier points to p keeps their order by third value (those at or
+        // below p's all land on p's), so a list kept in that order gives the limit set
+        // ready for the sweep, which copes with dominated points itself.
+        auto& by_third = ws.by_third;
+        by_third.clear();
+        for (std::size_t j = 0; j < m; ++j) {
+            const auto& p = points[j];
+            limit.clear();
+            for (std::size_t k : by_third)
+                limit.push_back({worse(points[k][0], p[0]), worse(points[k][1], p[1]), worse(points[k][2], p[2])});
+            double exclusive = box<E>({p[0], p[1], p[2]}, sub_ref);
+            if (!limit.empty()) exclusive -= sweep_3d(limit, sub_ref, ws.stair);
+            volume += (ref[D - 1] - p[D - 1]) * exclusive;
+            by_third.insert(std::upper_bound(by_third.begin(), by_third.end(), p[2],
+                                             [&](double v, std::size_t k) { return v < points[k][2]; }),
+                            j);
+        }
     } else {
-        constexpr std::size_t E = D - 1;
-        if (m == 2) {
-            Point<D> both;
-            for (std::size_t l = 0; l < D; ++l) both[l] = worse(points[0][l], points[1][l]);
-            return box<D>(points[0], ref) + box<D>(points[1], ref) - box<D>(both, ref);
-        }
-        auto& limit = static_cast<Levels<E>&>(ws).limit;
-        Point<E> sub_ref;
-        for (std::size_t l = 0; l < E; ++l) sub_ref[l] = ref[l];
-        double volume = 0;
-        if constexpr (E == 3) {
-            // Raising the earlier points to p keeps their order by third value (those
-            // at or below p's all land on p's), so a list kept in that order gives the
-            // limit set ready for the sweep, which copes with dominated points itself.
-            auto& by_third = ws.by_third;
-            by_third.clear();
-            for (std::size_t j = 0; j < m; ++j) {
-                const auto& p = points[j];
-                limit.clear();
-                for (std::size_t k : by_third)
-                    limit.push_back({worse(points[k][0], p[0]), worse(points[k][1], p[1]), worse(points[k][2], p[2])});
-                double exclusive = box<E>({p[0], p[1], p[2]}, sub_ref);
-                if (!limit.empty()) exclusive -= sweep_3d(limit, sub_ref, ws.stair);
-                volume += (ref[D - 1] - p[D - 1]) * exclusive;
-                by_third.insert(std::upper_bound(by_third.begin(), by_third.end(), p[2],
-                                                 [&](double v, std::size_t k) { return v < points[k][2]; }),
-                                j);
-            }
-            return volume;
-        }
         for (std::size_t j = 0; j < m; ++j) {
             const auto& p = points[j];
             Point<E> own;
@@ -156,13 +154,15 @@ double exclusive_sum(std::span<const Point<D>> points, const Point<D>& ref, Work
             if (covered) continue;
             double exclusive = box<E>(own, sub_ref);
             if (!limit.empty()) {
+                // Sorting and filtering keeps the limit sets small: on real fronts most
+                // raised points are dominated by another.
                 nondominated_by_last<E>(limit);
                 exclusive -= exclusive_sum<E>(std::span<const Point<E>>(limit), sub_ref, ws);
             }
             volume += (ref[D - 1] - p[D - 1]) * exclusive;
         }
-        return volume;
     }
+    return volume;
 }
 
 }  // namespace
