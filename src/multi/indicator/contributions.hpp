@@ -4,10 +4,10 @@
 // survival step removes the smallest one after the other; the summation order below
 // decides its ties, so it is kept exactly.
 //
-// Two values: one pass over the groups of a sorted list (a leader and the points it
-// weakly dominates), O(n) after an O(n log n) sort. Three: a sweep on the third value
-// that recomputes the 2-D contributions for every slab, O(n^2). n >= 4: slicing on
-// the last value, about n^(n-1).
+// For m points of d values. Two values: one pass over the groups of a sorted list (a
+// leader and the points it weakly dominates), O(m) after an O(m log m) sort. Three: a
+// sweep on the third value that recomputes the 2-D contributions for every slab,
+// O(m^2). Four and more: slicing on the last value, about m^(d-1).
 //
 // M. Emmerich, N. Beume and B. Naujoks, "An EMO Algorithm Using the Hypervolume Measure
 // as Selection Criterion", EMO 2005, LNCS 3410; N. Beume, B. Naujoks and M. Emmerich,

@@ -4,11 +4,12 @@
 // reference.
 //
 // Two objectives: one sort and a staircase walk, O(n log n). Three: a sweep on the
-// third objective that re-walks the sorted 2-D list for every slab, O(n^2) (the
-// summation order matters to callers, so it stays this simple). Four to six: the
-// exclusive-volume recursion of hypervolume_wfg.hpp, which reaches n = 1000 at six
-// objectives in well under a second; its value can differ from the slicing
-// recursion's (hypervolume_slicing, about n^(K-1)) in the last bits only.
+// third objective that re-walks the sorted 2-D list for every slab, O(n^2); its
+// summation order fixes the last bits of the result, so it stays this simple. Four to
+// six: the exclusive-volume recursion of hypervolume_wfg.hpp, which reaches n = 1000 at
+// six objectives in well under a second; its value can differ from the slicing
+// recursion's (hypervolume_slicing, about n^(K-1)) in the last bits only, a few units
+// in the last place.
 //
 // Slicing and the 3-D sweep: L. While, P. Hingston, L. Barone and S. Huband, "A Faster
 // Algorithm for Calculating Hypervolume", IEEE TEC 10(1), 2006; N. Beume, C. M.
