@@ -165,6 +165,24 @@ TEST(Hypervolume, OrientationPaddingAndRowOrder) {
     }
 }
 
+// The fast method sorts and filters its own copy: shuffled rows, duplicated rows and
+// -0 in place of 0 give the same bits.
+TEST(Hypervolume, FastMethodIgnoresRowOrderAndDuplicates) {
+    std::mt19937_64 rng(43);
+    for (int round = 0; round < 10; ++round) {
+        auto points = round % 2 ? testing::sphere_points<5>(rng, 40) : testing::random_points<5>(rng, 80, 4);
+        const Point<5> ref{1, 1, 1, 1, 1.5};
+        const double volume = hypervolume<5>(points, ref, minimised<5>());
+        auto changed = points;
+        changed.insert(changed.end(), points.begin(), points.begin() + 10);
+        for (auto& p : changed)
+            for (auto& v : p)
+                if (v == 0) v = -0.0;
+        std::shuffle(changed.begin(), changed.end(), rng);
+        EXPECT_EQ(hypervolume<5>(changed, ref, minimised<5>()), volume) << "round " << round;
+    }
+}
+
 TEST(Hypervolume, InfiniteSidesGiveAnInfiniteVolumeForEveryK) {
     const std::vector<Point<4>> four{{0.5, 0.5, 0.5, 0.5}, {0.25, 0.75, 0.5, 0.5}};
     EXPECT_EQ(hypervolume<4>(four, {1, inf, 1, 1}, minimised<4>()), inf);
