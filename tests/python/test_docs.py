@@ -283,3 +283,72 @@ def test_operator_compatibility_is_the_builders(family):
             except ValueError as refused:
                 assert "doesn't work with" in str(refused) or "only" in str(refused), str(refused)
         assert set(ticked(row[1])) == taken, name
+
+
+# ---- The problem list -------------------------------------------------------------------
+
+PROBLEM_PAGE = (DOCS / "problems.md").read_text()
+
+
+def problem_rows():
+    rows = []
+    for m in re.finditer(r"<!-- problems: (.+?) -->", PROBLEM_PAGE):
+        for row in table_after(PROBLEM_PAGE, m.end()):
+            rows.append((m.group(1), row))
+    return rows
+
+
+PROBLEMS = problem_rows()
+
+
+def expanded_bounds(cell):
+    """'[-1, 2] × 3, [0, 5]' as a list of [low, high] pairs."""
+    pairs = []
+    for low, high, times in re.findall(r"\[([^,\]]+), ([^\]]+)\](?: × (\d+))?", cell):
+        pairs += [[float(low), float(high)]] * int(times or 1)
+    return pairs
+
+
+def test_every_problem_kind_is_listed_once():
+    codes = [int(row[0]) for _, row in PROBLEMS if ticked(row[1])[0] != "royal_road" or "true" not in row[3]]
+    assert sorted(codes + [56, 57]) == list(range(98))
+    assert len(PROBLEMS) == 56 + 24 + 9 + 8
+
+
+def problem_config(genome, sense):
+    return json.dumps({"genome": genome, "algorithm": {"type": "ga", "population_size": 4, "seed": 1,
+                                                       "select": {"type": "random"}, "crossover": {"type": "uniform"},
+                                                       "mutate": MUTATIONS[genome["type"]]},
+                       "objectives": [sense], "stop": {"generations": 1}})
+
+
+MUTATIONS = {"real": {"type": "uniform", "rate": 0.5}, "integer": {"type": "uniform", "rate": 0.5},
+             "binary": {"type": "bit_flip", "rate": 0.5}}
+
+
+@pytest.mark.parametrize("table, row", PROBLEMS, ids=[f"{row[0]}-{row[2]}" for _, row in PROBLEMS])
+def test_listed_problems_build_with_their_size(table, row):
+    code, tag, name, description = int(row[0]), ticked(row[1])[0], row[2], json.loads(ticked(row[3])[0])
+    size = int(row[4].split()[0])
+    assert description["type"] == tag
+    if table == "binary":
+        kind, sense, said = {"type": "binary", "length": size + 1}, "maximize", f"{name} has {size} bits, but"
+        right = {"type": "binary", "length": size}
+    else:
+        bounds = expanded_bounds(row[5])
+        assert len(bounds) == size
+        kind = "integer" if tag == "gear_train" else "real"
+        if kind == "integer":
+            bounds = [[int(low), int(high)] for low, high in bounds]
+        sense, said = "minimize", f"{name} has {size} dimensions, but the genome has {size + 1} genes"
+        wrong = {"type": kind, "bounds": bounds + [bounds[-1]]}
+        right = {"type": kind, "bounds": bounds}
+        kind = wrong
+    # The tag and the code name the same kind; the wrong genome size is refused with the
+    # problem's own size.
+    for text in (json.dumps(description), json.dumps({**description, "type": code})):
+        with pytest.raises(ValueError) as caught:
+            _quorlane.run(problem_config(kind, sense), None, problem=text)
+        assert str(caught.value).startswith(said), str(caught.value)
+    result = _quorlane.run(problem_config(right, sense), None, problem=json.dumps(description))
+    assert result["generations"] == 1
