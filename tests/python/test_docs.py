@@ -3,6 +3,7 @@ configuration reference and the problem list agree with what the readers accept 
 what the runs do."""
 
 import json
+import math
 import pathlib
 import re
 
@@ -69,6 +70,7 @@ def ticked(text):
 
 
 RECORDS = marked("record")
+UNAVAILABLE = table_after(REFERENCE, REFERENCE.index("<!-- unavailable -->") + len("<!-- unavailable -->"))
 FORMS = marked("forms")
 COMPATIBILITY = marked("compatibility")
 
@@ -98,7 +100,7 @@ ALGORITHM_BASES = {
     "islands": {"type": "islands", "seed": 5, "islands": [{"type": "ga", **{k: v for k, v in GA.items() if k != "type"},
                                                            "population_size": 6}] * 3},
 }
-SLOT = {"select": "select", "crossover": "crossover", "mutate": "mutate", "scheme": "scheme"}
+SLOT = ("select", "crossover", "mutate", "scheme")  # the operator records of "ga"
 
 
 def record_config(context, record):
@@ -120,7 +122,7 @@ def record_config(context, record):
     if family in SLOT:
         genome = ADAPTIVE if kind == "self_adaptive" else None
         algorithm = dict(GA, mutate={"type": "self_adaptive"}, crossover={"type": "uniform"}) if genome else GA
-        return base({**algorithm, SLOT[family]: {"type": kind, **record}}, genome)
+        return base({**algorithm, family: {"type": kind, **record}}, genome)
     raise AssertionError(f"no base run for {context}")
 
 
@@ -144,9 +146,12 @@ def reader_keys(context):
 
 def reader_tags(family):
     """A choice's tags in code order, from the reader's message for an unknown one."""
-    config = record_config(f"{family}.zzz_kind", {}) if family != "genome" else base(GA, {"type": "zzz_kind"})
-    if family == "algorithm":
+    if family == "genome":
+        config = base(GA, {"type": "zzz_kind"})
+    elif family == "algorithm":
         config = base({"type": "zzz_kind"})
+    else:
+        config = record_config(f"{family}.zzz_kind", {})
     message = refusal(config)
     assert "unknown variant `zzz_kind`" in message, message
     return ticked(message.split("expected", 1)[1].split(" at line")[0])
@@ -177,14 +182,13 @@ def test_every_kind_is_documented(family):
     assert listed == tags
     documented = {c.split(".", 1)[1] for c in RECORDS if c.startswith(family + ".") and " with " not in c}
     if family == "algorithm":
-        documented |= {ticked(row[0])[0] for row in table_after(REFERENCE, REFERENCE.index("<!-- unavailable -->") + 20)}
+        documented |= {ticked(row[0])[0] for row in UNAVAILABLE}
     assert documented == set(tags)
 
 
 def test_unavailable_algorithms_list_the_readers_keys():
-    rows = table_after(REFERENCE, REFERENCE.index("<!-- unavailable -->") + 20)
-    assert rows
-    for row in rows:
+    assert UNAVAILABLE
+    for row in UNAVAILABLE:
         name = ticked(row[0])[0]
         assert ticked(row[1]) == reader_keys(f"algorithm.{name}"), name
 
@@ -352,3 +356,82 @@ def test_listed_problems_build_with_their_size(table, row):
         assert str(caught.value).startswith(said), str(caught.value)
     result = _quorlane.run(problem_config(right, sense), None, problem=json.dumps(description))
     assert result["generations"] == 1
+
+
+# ---- Documented ranges: a value just outside is refused ------------------------------------
+
+SMALLEST = 5e-324
+MINIMAL = {
+    "select": {"tournament": {"size": 2}, "rank": {"pressure": 1.5}, "truncation": {"fraction": 0.5},
+               "lexicographic_tournament": {"size": 2},
+               "double_tournament": {"fitness_size": 2, "parsimony": 1.4, "size_first": False},
+               "tarpeian": {"select": {"type": "random"}, "rate": 0.5}},
+    "scheme": {"generational": {"elitism": 1}, "steady_state": {"replacements": 2},
+               "mu_plus_lambda": {"lambda": 4}, "mu_comma_lambda": {"lambda": 12}},
+    "optimizer": {"adam": {"learning_rate": 0.01, "beta1": 0.9, "beta2": 0.999},
+                  "sgd": {"learning_rate": 0.01, "momentum": 0.9}},
+    **OPERATORS,
+}
+GENOME_OF = {"bit_flip": "binary", "swap": "permutation", "self_adaptive": "adaptive_real"}
+
+
+def documented_range(value_cell):
+    """(values just outside a documented range, a value inside it), or None for a range
+    this test does not read."""
+    c, _, condition = value_cell.partition(";")
+    found = documented_bounds(c)
+    # A range with a further condition (on another key) is checked from outside only.
+    return found and (found[0], None if condition else found[1])
+
+
+def documented_bounds(c):
+    if m := re.fullmatch(r"integer,(?: even,)? (\d+) to 2\^24", c):
+        low = int(m.group(1))
+        return ([low - 1] if low > 0 else []) + [2**24 + 1], low
+    if m := re.fullmatch(r"integer, at least (\d+)", c):
+        return [int(m.group(1)) - 1], int(m.group(1))
+    if m := re.fullmatch(r"real, above 0, at most (\d+)", c):
+        return [0.0, math.nextafter(float(m.group(1)), math.inf)], float(m.group(1))
+    if m := re.fullmatch(r"real, (\d+) to (\d+)", c):
+        low, high = float(m.group(1)), float(m.group(2))
+        return [math.nextafter(low, -math.inf), math.nextafter(high, math.inf)], high
+    if c in ("real, 0 or more and finite", "real, 0 or more"):
+        return [-SMALLEST], 0.0
+    if c in ("real, above 0 and finite", "real, positive and finite"):
+        return [0.0], SMALLEST
+    if c == "real, 0 or more and below 1":
+        return [-SMALLEST, 1.0], 0.0
+    return None
+
+
+def range_config(context, key, value):
+    family, _, kind = context.partition(".")
+    if family == "algorithm":
+        return record_config(context, {key: value})
+    record = {k: v for k, v in MINIMAL[family][kind].items() if key not in ("rate", "count") or k not in ("rate", "count")}
+    record = {"type": kind, **record, key: value}
+    if family == "optimizer":
+        return base({"type": "open_es", "population_size": 8, "seed": 5, "optimizer": record})
+    genome, crossover, mutate = GENOMES[GENOME_OF.get(kind, "real")]
+    return base({**GA, "crossover": crossover, "mutate": mutate, family: record}, genome)
+
+
+RANGES = [(context, documented_keys([row])[0], documented_range(row[1]))
+          for context, rows in RECORDS.items() if context.split(".")[0] in ("algorithm", "optimizer", *SLOT)
+          for row in rows if documented_range(row[1])]
+
+
+def test_ranges_are_read():
+    assert len(RANGES) >= 35
+
+
+@pytest.mark.parametrize("context, key, values", RANGES, ids=[f"{c}:{k}" for c, k, _ in RANGES])
+def test_values_outside_the_documented_range_are_refused(context, key, values):
+    below_or_above, inside = values
+    if inside is not None:
+        result = _quorlane.run(json.dumps({**range_config(context, key, inside), "stop": {"generations": 1}}),
+                               lambda x: 0.0)
+        assert result["generations"] == 1
+    for value in below_or_above:
+        message = refusal(range_config(context, key, value))
+        assert "invalid setting" in message or "must be" in message, message
