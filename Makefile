@@ -66,8 +66,11 @@ test-cross: deps
 
 test: test-cpp test-python test-abi test-cross
 
+# pip -v shows the build as it goes: one line per compiled file.
 demo: deps
-	$(VENV)/bin/pip install -q --disable-pip-version-check --no-build-isolation .
+	@echo "== building the module and installing it into $(VENV) (a cold build compiles about 200 files)"
+	$(VENV)/bin/pip install -v --disable-pip-version-check --no-build-isolation .
+	@echo "== running examples/demo.py"
 	$(PY) examples/demo.py
 
 # C++ benchmarks: each bench/*.cpp is one program, build/bench/bench/bench_<name>.
