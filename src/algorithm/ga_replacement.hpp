@@ -29,19 +29,10 @@ inline Fitness fitness_or_invalid(const std::optional<Fitness>& fitness) {
 template <class G, class S, class C, class M>
 bool Ga<G, S, C, M>::best_of(std::optional<Individual>& best, std::span<const Individual> members, bool minimize) {
     bool changed = false;
-    for (const Individual& member : members) {
-        if (!member.fitness) continue;
-        if (best && best->fitness && !fitness_before(*member.fitness, *best->fitness, minimize)) continue;
-        if (best) {
-            // Assigning into the kept genome reuses its storage.
-            best->genome = member.genome;
-            best->fitness = member.fitness;
-            best->age = member.age;
-        } else {
-            best = member;
-        }
-        changed = true;
-    }
+    // Members without fitness are not offered, so an absent best waits for an
+    // evaluated one.
+    for (const Individual& member : members)
+        if (member.fitness && population::offer_best(best, member, minimize)) changed = true;
     return changed;
 }
 

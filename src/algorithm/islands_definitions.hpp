@@ -14,6 +14,7 @@
 #include "engine/genome_keys.hpp"
 #include "evaluation/new_individuals.hpp"
 #include "internal_failure.hpp"
+#include "population.hpp"
 
 namespace quorlane::algorithm::islands {
 
@@ -145,19 +146,7 @@ Status Islands<Member>::tell(std::span<const Fitness> values) {
 
 template <class Member>
 bool Islands<Member>::offer_best(const Individual& candidate) {
-    if (best_) {
-        if (!candidate.fitness || candidate.fitness->is_invalid()) return false;
-        if (best_->fitness && !best_->fitness->is_invalid() &&
-            !fitness_before(*candidate.fitness, *best_->fitness, minimize()))
-            return false;
-        // Assigning into the kept genome reuses its storage.
-        best_->genome = candidate.genome;
-        best_->fitness = candidate.fitness;
-        best_->age = candidate.age;
-        return true;
-    }
-    best_ = candidate;
-    return true;
+    return population::offer_best(best_, candidate, minimize());
 }
 
 template <class Member>
