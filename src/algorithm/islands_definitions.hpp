@@ -65,6 +65,8 @@ Result<Islands<Member>> Islands<Member>::create(std::vector<Member> members, Isl
         if (settings.interval == 0) return fail(Error::invalid_setting("interval", "at least 1 generation"));
         if (settings.migrants == 0) return fail(Error::invalid_setting("migrants", "at least 1"));
     }
+    if (Status ok = detail::check_combined_population<Member>(members, detail::representation(members[0])); !ok)
+        return fail(ok.error());
     const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
     return Islands(std::move(members), settings, seed);
 }
