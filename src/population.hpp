@@ -1,6 +1,6 @@
 #pragma once
 // The order of single-objective individuals, the reduction of a population to its
-// best members, and the one rule by which a member becomes the best found so far.
+// best members, and the rules by which a member becomes the best found so far.
 
 #include <compare>
 #include <cstddef>
@@ -38,6 +38,17 @@ inline bool displaces_best(const std::optional<Fitness>& candidate, const std::o
     if (!candidate || candidate->is_invalid()) return false;
     if (!incumbent || incumbent->is_invalid()) return true;
     return fitness_before(*candidate, *incumbent, minimize);
+}
+
+// The other rule, where a tie goes to the newcomer (a particle's personal best, a
+// memetic neighbour against its parent): a candidate replaces an incumbent without
+// fitness or with a NaN value whatever it is, and otherwise when its value is a number
+// and it does not come after the incumbent in the fitness order.
+inline bool equal_or_better_replaces(const std::optional<Fitness>& candidate, const std::optional<Fitness>& incumbent,
+                                     bool minimize) {
+    if (!incumbent || incumbent->is_invalid()) return true;
+    if (!candidate || candidate->is_invalid()) return false;
+    return !fitness_before(*incumbent, *candidate, minimize);
 }
 
 // Offers one candidate to the kept best: an absent best takes it whatever it is;

@@ -17,15 +17,6 @@
 
 namespace quorlane::algorithm::ga {
 
-namespace detail {
-
-// A member without fitness counts as an invalid solution.
-inline Fitness fitness_or_invalid(const std::optional<Fitness>& fitness) {
-    return fitness ? *fitness : Fitness::invalid();
-}
-
-}  // namespace detail
-
 template <class G, class S, class C, class M>
 bool Ga<G, S, C, M>::best_of(std::optional<Individual>& best, std::span<const Individual> members, bool minimize) {
     bool changed = false;
@@ -100,14 +91,11 @@ void Ga<G, S, C, M>::accept_neighbours(std::vector<Individual>& rejected, std::v
 
         std::size_t chosen = start;
         for (std::size_t j = start + 1; j < end; ++j)
-            if (fitness_before(detail::fitness_or_invalid(neighbours[j].fitness),
-                               detail::fitness_or_invalid(neighbours[chosen].fitness), minimize_))
-                chosen = j;
+            if (population::displaces_best(neighbours[j].fitness, neighbours[chosen].fitness, minimize_)) chosen = j;
 
         // Ties go to the neighbour: only a strictly better member keeps its place.
         Individual& parent = population_[position];
-        const bool accepted = !fitness_before(detail::fitness_or_invalid(parent.fitness),
-                                              detail::fitness_or_invalid(neighbours[chosen].fitness), minimize_);
+        const bool accepted = population::equal_or_better_replaces(neighbours[chosen].fitness, parent.fitness, minimize_);
         if (accepted) {
             Individual copy(detail::copy_into(detail::take_spare(spare_genomes_), neighbours[chosen].genome));
             copy.fitness = neighbours[chosen].fitness;

@@ -27,12 +27,6 @@ bool same_genome(const Genome& a, const Genome& b) {
     return true;
 }
 
-// The personal-best rule, unlike the best-so-far rule, lets an equal position win, so
-// that the swarm can drift along plateaus: a position replaces a personal best
-// without a number, and otherwise a valid position that does not rank after it.
-bool equal_or_better_replaces_personal_best(const Particle& position, const Particle& personal, bool minimize) {
-    return !valid(personal) || (valid(position) && !ranks_before(personal, position, minimize));
-}
 
 }  // namespace
 
@@ -214,7 +208,8 @@ void Pso::tell_positions(std::span<const Fitness> values) {
             s.personal_bests.push_back(position);
         } else {
             Particle& personal = s.personal_bests[i];
-            if (equal_or_better_replaces_personal_best(position, personal, s.minimize)) {
+            // A tie goes to the new position, so the swarm can drift along plateaus.
+            if (population::equal_or_better_replaces(position.fitness, personal.fitness, s.minimize)) {
                 personal.genome = position.genome;
                 personal.fitness = position.fitness;
                 personal.age = 0;
@@ -238,7 +233,7 @@ void Pso::tell_reevaluation(std::span<const Fitness> values) {
             continue;
         }
         personal.fitness = values[next++];
-        if (equal_or_better_replaces_personal_best(position, personal, s.minimize)) personal = position;
+        if (population::equal_or_better_replaces(position.fitness, personal.fitness, s.minimize)) personal = position;
     }
     s.best.reset();
     population::track_best<Genome>(s.personal_bests, s.best, s.minimize);

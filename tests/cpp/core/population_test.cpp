@@ -199,6 +199,33 @@ TEST(Population, DisplacesBestCases) {
         EXPECT_EQ(population::displaces_best(c.candidate, c.incumbent, c.minimize), c.displaces) << c.why;
 }
 
+// The rule where a tie goes to the newcomer.
+TEST(Population, EqualOrBetterReplacesCases) {
+    using F = std::optional<Fitness>;
+    const F none;
+    struct Case {
+        F candidate, incumbent;
+        bool minimize, replaces;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Fitness{1, 0}, Fitness{1, 0}, true, true, "a tie goes to the candidate"},
+        {Fitness{1, 0}, Fitness{2, 0}, true, true, "better"},
+        {Fitness{2, 0}, Fitness{1, 0}, true, false, "worse"},
+        {Fitness{2, 0}, Fitness{1, 0}, false, true, "better when maximising"},
+        {Fitness{0.0, 0}, Fitness{-0.0, 0}, true, false, "+0 comes after -0"},
+        {Fitness{9, 0}, Fitness{1, 0.5}, true, true, "lower violation"},
+        {Fitness{1, 0.5}, Fitness{9, 0}, true, false, "higher violation"},
+        {Fitness::invalid(), Fitness::invalid(), true, true, "anything replaces a NaN incumbent"},
+        {none, Fitness::invalid(), true, true, "even no fitness"},
+        {Fitness::invalid(), none, true, true, "anything replaces an incumbent without fitness"},
+        {Fitness::invalid(), Fitness{1, 0}, true, false, "NaN never replaces a number"},
+        {none, Fitness{1, 0}, true, false, "no fitness never replaces a number"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(population::equal_or_better_replaces(c.candidate, c.incumbent, c.minimize), c.replaces) << c.why;
+}
+
 TEST(Population, OfferBestKeepsTheFirstOfEquals) {
     std::optional<Member> best;
     Member unevaluated(7);
