@@ -25,10 +25,13 @@ Status check_table_size(const char* setting, std::uint64_t rows, const char* row
 Status check_bit_table_size(const char* setting, std::uint64_t rows, const char* row_name, std::uint64_t bits);
 
 // Rows of genomes of a kind, each as large as the kind makes it: a bit string (a
-// genome with packed `words`) by its words, any other kind by its genes.
+// genome with packed `words`) by its words, any other kind by its genes. A kind
+// without a fixed length (trees) sizes no table from its settings.
 template <class Kind>
 Status check_genome_table_size(const char* setting, std::uint64_t rows, const char* row_name, const Kind& kind) {
-    if constexpr (requires(const typename Kind::Genome& genome) { genome.words; })
+    if constexpr (!requires { kind.len(); })
+        return {};
+    else if constexpr (requires(const typename Kind::Genome& genome) { genome.words; })
         return check_bit_table_size(setting, rows, row_name, kind.len());
     else
         return check_table_size(setting, rows, row_name, kind.len());
