@@ -1,6 +1,6 @@
 #pragma once
-// The order of single-objective individuals and the reduction of a population to its
-// best members.
+// The order of single-objective individuals, the reduction of a population to its
+// best members, and the rules by which a member becomes the best found so far.
 
 #include <compare>
 #include <cstddef>
@@ -27,6 +27,51 @@ inline std::weak_ordering compare(const std::optional<Fitness>& a, const std::op
 template <class G>
 std::weak_ordering compare(const Individual<G>& a, const Individual<G>& b, bool minimize) {
     return compare(a.fitness, b.fitness, minimize);
+}
+
+// Whether a candidate displaces the best so far: only a candidate whose value is a
+// number does, over an incumbent without fitness or with a NaN value, or by coming
+// strictly before it in the fitness order (a tie keeps the incumbent, so of equals
+// the first one found stays the best).
+inline bool displaces_best(const std::optional<Fitness>& candidate, const std::optional<Fitness>& incumbent,
+                           bool minimize) {
+    if (!candidate || candidate->is_invalid()) return false;
+    if (!incumbent || incumbent->is_invalid()) return true;
+    return fitness_before(*candidate, *incumbent, minimize);
+}
+
+// The other rule, where a tie goes to the newcomer (a particle's personal best, a
+// memetic neighbour against its parent): a candidate replaces an incumbent without
+// fitness or with a NaN value whatever it is, and otherwise when its value is a number
+// and it does not come after the incumbent in the fitness order.
+inline bool equal_or_better_replaces(const std::optional<Fitness>& candidate, const std::optional<Fitness>& incumbent,
+                                     bool minimize) {
+    if (!incumbent || incumbent->is_invalid()) return true;
+    if (!candidate || candidate->is_invalid()) return false;
+    return !fitness_before(*incumbent, *candidate, minimize);
+}
+
+// Offers one candidate to the kept best: an absent best takes it whatever it is;
+// otherwise it replaces the best when it displaces it. Copying into the kept best
+// reuses the storage of the genome it held. Returns whether the best changed.
+template <class G>
+bool offer_best(std::optional<Individual<G>>& best, const Individual<G>& candidate, bool minimize) {
+    if (!best) {
+        best = candidate;
+        return true;
+    }
+    if (!displaces_best(candidate.fitness, best->fitness, minimize)) return false;
+    *best = candidate;
+    return true;
+}
+
+// Offers every member of `members`, in order. Returns whether the best changed.
+template <class G>
+bool track_best(std::span<const Individual<G>> members, std::optional<Individual<G>>& best, bool minimize) {
+    bool changed = false;
+    for (const auto& member : members)
+        if (offer_best(best, member, minimize)) changed = true;
+    return changed;
 }
 
 namespace detail {

@@ -1,6 +1,9 @@
 #pragma once
 // A text shown in a message as the user or program gave it: between double quotes,
-// with double quotes, backslashes and control characters escaped.
+// with a backslash before double quotes and backslashes, \n, \r, \t and \0 for those
+// characters, and \u{..} with the hexadecimal code point for the other control
+// characters (C0, DEL and C1). Every other byte, non-ASCII ones included, stays as
+// it is.
 
 #include <string>
 #include <string_view>

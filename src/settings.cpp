@@ -2,12 +2,64 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <string_view>
+
+#include "float_text.hpp"
+
 namespace quorlane::settings {
+
+namespace {
+
+Status refuse(const char* setting, std::string_view range, double value) {
+    return fail(Error::invalid_setting(setting, fmt::format("must be {}, got {}", range, float_display(value))));
+}
+
+bool zero_or_more_finite(double x) { return x >= 0 && std::isfinite(x); }
+bool above_0_finite(double x) { return x > 0 && std::isfinite(x); }
+
+}  // namespace
 
 Result<std::uint64_t> check_at_most_2_24(const char* setting, std::uint64_t value) {
     if (value > max_count)
         return fail(Error::invalid_setting(setting, fmt::format("must be at most {} (2^24), got {}", max_count, value)));
     return value;
+}
+
+Status check_at_least_1(const char* setting, std::uint64_t value) {
+    if (value == 0) return fail(Error::invalid_setting(setting, "must be at least 1"));
+    return {};
+}
+
+Status check_above_0_at_most_1(const char* setting, double value) {
+    if (value > 0 && value <= 1) return {};
+    return refuse(setting, "greater than 0 and at most 1", value);
+}
+
+Status check_between_0_and_1(const char* setting, double value) {
+    if (value >= 0 && value <= 1) return {};
+    return refuse(setting, "between 0 and 1", value);
+}
+
+Status check_0_or_more_finite(const char* setting, double value) {
+    if (zero_or_more_finite(value)) return {};
+    return refuse(setting, "0 or more and finite", value);
+}
+
+Status check_0_or_more_finite(const char* setting, double first, double second) {
+    if (zero_or_more_finite(first) && zero_or_more_finite(second)) return {};
+    return fail(Error::invalid_setting(setting, fmt::format("must be 0 or more and finite, got {} and {}",
+                                                            float_display(first), float_display(second))));
+}
+
+Status check_positive_finite(const char* setting, double value) {
+    if (above_0_finite(value)) return {};
+    return refuse(setting, "positive and finite", value);
+}
+
+Status check_above_0_finite(const char* setting, double value) {
+    if (above_0_finite(value)) return {};
+    return refuse(setting, "greater than 0 and finite", value);
 }
 
 }  // namespace quorlane::settings

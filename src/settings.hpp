@@ -1,5 +1,8 @@
 #pragma once
-// Checks of size and count settings that every builder shares.
+// Checks of size, count and range settings that every builder shares, one per
+// message family, so that a refusal reads the same wherever it comes from. Each
+// refusal is an InvalidSetting for the named setting; every real-valued test is
+// written so that NaN fails it.
 
 #include <cstdint>
 
@@ -11,5 +14,22 @@ inline constexpr std::uint64_t max_count = 16777216;  // 2^24
 
 // Sizes above 2^24 are refused so that no builder allocates unbounded memory.
 Result<std::uint64_t> check_at_most_2_24(const char* setting, std::uint64_t value);
+
+// A count of 0: "must be at least 1".
+Status check_at_least_1(const char* setting, std::uint64_t value);
+
+// (0, 1]: "must be greater than 0 and at most 1, got {}".
+Status check_above_0_at_most_1(const char* setting, double value);
+// [0, 1]: "must be between 0 and 1, got {}".
+Status check_between_0_and_1(const char* setting, double value);
+// [0, inf), -0 passing: "must be 0 or more and finite, got {}".
+Status check_0_or_more_finite(const char* setting, double value);
+// The same for a pair of values under one setting: "must be 0 or more and finite,
+// got {} and {}".
+Status check_0_or_more_finite(const char* setting, double first, double second);
+// (0, inf): "must be positive and finite, got {}".
+Status check_positive_finite(const char* setting, double value);
+// (0, inf), in the other wording: "must be greater than 0 and finite, got {}".
+Status check_above_0_finite(const char* setting, double value);
 
 }  // namespace quorlane::settings

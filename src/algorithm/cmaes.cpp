@@ -88,9 +88,7 @@ Result<Cmaes> Cmaes::create(CmaesSettings settings) {
                                       n, n * n, max_table_values)));
 
     const double step = settings.initial_step;
-    if (!(step > 0 && step <= 1))
-        return fail(Error::invalid_setting(
-            "initial_step", fmt::format("must be greater than 0 and at most 1, got {}", float_display(step))));
+    if (auto ok = settings::check_above_0_at_most_1("initial_step", step); !ok) return fail(ok.error());
     const double min_step = settings.min_step;
     if (!(min_step >= 0 && min_step <= step))
         return fail(Error::invalid_setting(

@@ -77,7 +77,7 @@ Status Cmaes::tell(std::span<const Fitness> values) {
         return {};
     }
     if (s.stepped) ++s.generation;
-    if (track_best<Genome>(s.population, s.best, s.minimize)) s.last_improvement = s.generation;
+    if (population::track_best<Genome>(s.population, s.best, s.minimize)) s.last_improvement = s.generation;
     update();
     s.stepped = true;
     return {};
@@ -86,7 +86,7 @@ Status Cmaes::tell(std::span<const Fitness> values) {
 void Cmaes::rescore() {
     CmaesState& s = state_;
     s.best.reset();
-    track_best<Genome>(s.population, s.best, s.minimize);
+    population::track_best<Genome>(s.population, s.best, s.minimize);
     s.last_improvement = s.generation;
     s.best_history.clear();
     s.flat_history.clear();

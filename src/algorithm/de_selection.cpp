@@ -11,6 +11,7 @@
 #include "algorithm/de_rank.hpp"
 #include "algorithm/de_rounding.hpp"
 #include "internal_failure.hpp"
+#include "population.hpp"
 
 namespace quorlane::algorithm::de {
 
@@ -31,20 +32,7 @@ bool listed(std::span<const std::uint64_t> list, std::uint64_t slot) {
 
 }  // namespace
 
-bool De::offer_best(const Individual& candidate) {
-    if (best_) {
-        if (!detail::valid(candidate.fitness)) return false;
-        if (detail::valid(best_->fitness) && !detail::ranks_before(candidate.fitness, best_->fitness, minimize_))
-            return false;
-        // Assigning keeps the best's genome storage.
-        best_->genome = candidate.genome;
-        best_->fitness = candidate.fitness;
-        best_->age = candidate.age;
-        return true;
-    }
-    best_ = candidate;
-    return true;
-}
+bool De::offer_best(const Individual& candidate) { return population::offer_best(best_, candidate, minimize_); }
 
 Status De::tell(std::span<const Fitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
@@ -229,11 +217,9 @@ void De::note_restart_best() {
     std::optional<RestartBest> noted;
     if (member.fitness) {
         const Fitness& f = *member.fitness;
-        bool better;
-        if (!restart_best_) better = true;
-        else if (f.is_invalid()) better = false;
-        else if (std::isnan(restart_best_->value)) better = true;
-        else better = fitness_before(f, Fitness{restart_best_->value, restart_best_->violation}, minimize_);
+        const bool better =
+            !restart_best_ ||
+            population::displaces_best(f, Fitness{restart_best_->value, restart_best_->violation}, minimize_);
         if (better) noted = RestartBest{f.value, f.violation};
     } else if (!restart_best_) {
         noted = RestartBest{std::numeric_limits<double>::quiet_NaN(), 0.0};

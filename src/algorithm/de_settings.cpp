@@ -16,31 +16,9 @@ namespace quorlane::algorithm::de {
 
 namespace {
 
-Error share_error(const char* setting, double value) {
-    return Error::invalid_setting(setting,
-                                  fmt::format("must be greater than 0 and at most 1, got {}", float_display(value)));
-}
-
-// Bounds tests are written so that NaN fails them.
-bool in_unit_share(double x) { return x > 0 && x <= 1; }
-
-Status check_share(const char* setting, double value) {
-    if (!in_unit_share(value)) return fail(share_error(setting, value));
-    return {};
-}
-
-Status check_archive(double archive) {
-    if (!(archive >= 0 && std::isfinite(archive)))
-        return fail(Error::invalid_setting(
-            "archive", fmt::format("must be 0 or more and finite, got {}", float_display(archive))));
-    return {};
-}
-
-Status check_cr(double cr) {
-    if (!(cr >= 0 && cr <= 1))
-        return fail(Error::invalid_setting("cr", fmt::format("must be between 0 and 1, got {}", float_display(cr))));
-    return {};
-}
+Status check_share(const char* setting, double value) { return settings::check_above_0_at_most_1(setting, value); }
+Status check_archive(double archive) { return settings::check_0_or_more_finite("archive", archive); }
+Status check_cr(double cr) { return settings::check_between_0_and_1("cr", cr); }
 
 Status check_linear_reduction(const LinearReduction& reduction, std::uint64_t population_size) {
     if (reduction.min_size < 4 || reduction.evaluations == 0 || reduction.min_size > population_size)
@@ -96,7 +74,7 @@ Status Control::check(const Control& control) {
     }
     if (const auto* c = std::get_if<Jade>(&control)) return check_share("c", c->c);
     const auto& shade = std::get<Shade>(control);
-    if (shade.memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1"));
+    if (auto ok = settings::check_at_least_1("memory", shade.memory); !ok) return ok;
     if (auto ok = settings::check_at_most_2_24("memory", shade.memory); !ok) return fail(std::move(ok).error());
     return {};
 }

@@ -52,7 +52,7 @@ Result<Es> Es::create(EsSettings settings) {
     const std::uint64_t mu = *settings.parents, lambda = *settings.offspring;
     const bool comma = settings.selection == EsSelection::Comma;
 
-    if (mu == 0) return fail(Error::invalid_setting("parents", "must be at least 1"));
+    if (auto ok = settings::check_at_least_1("parents", mu); !ok) return fail(ok.error());
     if (auto ok = settings::check_at_most_2_24("parents", mu); !ok) return fail(ok.error());
     if (lambda == 0 || (comma && lambda < mu))
         return fail(Error::invalid_setting(
@@ -257,7 +257,7 @@ Status Es::tell(std::span<const Fitness> values) {
     }
     std::vector<Individual>& told = children_told ? s.children : s.population;
     for (std::size_t k = 0; k < values.size(); ++k) told[k].fitness = values[k];
-    if (track_best<Genome>(told, s.best, s.minimize)) s.last_improvement = s.generation;
+    if (population::track_best<Genome>(told, s.best, s.minimize)) s.last_improvement = s.generation;
 
     if (children_told) select();
     s.evaluated = true;

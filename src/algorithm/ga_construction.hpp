@@ -6,6 +6,7 @@
 
 #include "algorithm/ga.hpp"
 #include "algorithm/genome_ops.hpp"
+#include "algorithm/storage_limit.hpp"
 #include "operator/variation.hpp"
 
 namespace quorlane::algorithm::ga {
@@ -14,6 +15,8 @@ template <class G, class S, class C, class M>
 Result<Ga<G, S, C, M>> Ga<G, S, C, M>::create(Settings settings) {
     const Result<std::uint64_t> n = detail::check_population_size(settings.population_size);
     if (!n) return fail(n.error());
+    if (Status ok = check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
+        return fail(ok.error());
     if (auto rates = op::Variation::check_rates(settings.crossover_rate, settings.mutation_rate,
                                                 settings.crossover.recombines());
         !rates)
@@ -23,8 +26,15 @@ Result<Ga<G, S, C, M>> Ga<G, S, C, M>::create(Settings settings) {
         if (Status ok = check_genome(settings.genome, genome); !ok) return fail(ok.error());
     const auto capacity = static_cast<std::uint64_t>(std::vector<Individual>().max_size());
     if (Status ok = settings.scheme.check(*n, capacity); !ok) return fail(ok.error());
-    if (settings.memetic)
+    // A (μ,λ) scheme may breed more children than the population holds.
+    if (Status ok = check_genome_table_size("scheme", settings.scheme.children(*n), "children", settings.genome); !ok)
+        return fail(ok.error());
+    if (settings.memetic) {
         if (Status ok = detail::check_memetic(*settings.memetic, settings.scheme, *n); !ok) return fail(ok.error());
+        const std::uint64_t neighbours = settings.memetic->parents * settings.memetic->neighbors;
+        if (Status ok = check_genome_table_size("memetic", neighbours, "neighbours", settings.genome); !ok)
+            return fail(ok.error());
+    }
 
     const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
     return Ga(std::move(settings), *n, seed);

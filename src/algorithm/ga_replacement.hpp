@@ -17,31 +17,13 @@
 
 namespace quorlane::algorithm::ga {
 
-namespace detail {
-
-// A member without fitness counts as an invalid solution.
-inline Fitness fitness_or_invalid(const std::optional<Fitness>& fitness) {
-    return fitness ? *fitness : Fitness::invalid();
-}
-
-}  // namespace detail
-
 template <class G, class S, class C, class M>
 bool Ga<G, S, C, M>::best_of(std::optional<Individual>& best, std::span<const Individual> members, bool minimize) {
     bool changed = false;
-    for (const Individual& member : members) {
-        if (!member.fitness) continue;
-        if (best && best->fitness && !fitness_before(*member.fitness, *best->fitness, minimize)) continue;
-        if (best) {
-            // Assigning into the kept genome reuses its storage.
-            best->genome = member.genome;
-            best->fitness = member.fitness;
-            best->age = member.age;
-        } else {
-            best = member;
-        }
-        changed = true;
-    }
+    // Members without fitness are not offered, so an absent best waits for an
+    // evaluated one.
+    for (const Individual& member : members)
+        if (member.fitness && population::offer_best(best, member, minimize)) changed = true;
     return changed;
 }
 
@@ -109,14 +91,11 @@ void Ga<G, S, C, M>::accept_neighbours(std::vector<Individual>& rejected, std::v
 
         std::size_t chosen = start;
         for (std::size_t j = start + 1; j < end; ++j)
-            if (fitness_before(detail::fitness_or_invalid(neighbours[j].fitness),
-                               detail::fitness_or_invalid(neighbours[chosen].fitness), minimize_))
-                chosen = j;
+            if (population::displaces_best(neighbours[j].fitness, neighbours[chosen].fitness, minimize_)) chosen = j;
 
         // Ties go to the neighbour: only a strictly better member keeps its place.
         Individual& parent = population_[position];
-        const bool accepted = !fitness_before(detail::fitness_or_invalid(parent.fitness),
-                                              detail::fitness_or_invalid(neighbours[chosen].fitness), minimize_);
+        const bool accepted = population::equal_or_better_replaces(neighbours[chosen].fitness, parent.fitness, minimize_);
         if (accepted) {
             Individual copy(detail::copy_into(detail::take_spare(spare_genomes_), neighbours[chosen].genome));
             copy.fitness = neighbours[chosen].fitness;

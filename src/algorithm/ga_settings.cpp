@@ -58,7 +58,7 @@ namespace detail {
 
 Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size) {
     if (!size) return fail(Error::missing_setting("population_size"));
-    if (*size == 0) return fail(Error::invalid_setting("population_size", "must be at least 1"));
+    if (auto ok = settings::check_at_least_1("population_size", *size); !ok) return fail(ok.error());
     return settings::check_at_most_2_24("population_size", *size);
 }
 

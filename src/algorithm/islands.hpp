@@ -23,6 +23,7 @@
 #include "algorithm/de.hpp"
 #include "algorithm/ga.hpp"
 #include "algorithm/island_views.hpp"
+#include "algorithm/storage_limit.hpp"
 #include "engine/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -40,6 +41,19 @@ struct IslandSettings {
     std::uint64_t migrants = 2;   // individuals each island sends per migration
     std::optional<std::uint64_t> seed;  // absent: drawn from the operating system
 };
+
+namespace detail {
+
+// Each island keeps its own population under the storage cap, but the first ask
+// lists all of them in one table, which must fit too.
+template <class Member, class Kind>
+Status check_combined_population(std::span<const Member> members, const Kind& kind) {
+    std::uint64_t individuals = 0;
+    for (const Member& member : members) individuals += member.population().size();
+    return check_genome_table_size("islands", individuals, "individuals", kind);
+}
+
+}  // namespace detail
 
 template <class Member>
 class Islands {

@@ -14,6 +14,7 @@
 #include "engine/genome_keys.hpp"
 #include "evaluation/new_individuals.hpp"
 #include "internal_failure.hpp"
+#include "population.hpp"
 
 namespace quorlane::algorithm::islands {
 
@@ -64,6 +65,8 @@ Result<Islands<Member>> Islands<Member>::create(std::vector<Member> members, Isl
         if (settings.interval == 0) return fail(Error::invalid_setting("interval", "at least 1 generation"));
         if (settings.migrants == 0) return fail(Error::invalid_setting("migrants", "at least 1"));
     }
+    if (Status ok = detail::check_combined_population<Member>(members, detail::representation(members[0])); !ok)
+        return fail(ok.error());
     const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
     return Islands(std::move(members), settings, seed);
 }
@@ -145,19 +148,7 @@ Status Islands<Member>::tell(std::span<const Fitness> values) {
 
 template <class Member>
 bool Islands<Member>::offer_best(const Individual& candidate) {
-    if (best_) {
-        if (!candidate.fitness || candidate.fitness->is_invalid()) return false;
-        if (best_->fitness && !best_->fitness->is_invalid() &&
-            !fitness_before(*candidate.fitness, *best_->fitness, minimize()))
-            return false;
-        // Assigning into the kept genome reuses its storage.
-        best_->genome = candidate.genome;
-        best_->fitness = candidate.fitness;
-        best_->age = candidate.age;
-        return true;
-    }
-    best_ = candidate;
-    return true;
+    return population::offer_best(best_, candidate, minimize());
 }
 
 template <class Member>

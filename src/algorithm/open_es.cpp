@@ -34,12 +34,7 @@ Status check_fraction(const char* name, double x) {
     return {};
 }
 
-Status check_sigma(double sigma) {
-    if (!(sigma > 0) || !std::isfinite(sigma))
-        return fail(Error::invalid_setting(
-            "sigma", fmt::format("must be greater than 0 and finite, got {}", float_display(sigma))));
-    return {};
-}
+Status check_sigma(double sigma) { return settings::check_above_0_finite("sigma", sigma); }
 
 double learning_rate_of(const Optimizer& optimizer) {
     return std::visit([](const auto& o) { return o.learning_rate; }, optimizer);
@@ -68,9 +63,7 @@ Result<OpenEs> OpenEs::create(OpenEsSettings settings) {
     if (auto ok = check_sigma(settings.sigma); !ok) return fail(ok.error());
     if (auto ok = check_optimizer(settings.optimizer); !ok) return fail(ok.error());
     const double decay = settings.weight_decay;
-    if (!(decay >= 0) || !std::isfinite(decay))
-        return fail(Error::invalid_setting("weight_decay",
-                                           fmt::format("must be 0 or more and finite, got {}", float_display(decay))));
+    if (auto ok = settings::check_0_or_more_finite("weight_decay", decay); !ok) return fail(ok.error());
     if (settings.initial_mean)
         if (auto ok = settings.genome.check(*settings.initial_mean); !ok) return fail(ok.error());
 
@@ -171,7 +164,8 @@ Status OpenEs::tell(std::span<const Fitness> values) {
     // The population's best, the mean included.
     const Individual* leader = s.population.empty() ? nullptr : &s.population[0];
     for (std::size_t k = 1; k < s.population.size(); ++k)
-        if (displaces_best(s.population[k].fitness, leader->fitness, s.minimize)) leader = &s.population[k];
+        if (population::displaces_best(s.population[k].fitness, leader->fitness, s.minimize))
+            leader = &s.population[k];
 
     if (s.reevaluating) {
         if (leader) s.best = *leader;
@@ -181,10 +175,7 @@ Status OpenEs::tell(std::span<const Fitness> values) {
         return {};
     }
     if (s.stepped) ++s.generation;
-    if (leader && (!s.best || displaces_best(leader->fitness, s.best->fitness, s.minimize))) {
-        s.best = *leader;
-        s.last_improvement = s.generation;
-    }
+    if (leader && population::offer_best(s.best, *leader, s.minimize)) s.last_improvement = s.generation;
     step();
     s.stepped = true;
     return {};

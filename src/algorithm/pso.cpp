@@ -7,7 +7,7 @@
 
 #include "algorithm/nan_rules.hpp"
 #include "algorithm/storage_limit.hpp"
-#include "float_text.hpp"
+#include "population.hpp"
 #include "settings.hpp"
 
 namespace quorlane::algorithm::pso {
@@ -15,20 +15,9 @@ namespace {
 
 bool valid(const Particle& p) { return p.fitness && !p.fitness->is_invalid(); }
 
-Status check_inertia(double inertia) {
-    if (!(inertia >= 0) || !std::isfinite(inertia))
-        return fail(Error::invalid_setting(
-            "inertia", fmt::format("must be 0 or more and finite, got {}", float_display(inertia))));
-    return {};
-}
+Status check_inertia(double inertia) { return settings::check_0_or_more_finite("inertia", inertia); }
 
-Status check_acceleration(double c1, double c2) {
-    auto fine = [](double c) { return c >= 0 && std::isfinite(c); };
-    if (!fine(c1) || !fine(c2))
-        return fail(Error::invalid_setting("acceleration", fmt::format("must be 0 or more and finite, got {} and {}",
-                                                                       float_display(c1), float_display(c2))));
-    return {};
-}
+Status check_acceleration(double c1, double c2) { return settings::check_0_or_more_finite("acceleration", c1, c2); }
 
 // Equal genomes gene by gene, bit for bit (so -0 differs from 0 and a NaN equals itself).
 bool same_genome(const Genome& a, const Genome& b) {
@@ -38,12 +27,6 @@ bool same_genome(const Genome& a, const Genome& b) {
     return true;
 }
 
-// Whether a particle displaces a best that was not chosen by rank alone: a valid
-// particle displaces an unevaluated or NaN best; otherwise only a strictly better one.
-bool displaces(const Particle& candidate, const Particle& incumbent, bool minimize) {
-    if (valid(candidate) && !valid(incumbent)) return true;
-    return ranks_before(candidate, incumbent, minimize);
-}
 
 }  // namespace
 
@@ -80,9 +63,7 @@ Result<Pso> Pso::create(PsoSettings settings) {
     if (auto ok = check_acceleration(settings.acceleration.first, settings.acceleration.second); !ok)
         return fail(ok.error());
     const double max_velocity = settings.max_velocity;
-    if (!(max_velocity > 0) || !std::isfinite(max_velocity))
-        return fail(Error::invalid_setting(
-            "max_velocity", fmt::format("must be greater than 0 and finite, got {}", float_display(max_velocity))));
+    if (auto ok = settings::check_above_0_finite("max_velocity", max_velocity); !ok) return fail(ok.error());
     if (settings.initial_genomes.size() > size)
         return fail(Error::invalid_setting(
             "initial_genomes",
@@ -228,16 +209,13 @@ void Pso::tell_positions(std::span<const Fitness> values) {
         } else {
             Particle& personal = s.personal_bests[i];
             // A tie goes to the new position, so the swarm can drift along plateaus.
-            if (!valid(personal) || (valid(position) && !ranks_before(personal, position, s.minimize))) {
+            if (population::equal_or_better_replaces(position.fitness, personal.fitness, s.minimize)) {
                 personal.genome = position.genome;
                 personal.fitness = position.fitness;
                 personal.age = 0;
             }
         }
-        if (!s.best || displaces(position, *s.best, s.minimize)) {
-            s.best = position;
-            improved = true;
-        }
+        if (population::offer_best(s.best, position, s.minimize)) improved = true;
     }
     if (improved) s.last_improvement = s.generation;
 }
@@ -255,12 +233,10 @@ void Pso::tell_reevaluation(std::span<const Fitness> values) {
             continue;
         }
         personal.fitness = values[next++];
-        const bool keep = valid(personal) && (!valid(position) || ranks_before(personal, position, s.minimize));
-        if (!keep) personal = position;
+        if (population::equal_or_better_replaces(position.fitness, personal.fitness, s.minimize)) personal = position;
     }
     s.best.reset();
-    for (const Particle& personal : s.personal_bests)
-        if (!s.best || displaces(personal, *s.best, s.minimize)) s.best = personal;
+    population::track_best<Genome>(s.personal_bests, s.best, s.minimize);
     s.last_improvement = s.generation;
     s.reevaluation.clear();
     s.reevaluating = false;

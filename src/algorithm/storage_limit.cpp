@@ -12,4 +12,11 @@ Status check_table_size(const char* setting, std::uint64_t rows, const char* row
                              max_table_values)));
 }
 
+Status check_bit_table_size(const char* setting, std::uint64_t rows, const char* row_name, std::uint64_t bits) {
+    const std::uint64_t words = rows * ((bits + 63) / 64);
+    if (words <= max_table_values) return {};
+    return fail(Error::invalid_setting(setting, fmt::format("{} {} of {} bits need {} words, above the limit of {}", rows,
+                                                            row_name, bits, words, max_table_values)));
+}
+
 }  // namespace quorlane::algorithm

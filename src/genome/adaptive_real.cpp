@@ -5,13 +5,12 @@
 #include <cmath>
 
 #include "float_text.hpp"
+#include "settings.hpp"
 
 namespace quorlane {
 
 Result<AdaptiveReal> check_initial_step(Real real, double initial_step) {
-    if (!(initial_step > 0 && std::isfinite(initial_step)))
-        return fail(Error::invalid_setting("initial_step",
-                                           fmt::format("must be positive and finite, got {}", float_display(initial_step))));
+    if (auto ok = settings::check_positive_finite("initial_step", initial_step); !ok) return fail(ok.error());
     return AdaptiveReal(std::move(real), initial_step);
 }
 

@@ -5,6 +5,7 @@
 #include "json/read_error.hpp"
 #include "json/real_text.hpp"
 #include "json/value.hpp"
+#include "quoted.hpp"
 
 namespace quorlane::json {
 
@@ -29,33 +30,6 @@ std::string ReadError::text() const {
     return fmt::format("{} at line {} column {}", message, line, column);
 }
 
-std::string quoted_literal(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case 0: out += "\\0"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                out += fmt::format("\\u{{{:x}}}", c);
-            } else if (c == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xa0) {
-                // C1 control characters (U+0080 to U+009F) are not printable either.
-                out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
-                ++i;
-            } else {
-                out += static_cast<char>(c);
-            }
-        }
-    }
-    out += '"';
-    return out;
-}
-
 Unexpected Unexpected::of(const Value& value) {
     switch (value.kind()) {
     case Value::Kind::Null: return of(Kind::Null);
@@ -76,7 +50,7 @@ std::string Unexpected::text() const {
     case Kind::Unsigned: return fmt::format("integer `{}`", unsigned_value);
     case Kind::Signed: return fmt::format("integer `{}`", signed_value);
     case Kind::Real: return "floating point `" + format_real(real) + "`";
-    case Kind::String: return "string " + quoted_literal(string);
+    case Kind::String: return "string " + quoted(string);
     case Kind::Null: return "null";
     case Kind::Sequence: return "sequence";
     case Kind::Map: return "map";

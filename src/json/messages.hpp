@@ -102,7 +102,4 @@ std::string no_variant_matched(std::string_view choice);
 
 }  // namespace message
 
-// The string as a double-quoted literal with backslash escapes, as messages show it.
-std::string quoted_literal(std::string_view text);
-
 }  // namespace quorlane::json

@@ -14,12 +14,6 @@ Status check_size(const char* setting, std::uint64_t size) {
     return fail(Error::invalid_setting(setting, fmt::format("must be between 1 and {}, got {}", settings::max_count, size)));
 }
 
-Status check_share(const char* setting, double value) {
-    if (value > 0.0 && value <= 1.0) return {};
-    return fail(Error::invalid_setting(
-        setting, fmt::format("must be greater than 0 and at most 1, got {}", float_display(value))));
-}
-
 Status check_one_to_two(const char* setting, double value) {
     if (value >= 1.0 && value <= 2.0) return {};
     return fail(Error::invalid_setting(setting, fmt::format("must be between 1 and 2, got {}", float_display(value))));
@@ -55,13 +49,13 @@ Result<AnySelect> AnySelect::from_settings(const SelectSettings& s) {
     case SelectKind::Roulette: return AnySelect(Roulette{});
     case SelectKind::StochasticUniversalSampling: return AnySelect(StochasticUniversalSampling{});
     case SelectKind::Truncation:
-        if (auto ok = check_share("truncation_fraction", s.fraction); !ok) return fail(ok.error());
+        if (auto ok = settings::check_above_0_at_most_1("truncation_fraction", s.fraction); !ok) return fail(ok.error());
         return AnySelect(Truncation{s.fraction});
     case SelectKind::Random: return AnySelect(Random{});
     case SelectKind::LexicographicTournament:
         if (auto ok = check_size("LexicographicTournament.size", s.size); !ok) return fail(ok.error());
         if (s.bucket_ratio)
-            if (auto ok = check_share("LexicographicTournament.bucket_ratio", *s.bucket_ratio); !ok)
+            if (auto ok = settings::check_above_0_at_most_1("LexicographicTournament.bucket_ratio", *s.bucket_ratio); !ok)
                 return fail(ok.error());
         return AnySelect(LexicographicTournament{s.size, s.bucket_ratio});
     case SelectKind::DoubleTournament:
@@ -74,7 +68,7 @@ Result<AnySelect> AnySelect::from_settings(const SelectSettings& s) {
         if (!inner) return fail(inner.error());
         if (inner->kind() == SelectKind::Tarpeian)
             return fail(Error::invalid_setting("Tarpeian.select", "a selection other than Tarpeian"));
-        if (auto ok = check_share("Tarpeian.rate", s.rate); !ok) return fail(ok.error());
+        if (auto ok = settings::check_above_0_at_most_1("Tarpeian.rate", s.rate); !ok) return fail(ok.error());
         return AnySelect(Tarpeian{std::make_shared<const AnySelect>(std::move(*inner)), s.rate});
     }
     }

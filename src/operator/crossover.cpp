@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "float_text.hpp"
+#include "settings.hpp"
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "operator/numeric.hpp"
@@ -75,11 +75,6 @@ void swap_bit(std::span<std::uint64_t> a, std::span<std::uint64_t> b, std::uint6
 Refusal refusal(Error error) { return Refusal(std::move(error)); }
 Refusal refusal(std::string text) { return Refusal(std::move(text)); }
 
-Status check_index(const char* setting, double value) {
-    if (value >= 0.0 && std::isfinite(value)) return {};
-    return fail(
-        Error::invalid_setting(setting, fmt::format("must be 0 or more and finite, got {}", float_display(value))));
-}
 
 }  // namespace
 
@@ -224,16 +219,16 @@ void ArithmeticCrossover::cross(const Real& kind, std::span<double> child1, std:
 Built<RealCrossover> RealCrossover::from_settings(const CrossoverSettings& settings) {
     switch (settings.kind) {
     case CrossoverKind::SimulatedBinary:
-        if (auto ok = check_index("sbx_eta", settings.eta); !ok) return std::unexpected(refusal(ok.error()));
+        if (auto ok = settings::check_0_or_more_finite("sbx_eta", settings.eta); !ok) return std::unexpected(refusal(ok.error()));
         return RealCrossover(SimulatedBinaryCrossover{settings.eta});
     case CrossoverKind::Blend:
-        if (auto ok = check_index("blend_alpha", settings.alpha); !ok) return std::unexpected(refusal(ok.error()));
+        if (auto ok = settings::check_0_or_more_finite("blend_alpha", settings.alpha); !ok) return std::unexpected(refusal(ok.error()));
         return RealCrossover(BlendCrossover{settings.alpha});
     case CrossoverKind::Arithmetic: return RealCrossover(ArithmeticCrossover{});
     case CrossoverKind::Uniform: return RealCrossover(UniformCrossover{0.5});
     case CrossoverKind::Point:
-        if (settings.points == 0)
-            return std::unexpected(refusal(Error::invalid_setting("crossover_points", "must be at least 1")));
+        if (auto ok = settings::check_at_least_1("crossover_points", settings.points); !ok)
+            return std::unexpected(refusal(ok.error()));
         return RealCrossover(PointCrossover{settings.points});
     case CrossoverKind::None: return RealCrossover(NoCrossover{});
     case CrossoverKind::DifferentialEvolution:
@@ -266,8 +261,8 @@ Built<ListCrossover> ListCrossover::from_settings(const CrossoverSettings& setti
     switch (settings.kind) {
     case CrossoverKind::Uniform: return ListCrossover(UniformCrossover{0.5});
     case CrossoverKind::Point:
-        if (settings.points == 0)
-            return std::unexpected(refusal(Error::invalid_setting("crossover_points", "must be at least 1")));
+        if (auto ok = settings::check_at_least_1("crossover_points", settings.points); !ok)
+            return std::unexpected(refusal(ok.error()));
         return ListCrossover(PointCrossover{settings.points});
     case CrossoverKind::None: return ListCrossover(NoCrossover{});
     default:

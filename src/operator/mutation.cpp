@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "float_text.hpp"
+#include "settings.hpp"
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "operator/numeric.hpp"
@@ -42,20 +42,15 @@ Built<MutationAmount> plan_from(const MutateSettings& settings, PlanNames names)
         return std::unexpected(refusal(std::string("a mutation needs either `rate` (per gene) or `count` (genes)")));
     if (settings.rate) {
         const double rate = *settings.rate;
-        if (!(rate > 0.0 && rate <= 1.0))
-            return std::unexpected(refusal(Error::invalid_setting(
-                names.rate, fmt::format("must be greater than 0 and at most 1, got {}", float_display(rate)))));
+        if (auto ok = settings::check_above_0_at_most_1(names.rate, rate); !ok)
+            return std::unexpected(refusal(ok.error()));
         return MutationAmount::rate(RateSampler::create(rate));
     }
-    if (*settings.count == 0)
-        return std::unexpected(refusal(Error::invalid_setting(names.count, "must be at least 1")));
+    if (auto ok = settings::check_at_least_1(names.count, *settings.count); !ok)
+        return std::unexpected(refusal(ok.error()));
     return MutationAmount::count(*settings.count);
 }
 
-Status check_positive_finite(const char* setting, double value) {
-    if (value > 0.0 && std::isfinite(value)) return {};
-    return fail(Error::invalid_setting(setting, fmt::format("must be positive and finite, got {}", float_display(value))));
-}
 
 // The bit p of a packed binary genome.
 void flip_bit(std::span<std::uint64_t> words, std::uint64_t p) { words[p / 64] ^= std::uint64_t{1} << (p % 64); }
@@ -199,16 +194,15 @@ Built<RealMutation> RealMutation::create(const MutateSettings& settings) {
     case MutationKind::Gaussian: {
         auto plan = plan_from(settings, {"gaussian_mutation_rate", "gaussian_mutation_count"});
         if (!plan) return std::unexpected(plan.error());
-        if (auto ok = check_positive_finite("gaussian_sigma", settings.sigma); !ok)
+        if (auto ok = settings::check_positive_finite("gaussian_sigma", settings.sigma); !ok)
             return std::unexpected(refusal(ok.error()));
         return RealMutation(GaussianMutation(*plan, settings.sigma));
     }
     case MutationKind::Polynomial: {
         auto plan = plan_from(settings, {"polynomial_mutation_rate", "polynomial_mutation_count"});
         if (!plan) return std::unexpected(plan.error());
-        if (!(settings.eta >= 0.0 && std::isfinite(settings.eta)))
-            return std::unexpected(refusal(Error::invalid_setting(
-                "polynomial_eta", fmt::format("must be 0 or more and finite, got {}", float_display(settings.eta)))));
+        if (auto ok = settings::check_0_or_more_finite("polynomial_eta", settings.eta); !ok)
+            return std::unexpected(refusal(ok.error()));
         return RealMutation(PolynomialMutation(*plan, settings.eta));
     }
     default:
@@ -228,11 +222,11 @@ Built<SelfAdaptiveMutation> SelfAdaptiveMutation::create(const MutateSettings& s
         return std::unexpected(
             refusal(unsuitable_kind(class_name(settings.kind), "adaptive real", "SelfAdaptiveMutation")));
     if (settings.learning_rate)
-        if (auto ok = check_positive_finite("learning_rate", *settings.learning_rate); !ok)
+        if (auto ok = settings::check_positive_finite("learning_rate", *settings.learning_rate); !ok)
             return std::unexpected(refusal(ok.error()));
     double min_step = default_min_step;
     if (settings.min_step) {
-        if (auto ok = check_positive_finite("min_step", *settings.min_step); !ok)
+        if (auto ok = settings::check_positive_finite("min_step", *settings.min_step); !ok)
             return std::unexpected(refusal(ok.error()));
         min_step = *settings.min_step > max_step ? max_step : *settings.min_step;
     }

@@ -8,6 +8,7 @@
 
 #include "internal_failure.hpp"
 #include "rng/sampling.hpp"
+#include "settings.hpp"
 
 namespace quorlane::op {
 
@@ -344,7 +345,7 @@ Built<OrderMutation> OrderMutation::from_settings(const MutateSettings& settings
     switch (settings.kind) {
     case MutationKind::Swap: {
         const std::uint64_t count = settings.count.value_or(0);
-        if (count == 0) return std::unexpected(Refusal(Error::invalid_setting("swap_count", "must be at least 1")));
+        if (auto ok = settings::check_at_least_1("swap_count", count); !ok) return std::unexpected(Refusal(ok.error()));
         return OrderMutation::swap(count);
     }
     case MutationKind::Inversion: return OrderMutation::inversion();

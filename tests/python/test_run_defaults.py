@@ -40,6 +40,11 @@ DEFAULTS = [
      {"type": "es", "parents": 4, "offspring": 12, "seed": 5, "selection": "comma", "step_sizes": "per_gene",
       "initial_step": 0.3, "parallel_breeding": False},
      {"type": "es", "parents": 4, "offspring": 12, "seed": 5, "rho": 2}),
+    # Neither `recombination` nor `rho`: every child mixes all 4 parents intermediately,
+    # not one parent per child.
+    ({"type": "es", "parents": 4, "offspring": 12, "seed": 5},
+     {"type": "es", "parents": 4, "offspring": 12, "seed": 5, "recombination": "intermediate", "rho": 4},
+     {"type": "es", "parents": 4, "offspring": 12, "seed": 5, "rho": 1}),
     ({"type": "es", "parents": 4, "offspring": 12, "seed": 5, "rho": 2},
      {"type": "es", "parents": 4, "offspring": 12, "seed": 5, "rho": 2, "recombination": "intermediate"},
      {"type": "es", "parents": 4, "offspring": 12, "seed": 5, "rho": 2, "recombination": "dominant"}),

@@ -149,3 +149,29 @@ def test_none_is_omitted_where_allowed():
     result = _quorlane.run(GOOD, lambda x: 1.0, on_generation=None, problem=None, control=None, checkpoint=None,
                            checkpoint_every=None, resume=None, gradient=None, on_stage=None, on_stage_finished=None)
     assert result["best_fitness"] == 1.0
+
+
+GA_BITS = {"type": "ga", "population_size": 2 ** 20, "seed": 1, "select": {"type": "tournament", "size": 2},
+           "crossover": {"type": "uniform"}, "mutate": {"type": "bit_flip", "count": 1}}
+GA_REALS = {"type": "ga", "population_size": 2 ** 20, "seed": 1, "select": {"type": "tournament", "size": 2},
+            "crossover": {"type": "simulated_binary", "eta": 15.0}, "mutate": {"type": "polynomial", "eta": 20.0,
+                                                                               "rate": 0.1}}
+BITS_TOO_MANY = ("invalid setting `population_size`: 1048576 individuals of 1048576 bits need 17179869184 words, "
+                 "above the limit of 134217728")
+
+
+# A population times its genome above 2^27 values (or words of bits) is refused before
+# anything is allocated: 2^20 bit strings of 2^20 bits would take 128 GiB.
+@pytest.mark.parametrize("genome, algorithm, message", [
+    ({"type": "binary", "length": 2 ** 20}, GA_BITS, BITS_TOO_MANY),
+    ({"type": "real", "bounds": [[0, 1]] * 1024}, GA_REALS,
+     "invalid setting `population_size`: 1048576 individuals of 1024 genes need 1073741824 values, above the limit "
+     "of 134217728"),
+    ({"type": "binary", "length": 2 ** 20}, {"type": "islands", "islands": [GA_BITS, GA_BITS]}, BITS_TOO_MANY),
+], ids=["ga-binary", "ga-real", "islands"])
+def test_tables_above_the_storage_cap(genome, algorithm, message):
+    text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": ["maximize"],
+                       "stop": {"generations": 1}})
+    with pytest.raises(ValueError) as caught:
+        _quorlane.run(text, lambda x: 0.0)
+    assert str(caught.value) == message

@@ -167,5 +167,93 @@ TEST(Population, GenomesClonesAndAge) {
     EXPECT_EQ(old.age, UINT32_MAX);
 }
 
+// The best-so-far rule every single-objective algorithm keeps its best by.
+TEST(Population, DisplacesBestCases) {
+    using F = std::optional<Fitness>;
+    const F none;
+    struct Case {
+        F candidate, incumbent;
+        bool minimize, displaces;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Fitness{1, 0}, Fitness{2, 0}, true, true, "lower value when minimising"},
+        {Fitness{2, 0}, Fitness{1, 0}, true, false, "higher value when minimising"},
+        {Fitness{2, 0}, Fitness{1, 0}, false, true, "higher value when maximising"},
+        {Fitness{1, 0}, Fitness{1, 0}, true, false, "a tie keeps the incumbent"},
+        {Fitness{-0.0, 0}, Fitness{0.0, 0}, true, true, "-0 before +0 in the total order"},
+        {Fitness{0.0, 0}, Fitness{-0.0, 0}, false, true, "+0 after -0, so better when maximising"},
+        {Fitness{9, 0}, Fitness{1, 0.5}, true, true, "a feasible worse value beats an infeasible best"},
+        {Fitness{1, 0.5}, Fitness{9, 0}, true, false, "a lower value with a higher violation does not"},
+        {Fitness{5, 0.25}, Fitness{1, 0.5}, true, true, "the lower violation first"},
+        {Fitness{1, 0}, Fitness::invalid(), true, true, "a number over a NaN best"},
+        {Fitness{1, 0.5}, Fitness::invalid(), false, true, "an infeasible number over a NaN best"},
+        {Fitness{1, 0}, none, true, true, "a number over a best without fitness"},
+        {Fitness::invalid(), Fitness{1, 0}, true, false, "NaN never displaces"},
+        {Fitness::invalid(), Fitness::invalid(), true, false, "NaN never displaces NaN"},
+        {Fitness::invalid(), none, true, false, "NaN never displaces even an unevaluated best"},
+        {none, none, true, false, "no fitness never displaces"},
+        {none, Fitness::invalid(), true, false, "no fitness never displaces a NaN best"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(population::displaces_best(c.candidate, c.incumbent, c.minimize), c.displaces) << c.why;
+}
+
+// The rule where a tie goes to the newcomer.
+TEST(Population, EqualOrBetterReplacesCases) {
+    using F = std::optional<Fitness>;
+    const F none;
+    struct Case {
+        F candidate, incumbent;
+        bool minimize, replaces;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Fitness{1, 0}, Fitness{1, 0}, true, true, "a tie goes to the candidate"},
+        {Fitness{1, 0}, Fitness{2, 0}, true, true, "better"},
+        {Fitness{2, 0}, Fitness{1, 0}, true, false, "worse"},
+        {Fitness{2, 0}, Fitness{1, 0}, false, true, "better when maximising"},
+        {Fitness{0.0, 0}, Fitness{-0.0, 0}, true, false, "+0 comes after -0"},
+        {Fitness{9, 0}, Fitness{1, 0.5}, true, true, "lower violation"},
+        {Fitness{1, 0.5}, Fitness{9, 0}, true, false, "higher violation"},
+        {Fitness::invalid(), Fitness::invalid(), true, true, "anything replaces a NaN incumbent"},
+        {none, Fitness::invalid(), true, true, "even no fitness"},
+        {Fitness::invalid(), none, true, true, "anything replaces an incumbent without fitness"},
+        {Fitness::invalid(), Fitness{1, 0}, true, false, "NaN never replaces a number"},
+        {none, Fitness{1, 0}, true, false, "no fitness never replaces a number"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(population::equal_or_better_replaces(c.candidate, c.incumbent, c.minimize), c.replaces) << c.why;
+}
+
+TEST(Population, OfferBestKeepsTheFirstOfEquals) {
+    std::optional<Member> best;
+    Member unevaluated(7);
+    EXPECT_TRUE(population::offer_best(best, unevaluated, true));  // an absent best takes anything
+    EXPECT_EQ(best->genome, 7);
+
+    auto members = with_values({nan, 3, 2, 2, nan, 5});
+    members[5].fitness = Fitness{-1, 0.5};
+    members[3].age = 4;
+    EXPECT_TRUE(population::track_best<int>(members, best, true));
+    EXPECT_EQ(best->genome, 2);  // the first of the two 2s
+    EXPECT_EQ(best->age, 0u);
+    EXPECT_FALSE(population::track_best<int>(members, best, true));  // nothing is strictly better
+
+    std::optional<Member> from_nan;
+    const auto all_nan = with_values({nan, nan});
+    EXPECT_TRUE(population::track_best<int>(all_nan, from_nan, false));
+    EXPECT_EQ(from_nan->genome, 0);  // NaN only: the first member stays
+
+    // The kept best is a copy that reuses its own genome storage.
+    using Listed = Individual<std::vector<double>>;
+    std::optional<Listed> kept = Listed({1.0, 2.0, 3.0}, Fitness{5, 0});
+    const double* storage = kept->genome.data();
+    const Listed better({4.0, 5.0}, Fitness{1, 0});
+    EXPECT_TRUE(population::offer_best(kept, better, true));
+    EXPECT_EQ(kept->genome, better.genome);
+    EXPECT_EQ(kept->genome.data(), storage);
+}
+
 }  // namespace
 }  // namespace quorlane

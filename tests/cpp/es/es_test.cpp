@@ -350,6 +350,25 @@ TEST(Es, ImprovesTheSphereInThirtyDimensions) {
     }
 }
 
+// Without a recombination setting every child mixes all μ parents intermediately:
+// the same run as the setting written out, and another one than one parent per child.
+TEST(Es, AbsentRecombinationMixesAllParentsIntermediately) {
+    const auto run = [](std::optional<RecombinationSetting> recombination) {
+        EsSettings s = settings(4, 12, problem_bounds("rastrigin", 5), 21);
+        s.recombination = recombination;
+        Es es = Es::create(s).value();
+        const Objective objective = problem_objective("rastrigin", 5);
+        for (int g = 0; g < 15; ++g) step(es, objective);
+        return std::pair(es.state().population, es.state().rho);
+    };
+    const auto absent = run(std::nullopt);
+    const auto all = run(RecombinationSetting{Recombination::Intermediate, 4});
+    const auto none = run(RecombinationSetting{Recombination::Intermediate, 1});
+    EXPECT_EQ(absent.second, 4u);
+    EXPECT_TRUE(same_individuals<EsIndividual>(absent.first, all.first));
+    EXPECT_FALSE(same_individuals<EsIndividual>(absent.first, none.first));
+}
+
 TEST(Es, ParallelBreedingDoesNotDependOnTheThreadCount) {
     const Objective sphere = problem_objective("sphere", 8);
     auto generations = [&](bool parallel, std::size_t threads) {
@@ -372,6 +391,46 @@ TEST(Es, ParallelBreedingDoesNotDependOnTheThreadCount) {
         << "the main stream only drew the first parents";
 }
 
+// One child of dominant recombination over two of the parents, with a step per gene
+// and every gene in [-2, 2], worked out from the stream in the order breeding draws:
+// the two parent positions (Floyd's sampling), one index per gene choosing gene and
+// step, the global and per-step normals, then one normal per gene; a gene outside the
+// range is reflected back into it.
+void dominant_of_two(std::span<const EsIndividual> parents, std::span<const Steps> parent_steps, StreamRng& r,
+                     Genome& genome, Steps& steps) {
+    const std::uint64_t mu = parents.size();
+    std::uint64_t first = r.below(mu - 1);
+    const std::uint64_t t = r.below(mu);
+    std::uint64_t second = t == first ? mu - 1 : t;
+    if (second < first) std::swap(first, second);
+    const std::uint64_t chosen[2] = {first, second};
+    genome = parents[first].genome;
+    steps = parent_steps[first];
+    for (std::size_t j = 0; j < genome.size(); ++j) {
+        const std::uint64_t u = r.below(2);
+        genome[j] = parents[chosen[u]].genome[j];
+        steps[j] = parent_steps[chosen[u]][j];
+    }
+    const double n = static_cast<double>(genome.size());
+    const double tau = 1 / std::sqrt(2 * std::sqrt(n));
+    const double z0 = r.standard_normal();
+    for (double& step : steps) {
+        const double z = r.standard_normal();
+        const double grown = step * math::exp(z * tau + z0 / std::sqrt(2 * n));
+        step = grown > 10 ? 10 : grown < 0x1p-1022 ? 0x1p-1022 : grown;
+    }
+    for (std::size_t j = 0; j < genome.size(); ++j) {
+        double y = r.standard_normal() * (steps[j] * 4) + genome[j];
+        if (!(y >= -2 && y <= 2)) {
+            double turn = std::fmod((y + 2) / 4, 2.0);
+            if (turn < 0) turn += 2;
+            if (turn > 1) turn = 2 - turn;
+            y = std::min(2.0, std::max(-2.0, 4 * turn - 2));
+        }
+        genome[j] = y;
+    }
+}
+
 TEST(Es, ParallelChildDrawsFromItsOwnStream) {
     // Child k of generation g comes from stream k of stream g of stream 2 of the main
     // stream, whatever else was drawn.
@@ -384,18 +443,21 @@ TEST(Es, ParallelChildDrawsFromItsOwnStream) {
     es.ask();
     ASSERT_TRUE(es.tell(std::vector<Fitness>{{5, 0}, {4, 0}, {3, 0}, {2, 0}, {1, 0}}));
     const EsState& state = es.state();
-    const BreedContext context{Recombination::Dominant, 2, &state.genome, state.population,
-                               state.population_steps, {}, 3, StepSizes::PerGene};
+    const std::vector<EsIndividual> parents(state.population.begin(), state.population.end());
+    const std::vector<Steps> parent_steps(state.population_steps.begin(), state.population_steps.end());
     const auto children = es.ask();
     const StreamRng generation = state.rng.child_stream(2).child_stream(1);
+    std::size_t on_bound = 0;
     for (std::uint64_t k = 0; k < 5; ++k) {
         StreamRng rng = generation.child_stream(k);
         Genome child;
         Steps steps;
-        Es::breed(context, rng, child, steps);
+        dominant_of_two(parents, parent_steps, rng, child, steps);
         EXPECT_EQ(children.at(k).genome, child) << k;
         EXPECT_EQ(state.children_steps[k], steps) << k;
+        for (double x : child) on_bound += x == 2 || x == -2;
     }
+    EXPECT_EQ(on_bound, 0u) << "no gene landed on a bound, where a reset could have drawn more";
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "algorithm/breeding_streams.hpp"
 #include "ga_fixtures.hpp"
 #include "pool.hpp"
 
@@ -177,33 +176,60 @@ TEST(GaAsk, MemeticMutationStopsAfterAHundredTries) {
     EXPECT_EQ(ask.positions[ask.size() - 2], 9u);
 }
 
-// Pair k of a parallel generation is bred from stream k of the generation's stream,
-// with the quota that is left for it; the main stream only serves the selection.
+// Pair k of a parallel generation is bred from stream k of stream `generation` of
+// stream 0 of the main stream, with the quota that is left for it; the main stream
+// only serves the selection. The stamping operators make every draw visible, so the
+// children are worked out here by hand: per pair the crossover decision (a word whose
+// top bit is 0 at rate 0.5) and the two stamps, then per child the mutation decision
+// and its stamp; a child equal to a parent inherits its fitness.
 TEST(GaAsk, ParallelBreedingDrawsEachPairFromItsOwnStream) {
-    auto settings = permutation_settings(11);
-    settings.parallel_breeding = true;
-    settings.crossover_rate = 0.5;
-    settings.mutation_rate = 0.45;
-    PermutationGa ga = make(settings);
-    step(ga, by_displacement);
-    step(ga, by_displacement);  // so that the generation number is not 0
+    StampingGa::Settings settings{.population_size = 10, .seed = 11, .select = tournament(2),
+                                  .crossover_rate = 0.5, .mutation_rate = 0.5,
+                                  .genome = *Real::create(Bound{0.0, 1.0}, 3), .parallel_breeding = true};
+    StampingGa ga = StampingGa::create(std::move(settings)).value();
+    const auto sum = [](const Real::Genome& g) { return value(g[0] + g[1] + g[2]); };
+    step(ga, sum);
+    step(ga, sum);  // so that the generation number is not 0
+    ASSERT_EQ(ga.generation(), 1u);
 
     StreamRng replay = ga.rng();
-    const std::vector<PermutationGa::Individual> population(ga.population().begin(), ga.population().end());
+    const std::vector<StampingGa::Individual> population(ga.population().begin(), ga.population().end());
     const std::vector<std::uint64_t> parents = tournament(2).select(population, true, 10, replay);
-    const StreamRng generation = generation_stream(ga.rng(), BreedingBase::Ga, ga.generation());
-    std::vector<PermutationGa::Individual> expected;
-    std::vector<Permutation::Genome> no_spares;
-    const PermutationGa::BreedContext context{ga.crossover_sampler(), ga.mutation_sampler(), ga.genome(),
-                                              ga.crossover(),         ga.mutate(),           population};
+    const StreamRng generation = ga.rng().child_stream(0).child_stream(1);
+    std::vector<StampingGa::Individual> expected;
+    std::size_t crossed = 0, mutated = 0;
     for (std::uint64_t k = 0; k < 5; ++k) {
-        StreamRng pair = generation.child_stream(k);
-        PermutationGa::breed(context, std::span(parents).subspan(2 * k, 2), 10 - 2 * k, pair, no_spares, expected);
+        StreamRng r = generation.child_stream(k);
+        const StampingGa::Individual& a = population[parents[2 * k]];
+        const StampingGa::Individual& b = population[parents[2 * k + 1]];
+        Real::Genome children[2] = {a.genome, b.genome};
+        if (r.next_u64() >> 63 == 0) {
+            children[0][0] = r.next_f64();
+            children[1][0] = r.next_f64();
+            ++crossed;
+        }
+        for (std::uint64_t j = 0; j < 2 && 2 * k + j < 9; ++j) {  // 9 children: elitism 1
+            if (r.next_u64() >> 63 == 0) {
+                children[j][1] = r.next_f64();
+                ++mutated;
+            }
+            StampingGa::Individual child(children[j]);
+            if (child.genome == a.genome) child.fitness = a.fitness;
+            else if (child.genome == b.genome) child.fitness = b.fitness;
+            expected.push_back(child);
+        }
     }
+    ASSERT_GT(crossed, 0u);
+    ASSERT_LT(crossed, 5u);
+    ASSERT_GT(mutated, 0u);
 
     ga.ask();
-    ASSERT_EQ(ga.offspring().size(), 10u);
-    for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(ga.offspring()[i].genome, expected[i].genome) << i;
+    ASSERT_EQ(ga.offspring().size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(ga.offspring()[i].genome, expected[i].genome) << i;
+        EXPECT_EQ(ga.offspring()[i].fitness.has_value(), expected[i].fitness.has_value()) << i;
+        if (expected[i].fitness) EXPECT_EQ(ga.offspring()[i].fitness->value, expected[i].fitness->value) << i;
+    }
     EXPECT_TRUE(ga.rng() == replay);
 }
 

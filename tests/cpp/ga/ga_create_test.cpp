@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithm/storage_limit.hpp"
 #include "ga_fixtures.hpp"
 
 namespace quorlane::algorithm::ga {
@@ -133,6 +134,64 @@ TEST(GaCreate, ChecksInOrderWithTheirMessages) {
             EXPECT_EQ(made.error().message(), c.message) << c.why;
         }
     }
+}
+
+// Population, children and memetic neighbours are each refused before anything is
+// allocated when their table would pass 2^27 values of 8 bytes (bit strings: 2^27
+// words of 64 bits); each size on its own is within 2^24.
+TEST(GaCreate, TablesAboveTheStorageCapAreRefusedAtOnce) {
+    const std::uint64_t k = 1024, m = 1048576;
+    auto real = [](std::uint64_t n, std::uint64_t genes, auto edit) {
+        RealGa::Settings settings = real_settings(n, genes);
+        edit(settings);
+        auto made = RealGa::create(std::move(settings));
+        return made ? std::string() : made.error().message();
+    };
+    auto binary = [](std::uint64_t n, std::uint64_t bits, auto edit) {
+        BinaryGa::Settings settings = binary_settings(n, bits);
+        edit(settings);
+        auto made = BinaryGa::create(std::move(settings));
+        return made ? std::string() : made.error().message();
+    };
+    const auto as_is = [](auto&) {};
+    struct Case {
+        const char* why;
+        std::string got, expected;
+    };
+    const Case cases[] = {
+        {"2^20 real genomes of 2^10 genes", real(m, k, as_is),
+         "invalid setting `population_size`: 1048576 individuals of 1024 genes need 1073741824 values, above the "
+         "limit of 134217728"},
+        {"2^20 bit strings of 2^20 bits: 2^34 words", binary(m, m, as_is),
+         "invalid setting `population_size`: 1048576 individuals of 1048576 bits need 17179869184 words, above the "
+         "limit of 134217728"},
+        {"the population before a bad rate", real(m, k, [](auto& s) { s.crossover_rate = 2; }),
+         "invalid setting `population_size`: 1048576 individuals of 1024 genes need 1073741824 values, above the "
+         "limit of 134217728"},
+        {"(mu,lambda) children beyond the population", real(10, k, [](auto& s) { s.scheme = Scheme::mu_comma_lambda(262144); }),
+         "invalid setting `scheme`: 262144 children of 1024 genes need 268435456 values, above the limit of "
+         "134217728"},
+        {"(mu+lambda) children of bit strings", binary(10, m, [](auto& s) { s.scheme = Scheme::mu_plus_lambda(8193); }),
+         "invalid setting `scheme`: 8193 children of 1048576 bits need 134234112 words, above the limit of "
+         "134217728"},
+        {"memetic neighbours", real(k, k, [](auto& s) { s.scheme = Scheme::mu_plus_lambda(1); s.memetic = Memetic{1024, 16384}; }),
+         "invalid setting `memetic`: 16777216 neighbours of 1024 genes need 17179869184 values, above the limit of "
+         "134217728"},
+        {"bits are packed: 2^14 strings of 2^14 bits (2^28 bits) fit", binary(16384, 16384, as_is), ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.why;
+
+    // The boundary of the cap, by genome kind.
+    const Binary bits = *Binary::create(m);
+    const Binary odd = *Binary::create(65);
+    EXPECT_TRUE(check_genome_table_size("s", 8192, "rows", bits));  // 2^13 × 2^14 words
+    EXPECT_FALSE(check_genome_table_size("s", 8193, "rows", bits));
+    EXPECT_TRUE(check_genome_table_size("s", 67108864, "rows", odd));  // 65 bits take 2 words
+    EXPECT_FALSE(check_genome_table_size("s", 67108865, "rows", odd));
+    const Real genes = *Real::create(Bound{0.0, 1.0}, 8);
+    EXPECT_TRUE(check_genome_table_size("s", 16777216, "rows", genes));
+    EXPECT_EQ(check_genome_table_size("s", 16777217, "rows", genes).error().message(),
+              "invalid setting `s`: 16777217 rows of 8 genes need 134217736 values, above the limit of 134217728");
 }
 
 // Each genome kind checks an initial genome with its own rule and messages.

@@ -7,6 +7,7 @@
 namespace quorlane::algorithm::ga {
 
 template class Ga<Permutation, op::AnySelect, op::OrderCrossovers, fixtures::KeepGenes>;
+template class Ga<Real, op::AnySelect, fixtures::StampCrossover, fixtures::StampMutation>;
 
 namespace fixtures {
 

@@ -34,6 +34,22 @@ struct KeepGenes {
 
 using KeepingGa = Ga<Permutation, op::AnySelect, op::OrderCrossovers, KeepGenes>;
 
+// Operators whose every draw shows in the child, so that a test can follow a stream by
+// hand: the crossover writes one uniform real into gene 0 of each child, the mutation
+// one into gene 1.
+struct StampCrossover {
+    bool recombines() const { return true; }
+    void cross(const Real&, Real::Genome& a, Real::Genome& b, StreamRng& rng) const {
+        a[0] = rng.next_f64();
+        b[0] = rng.next_f64();
+    }
+};
+struct StampMutation {
+    void mutate(const Real&, Real::Genome& genome, StreamRng& rng) const { genome[1] = rng.next_f64(); }
+};
+
+using StampingGa = Ga<Real, op::AnySelect, StampCrossover, StampMutation>;
+
 inline op::AnySelect tournament(std::uint64_t size) { return op::AnySelect(op::Tournament{size}); }
 
 // n members of permutations of `length`, binary tournaments, order crossover at 0.9,

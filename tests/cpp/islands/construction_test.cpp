@@ -95,6 +95,30 @@ TEST(IslandsConstruction, GeneticAlgorithmMembers) {
     EXPECT_TRUE(RealGaIslands::create({ga_island(6, 3, 1), ga_island(8, 3, 2)}, {}));
 }
 
+// Each island keeps its own table under the storage cap; the first ask lists all of
+// them in one, which is refused when the islands together pass the cap.
+TEST(IslandsConstruction, CombinedPopulationsUnderTheStorageCap) {
+    struct Member {
+        std::vector<char> members;
+        std::span<const char> population() const { return members; }
+    };
+    auto sizes = [](std::vector<std::size_t> counts) {
+        std::vector<Member> out;
+        for (std::size_t n : counts) out.push_back({std::vector<char>(n)});
+        return out;
+    };
+    const Real wide = *Real::create(Bound{0.0, 1.0}, 1048576);
+    const Binary bits = *Binary::create(16777216);  // 262144 words each
+    EXPECT_TRUE(detail::check_combined_population<Member>(sizes({100, 28}), wide));
+    EXPECT_EQ(detail::check_combined_population<Member>(sizes({100, 28, 1}), wide).error().message(),
+              "invalid setting `islands`: 129 individuals of 1048576 genes need 135266304 values, above the limit of "
+              "134217728");
+    EXPECT_TRUE(detail::check_combined_population<Member>(sizes({256, 256}), bits));
+    EXPECT_EQ(detail::check_combined_population<Member>(sizes({256, 257}), bits).error().message(),
+              "invalid setting `islands`: 513 individuals of 16777216 bits need 134479872 words, above the limit of "
+              "134217728");
+}
+
 TEST(IslandsConstruction, StateAndSeed) {
     DeIslands seeded = model<de::De>({with_bounds(-1, 1, 1), with_bounds(-1, 1, 2)}, {Topology::Random, 3, 2, 42});
     EXPECT_EQ(seeded.seed(), 42u);
