@@ -23,7 +23,7 @@
 #include "algorithm/de.hpp"
 #include "algorithm/ga.hpp"
 #include "algorithm/island_views.hpp"
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "rng/stream_rng.hpp"
@@ -53,7 +53,7 @@ public:
 
     // Every island's ask in island order, as one list of unevaluated copies. While a
     // tell is outstanding, the same answer again.
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     // Hands each island its share of the values, then migrates when due and takes
     // the best over all islands. An island's error is returned as it is.
     Status tell(std::span<const Fitness> values);

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
-#include "engine/genome_keys.hpp"
+#include "core/genome_keys.hpp"
 #include "engine/run_fitness.hpp"
 #include "engine/stop_condition.hpp"
 #include "error.hpp"

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "algorithm/ga.hpp"
-#include "engine/genome_keys.hpp"
+#include "core/genome_keys.hpp"
 #include "engine/instances/ga.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"

@@ -10,7 +10,7 @@
 
 #include "internal_failure.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::core {
 
 template <class Individual>
 struct Ask {
@@ -37,4 +37,4 @@ void gather_genomes(const Ask<Individual>& ask, std::vector<const Genome*>& out)
     for (std::size_t j = 0; j < ask.size(); ++j) out.push_back(&ask.at(j).genome);
 }
 
-}  // namespace quorlane::engine
+}  // namespace quorlane::core

@@ -10,11 +10,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/genome_hasher.hpp"
+#include "core/genome_hasher.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::core {
 
 namespace genome_key_detail {
 
@@ -74,4 +74,4 @@ struct GenomeKey<AdaptiveRealGenome> {
     }
 };
 
-}  // namespace quorlane::engine
+}  // namespace quorlane::core

@@ -1,4 +1,9 @@
 #pragma once
+// Folder core/ (layer 2, the vocabulary): what the algorithms and the engine share
+// and neither owns: the ask record, the shape of an ask/tell algorithm, genome
+// identity (keys and their hash) and fresh copies of asked individuals. Uses only
+// layers 0 and 1 (errors, genomes, fitness values, individuals).
+//
 // The shape every single-objective algorithm offers its engine. There is no
 // base class: the engine is a template over the algorithm type and calls these
 // operations directly.
@@ -21,11 +26,11 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::core {
 
 template <class A>
 concept AskTell = requires(A& algorithm, const A& view, std::span<const Fitness> values) {
@@ -51,4 +56,4 @@ concept Converging = requires(const A& view) {
     { view.converged() } -> std::same_as<bool>;
 };
 
-}  // namespace quorlane::engine
+}  // namespace quorlane::core

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/genome_hasher.hpp"
+#include "core/genome_hasher.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::core {
 
 // The word count, then every word.
 inline std::uint64_t key_hash(std::span<const std::uint64_t> words) {
@@ -52,4 +52,4 @@ private:
     GenomeHasher hasher_;
 };
 
-}  // namespace quorlane::engine
+}  // namespace quorlane::core

@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace quorlane::engine {
+namespace quorlane::core {
 
 class GenomeHasher {
 public:
@@ -35,4 +35,4 @@ private:
 template <class Genome>
 struct GenomeKey;
 
-}  // namespace quorlane::engine
+}  // namespace quorlane::core

@@ -3,13 +3,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/genome_hasher.hpp"
-#include "engine/genome_keys.hpp"
-#include "engine/key_hash.hpp"
+#include "core/genome_hasher.hpp"
+#include "core/genome_keys.hpp"
+#include "core/key_hash.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::core {
 namespace {
 
 template <class G>
@@ -78,4 +78,4 @@ TEST(KeyHash, KeysThatDifferOnlyInABitPatternOrTheFurtherWord) {
 }
 
 }  // namespace
-}  // namespace quorlane::engine
+}  // namespace quorlane::core

@@ -6,15 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 
-namespace quorlane::evaluation {
+namespace quorlane::core {
 
 // Appends one individual per asked position, in ask order: a copy of the
 // asked genome, no fitness, age 0 (what Individual(genome) makes). Spare genomes are reused from the back first:
 // assigning into one keeps its gene buffer when it is large enough.
 template <class Individual, class Genome>
-void new_individuals(const engine::Ask<Individual>& ask, std::vector<Genome>& spares, std::vector<Individual>& out) {
+void new_individuals(const Ask<Individual>& ask, std::vector<Genome>& spares, std::vector<Individual>& out) {
     out.reserve(out.size() + ask.size());
     for (std::size_t j = 0; j < ask.size(); ++j) {
         const Genome& source = ask.at(j).genome;
@@ -29,4 +29,4 @@ void new_individuals(const engine::Ask<Individual>& ask, std::vector<Genome>& sp
     }
 }
 
-}  // namespace quorlane::evaluation
+}  // namespace quorlane::core
