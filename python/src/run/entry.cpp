@@ -10,15 +10,15 @@
 #include <string>
 
 #include "config/run.hpp"
+#include "fitness/python_fitness.hpp"
 #include "fitness/truth_value.hpp"
-#include "json/source.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
-#include "problems/build.hpp"
-#include "run/context.hpp"
-#include "run/dispatch.hpp"
-#include "run/problem_checks.hpp"
-#include "run/unavailable.hpp"
+#include "run/python_hooks.hpp"
+#include "run/problem.hpp"
+#include "run/request.hpp"
+#include "run/result.hpp"
+#include "run/run.hpp"
 
 namespace quorlane::py::run {
 namespace {
@@ -106,16 +106,21 @@ std::string read_file(PyObject* given, const std::string& path) {
     return bytes;
 }
 
-// A description whose "type" is "balance" names the control task; anything else,
-// text that is not JSON included, goes to the built-in problems.
-bool names_balance_task(const std::string& text) {
-    auto value = json::parse(text);
-    if (!value || value->kind() != json::Value::Kind::Object || value->as_object().empty()) return false;
-    const json::Value* type = value->find("type");
-    return type != nullptr && type->kind() == json::Value::Kind::String && type->as_string() == "balance";
-}
+// A fitness that calls `run` nests whole runs on one stack; each level counts
+// against the interpreter's recursion limit, so that deep nesting raises
+// RecursionError as Python's own recursion does instead of overflowing the stack.
+class RecursionGuard {
+public:
+    RecursionGuard() {
+        if (Py_EnterRecursiveCall(" while calling run") != 0) throw PythonError{};
+    }
+    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
 
 Ref run_body(const Arguments& args) {
+    RecursionGuard nesting;
     const std::string config_text = args.str(p_config);
     PyObject* fitness = args.get(p_fitness);
     const bool batch = flag(args, p_batch);
@@ -143,23 +148,21 @@ Ref run_body(const Arguments& args) {
     if (checkpoint.has_value() != checkpoint_every.has_value())
         raise_value_error("checkpoint and checkpoint_every go together");
 
-    RunContext context;
-    context.checkpointing.checkpoint = std::move(checkpoint);
-    context.checkpointing.checkpoint_every = checkpoint_every.value_or(0);
+    quorlane::run::Request request;
+    request.checkpointing.checkpoint = std::move(checkpoint);
+    request.checkpointing.checkpoint_every = checkpoint_every.value_or(0);
     if (resume_path) {
         std::string bytes = read_file(args.get(p_resume), *resume_path);
-        context.checkpointing.resume = ResumeFile{std::move(*resume_path), std::move(bytes)};
+        request.checkpointing.resume = quorlane::run::ResumeFile{std::move(*resume_path), std::move(bytes)};
     }
 
     if (problem_text) {
-        if (names_balance_task(*problem_text)) raise_value_error(not_available("the balance task"));
-        auto problem = problems::parse_problem(*problem_text);
+        auto problem = quorlane::run::read_problem(*problem_text, run);
         if (!problem) raise_value_error(problem.error());
-        if (std::optional<std::string> refused = check_problem(*problem, run)) raise_value_error(*refused);
-        context.problem = std::move(*problem);
+        request.problem = std::make_shared<const quorlane::run::Problem>(std::move(*problem));
     }
 
-    fitness::PythonFitness& python = context.fitness;
+    fitness::PythonFitness python;
     python.gradient_source = gradient              ? fitness::GradientSource::Callable
                              : combined_gradient   ? fitness::GradientSource::Combined
                                                    : fitness::GradientSource::None;
@@ -169,14 +172,16 @@ Ref run_body(const Arguments& args) {
     python.constraint_count = constraints;
     python.batch = batch;
     python.parallel = parallel;
-    context.stop = run.stop;
-    context.objectives = run.objectives;
-    context.control = std::move(control);
-    context.on_stage = std::move(on_stage);
-    context.on_stage_finished = std::move(on_stage_finished);
-    context.parallel = parallel;
+    request.stop = run.stop;
+    request.objectives = run.objectives;
+    request.given = {.control = static_cast<bool>(control),
+                     .gradient = static_cast<bool>(python.gradient),
+                     .on_stage = static_cast<bool>(on_stage),
+                     .on_stage_finished = static_cast<bool>(on_stage_finished)};
+    request.parallel = parallel;
 
-    return finish(dispatch_genome(run, context));
+    PythonHooks hooks(python);
+    return finish(quorlane::run::execute(run, request, hooks), python);
 }
 
 }  // namespace
