@@ -4,6 +4,8 @@
 // whose result dict it returns or whose error it raises. Everything up to the branch
 // runs with the interpreter lock held; the branch releases it while the algorithm runs.
 
+#include <pthread.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -106,12 +108,43 @@ std::string read_file(PyObject* given, const std::string& path) {
     return bytes;
 }
 
-// A fitness that calls `run` nests whole runs on one stack; each level counts
-// against the interpreter's recursion limit, so that deep nesting raises
-// RecursionError as Python's own recursion does instead of overflowing the stack.
+// The lowest address of the calling thread's stack, found once per thread; null
+// where the system does not tell.
+const char* stack_floor() {
+#if defined(__GLIBC__)
+    thread_local const char* floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char*>(nullptr);
+        void* low = nullptr;
+        std::size_t size = 0;
+        const int got = pthread_attr_getstack(&attr, &low, &size);
+        pthread_attr_destroy(&attr);
+        return got == 0 ? static_cast<const char*>(low) : nullptr;
+    }();
+    return floor;
+#else
+    return nullptr;
+#endif
+}
+
+// Room left for a nested run: its engine, the fitness call and the interpreter's
+// own frames take far less; the rest is headroom for the unwinding.
+constexpr std::size_t nested_run_room = std::size_t{512} * 1024;
+
+// A fitness that calls `run` nests whole runs on one stack. Each level counts
+// against the interpreter's recursion limit, and a level that would leave too
+// little of the thread's stack is refused as well (from 3.12 the interpreter's
+// Python frames no longer use the C stack, so the limit alone lets a deep nesting
+// overflow it): either way RecursionError, as Python's own recursion gives.
 class RecursionGuard {
 public:
     RecursionGuard() {
+        const char here = 0;
+        const char* floor = stack_floor();
+        if (floor != nullptr && static_cast<std::size_t>(&here - floor) < nested_run_room) {
+            PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded while calling run");
+            throw PythonError{};
+        }
         if (Py_EnterRecursiveCall(" while calling run") != 0) throw PythonError{};
     }
     ~RecursionGuard() { Py_LeaveRecursiveCall(); }
