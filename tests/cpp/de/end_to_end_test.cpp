@@ -3,7 +3,7 @@
 #include <bit>
 #include <string_view>
 
-#include "engine/instances/de.hpp"
+#include "run/instances/de.hpp"
 #include "de/de_fixtures.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"

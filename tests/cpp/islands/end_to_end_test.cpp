@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/instances/islands.hpp"
+#include "run/instances/islands.hpp"
 #include "engine/problem_fitness.hpp"
 #include "islands/islands_fixtures.hpp"
 #include "pool.hpp"

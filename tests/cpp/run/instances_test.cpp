@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/instances/cmaes.hpp"
-#include "engine/instances/es.hpp"
-#include "engine/instances/open_es.hpp"
-#include "engine/instances/pso.hpp"
+#include "run/instances/cmaes.hpp"
+#include "run/instances/es.hpp"
+#include "run/instances/open_es.hpp"
+#include "run/instances/pso.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
 #include "problems/classic_scalable.hpp"
@@ -47,25 +47,32 @@ struct Summary {
 template <class A>
 void check_row(const char* name, const std::function<Result<A>()>& make) {
     const problems::Sphere sphere(6);
-    auto run = [&](bool parallel) {
+    // Fills `out`, or stops at the first missing piece (a fatal failure) before
+    // anything is dereferenced.
+    auto run = [&](bool parallel, Summary& out) {
         CountedProblem fitness(sphere);
         Result<A> algorithm = make();
-        EXPECT_TRUE(algorithm.has_value()) << name;
+        ASSERT_TRUE(algorithm.has_value()) << name;
         auto engine = Engine<A>(std::move(*algorithm), fitness)
                           .stop_when(StopCondition::generations(15))
                           .parallel(parallel);
         auto outcome = engine.run();
-        EXPECT_TRUE(outcome.has_value()) << name;
-        return Summary{outcome->generations, outcome->evaluations, fitness.calls(),
-                       std::bit_cast<std::uint64_t>(outcome->best.fitness->value), outcome->reason};
+        ASSERT_TRUE(outcome.has_value()) << name;
+        ASSERT_TRUE(outcome->best.fitness.has_value()) << name;
+        out = Summary{outcome->generations, outcome->evaluations, fitness.calls(),
+                      std::bit_cast<std::uint64_t>(outcome->best.fitness->value), outcome->reason};
     };
-    const Summary serial = run(false);
+    Summary serial{};
+    run(false, serial);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(serial.reason, StopReason::Generations) << name;
     EXPECT_EQ(serial.generations, 15u) << name;
     EXPECT_EQ(serial.evaluations, serial.calls) << name;
     for (std::size_t threads : {1u, 4u}) {
         pool::ThreadLimit limit(threads);
-        const Summary parallel = run(true);
+        Summary parallel{};
+        run(true, parallel);
+        if (::testing::Test::HasFatalFailure()) return;
         EXPECT_EQ(parallel.best_bits, serial.best_bits) << name << " " << threads;
         EXPECT_EQ(parallel.evaluations, serial.evaluations) << name << " " << threads;
         EXPECT_EQ(parallel.calls, serial.calls) << name << " " << threads;
