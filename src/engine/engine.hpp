@@ -1,4 +1,9 @@
 #pragma once
+// Folder engine/ (layer 5, driving): the generation loop, stop conditions, the
+// evaluation cache and the fitness-source interface. Uses core/ (layer 2) and the
+// layers below, and evaluation/ beside it; concrete algorithms reach it only as
+// template arguments (their instantiations live in run/instances/).
+//
 // The engine drives one single-objective algorithm from its current state to a
 // stop: ask, evaluate the asked genomes, tell, report to the observers, test
 // the stop rules, hand over to the control hooks, save checkpoints.

@@ -6,6 +6,7 @@
 // serial path takes the lock once for the generation and calls the function genome
 // after genome on the run's thread.
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "fitness/parallel.hpp"
 #include "fitness/python_fitness.hpp"
 #include "fitness/returns.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
 #include "lib/lock.hpp"
 
 namespace quorlane::py::fitness {
@@ -62,5 +65,12 @@ private:
     const PythonFitness* python_;
     Parser parser_;
 };
+
+// Instantiated once per genome kind in python_source.cpp.
+extern template class PythonSource<std::vector<double>>;
+extern template class PythonSource<std::vector<std::int64_t>>;
+extern template class PythonSource<std::vector<std::uint64_t>>;
+extern template class PythonSource<BinaryGenome>;
+extern template class PythonSource<AdaptiveRealGenome>;
 
 }  // namespace quorlane::py::fitness

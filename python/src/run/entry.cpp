@@ -1,3 +1,8 @@
+// Folder python/src/run/ (layer 8, the module): `run`'s Python side, namely the
+// argument conversion, the request, the Python hooks (fitness source, observer,
+// released lock) and the result dict. Uses the core run (src/run/), the fitness
+// bridge (fitness/) and the entry layer (lib/); nothing below includes it.
+//
 // run(config, fitness, ...): the module's main operation. Converts and checks the
 // arguments, reads the configuration, builds and checks the built-in problem, fills
 // the Python side of the run and hands everything to the branch of the genome kind,
