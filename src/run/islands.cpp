@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "internal_failure.hpp"
+#include "run/de.hpp"
 #include "run/islands_drive.hpp"
 #include "run/routes.hpp"
 
@@ -25,6 +26,9 @@ algorithm::islands::IslandSettings island_settings(const config::algorithm::Isla
     return out;
 }
 
+namespace {
+
+// Differential evolutions, one per record; the caller has checked that all are "de".
 std::expected<std::vector<algorithm::de::De>, std::string> islands_members_de(
     const std::vector<config::Algorithm>& records, const Real& genome, std::span<const config::Objective> objectives) {
     std::vector<algorithm::de::De> members;
@@ -38,6 +42,8 @@ std::expected<std::vector<algorithm::de::De>, std::string> islands_members_de(
     }
     return members;
 }
+
+}  // namespace
 
 Finished run_real_islands(const config::algorithm::Islands& settings, const Real& genome, const Request& request,
                           Hooks& hooks) {

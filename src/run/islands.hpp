@@ -14,7 +14,6 @@
 
 #include "algorithm/islands.hpp"
 #include "config/algorithm.hpp"
-#include "run/de.hpp"
 #include "run/ga.hpp"
 #include "run/messages.hpp"
 
@@ -41,10 +40,6 @@ std::expected<std::vector<GaOf<G>>, std::string> islands_members(const std::vect
     }
     return members;
 }
-
-// Differential evolutions, one per record; the caller has checked that all are "de".
-std::expected<std::vector<algorithm::de::De>, std::string> islands_members_de(
-    const std::vector<config::Algorithm>& records, const Real& genome, std::span<const config::Objective> objectives);
 
 // The island model's own settings with their defaults.
 algorithm::islands::IslandSettings island_settings(const config::algorithm::Islands& settings);
