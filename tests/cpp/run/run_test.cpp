@@ -207,6 +207,49 @@ TEST(RunSettings, OmittedKeysTakeTheirDefaults) {
     }
 }
 
+// The genetic algorithm over each list kind: the kind's own operators from the
+// record, the same defaults for the rest.
+template <class G>
+void check_list_ga(const G& genome, const std::string& genome_text, const std::string& operators) {
+    const config::Run run =
+        read(configuration(genome_text, R"({"type": "ga", "population_size": 6, )" + operators + "}", R"(["maximize"])"));
+    auto made = ga_settings(std::get<config::Ga>(run.algorithm), genome, run.objectives);
+    ASSERT_TRUE(made.has_value()) << made.error();
+    EXPECT_EQ(made->population_size, std::optional<std::uint64_t>(6));
+    EXPECT_EQ(made->crossover_rate, 0.9);
+    EXPECT_EQ(made->mutation_rate, 1.0);
+    EXPECT_EQ(made->scheme, algorithm::ga::Scheme::generational(1));
+    EXPECT_FALSE(made->seed.has_value());
+    EXPECT_FALSE(made->memetic.has_value());
+    EXPECT_TRUE(made->initial_genomes.empty());
+    EXPECT_FALSE(made->minimize);
+    EXPECT_FALSE(made->parallel_breeding);
+}
+
+TEST(RunSettings, TheGeneticAlgorithmOfEveryListKindTakesTheSameDefaults) {
+    const std::string select = R"("select": {"type": "tournament", "size": 2}, )";
+    {
+        SCOPED_TRACE("binary");
+        check_list_ga(*Binary::create(4), kBinary,
+                      select + R"("crossover": {"type": "uniform"}, "mutate": {"type": "bit_flip", "rate": 0.1})");
+    }
+    {
+        SCOPED_TRACE("integer");
+        check_list_ga(*Integer::create(std::vector<IntegerBound>{{0, 5}, {0, 5}}), kInteger,
+                      select + R"("crossover": {"type": "point", "points": 1}, "mutate": {"type": "uniform", "rate": 0.5})");
+    }
+    {
+        SCOPED_TRACE("permutation");
+        check_list_ga(*Permutation::create(4), kPermutation,
+                      select + R"("crossover": {"type": "order"}, "mutate": {"type": "swap", "count": 1})");
+    }
+    {
+        SCOPED_TRACE("adaptive real");
+        check_list_ga(*AdaptiveReal::create(*Real::create(std::vector<Bound>{{0, 1}, {0, 1}}), 0.1), kAdaptive,
+                      select + R"("crossover": {"type": "none"}, "mutate": {"type": "self_adaptive"})");
+    }
+}
+
 // A maximized objective reaches every reader's sense.
 TEST(RunSettings, TheObjectiveSenseReachesTheSettings) {
     const config::Run run = read(configuration(kReal, R"({"type": "cmaes"})", R"(["maximize"])"));
