@@ -1,4 +1,8 @@
 #pragma once
+// Folder algorithm/ (layer 4, algorithms): the single-objective ask/tell algorithms
+// with their settings structs and validating `create`. Uses core/ (layer 2), the
+// operators and the layers below; never config/, the engine or run/.
+//
 // The genetic algorithm: a population of one genome kind for one objective, bred by
 // parent selection, crossover and mutation by their rates, optionally with memetic
 // neighbours of its best members, and renewed by a replacement scheme.
