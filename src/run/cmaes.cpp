@@ -35,7 +35,7 @@ Finished run_cmaes(const config::algorithm::Cmaes& settings, const Real& genome,
     if (!made) return Refusal{std::move(made.error())};
     auto built = cmaes::Cmaes::create(std::move(*made));
     if (!built) return Refusal{error_message(built.error())};
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -68,7 +68,7 @@ std::expected<de::De, std::string> de_from_config(const config::De& settings, co
 Finished run_de(const config::De& settings, const Real& genome, const Request& request, Hooks& hooks) {
     auto built = de_from_config(settings, genome, request.objectives);
     if (!built) return Refusal{std::move(built.error())};
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -24,7 +24,7 @@ namespace quorlane::run {
 std::optional<std::string> unavailable_request(const Request& request);
 
 template <class A>
-Finished drive(A algorithm, const Request& request, Hooks& hooks) {
+Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     using Genome = typename A::Genome;
     using Engine = engine::Engine<A>;
     if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
@@ -46,7 +46,7 @@ Finished drive(A algorithm, const Request& request, Hooks& hooks) {
                   .abort_on(abort)
                   .parallel(request.parallel)
                   .observe([&hooks](const typename Engine::View& view) { hooks.observe(view); })};
-    hooks.carry_out(carried);
+    hooks.run_released(carried);
     QUORLANE_ENSURE(carried.result.has_value(), "the host carries out the engine's run");
 
     if (!*carried.result) return std::move(carried.result->error());

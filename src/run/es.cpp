@@ -41,7 +41,7 @@ Finished run_es(const config::algorithm::Es& settings, const Real& genome, const
     if (!made) return Refusal{std::move(made.error())};
     auto built = es::Es::create(std::move(*made));
     if (!built) return Refusal{error_message(built.error())};
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -26,7 +26,7 @@ algorithm::ga::Scheme scheme_of(const config::Scheme& scheme) {
 Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks) {
     auto built = ga_from_config(settings, genome, request.objectives);
     if (!built) return Refusal{std::move(built.error())};
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 }  // namespace quorlane::run

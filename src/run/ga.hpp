@@ -26,7 +26,7 @@ using GaOf = algorithm::ga::Ga<G, op::AnySelect, typename OperatorsOf<G>::Crosso
 algorithm::ga::Scheme scheme_of(const config::Scheme& scheme);
 
 template <class G>
-std::expected<typename GaOf<G>::Settings, std::string> ga_settings(const config::Ga& settings, G genome,
+std::expected<typename GaOf<G>::Settings, std::string> single_objective(const config::Ga& settings, G genome,
                                                                     std::span<const config::Objective> objectives) {
     using Operators = OperatorsOf<G>;
     if (settings.initial_genomes) return std::unexpected("initial_genomes are the trees of a ql.gp.Gp genome");
@@ -57,7 +57,7 @@ std::expected<typename GaOf<G>::Settings, std::string> ga_settings(const config:
 template <class G>
 std::expected<GaOf<G>, std::string> ga_from_config(const config::Ga& settings, const G& genome,
                                                    std::span<const config::Objective> objectives) {
-    auto filled = ga_settings(settings, genome, objectives);
+    auto filled = single_objective(settings, genome, objectives);
     if (!filled) return std::unexpected(std::move(filled.error()));
     auto built = GaOf<G>::create(std::move(*filled));
     if (!built) return std::unexpected(error_message(built.error()));

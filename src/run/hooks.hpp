@@ -63,7 +63,7 @@ public:
     virtual void observe(const View<AdaptiveRealGenome>& view) = 0;
 
     // Calls run.run() once, in whatever state the host runs engines.
-    virtual void carry_out(Released& run) = 0;
+    virtual void run_released(Released& run) = 0;
 };
 
 }  // namespace quorlane::run

@@ -19,7 +19,7 @@ Finished run_island_model(std::expected<std::vector<Member>, std::string> member
     if (!members) return Refusal{std::move(members.error())};
     auto model = islands_config(std::move(*members), settings);
     if (!model) return Refusal{std::move(model.error())};
-    return drive(std::move(*model), request, hooks);
+    return run_single(std::move(*model), request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -51,7 +51,7 @@ template <class G>
 Finished run_ga(const config::Ga& settings, const G& genome, const Request& request, Hooks& hooks) {
     auto built = ga_from_config(settings, genome, request.objectives);
     if (!built) return Refusal{std::move(built.error())};
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 // One row per algorithm a list genome takes.

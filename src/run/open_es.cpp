@@ -53,7 +53,7 @@ Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& geno
             return Refusal{fmt::format("invalid setting `initial_mean`: {}", built.error().text())};
         return Refusal{error_message(built.error())};
     }
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 }  // namespace quorlane::run

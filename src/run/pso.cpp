@@ -34,7 +34,7 @@ Finished run_pso(const config::algorithm::Pso& settings, const Real& genome, con
     if (!made) return Refusal{std::move(made.error())};
     auto built = pso::Pso::create(std::move(*made));
     if (!built) return Refusal{error_message(built.error())};
-    return drive(std::move(*built), request, hooks);
+    return run_single(std::move(*built), request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -48,7 +48,7 @@ void PythonHooks::observe(const core_run::View<AdaptiveRealGenome>& view) {
     fitness::observe_generation(*python_, view);
 }
 
-void PythonHooks::carry_out(core_run::Released& run) {
+void PythonHooks::run_released(core_run::Released& run) {
     WithoutLock released;
     run.run();
 }

@@ -29,7 +29,7 @@ public:
     void observe(const quorlane::run::View<BinaryGenome>& view) override;
     void observe(const quorlane::run::View<AdaptiveRealGenome>& view) override;
 
-    void carry_out(quorlane::run::Released& run) override;
+    void run_released(quorlane::run::Released& run) override;
 
 private:
     const fitness::PythonFitness* python_;

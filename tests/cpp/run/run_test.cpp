@@ -64,7 +64,7 @@ TEST(RunSettings, OmittedKeysTakeTheirDefaults) {
     const DefaultsRow rows[] = {
         {"ga", R"({"type": "ga", "population_size": 10, )" + kGaOperators + "}",
          [](const config::Run& run) {
-             auto made = ga_settings(std::get<config::Ga>(run.algorithm), real3(), run.objectives);
+             auto made = single_objective(std::get<config::Ga>(run.algorithm), real3(), run.objectives);
              ASSERT_TRUE(made.has_value()) << made.error();
              EXPECT_EQ(made->population_size, std::optional<std::uint64_t>(10));
              EXPECT_FALSE(made->seed.has_value());
@@ -213,7 +213,7 @@ template <class G>
 void check_list_ga(const G& genome, const std::string& genome_text, const std::string& operators) {
     const config::Run run =
         read(configuration(genome_text, R"({"type": "ga", "population_size": 6, )" + operators + "}", R"(["maximize"])"));
-    auto made = ga_settings(std::get<config::Ga>(run.algorithm), genome, run.objectives);
+    auto made = single_objective(std::get<config::Ga>(run.algorithm), genome, run.objectives);
     ASSERT_TRUE(made.has_value()) << made.error();
     EXPECT_EQ(made->population_size, std::optional<std::uint64_t>(6));
     EXPECT_EQ(made->crossover_rate, 0.9);
@@ -274,7 +274,7 @@ public:
     void observe(const View<std::vector<std::uint64_t>>&) override {}
     void observe(const View<BinaryGenome>&) override {}
     void observe(const View<AdaptiveRealGenome>&) override {}
-    void carry_out(Released&) override { ++carried; }
+    void run_released(Released&) override { ++carried; }
 
     int carried = 0;
 
@@ -503,7 +503,7 @@ public:
     void observe(const View<std::vector<std::uint64_t>>&) override {}
     void observe(const View<BinaryGenome>&) override {}
     void observe(const View<AdaptiveRealGenome>&) override {}
-    void carry_out(Released& run) override {
+    void run_released(Released& run) override {
         ++carried;
         run.run();
     }
