@@ -68,6 +68,12 @@ def main() -> int:
             if rel.startswith("lib/") and target.split("/")[0] in ("fitness", "genes", "snapshot") \
                     and (python_src / target).exists():
                 problems.append(f"python/src/{rel} includes python/src/{target}")
+    # The module's include path comes first: a module header with a core header's
+    # path (python/src/run/x.hpp beside src/run/x.hpp) would hide the core one.
+    for file in sorted(python_src.rglob("*.hpp")):
+        rel = file.relative_to(python_src).as_posix()
+        if (src / rel).exists():
+            problems.append(f"python/src/{rel} hides src/{rel}")
     for name in sorted(unknown):
         problems.append(f"src/{name} belongs to no layer")
     for line in problems:
