@@ -4,10 +4,10 @@
 // bridge (fitness/) and the entry layer (lib/); nothing below includes it.
 //
 // run(config, fitness, ...): the module's main operation. Converts and checks the
-// arguments, reads the configuration, builds and checks the built-in problem, fills
-// the Python side of the run and hands everything to the branch of the genome kind,
-// whose result dict it returns or whose error it raises. Everything up to the branch
-// runs with the interpreter lock held; the branch releases it while the algorithm runs.
+// arguments, reads the configuration, reads and checks the built-in problem, fills
+// the request and the Python side of the run and hands them to the core run, whose
+// result record it returns as a dict or whose refusal or error it raises. Everything
+// runs with the interpreter lock held but the engine's run (PythonHooks releases it).
 
 #include <pthread.h>
 
