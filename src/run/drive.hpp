@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "internal_failure.hpp"
 #include "run/hooks.hpp"
 #include "run/messages.hpp"
 #include "run/problem_source.hpp"
@@ -35,6 +36,7 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     const AbortFlag abort = hooks.abort_flag();
     std::unique_ptr<engine::RunFitness<Genome>> source =
         request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
+    QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind");
 
     struct Carried final : Released {
         Engine engine;
