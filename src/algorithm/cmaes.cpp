@@ -211,7 +211,7 @@ void Cmaes::sample() {
     }
 }
 
-engine::Ask<Cmaes::Individual> Cmaes::ask() {
+core::Ask<Cmaes::Individual> Cmaes::ask() {
     CmaesState& s = state_;
     if (!s.ask_pending) {
         if (s.stepped && !s.reevaluating) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "algorithm/cmaes_params.hpp"
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -127,7 +127,7 @@ public:
 
     // After an update, samples anew (restarting first when the run converged under
     // IPOP or BIPOP); asked again before tell, the same answer.
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
     // Makes the next ask list the same population and the next tell only re-score it;
     // only between a tell and the next ask.

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "algorithm/de_settings.hpp"
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -68,7 +68,7 @@ public:
     // The whole population before the first tell (and after a re-evaluation starts),
     // the slots a restart refilled, or else one new trial per slot. While a tell is
     // outstanding, the same answer again, drawing nothing.
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     // One fitness per asked position, in order: selection, archive, adaptation,
     // reduction and the restart decision. TellWithoutAsk and FitnessCount leave the
     // state unchanged.
@@ -136,7 +136,7 @@ private:
     // What building a trial reads; nothing writes it while trials are built.
     struct TrialContext;
 
-    engine::Ask<Individual> answer() const;
+    core::Ask<Individual> answer() const;
     void restart();
     // Appends the trials of slots [from, to) in slot order, drawing from `rng`, their
     // genomes in buffers taken from the end of `spares`.

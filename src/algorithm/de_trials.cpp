@@ -85,13 +85,13 @@ double De::sample_crossover(double location, StreamRng& rng) {
     return x < 1 ? x : 1.0;
 }
 
-engine::Ask<De::Individual> De::answer() const {
+core::Ask<De::Individual> De::answer() const {
     const bool population_request = !started_ || !reinitialized_.empty();
     return {population_request ? std::span<const Individual>(population_) : std::span<const Individual>(trials_),
             pending_};
 }
 
-engine::Ask<De::Individual> De::ask() {
+core::Ask<De::Individual> De::ask() {
     if (asked_) return answer();
     pending_.clear();
     if (started_ && restart_pending_) restart();

@@ -179,7 +179,7 @@ void Es::breed(const BreedContext& context, StreamRng& rng, Genome& genome, Step
     }
 }
 
-engine::Ask<Es::Individual> Es::ask() {
+core::Ask<Es::Individual> Es::ask() {
     EsState& s = state_;
     if (!s.ask_pending) {
         s.pending.clear();

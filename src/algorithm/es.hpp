@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -109,7 +109,7 @@ public:
 
     // The parents before the first tell and after a re-evaluation was started, the λ
     // new children otherwise; asked again before tell, the same answer.
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
     // Makes the next ask list the parents again and the next tell rebuild the best
     // from them; only between a tell and the next ask.

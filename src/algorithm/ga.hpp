@@ -1,4 +1,8 @@
 #pragma once
+// Folder algorithm/ (layer 4, algorithms): the single-objective ask/tell algorithms
+// with their settings structs and validating `create`. Uses core/ (layer 2), the
+// operators and the layers below; never config/, the engine or run/.
+//
 // The genetic algorithm: a population of one genome kind for one objective, bred by
 // parent selection, crossover and mutation by their rates, optionally with memetic
 // neighbours of its best members, and renewed by a replacement scheme.
@@ -17,7 +21,7 @@
 #include <vector>
 
 #include "algorithm/ga_settings.hpp"
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
@@ -60,7 +64,7 @@ public:
     // The individuals to evaluate: the whole population before the first tell (and
     // after a re-evaluation starts), the unevaluated children and neighbours after it.
     // While a tell is outstanding, the same answer again, drawing nothing.
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     // One fitness per asked position, in order. TellWithoutAsk and FitnessCount leave
     // the state unchanged.
     Status tell(std::span<const Fitness> values);
@@ -123,7 +127,7 @@ private:
     BreedContext breed_context() const {
         return {crossover_sampler_, mutation_sampler_, genome_, crossover_, mutate_, population_};
     }
-    engine::Ask<Individual> answer() const;
+    core::Ask<Individual> answer() const;
     void breed_serial(std::span<const std::uint64_t> parents, std::uint64_t children);
     void breed_parallel(std::span<const std::uint64_t> parents, std::uint64_t children);
     void add_neighbours();

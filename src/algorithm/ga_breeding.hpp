@@ -81,7 +81,7 @@ void Ga<G, S, C, M>::breed(const BreedContext& context, std::span<const std::uin
 }
 
 template <class G, class S, class C, class M>
-auto Ga<G, S, C, M>::ask() -> engine::Ask<Individual> {
+auto Ga<G, S, C, M>::ask() -> core::Ask<Individual> {
     if (ask_pending_) return answer();
     if (evaluated_) {
         const std::uint64_t n = population_size_;
@@ -102,7 +102,7 @@ auto Ga<G, S, C, M>::ask() -> engine::Ask<Individual> {
 }
 
 template <class G, class S, class C, class M>
-auto Ga<G, S, C, M>::answer() const -> engine::Ask<Individual> {
+auto Ga<G, S, C, M>::answer() const -> core::Ask<Individual> {
     const std::vector<Individual>& list = evaluated_ ? offspring_ : population_;
     return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
 }

@@ -3,9 +3,9 @@
 // is: draw a random genome, check a genome that comes from outside (initial genomes,
 // migrants) and tell whether two genomes are the same, bit for bit. A genome kind
 // offers `random_genome(rng)` and one of `check_genome(genome)`, `check(genome)` or
-// `validate(genome)`, and its genome type has an `engine::GenomeKey`.
+// `validate(genome)`, and its genome type has an `core::GenomeKey`.
 
-#include "engine/genome_keys.hpp"
+#include "core/genome_keys.hpp"
 #include "error.hpp"
 #include "rng/stream_rng.hpp"
 
@@ -28,7 +28,7 @@ Status check_genome(const Kind& kind, const typename Kind::Genome& genome) {
 // pattern, a step size or bit count must match too.
 template <class Genome>
 bool same_genome(const Genome& a, const Genome& b) {
-    return engine::GenomeKey<Genome>::equal(a, b);
+    return core::GenomeKey<Genome>::equal(a, b);
 }
 
 }  // namespace quorlane::algorithm

@@ -10,7 +10,7 @@
 // `ask_pending()`, `reevaluate()` and `receive_migrants(std::vector<Individual>)`,
 // with its genome kind as `genome()` (genetic algorithm) or `representation()`
 // (differential evolution). The compiled combinations are instantiated in
-// islands_de.cpp and islands_ga.cpp (their engines in engine/instances/);
+// islands_de.cpp and islands_ga.cpp (their engines in run/instances/);
 // islands_definitions.hpp holds the bodies.
 
 #include <cstddef>
@@ -24,7 +24,7 @@
 #include "algorithm/ga.hpp"
 #include "algorithm/island_views.hpp"
 #include "algorithm/storage_limit.hpp"
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "rng/stream_rng.hpp"
@@ -67,7 +67,7 @@ public:
 
     // Every island's ask in island order, as one list of unevaluated copies. While a
     // tell is outstanding, the same answer again.
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     // Hands each island its share of the values, then migrates when due and takes
     // the best over all islands. An island's error is returned as it is.
     Status tell(std::span<const Fitness> values);

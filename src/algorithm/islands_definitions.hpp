@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "algorithm/islands.hpp"
-#include "engine/genome_hasher.hpp"
-#include "engine/genome_keys.hpp"
-#include "evaluation/new_individuals.hpp"
+#include "core/genome_hasher.hpp"
+#include "core/genome_keys.hpp"
+#include "core/new_individuals.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
 
@@ -31,14 +31,14 @@ const auto& representation(const Member& member) {
 template <class Genome>
 struct GenomeRefHash {
     std::size_t operator()(const Genome* genome) const {
-        engine::GenomeHasher hasher;
-        engine::GenomeKey<Genome>::hash(hasher, *genome);
+        core::GenomeHasher hasher;
+        core::GenomeKey<Genome>::hash(hasher, *genome);
         return static_cast<std::size_t>(hasher.finish());
     }
 };
 template <class Genome>
 struct GenomeRefEqual {
-    bool operator()(const Genome* a, const Genome* b) const { return engine::GenomeKey<Genome>::equal(*a, *b); }
+    bool operator()(const Genome* a, const Genome* b) const { return core::GenomeKey<Genome>::equal(*a, *b); }
 };
 
 }  // namespace detail
@@ -88,14 +88,14 @@ bool Islands<Member>::minimize() const {
 }
 
 template <class Member>
-engine::Ask<typename Islands<Member>::Individual> Islands<Member>::ask() {
+core::Ask<typename Islands<Member>::Individual> Islands<Member>::ask() {
     if (ask_pending_) return {asked_individuals_, pending_};
     asked_individuals_.clear();
     asked_counts_.clear();
     for (Member& island : islands_) {
-        const engine::Ask<Individual> asked = island.ask();
+        const core::Ask<Individual> asked = island.ask();
         asked_counts_.push_back(asked.size());
-        evaluation::new_individuals(asked, spare_genomes_, asked_individuals_);
+        core::new_individuals(asked, spare_genomes_, asked_individuals_);
     }
     pending_.resize(asked_individuals_.size());
     std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});

@@ -142,7 +142,7 @@ void OpenEs::sample() {
     }
 }
 
-engine::Ask<OpenEs::Individual> OpenEs::ask() {
+core::Ask<OpenEs::Individual> OpenEs::ask() {
     OpenEsState& s = state_;
     if (!s.ask_pending) {
         if (s.stepped && !s.reevaluating) sample();

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -96,7 +96,7 @@ public:
     static Result<OpenEs> create(OpenEsSettings settings);
     static OpenEs from_state(OpenEsState state);
 
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
     Status reevaluate();
 

@@ -164,7 +164,7 @@ void Pso::move() {
     }
 }
 
-engine::Ask<Pso::Individual> Pso::ask() {
+core::Ask<Pso::Individual> Pso::ask() {
     PsoState& s = state_;
     if (!s.asked) {
         s.pending.clear();

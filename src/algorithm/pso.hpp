@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -83,7 +83,7 @@ public:
     static Result<Pso> create(PsoSettings settings);
     static Pso from_state(PsoState state);
 
-    engine::Ask<Individual> ask();
+    core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
     // Makes the next ask and tell refresh the values of the positions and personal
     // bests without moving; only between a tell and the next ask.

@@ -1,4 +1,8 @@
 #pragma once
+// Folder config/ (layer 3, ingredients): the records a run is described by, read
+// from JSON. Uses the JSON layer and the base; never an algorithm (run/ translates
+// records into settings).
+//
 // The run configuration: the genome, the algorithm, the senses of the objectives and the
 // stop conditions, with the two readings of its text that the run entry makes.
 

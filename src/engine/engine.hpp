@@ -1,4 +1,9 @@
 #pragma once
+// Folder engine/ (layer 5, driving): the generation loop, stop conditions, the
+// evaluation cache and the fitness-source interface. Uses core/ (layer 2) and the
+// layers below, and evaluation/ beside it; concrete algorithms reach it only as
+// template arguments (their instantiations live in run/instances/).
+//
 // The engine drives one single-objective algorithm from its current state to a
 // stop: ask, evaluate the asked genomes, tell, report to the observers, test
 // the stop rules, hand over to the control hooks, save checkpoints.
@@ -18,10 +23,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ask.hpp"
-#include "engine/ask_tell.hpp"
+#include "core/ask.hpp"
+#include "core/ask_tell.hpp"
 #include "engine/evaluation_cache.hpp"
-#include "engine/genome_keys.hpp"
+#include "core/genome_keys.hpp"
 #include "engine/outcome.hpp"
 #include "engine/progress.hpp"
 #include "engine/run_fitness.hpp"
@@ -35,7 +40,7 @@
 
 namespace quorlane::engine {
 
-template <AskTell A, class F = RunFitness<typename A::Genome>>
+template <core::AskTell A, class F = RunFitness<typename A::Genome>>
     requires GenomeFitness<F, typename A::Genome>
 class Engine {
 public:
@@ -104,7 +109,7 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    Status evaluate(const Ask<Individual>& ask);
+    Status evaluate(const core::Ask<Individual>& ask);
     Status drain();
     void refresh_cache();
     Progress progress(Duration elapsed) const;
@@ -112,7 +117,7 @@ private:
     RunOutcome outcome(const Progress& progress, StopReason reason) const;
 
     std::span<const Individual> second_list() const {
-        if constexpr (HasSecondList<A>) return algorithm_.second_list();
+        if constexpr (core::HasSecondList<A>) return algorithm_.second_list();
         else return {};
     }
 
@@ -136,7 +141,7 @@ private:
     std::vector<PendingEntry<Genome>> pending_;
 };
 
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
 Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
     if (!stop_ && !abort_) return fail(Error::missing_setting("stop_when"));
@@ -158,7 +163,7 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
     bool reported = algorithm_.best() != nullptr;
     for (;;) {
         const std::uint64_t generation_before = algorithm_.generation();
-        const Ask<Individual> ask = algorithm_.ask();
+        const core::Ask<Individual> ask = algorithm_.ask();
         if (Status evaluated = evaluate(ask); !evaluated) return fail(std::move(evaluated).error());
         if (Status told = algorithm_.tell(std::span<const Fitness>(fitnesses_)); !told)
             return fail(std::move(told).error());
@@ -191,14 +196,14 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
     }
 }
 
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
-Status Engine<A, F>::evaluate(const Ask<Individual>& ask) {
+Status Engine<A, F>::evaluate(const core::Ask<Individual>& ask) {
     pending_.clear();
     if constexpr (PopulationFitness<F, Genome>) {
         if (fitness_->evaluates_population()) {
             genomes_.clear();
-            gather_genomes(ask, genomes_);
+            core::gather_genomes(ask, genomes_);
             const std::vector<FitnessOutcome> outcomes =
                 fitness_->evaluate_population(std::span<const Genome* const>(genomes_));
             if (outcomes.size() != genomes_.size())
@@ -225,7 +230,7 @@ Status Engine<A, F>::evaluate(const Ask<Individual>& ask) {
 
 // Moves the checked entries into the values told: a NaN is told as an invalid
 // solution, any other error ends the run (the first in ask order).
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
 Status Engine<A, F>::drain() {
     fitnesses_.clear();
@@ -245,7 +250,7 @@ Status Engine<A, F>::drain() {
     return {};
 }
 
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
 void Engine<A, F>::refresh_cache() {
     const Individual* best = algorithm_.best();
@@ -253,7 +258,7 @@ void Engine<A, F>::refresh_cache() {
                                         best != nullptr ? &best->genome : nullptr);
 }
 
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
 Progress Engine<A, F>::progress(Duration elapsed) const {
     Progress p;
@@ -267,18 +272,18 @@ Progress Engine<A, F>::progress(Duration elapsed) const {
 }
 
 // First match wins: aborted, the condition, converged, stalled.
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
 std::optional<StopReason> Engine<A, F>::stop_test(const Progress& p) const {
     if (abort_ && abort_->load(std::memory_order_relaxed)) return StopReason::Aborted;
     if (stop_)
         if (std::optional<StopReason> reason = stop_->check(p)) return reason;
-    if constexpr (Converging<A>)
+    if constexpr (core::Converging<A>)
         if (algorithm_.converged()) return StopReason::Converged;
     return stall_check(stop_ ? &*stop_ : nullptr, idle_steps_);
 }
 
-template <AskTell A, class F>
+template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
 typename Engine<A, F>::RunOutcome Engine<A, F>::outcome(const Progress& p, StopReason reason) const {
     const Individual* best = algorithm_.best();

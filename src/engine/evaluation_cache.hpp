@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/genome_hasher.hpp"
+#include "core/genome_hasher.hpp"
 
 namespace quorlane::engine {
 
@@ -65,13 +65,13 @@ private:
     };
     struct Hash {
         std::size_t operator()(const Genome& genome) const {
-            GenomeHasher hasher;
-            GenomeKey<Genome>::hash(hasher, genome);
+            core::GenomeHasher hasher;
+            core::GenomeKey<Genome>::hash(hasher, genome);
             return static_cast<std::size_t>(hasher.finish());
         }
     };
     struct Equal {
-        bool operator()(const Genome& a, const Genome& b) const { return GenomeKey<Genome>::equal(a, b); }
+        bool operator()(const Genome& a, const Genome& b) const { return core::GenomeKey<Genome>::equal(a, b); }
     };
 
     void stamp(const Genome& genome) {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "evaluation/parallel.hpp"
 #include "evaluation/serial.hpp"
@@ -17,7 +17,7 @@ namespace quorlane::evaluation {
 
 // Cannot fail: a bad outcome is its genome's entry.
 template <class Individual, class Source, class Record>
-void evaluate_each(const engine::Ask<Individual>& ask, bool parallel, const Source& fitness,
+void evaluate_each(const core::Ask<Individual>& ask, bool parallel, const Source& fitness,
                    std::vector<Result<Record>>& evaluated) {
     if (parallel) {
         evaluate_parallel(ask, fitness, evaluated);
@@ -31,11 +31,11 @@ void evaluate_each(const engine::Ask<Individual>& ask, bool parallel, const Sour
 // outcomes than genomes gives FitnessCount and leaves `evaluated` as it was;
 // otherwise `evaluated` is emptied only then and refilled.
 template <class Individual, class Source, class Record>
-Status evaluate_batch(const engine::Ask<Individual>& ask, const Source& fitness,
+Status evaluate_batch(const core::Ask<Individual>& ask, const Source& fitness,
                       std::vector<Result<Record>>& evaluated) {
     using Genome = decltype(Individual::genome);
     std::vector<const Genome*> genomes;
-    engine::gather_genomes(ask, genomes);
+    core::gather_genomes(ask, genomes);
     const auto outcomes = fitness.evaluate_population(genomes);
     if (outcomes.size() != genomes.size()) return fail(Error::fitness_count(genomes.size(), outcomes.size()));
     evaluated.clear();

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "engine/evaluation_cache.hpp"
 #include "engine/run_fitness.hpp"
 #include "error.hpp"
@@ -18,7 +18,7 @@ namespace quorlane::evaluation {
 // The checked entry of the genome at position number j of the ask. Unlike the
 // serial single-objective walk, a NaN stays the entry NanFitness here.
 template <class Record, class Individual, class Source>
-Result<Record> evaluate_at(const Source& fitness, const engine::Ask<Individual>& ask, std::size_t j) {
+Result<Record> evaluate_at(const Source& fitness, const core::Ask<Individual>& ask, std::size_t j) {
     return fitness.evaluate(ask.at(j).genome).check();
 }
 
@@ -27,7 +27,7 @@ Result<Record> evaluate_at(const Source& fitness, const engine::Ask<Individual>&
 // the source) reaches the calling thread, the one of the lowest index first;
 // `evaluated` is then left empty.
 template <class Individual, class Source, class Record>
-void evaluate_parallel(const engine::Ask<Individual>& ask, const Source& fitness,
+void evaluate_parallel(const core::Ask<Individual>& ask, const Source& fitness,
                        std::vector<Result<Record>>& evaluated) {
     evaluated.clear();
     evaluated.resize(ask.size());
@@ -42,7 +42,7 @@ void evaluate_parallel(const engine::Ask<Individual>& ask, const Source& fitness
 // The same for a source that may attach a payload to an evaluation:
 // `payloads` ends with one slot per asked genome, empty where none came.
 template <class Individual, class Source, class Record>
-void evaluate_parallel(const engine::Ask<Individual>& ask, const Source& fitness,
+void evaluate_parallel(const core::Ask<Individual>& ask, const Source& fitness,
                        std::vector<Result<Record>>& evaluated, std::vector<engine::EvaluationPayload>& payloads) {
     evaluated.clear();
     evaluated.resize(ask.size());

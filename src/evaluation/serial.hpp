@@ -1,4 +1,8 @@
 #pragma once
+// Folder evaluation/ (layer 5, driving, beside engine/): serial, batch and
+// parallel evaluation of an ask through a fitness source. Uses core/ (the ask
+// record), the worker pool and the layers below; never a concrete algorithm.
+//
 // Evaluation of the genomes of one ask one after the other on the run's
 // thread, through a source that evaluates genome by genome. Each genome's
 // outcome is checked: a NaN becomes NanFitness, a negative violation
@@ -8,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ask.hpp"
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 
@@ -20,7 +24,7 @@ namespace quorlane::evaluation {
 // error gets the invalid fitness too, and the first such error in ask order is
 // returned after the last genome.
 template <class Individual, class Source>
-Status evaluate_indexed(const engine::Ask<Individual>& ask, const Source& fitness, std::vector<Fitness>& fitnesses) {
+Status evaluate_indexed(const core::Ask<Individual>& ask, const Source& fitness, std::vector<Fitness>& fitnesses) {
     fitnesses.reserve(fitnesses.size() + ask.size());
     std::optional<Error> first;
     for (std::size_t j = 0; j < ask.size(); ++j) {
@@ -40,7 +44,7 @@ Status evaluate_indexed(const engine::Ask<Individual>& ask, const Source& fitnes
 // genome to `evaluated`, in ask order; errors stay in their entries and the
 // caller decides what they mean.
 template <class Individual, class Source, class Record>
-void evaluate_indexed(const engine::Ask<Individual>& ask, const Source& fitness,
+void evaluate_indexed(const core::Ask<Individual>& ask, const Source& fitness,
                       std::vector<Result<Record>>& evaluated) {
     evaluated.reserve(evaluated.size() + ask.size());
     for (std::size_t j = 0; j < ask.size(); ++j) evaluated.push_back(fitness.evaluate(ask.at(j).genome).check());

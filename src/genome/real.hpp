@@ -1,4 +1,7 @@
 #pragma once
+// Folder genome/ (layer 1, model): the genome kinds, their bounds and checks.
+// Uses the base layer (errors, settings, random streams).
+//
 // The real-valued genome kind: a fixed number of genes, each a 64-bit float within a
 // finite, non-empty bound of its own. Validated once when built, so every later user
 // (operators, designs, gradient stencils) may rely on its bounds.

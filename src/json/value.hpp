@@ -1,4 +1,7 @@
 #pragma once
+// Folder json/ (layer 0, base): the JSON reader and writer, the record schema and
+// the reading messages. Uses only the base layer.
+//
 // A JSON value read as a whole. Objects keep their members in text order, repeated keys
 // included (a record read from the value must still see and refuse them), and numbers
 // keep their kind: non-negative integers, negative integers and reals stay apart.

@@ -1,4 +1,7 @@
 #pragma once
+// Folder linalg/ (layer 1, model): dense linear algebra (BLAS-like kernels,
+// Cholesky, triangular solves, the symmetric eigen decomposition). Uses the base layer.
+//
 // Lower Cholesky factorisation A = L·Lᵀ of dense symmetric matrices, in place.
 //
 // Matrices are row-major slices of exactly n·n doubles, element (r, c) at r·n + c.

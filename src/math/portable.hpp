@@ -1,4 +1,7 @@
 #pragma once
+// Folder math/ (layer 0, base): the portable elementary functions and their
+// kernels. Uses nothing of the project but the base headers beside it.
+//
 // The library's own elementary functions. Every routine gives the same bits on every
 // platform: binary64 arithmetic, round to nearest, each operation rounded once in a
 // fixed order, no contraction into fused operations. Results of anything seeded must

@@ -1,4 +1,7 @@
 #pragma once
+// Folder multi/ (layer 4, algorithms): the multi-objective machinery and algorithms.
+// Uses core/, the operators and the layers below; never config/, the engine or run/.
+//
 // The first population of a multi-objective algorithm: the given initial genomes,
 // topped up with random genomes to the population size, each an individual that has
 // not been evaluated yet.

@@ -1,4 +1,8 @@
 #pragma once
+// Folder operator/ (layer 3, ingredients): crossovers, mutations, permutation
+// operators and selection schemes with their settings. Uses the model and the base
+// layers; never an algorithm or the engine.
+//
 // Crossovers of the list genomes. A crossover takes two children that enter as
 // copies of two parents and recombines them in place, drawing only from the stream
 // it is handed. Children of different lengths, or of another length than their

@@ -1,4 +1,7 @@
 #pragma once
+// Folder problems/ (layer 3, ingredients): the built-in single-objective problems,
+// their transforms and their descriptions. Uses the model and the base layers.
+//
 // The interface of the built-in single-objective problems on real genomes, and the
 // helpers their implementations share.
 //

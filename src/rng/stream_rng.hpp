@@ -1,4 +1,7 @@
 #pragma once
+// Folder rng/ (layer 0, base): the seeded random streams and sampling helpers.
+// Uses only the base layer.
+//
 // The library's random stream: the ChaCha8 keystream of a (key, stream id) pair read
 // 64 bits at a time, plus one cached normal deviate. Every random decision of the
 // library is drawn from one, so a seeded run repeats bit for bit on every machine;

@@ -12,11 +12,11 @@
 #include <cstdint>
 
 #include "engine/progress.hpp"
+#include "fitness/best_args.hpp"
 #include "fitness/python_fitness.hpp"
 #include "lib/errors.hpp"
 #include "lib/lock.hpp"
 #include "lib/ref.hpp"
-#include "run/best_args.hpp"
 
 namespace quorlane::py::fitness {
 
@@ -35,7 +35,7 @@ void observe_generation(const PythonFitness& python, const View& view) {
     if (!python.on_generation || python.aborted()) return;
     std::array<Ref, 3> tail;
     try {
-        tail = run::best_generation_args(view.population, view.best, view.progress);
+        tail = best_generation_args(view.population, view.best, view.progress);
     } catch (const PythonError&) {
         python.record_pending();
         return;

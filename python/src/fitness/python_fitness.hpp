@@ -1,4 +1,9 @@
 #pragma once
+// Folder python/src/fitness/ (layer 8, the module): the bridge between the engine
+// and Python callables: the Python fitness source, its batch and parallel paths,
+// return parsing and the per-generation observer. Uses the entry layer (lib/),
+// genes/ and snapshot/ and the core; never python/src/run/.
+//
 // The run's link to its Python callables: the fitness and the observer, the flags
 // that choose how a generation reaches Python, the abort flag that the engine
 // watches, and the first exception a callback raised, kept to be raised when the

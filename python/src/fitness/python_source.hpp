@@ -6,7 +6,9 @@
 // serial path takes the lock once for the generation and calls the function genome
 // after genome on the run's thread.
 
+#include <cstdint>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/run_fitness.hpp"
@@ -17,9 +19,16 @@
 #include "fitness/parallel.hpp"
 #include "fitness/python_fitness.hpp"
 #include "fitness/returns.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
 #include "lib/lock.hpp"
 
 namespace quorlane::py::fitness {
+
+// The genome kinds whose runs can ask for extras: real and integer genomes (the
+// gradient methods and Bayesian optimisation).
+template <class Genome>
+concept ExtrasGenome = std::is_same_v<Genome, std::vector<double>> || std::is_same_v<Genome, std::vector<std::int64_t>>;
 
 template <class Genome>
 class PythonSource final : public engine::RunFitness<Genome> {
@@ -48,12 +57,20 @@ public:
 
     // Evaluation with extras (the gradient, the constraint values, their Jacobian) for
     // the algorithms that ask for them.
-    Provision provides() const { return provision_of(*python_); }
-    FitnessOutcome evaluate_with(const Genome& genome, const Extras& extras) const {
+    Provision provides() const
+        requires ExtrasGenome<Genome>
+    {
+        return provision_of(*python_);
+    }
+    FitnessOutcome evaluate_with(const Genome& genome, const Extras& extras) const
+        requires ExtrasGenome<Genome>
+    {
         return fitness::evaluate_with(*python_, genome, extras, parser_);
     }
     std::vector<FitnessOutcome> evaluate_population_with(std::span<const Genome* const> genomes,
-                                                         ExtrasBuffers& buffers) const {
+                                                         ExtrasBuffers& buffers) const
+        requires ExtrasGenome<Genome>
+    {
         return fitness::evaluate_population_with(*python_, genomes, buffers, parser_,
                                                  [this](auto g) { return evaluate_population(g); });
     }
@@ -62,5 +79,12 @@ private:
     const PythonFitness* python_;
     Parser parser_;
 };
+
+// Instantiated once per genome kind in python_source.cpp.
+extern template class PythonSource<std::vector<double>>;
+extern template class PythonSource<std::vector<std::int64_t>>;
+extern template class PythonSource<std::vector<std::uint64_t>>;
+extern template class PythonSource<BinaryGenome>;
+extern template class PythonSource<AdaptiveRealGenome>;
 
 }  // namespace quorlane::py::fitness

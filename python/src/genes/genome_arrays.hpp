@@ -1,4 +1,7 @@
 #pragma once
+// Folder python/src/genes/ (layer 8, the module): genomes as NumPy arrays. Uses the
+// entry layer (lib/) and the genome kinds.
+//
 // Genomes as NumPy arrays: one genome as a one-dimensional array, a generation as a
 // two-dimensional one with a row per genome, and the refill of the previous batch
 // array in place. Element types: bool (a byte 0 or 1 per bit) for bit strings, int64

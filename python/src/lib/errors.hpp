@@ -9,6 +9,7 @@
 
 #include "error.hpp"
 #include "quoted.hpp"
+#include "run/messages.hpp"
 
 namespace quorlane::py {
 
@@ -36,15 +37,11 @@ void add_parameter_note(const char* param);
 
 using quorlane::quoted;
 
-// The message of a library error as Python sees it: setting names are the Python
-// package's shown names.
-std::string error_message(const Error& error, std::optional<std::string_view> owner = std::nullopt);
-struct ShownName {
-    std::string_view setting;
-    std::string_view shown;
-};
-std::string error_message_with_names(const ShownName (&names)[2], const Error& error);
-std::string setting_name(std::string_view setting, std::optional<std::string_view> owner);
+// Library errors under the Python package's shown names (core run layer).
+using quorlane::run::error_message;
+using quorlane::run::error_message_with_names;
+using quorlane::run::setting_name;
+using quorlane::run::ShownName;
 
 // The exception a run raises for a library error: OSError for checkpoints,
 // ValueError with the display text otherwise.

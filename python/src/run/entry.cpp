@@ -1,8 +1,15 @@
+// Folder python/src/run/ (layer 8, the module): `run`'s Python side, namely the
+// argument conversion, the request, the Python hooks (fitness source, observer,
+// released lock) and the result dict. Uses the core run (src/run/), the fitness
+// bridge (fitness/) and the entry layer (lib/); nothing below includes it.
+//
 // run(config, fitness, ...): the module's main operation. Converts and checks the
-// arguments, reads the configuration, builds and checks the built-in problem, fills
-// the Python side of the run and hands everything to the branch of the genome kind,
-// whose result dict it returns or whose error it raises. Everything up to the branch
-// runs with the interpreter lock held; the branch releases it while the algorithm runs.
+// arguments, reads the configuration, reads and checks the built-in problem, fills
+// the request and the Python side of the run and hands them to the core run, whose
+// result record it returns as a dict or whose refusal or error it raises. Everything
+// runs with the interpreter lock held but the engine's run (PythonHooks releases it).
+
+#include <pthread.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,15 +17,15 @@
 #include <string>
 
 #include "config/run.hpp"
+#include "fitness/python_fitness.hpp"
 #include "fitness/truth_value.hpp"
-#include "json/source.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
-#include "problems/build.hpp"
-#include "run/context.hpp"
-#include "run/dispatch.hpp"
-#include "run/problem_checks.hpp"
-#include "run/unavailable.hpp"
+#include "run/python_hooks.hpp"
+#include "run/problem.hpp"
+#include "run/request.hpp"
+#include "run/result.hpp"
+#include "run/run.hpp"
 
 namespace quorlane::py::run {
 namespace {
@@ -106,16 +113,52 @@ std::string read_file(PyObject* given, const std::string& path) {
     return bytes;
 }
 
-// A description whose "type" is "balance" names the control task; anything else,
-// text that is not JSON included, goes to the built-in problems.
-bool names_balance_task(const std::string& text) {
-    auto value = json::parse(text);
-    if (!value || value->kind() != json::Value::Kind::Object || value->as_object().empty()) return false;
-    const json::Value* type = value->find("type");
-    return type != nullptr && type->kind() == json::Value::Kind::String && type->as_string() == "balance";
+// The lowest address of the calling thread's stack, found once per thread; null
+// where the system does not tell.
+const char* stack_floor() {
+#if defined(__GLIBC__)
+    thread_local const char* floor = [] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) != 0) return static_cast<const char*>(nullptr);
+        void* low = nullptr;
+        std::size_t size = 0;
+        const int got = pthread_attr_getstack(&attr, &low, &size);
+        pthread_attr_destroy(&attr);
+        return got == 0 ? static_cast<const char*>(low) : nullptr;
+    }();
+    return floor;
+#else
+    return nullptr;
+#endif
 }
 
+// Room left for a nested run: its engine, the fitness call and the interpreter's
+// own frames take far less; the rest is headroom for the unwinding.
+constexpr std::size_t nested_run_room = std::size_t{512} * 1024;
+
+// A fitness that calls `run` nests whole runs on one stack. Each level counts
+// against the interpreter's recursion limit, and a level that would leave too
+// little of the thread's stack is refused as well (from 3.12 the interpreter's
+// Python frames no longer use the C stack, so the limit alone lets a deep nesting
+// overflow it): either way RecursionError, as Python's own recursion gives.
+class RecursionGuard {
+public:
+    RecursionGuard() {
+        const char here = 0;
+        const char* floor = stack_floor();
+        if (floor != nullptr && static_cast<std::size_t>(&here - floor) < nested_run_room) {
+            PyErr_SetString(PyExc_RecursionError, "maximum recursion depth exceeded while calling run");
+            throw PythonError{};
+        }
+        if (Py_EnterRecursiveCall(" while calling run") != 0) throw PythonError{};
+    }
+    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    RecursionGuard(const RecursionGuard&) = delete;
+    RecursionGuard& operator=(const RecursionGuard&) = delete;
+};
+
 Ref run_body(const Arguments& args) {
+    RecursionGuard nesting;
     const std::string config_text = args.str(p_config);
     PyObject* fitness = args.get(p_fitness);
     const bool batch = flag(args, p_batch);
@@ -143,23 +186,21 @@ Ref run_body(const Arguments& args) {
     if (checkpoint.has_value() != checkpoint_every.has_value())
         raise_value_error("checkpoint and checkpoint_every go together");
 
-    RunContext context;
-    context.checkpointing.checkpoint = std::move(checkpoint);
-    context.checkpointing.checkpoint_every = checkpoint_every.value_or(0);
+    quorlane::run::Request request;
+    request.checkpointing.checkpoint = std::move(checkpoint);
+    request.checkpointing.checkpoint_every = checkpoint_every.value_or(0);
     if (resume_path) {
         std::string bytes = read_file(args.get(p_resume), *resume_path);
-        context.checkpointing.resume = ResumeFile{std::move(*resume_path), std::move(bytes)};
+        request.checkpointing.resume = quorlane::run::ResumeFile{std::move(*resume_path), std::move(bytes)};
     }
 
     if (problem_text) {
-        if (names_balance_task(*problem_text)) raise_value_error(not_available("the balance task"));
-        auto problem = problems::parse_problem(*problem_text);
+        auto problem = quorlane::run::read_problem(*problem_text, run);
         if (!problem) raise_value_error(problem.error());
-        if (std::optional<std::string> refused = check_problem(*problem, run)) raise_value_error(*refused);
-        context.problem = std::move(*problem);
+        request.problem = std::make_shared<const quorlane::run::Problem>(std::move(*problem));
     }
 
-    fitness::PythonFitness& python = context.fitness;
+    fitness::PythonFitness python;
     python.gradient_source = gradient              ? fitness::GradientSource::Callable
                              : combined_gradient   ? fitness::GradientSource::Combined
                                                    : fitness::GradientSource::None;
@@ -169,14 +210,16 @@ Ref run_body(const Arguments& args) {
     python.constraint_count = constraints;
     python.batch = batch;
     python.parallel = parallel;
-    context.stop = run.stop;
-    context.objectives = run.objectives;
-    context.control = std::move(control);
-    context.on_stage = std::move(on_stage);
-    context.on_stage_finished = std::move(on_stage_finished);
-    context.parallel = parallel;
+    request.stop = run.stop;
+    request.objectives = run.objectives;
+    request.given = {.control = static_cast<bool>(control),
+                     .gradient = static_cast<bool>(python.gradient),
+                     .on_stage = static_cast<bool>(on_stage),
+                     .on_stage_finished = static_cast<bool>(on_stage_finished)};
+    request.parallel = parallel;
 
-    return finish(dispatch_genome(run, context));
+    PythonHooks hooks(python);
+    return finish(quorlane::run::execute(run, request, hooks), python);
 }
 
 }  // namespace

@@ -1,42 +1,43 @@
 #include "run/result.hpp"
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <variant>
 
+#include "engine/stop_reason.hpp"
+#include "fitness/caught_error.hpp"
+#include "fitness/genome_value.hpp"
+#include "lib/convert.hpp"
 #include "lib/errors.hpp"
 
 namespace quorlane::py::run {
 
-Ref finish(RunResult result) {
-    if (auto* message = std::get_if<std::string>(&result)) raise_value_error(*message);
-    if (auto* raised = std::get_if<fitness::CaughtError>(&result)) {
+Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& python) {
+    if (auto* refusal = std::get_if<quorlane::run::Refusal>(&finished)) raise_value_error(refusal->message);
+    if (std::optional<fitness::CaughtError> raised = python.take_error()) {
         raised->restore();
         throw PythonError{};
     }
-    return std::move(std::get<Dict>(result).dict);
+    if (auto* error = std::get_if<Error>(&finished)) raise_run_error(*error);
+    return result_dict(std::get<quorlane::run::RunRecord>(finished));
 }
 
-RunResult error_to_result(const Error& error) {
-    if (error.kind() != Error::Kind::Checkpoint) return error.message();
-    const std::string text = error.message();
-    PyErr_SetString(PyExc_OSError, text.c_str());
-    return fitness::CaughtError::fetch();
-}
-
-Ref result_dict(ResultValues values) {
-    const bool valued = values.has_best && !std::isnan(values.value);
+Ref result_dict(const quorlane::run::RunRecord& record) {
+    const bool valued = record.best && !std::isnan(record.best->value);
     const double seconds =
-        static_cast<double>(values.elapsed.nanoseconds) / 1e9 + static_cast<double>(values.elapsed.seconds);
+        static_cast<double>(record.elapsed.nanoseconds) / 1e9 + static_cast<double>(record.elapsed.seconds);
     Ref dict = Ref::steal(check(PyDict_New()));
     auto put = [&](const char* key, Ref value) {
         if (PyDict_SetItemString(dict.get(), key, value.get()) != 0) throw PythonError{};
     };
-    put("best_genome", std::move(values.best_genome));
-    put("best_fitness", valued ? from_f64(values.value) : Ref::borrow(Py_None));
-    put("violation", from_f64(valued ? values.violation : std::numeric_limits<double>::quiet_NaN()));
-    put("generations", from_u64(values.generations));
-    put("evaluations", from_u64(values.evaluations));
+    put("best_genome", std::visit([](const auto& genome) { return fitness::genome_value(genome); }, record.best_genome));
+    put("best_fitness", valued ? from_f64(record.best->value) : Ref::borrow(Py_None));
+    put("violation", from_f64(valued ? record.best->violation : std::numeric_limits<double>::quiet_NaN()));
+    put("generations", from_u64(record.generations));
+    put("evaluations", from_u64(record.evaluations));
     put("seconds", from_f64(seconds));
-    put("stop_reason", from_string(engine::stop_reason_name(values.reason)));
+    put("stop_reason", from_string(engine::stop_reason_name(record.reason)));
     return dict;
 }
 

@@ -1,4 +1,7 @@
 #pragma once
+// Folder python/src/snapshot/ (layer 8, the module): the `Snapshot` class and the
+// data it copies out of a generation. Uses the entry layer (lib/) and the core.
+//
 // What a Python `Snapshot` shows of a generation: a copy of the population's scores
 // (or objective rows) and violations, and, unless it is a front's, a holder of the
 // genomes that makes their Python form only when asked. The data holds no Python

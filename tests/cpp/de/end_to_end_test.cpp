@@ -3,7 +3,7 @@
 #include <bit>
 #include <string_view>
 
-#include "engine/instances/de.hpp"
+#include "run/instances/de.hpp"
 #include "de/de_fixtures.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
@@ -18,7 +18,7 @@ using Outcome = engine::Outcome<De::Individual>;
 
 // Differential evolution restarts instead of stopping: the engine never sees it as
 // converged. Its rejected trials are the engine's second list.
-static_assert(engine::AskTell<De> && engine::HasSecondList<De> && !engine::Converging<De>);
+static_assert(core::AskTell<De> && core::HasSecondList<De> && !core::Converging<De>);
 
 problems::BoxedProblem classic(std::string_view name, std::uint64_t genes) {
     return problems::find_classic_function(name)->make(genes);

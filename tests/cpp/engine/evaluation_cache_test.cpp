@@ -7,12 +7,14 @@
 
 #include "engine/evaluation_cache.hpp"
 #include "engine/fakes.hpp"
-#include "engine/genome_hasher.hpp"
-#include "engine/genome_keys.hpp"
+#include "core/genome_hasher.hpp"
+#include "core/genome_keys.hpp"
 
 namespace quorlane::engine {
 namespace {
 
+using core::GenomeHasher;
+using core::GenomeKey;
 using fakes::TestGenome;
 using fakes::TestIndividual;
 

@@ -16,9 +16,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/ask.hpp"
-#include "engine/genome_hasher.hpp"
-#include "engine/genome_keys.hpp"
+#include "core/ask.hpp"
+#include "core/genome_hasher.hpp"
+#include "core/genome_keys.hpp"
 #include "engine/run_fitness.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -39,10 +39,10 @@ inline std::span<const double> problem_view(const TestGenome& genome) { return g
 
 // Keyed as a real genome.
 template <>
-struct quorlane::engine::GenomeKey<quorlane::engine::fakes::TestGenome> {
+struct quorlane::core::GenomeKey<quorlane::engine::fakes::TestGenome> {
     using Genes = GenomeKey<std::vector<double>>;
-    static void hash(GenomeHasher& hasher, const fakes::TestGenome& genome) { Genes::hash(hasher, genome.genes); }
-    static bool equal(const fakes::TestGenome& a, const fakes::TestGenome& b) {
+    static void hash(GenomeHasher& hasher, const engine::fakes::TestGenome& genome) { Genes::hash(hasher, genome.genes); }
+    static bool equal(const engine::fakes::TestGenome& a, const engine::fakes::TestGenome& b) {
         return Genes::equal(a.genes, b.genes);
     }
 };
@@ -72,7 +72,7 @@ public:
             population_.push_back(Individual(Genome{{static_cast<double>(i)}}));
     }
 
-    Ask<Individual> ask() {
+    core::Ask<Individual> ask() {
         if (!outstanding_) {
             ++asks_;
             positions_.clear();

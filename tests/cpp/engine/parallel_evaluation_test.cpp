@@ -14,7 +14,7 @@
 namespace quorlane::evaluation {
 namespace {
 
-using engine::Ask;
+using core::Ask;
 using engine::fakes::describe;
 using engine::fakes::individuals;
 using engine::fakes::TableSource;

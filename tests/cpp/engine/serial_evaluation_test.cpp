@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine/fakes.hpp"
-#include "evaluation/new_individuals.hpp"
+#include "core/new_individuals.hpp"
 #include "evaluation/serial.hpp"
 
 namespace quorlane::evaluation {
 namespace {
 
-using engine::Ask;
+using core::Ask;
+using core::new_individuals;
 using engine::fakes::describe;
 using engine::fakes::individuals;
 using engine::fakes::TableSource;

@@ -6,8 +6,8 @@
 #include <numbers>
 
 #include "algorithm/ga.hpp"
-#include "engine/genome_keys.hpp"
-#include "engine/instances/ga.hpp"
+#include "core/genome_keys.hpp"
+#include "run/instances/ga.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
 #include "problems/binary/one_max.hpp"

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/instances/islands.hpp"
+#include "run/instances/islands.hpp"
 #include "engine/problem_fitness.hpp"
 #include "islands/islands_fixtures.hpp"
 #include "pool.hpp"
@@ -15,8 +15,8 @@ namespace {
 
 using namespace islands_test;
 
-static_assert(engine::AskTell<DeIslands> && engine::HasSecondList<DeIslands> && !engine::Converging<DeIslands>);
-static_assert(engine::AskTell<RealGaIslands> && engine::AskTell<PermutationGaIslands>);
+static_assert(core::AskTell<DeIslands> && core::HasSecondList<DeIslands> && !core::Converging<DeIslands>);
+static_assert(core::AskTell<RealGaIslands> && core::AskTell<PermutationGaIslands>);
 
 problems::BoxedProblem classic(std::string_view name, std::uint64_t genes) {
     return problems::find_classic_function(name)->make(genes);

@@ -1,0 +1,56 @@
+#include "run/python_hooks.hpp"
+
+#include <memory>
+
+#include "fitness/observer.hpp"
+#include "fitness/python_source.hpp"
+#include "lib/lock.hpp"
+
+namespace quorlane::py::run {
+namespace {
+
+namespace core_run = quorlane::run;
+
+template <class Genome>
+core_run::SourcePtr<Genome> source_of(const fitness::PythonFitness& python) {
+    return std::make_unique<fitness::PythonSource<Genome>>(python);
+}
+
+}  // namespace
+
+core_run::SourcePtr<std::vector<double>> PythonHooks::fitness(core_run::Kind<std::vector<double>>) {
+    return source_of<std::vector<double>>(*python_);
+}
+core_run::SourcePtr<std::vector<std::int64_t>> PythonHooks::fitness(core_run::Kind<std::vector<std::int64_t>>) {
+    return source_of<std::vector<std::int64_t>>(*python_);
+}
+core_run::SourcePtr<std::vector<std::uint64_t>> PythonHooks::fitness(core_run::Kind<std::vector<std::uint64_t>>) {
+    return source_of<std::vector<std::uint64_t>>(*python_);
+}
+core_run::SourcePtr<BinaryGenome> PythonHooks::fitness(core_run::Kind<BinaryGenome>) {
+    return source_of<BinaryGenome>(*python_);
+}
+core_run::SourcePtr<AdaptiveRealGenome> PythonHooks::fitness(core_run::Kind<AdaptiveRealGenome>) {
+    return source_of<AdaptiveRealGenome>(*python_);
+}
+
+void PythonHooks::observe(const core_run::View<std::vector<double>>& view) {
+    fitness::observe_generation(*python_, view);
+}
+void PythonHooks::observe(const core_run::View<std::vector<std::int64_t>>& view) {
+    fitness::observe_generation(*python_, view);
+}
+void PythonHooks::observe(const core_run::View<std::vector<std::uint64_t>>& view) {
+    fitness::observe_generation(*python_, view);
+}
+void PythonHooks::observe(const core_run::View<BinaryGenome>& view) { fitness::observe_generation(*python_, view); }
+void PythonHooks::observe(const core_run::View<AdaptiveRealGenome>& view) {
+    fitness::observe_generation(*python_, view);
+}
+
+void PythonHooks::run_released(core_run::Released& run) {
+    WithoutLock released;
+    run.run();
+}
+
+}  // namespace quorlane::py::run

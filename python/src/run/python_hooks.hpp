@@ -1,0 +1,38 @@
+#pragma once
+// The Python side of a run, as the core run sees it: the Python fitness function as
+// the fitness source of each genome kind, the `on_generation` observer (which also
+// looks for interrupts), the run's abort flag, and the engine carried out with the
+// interpreter lock released (retaken before returning, also when a failure unwinds).
+
+#include "fitness/python_fitness.hpp"
+#include "run/hooks.hpp"
+
+namespace quorlane::py::run {
+
+class PythonHooks final : public quorlane::run::Hooks {
+public:
+    // The record is borrowed for the life of the hooks.
+    explicit PythonHooks(const fitness::PythonFitness& python) : python_(&python) {}
+
+    quorlane::run::AbortFlag abort_flag() const override { return python_->abort; }
+
+    quorlane::run::SourcePtr<std::vector<double>> fitness(quorlane::run::Kind<std::vector<double>>) override;
+    quorlane::run::SourcePtr<std::vector<std::int64_t>> fitness(quorlane::run::Kind<std::vector<std::int64_t>>) override;
+    quorlane::run::SourcePtr<std::vector<std::uint64_t>> fitness(
+        quorlane::run::Kind<std::vector<std::uint64_t>>) override;
+    quorlane::run::SourcePtr<BinaryGenome> fitness(quorlane::run::Kind<BinaryGenome>) override;
+    quorlane::run::SourcePtr<AdaptiveRealGenome> fitness(quorlane::run::Kind<AdaptiveRealGenome>) override;
+
+    void observe(const quorlane::run::View<std::vector<double>>& view) override;
+    void observe(const quorlane::run::View<std::vector<std::int64_t>>& view) override;
+    void observe(const quorlane::run::View<std::vector<std::uint64_t>>& view) override;
+    void observe(const quorlane::run::View<BinaryGenome>& view) override;
+    void observe(const quorlane::run::View<AdaptiveRealGenome>& view) override;
+
+    void run_released(quorlane::run::Released& run) override;
+
+private:
+    const fitness::PythonFitness* python_;
+};
+
+}  // namespace quorlane::py::run

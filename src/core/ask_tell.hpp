@@ -1,0 +1,59 @@
+#pragma once
+// Folder core/ (layer 2, the vocabulary): what the algorithms and the engine share
+// and neither owns: the ask record, the shape of an ask/tell algorithm, genome
+// identity (keys and their hash) and fresh copies of asked individuals. Uses only
+// layers 0 and 1 (errors, genomes, fitness values, individuals).
+//
+// The shape every single-objective algorithm offers its engine. There is no
+// base class: the engine is a template over the algorithm type and calls these
+// operations directly.
+//
+//   using Genome, Individual     Individual has `genome`, `fitness` (optional
+//                                Fitness) and `age`, in that order
+//   Ask<Individual> ask()        never fails; while an ask is outstanding it
+//                                returns the same ask again
+//   Status tell(span<const Fitness>)
+//                                one fitness per asked position, in ask order;
+//                                TellWithoutAsk / FitnessCount leave it unchanged
+//   const Individual* best()     absent only before the first tell
+//   generation(), evaluations(), last_improvement(), minimize()
+//   span<const Individual> population()
+// and optionally
+//   span<const Individual> second_list()   a second list of living individuals
+//   bool converged()                       its own convergence test
+
+#include <concepts>
+#include <cstdint>
+#include <span>
+
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+
+namespace quorlane::core {
+
+template <class A>
+concept AskTell = requires(A& algorithm, const A& view, std::span<const Fitness> values) {
+    typename A::Genome;
+    typename A::Individual;
+    { algorithm.ask() } -> std::same_as<Ask<typename A::Individual>>;
+    { algorithm.tell(values) } -> std::same_as<Status>;
+    { view.best() } -> std::same_as<const typename A::Individual*>;
+    { view.generation() } -> std::same_as<std::uint64_t>;
+    { view.evaluations() } -> std::same_as<std::uint64_t>;
+    { view.last_improvement() } -> std::same_as<std::uint64_t>;
+    { view.minimize() } -> std::same_as<bool>;
+    { view.population() } -> std::convertible_to<std::span<const typename A::Individual>>;
+};
+
+template <class A>
+concept HasSecondList = requires(const A& view) {
+    { view.second_list() } -> std::convertible_to<std::span<const typename A::Individual>>;
+};
+
+template <class A>
+concept Converging = requires(const A& view) {
+    { view.converged() } -> std::same_as<bool>;
+};
+
+}  // namespace quorlane::core

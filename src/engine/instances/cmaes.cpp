@@ -1,3 +1,0 @@
-#include "engine/instances/cmaes.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::cmaes::Cmaes)

@@ -1,3 +1,0 @@
-#include "engine/instances/de.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::de::De)

@@ -1,3 +1,0 @@
-#include "engine/instances/es.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::es::Es)

@@ -1,3 +1,0 @@
-#include "engine/instances/islands.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::DeIslands)

@@ -1,3 +1,0 @@
-#include "engine/instances/pso.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::pso::Pso)

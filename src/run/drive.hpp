@@ -1,0 +1,64 @@
+#pragma once
+// The single-objective run driver: from a freshly built algorithm to what a run
+// gives back. In order: the refusals of what this version does not do yet (resume
+// first), the stop condition, the fitness source (the built-in problem, else the
+// host's), the engine carried out where the host says, then the error that ended
+// the run or the result record.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "engine/engine.hpp"
+#include "internal_failure.hpp"
+#include "run/hooks.hpp"
+#include "run/messages.hpp"
+#include "run/problem_source.hpp"
+#include "run/record.hpp"
+#include "run/request.hpp"
+#include "run/stop.hpp"
+
+namespace quorlane::run {
+
+// The first optional hook of the request that this driver does not carry out yet.
+std::optional<std::string> unavailable_request(const Request& request);
+
+template <class A>
+Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
+    using Genome = typename A::Genome;
+    using Engine = engine::Engine<A>;
+    if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
+    auto stop = stop_condition_from_config(request.stop, true);
+    if (!stop) return Refusal{std::move(stop.error())};
+    if (std::optional<std::string> refused = unavailable_request(request)) return Refusal{std::move(*refused)};
+
+    const AbortFlag abort = hooks.abort_flag();
+    std::unique_ptr<engine::RunFitness<Genome>> source =
+        request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
+    QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind");
+
+    struct Carried final : Released {
+        Engine engine;
+        std::optional<Result<typename Engine::RunOutcome>> result;
+        explicit Carried(Engine e) : engine(std::move(e)) {}
+        void run() override { result.emplace(engine.run()); }
+    } carried{Engine(std::move(algorithm), *source)
+                  .stop_when(std::move(*stop))
+                  .abort_on(abort)
+                  .parallel(request.parallel)
+                  .observe([&hooks](const typename Engine::View& view) { hooks.observe(view); })};
+    hooks.run_released(carried);
+    QUORLANE_ENSURE(carried.result.has_value(), "the host carries out the engine's run");
+
+    if (!*carried.result) return std::move(carried.result->error());
+    const auto& outcome = **carried.result;
+    return RunRecord{.best_genome = outcome.best.genome,
+                     .best = outcome.best.fitness,
+                     .generations = outcome.generations,
+                     .evaluations = outcome.evaluations,
+                     .elapsed = outcome.elapsed,
+                     .reason = outcome.reason};
+}
+
+}  // namespace quorlane::run

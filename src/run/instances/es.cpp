@@ -1,0 +1,3 @@
+#include "run/instances/es.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::es::Es)

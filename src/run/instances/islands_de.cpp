@@ -1,0 +1,3 @@
+#include "run/instances/islands.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::DeIslands)

@@ -1,0 +1,3 @@
+#include "run/instances/pso.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::pso::Pso)

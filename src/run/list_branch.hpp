@@ -1,0 +1,82 @@
+#pragma once
+// What the branches of the list genome kinds (permutation, binary, integer, adaptive
+// real) share: the algorithms such a genome can run, built with the kind's two
+// operator builders, and a fixed refusal for the others. Each kind's branch is a
+// translation unit of its own.
+
+#include <expected>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "config/algorithm.hpp"
+#include "run/drive.hpp"
+#include "run/ga.hpp"
+#include "run/instances/ga.hpp"
+#include "run/islands_drive.hpp"
+#include "run/list_operators.hpp"
+#include "run/messages.hpp"
+#include "run/routes.hpp"
+#include "run/stop.hpp"
+
+namespace quorlane::run {
+
+// "local_search": the neighbour move, then one objective; the search itself is not
+// part of this version.
+template <class G>
+Finished list_local_search(const config::algorithm::LocalSearch& settings, const Request& request) {
+    auto neighbor = OperatorsOf<G>::mutation(settings.neighbor);
+    if (!neighbor) return Refusal{std::move(neighbor.error())};
+    auto objective = require_one_objective(request.objectives);
+    if (!objective) return Refusal{std::move(objective.error())};
+    return Refusal{not_available("the algorithm \"local_search\"")};
+}
+
+// The multi-objective algorithms: their operators, then the number of objectives,
+// whatever that number is.
+template <class G>
+Finished list_multi(const config::Variation& variation, const char* name, const Request& request) {
+    auto crossover = OperatorsOf<G>::crossover(variation.crossover);
+    if (!crossover) return Refusal{std::move(crossover.error())};
+    auto mutation = OperatorsOf<G>::mutation(variation.mutate);
+    if (!mutation) return Refusal{std::move(mutation.error())};
+    const std::size_t k = request.objectives.size();
+    if (k < 2 || k > 6) return Refusal{fmt::format("multi-objective algorithms take 2 to 6 objectives, not {}", k)};
+    return Refusal{not_available(fmt::format("the algorithm \"{}\"", name))};
+}
+
+template <class G>
+Finished run_ga(const config::Ga& settings, const G& genome, const Request& request, Hooks& hooks) {
+    auto built = ga_from_config(settings, genome, request.objectives);
+    if (!built) return Refusal{std::move(built.error())};
+    return run_single(std::move(*built), request, hooks);
+}
+
+// One row per algorithm a list genome takes.
+template <class G>
+Finished run_list(Genome<G> genome, const config::Algorithm& algorithm, const Request& request, Hooks& hooks) {
+    if (!genome) return Refusal{std::move(genome.error())};
+    const std::span<const config::Objective> objectives = request.objectives;
+    return std::visit(
+        [&](const auto& settings) -> Finished {
+            using S = std::decay_t<decltype(settings)>;
+            namespace a = config::algorithm;
+            if constexpr (std::is_same_v<S, config::Ga>) return run_ga(settings, *genome, request, hooks);
+            else if constexpr (std::is_same_v<S, a::Islands>)
+                return run_island_model(islands_members(settings.islands, *genome, objectives), settings, request,
+                                        hooks);
+            else if constexpr (std::is_same_v<S, a::LocalSearch>) return list_local_search<G>(settings, request);
+            else if constexpr (std::is_same_v<S, a::Nsga2>) return list_multi<G>(settings.variation, "nsga2", request);
+            else if constexpr (std::is_same_v<S, a::Nsga3>) return list_multi<G>(settings.variation, "nsga3", request);
+            else if constexpr (std::is_same_v<S, a::Spea2>) return list_multi<G>(settings.variation, "spea2", request);
+            else if constexpr (std::is_same_v<S, a::Moead>) return list_multi<G>(settings.variation, "moead", request);
+            else if constexpr (std::is_same_v<S, a::SmsEmoa>)
+                return list_multi<G>(settings.variation, "sms_emoa", request);
+            else return Refusal{needs_other_genome(algorithm)};
+        },
+        static_cast<const config::Algorithm::variant&>(algorithm));
+}
+
+}  // namespace quorlane::run

@@ -1,0 +1,110 @@
+#include "run/problem.hpp"
+
+#include <fmt/format.h>
+
+#include <type_traits>
+#include <variant>
+
+#include "engine/problem_fitness.hpp"
+#include "json/source.hpp"
+#include "run/messages.hpp"
+#include "run/problem_source.hpp"
+
+namespace quorlane::run {
+namespace {
+
+struct Facts {
+    std::string name;
+    std::uint64_t size = 0;
+};
+
+// The configured genome's size as its record gives it (the genome is built later).
+std::optional<std::uint64_t> real_genes(const config::Genome& genome) {
+    if (const auto* real = std::get_if<config::genome::Real>(&genome)) return real->bounds.size();
+    if (const auto* adaptive = std::get_if<config::genome::AdaptiveReal>(&genome)) return adaptive->bounds.size();
+    return std::nullopt;
+}
+
+std::optional<std::string> check_one_objective(const Facts& facts, const config::Run& run, config::Objective sense) {
+    if (run.objectives.size() != 1)
+        return fmt::format("{} has one objective: use a single-objective algorithm", facts.name);
+    if (run.objectives.front() == sense) return std::nullopt;
+    if (sense == config::Objective::Minimize)
+        return fmt::format("{} minimizes its objective: pass objective=\"minimize\" (the problem's objective)",
+                           facts.name);
+    return fmt::format("{} maximizes its objective: pass objective=\"maximize\" (the problem's objective)",
+                       facts.name);
+}
+
+// A description whose "type" is "balance" names the control task; anything else,
+// text that is not JSON included, goes to the built-in problems.
+bool names_balance_task(std::string_view text) {
+    auto value = json::parse(text);
+    if (!value || value->kind() != json::Value::Kind::Object || value->as_object().empty()) return false;
+    const json::Value* type = value->find("type");
+    return type != nullptr && type->kind() == json::Value::Kind::String && type->as_string() == "balance";
+}
+
+}  // namespace
+
+std::optional<std::string> check_problem(const problems::BuiltProblem& problem, const config::Run& run) {
+    if (const auto* real = std::get_if<problems::BoxedProblem>(&problem)) {
+        const Facts facts{std::string((*real)->name()), (*real)->bounds().len()};
+        if (auto refused = check_one_objective(facts, run, config::Objective::Minimize)) return refused;
+        const std::optional<std::uint64_t> genes = real_genes(run.genome);
+        if (!genes) return fmt::format("{} needs a Real genome", facts.name);
+        if (*genes != facts.size)
+            return fmt::format("{} has {} dimensions, but the genome has {} genes", facts.name, facts.size, *genes);
+        return std::nullopt;
+    }
+    if (const auto* integer = std::get_if<problems::BoxedIntegerProblem>(&problem)) {
+        const Facts facts{std::string((*integer)->name()), (*integer)->bounds().len()};
+        if (auto refused = check_one_objective(facts, run, config::Objective::Minimize)) return refused;
+        const auto* genome = std::get_if<config::genome::Integer>(&run.genome);
+        if (genome == nullptr) return fmt::format("{} needs an Integer genome", facts.name);
+        if (genome->bounds.size() != facts.size)
+            return fmt::format("{} has {} dimensions, but the genome has {} genes", facts.name, facts.size,
+                               genome->bounds.size());
+        return std::nullopt;
+    }
+    const auto& binary = std::get<problems::BoxedBinaryProblem>(problem);
+    const Facts facts{std::string(binary->name()), binary->bits()};
+    if (auto refused = check_one_objective(facts, run, config::Objective::Maximize)) return refused;
+    const auto* genome = std::get_if<config::genome::Binary>(&run.genome);
+    if (genome == nullptr) return fmt::format("{} needs a Binary genome", facts.name);
+    if (genome->length != facts.size)
+        return fmt::format("{} has {} bits, but the genome has {}", facts.name, facts.size, genome->length);
+    return std::nullopt;
+}
+
+std::expected<Problem, std::string> read_problem(std::string_view description, const config::Run& run) {
+    if (names_balance_task(description)) return std::unexpected(not_available("the balance task"));
+    auto problem = problems::parse_problem(description);
+    if (!problem) return std::unexpected(std::move(problem.error()));
+    if (std::optional<std::string> refused = check_problem(*problem, run)) return std::unexpected(std::move(*refused));
+    return Problem{std::move(*problem)};
+}
+
+template <class Genome>
+std::unique_ptr<engine::RunFitness<Genome>> problem_source(const Problem& problem,
+                                                           std::shared_ptr<const std::atomic<bool>> abort) {
+    return std::visit(
+        [&](const auto& boxed) -> std::unique_ptr<engine::RunFitness<Genome>> {
+            using P = std::remove_cvref_t<decltype(*boxed)>;
+            return std::make_unique<engine::ProblemFitness<Genome, P>>(*boxed, std::move(abort));
+        },
+        problem.built);
+}
+
+template std::unique_ptr<engine::RunFitness<std::vector<double>>> problem_source(
+    const Problem&, std::shared_ptr<const std::atomic<bool>>);
+template std::unique_ptr<engine::RunFitness<std::vector<std::int64_t>>> problem_source(
+    const Problem&, std::shared_ptr<const std::atomic<bool>>);
+template std::unique_ptr<engine::RunFitness<std::vector<std::uint64_t>>> problem_source(
+    const Problem&, std::shared_ptr<const std::atomic<bool>>);
+template std::unique_ptr<engine::RunFitness<BinaryGenome>> problem_source(const Problem&,
+                                                                          std::shared_ptr<const std::atomic<bool>>);
+template std::unique_ptr<engine::RunFitness<AdaptiveRealGenome>> problem_source(
+    const Problem&, std::shared_ptr<const std::atomic<bool>>);
+
+}  // namespace quorlane::run

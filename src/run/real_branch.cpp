@@ -1,0 +1,81 @@
+// The branch of `run` for real genomes: the route of the algorithm's "type".
+
+#include <fmt/format.h>
+
+#include "run/messages.hpp"
+#include "run/operators.hpp"
+#include "run/routes.hpp"
+
+namespace quorlane::run {
+namespace {
+
+template <class... F>
+struct Overload : F... {
+    using F::operator()...;
+};
+
+// The names of the algorithm records, in the order of their tags.
+constexpr const char* algorithm_names[] = {
+    "ga",          "neat", "de",  "es",          "islands", "cmaes", "pso",   "open_es", "local_search", "first_order",
+    "bo",          "nelder_mead", "mma", "lbfgsb", "continuation", "nsga2", "nsga3", "spea2", "moead", "sms_emoa",
+};
+
+std::string algorithm_not_available(const config::Algorithm& algorithm) {
+    return not_available(fmt::format("the algorithm \"{}\"", algorithm_names[algorithm.index()]));
+}
+
+// The multi-objective algorithms check their operators, then the number of
+// objectives, before anything else.
+Finished multi_objective(const config::Algorithm& algorithm, const config::Variation& variation,
+                         const Request& request) {
+    auto crossover = real_crossover(variation.crossover);
+    if (!crossover) return Refusal{std::move(crossover.error())};
+    auto mutation = real_mutation(variation.mutate);
+    if (!mutation) return Refusal{std::move(mutation.error())};
+    const std::size_t k = request.objectives.size();
+    if (k < 2 || k > 6) return Refusal{fmt::format("multi-objective algorithms take 2 to 6 objectives, not {}", k)};
+    return Refusal{algorithm_not_available(algorithm)};
+}
+
+}  // namespace
+
+// One row per algorithm.
+Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const Request& request, Hooks& hooks) {
+    if (!genome) return Refusal{std::move(genome.error())};
+    const Real& real = *genome;
+    return std::visit(
+        Overload{
+            [&](const config::Ga& settings) { return run_real_ga(settings, real, request, hooks); },
+            [&](const config::Neat&) -> Finished {
+                return Refusal{"Neat evolves its own networks: it takes no genome"};
+            },
+            [&](const config::De& settings) { return run_de(settings, real, request, hooks); },
+            [&](const config::algorithm::Islands& settings) { return run_real_islands(settings, real, request, hooks); },
+            [&](const config::algorithm::Es& settings) { return run_es(settings, real, request, hooks); },
+            [&](const config::algorithm::Cmaes& settings) { return run_cmaes(settings, real, request, hooks); },
+            [&](const config::algorithm::Pso& settings) { return run_pso(settings, real, request, hooks); },
+            [&](const config::algorithm::OpenEs& settings) { return run_open_es(settings, real, request, hooks); },
+            [&](const config::algorithm::Nsga2& settings) {
+                return multi_objective(algorithm, settings.variation, request);
+            },
+            [&](const config::algorithm::Nsga3& settings) {
+                return multi_objective(algorithm, settings.variation, request);
+            },
+            [&](const config::algorithm::Spea2& settings) {
+                return multi_objective(algorithm, settings.variation, request);
+            },
+            [&](const config::algorithm::SmsEmoa& settings) {
+                return multi_objective(algorithm, settings.variation, request);
+            },
+            [&](const config::algorithm::Moead& settings) -> Finished {
+                // With the differential-evolution crossover MOEA/D takes a route of its own.
+                if (std::holds_alternative<config::crossover::DifferentialEvolution>(settings.variation.crossover))
+                    return Refusal{algorithm_not_available(algorithm)};
+                return multi_objective(algorithm, settings.variation, request);
+            },
+            [&](const auto&) -> Finished { return Refusal{algorithm_not_available(algorithm)}; },
+        },
+        static_cast<const config::Algorithm::variant&>(algorithm));
+}
+
+}  // namespace quorlane::run

@@ -1,0 +1,48 @@
+#pragma once
+// What a run is asked to do besides its configuration record: the configuration's
+// stop settings and objectives, the built-in problem (absent: the host's fitness
+// source), the checkpoint plan, the `parallel` flag, and which of the host's
+// optional hooks were given (those this version does not carry out are refused).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config/enums.hpp"
+#include "config/run.hpp"
+
+namespace quorlane::run {
+
+struct Problem;  // run/problem.hpp
+
+struct ResumeFile {
+    std::string path;
+    std::string bytes;  // the whole file as the host read it
+};
+
+struct CheckpointPlan {
+    std::optional<std::string> checkpoint;  // the path
+    std::uint64_t checkpoint_every = 0;      // meaningful only with a path
+    std::optional<ResumeFile> resume;
+};
+
+// The optional hooks a caller gave, by name.
+struct Given {
+    bool control = false;
+    bool gradient = false;
+    bool on_stage = false;
+    bool on_stage_finished = false;
+};
+
+struct Request {
+    config::Stop stop;
+    std::vector<config::Objective> objectives;
+    std::shared_ptr<const Problem> problem;  // null: the host's fitness source
+    CheckpointPlan checkpointing;
+    Given given;
+    bool parallel = false;
+};
+
+}  // namespace quorlane::run

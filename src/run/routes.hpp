@@ -1,0 +1,53 @@
+#pragma once
+// The routes of a run, one per genome kind and, for real genomes, one per
+// algorithm. Each route unit includes only its own algorithm; a route builds the
+// algorithm's settings with its settings reader (run/<algorithm>.hpp), checks them
+// with the algorithm's validating constructor and drives it (run/drive.hpp). A
+// genome that could not be built arrives as its message.
+
+#include <expected>
+#include <string>
+
+#include "config/algorithm.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "run/hooks.hpp"
+#include "run/record.hpp"
+#include "run/request.hpp"
+
+namespace quorlane::run {
+
+template <class G>
+using Genome = std::expected<G, std::string>;
+
+// The branch of each genome kind: the route of the algorithm's "type".
+Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const Request& request, Hooks& hooks);
+Finished run_permutation(Genome<Permutation> genome, const config::Algorithm& algorithm, const Request& request,
+                         Hooks& hooks);
+Finished run_binary(Genome<Binary> genome, const config::Algorithm& algorithm, const Request& request, Hooks& hooks);
+Finished run_integer(Genome<Integer> genome, const config::Algorithm& algorithm, const Request& request,
+                     Hooks& hooks);
+Finished run_adaptive_real(Genome<AdaptiveReal> genome, const config::Algorithm& algorithm, const Request& request,
+                           Hooks& hooks);
+
+// The refusal of an algorithm that takes no list genome.
+const char* needs_other_genome(const config::Algorithm& algorithm);
+
+// The routes of real genomes.
+Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_de(const config::De& settings, const Real& genome, const Request& request, Hooks& hooks);
+// Differential-evolution islands when every record is "de", genetic algorithms
+// otherwise.
+Finished run_real_islands(const config::algorithm::Islands& settings, const Real& genome, const Request& request,
+                          Hooks& hooks);
+Finished run_es(const config::algorithm::Es& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_cmaes(const config::algorithm::Cmaes& settings, const Real& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_pso(const config::algorithm::Pso& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, const Request& request,
+                     Hooks& hooks);
+
+}  // namespace quorlane::run
