@@ -10,6 +10,7 @@
 #include <Python.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,9 @@ public:
     void stop() const { abort->store(true, std::memory_order_relaxed); }
 
     // Keeps the error if it is the run's first, drops it otherwise, and sets the
-    // abort flag either way. The caller holds the interpreter lock.
+    // abort flag either way. The caller holds the interpreter lock. An error raised
+    // under a CallOrder replaces a kept one of a higher order: a parallel generation
+    // reports the error of its lowest genome, as the serial walk would.
     void record_error(CaughtError error) const;
     // Takes the pending Python exception and records it.
     void record_pending() const { record_error(CaughtError::fetch()); }
@@ -59,6 +62,20 @@ public:
 private:
     mutable std::mutex first_error_mutex_;  // a leaf lock, never held across a Python call
     mutable std::optional<CaughtError> first_error_;
+    mutable std::optional<std::size_t> first_error_order_;
+};
+
+// The order of the calls that this thread makes in its scope: the index of the
+// genome in its generation.
+class CallOrder {
+public:
+    explicit CallOrder(std::size_t order);
+    ~CallOrder();
+    CallOrder(const CallOrder&) = delete;
+    CallOrder& operator=(const CallOrder&) = delete;
+
+private:
+    std::optional<std::size_t> saved_;
 };
 
 }  // namespace quorlane::py::fitness
