@@ -284,7 +284,7 @@ def test_with_combined_gradient_the_batch_returns_scores_and_gradients():
         _quorlane.run(config("real"), lambda X: (np.zeros(1), None), batch=True, combined_gradient=True)
 
 
-def test_parallel_calls_come_from_worker_threads_and_keep_genome_order():
+def test_slow_parallel_calls_come_from_several_threads_and_keep_genome_order():
     f = KINDS["real"][3]
     threads = set()
 
@@ -299,7 +299,8 @@ def test_parallel_calls_come_from_worker_threads_and_keep_genome_order():
     parallel = _quorlane.run(config("real"), slow, parallel=True, on_generation=observer)
     assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
     assert observer.generations == seen.generations
-    assert threading.get_ident() not in threads
+    # The run's thread calls too; pool threads join it once calls prove slow.
+    assert len(threads) > 1
 
 
 def test_a_parallel_fitness_that_raises_stops_the_run():

@@ -1,10 +1,10 @@
 #include "fitness/parallel.hpp"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -17,117 +17,157 @@
 namespace quorlane::py::fitness {
 namespace {
 
-// The genomes of one generation, handed out in order to the workers that hold the
-// interpreter lock.
-class Claims {
-public:
-    Claims(const PythonFitness& python, std::size_t n, const std::function<void(std::size_t)>& body)
-        : python_(python), n_(n), body_(body) {}
+using Clock = std::chrono::steady_clock;
 
-    // One worker's share: waits for its turn to queue for the lock, takes it, and
-    // calls the fitness on genome after genome until none is left or the run stops.
-    void work() {
+// A call that takes longer than this is worth the helpers' start (a thread and a
+// lock handover are a few tens of microseconds); a cheaper one is best made back to
+// back by the run's thread alone.
+constexpr auto slow_call = std::chrono::microseconds(100);
+
+// The genomes of one generation, handed out in order to the threads that hold the
+// interpreter lock (so claims never race with the end of the generation). Shared with
+// the helpers, which may still be on their way out when the generation is complete and
+// the run perhaps over: they then touch nothing but this record and the abort flag.
+struct Claims {
+    Claims(AbortFlag abort, std::size_t n, std::function<void(std::size_t)> body)
+        : abort(std::move(abort)), n(n), body(std::move(body)) {}
+
+    const AbortFlag abort;
+    const std::size_t n;
+    const std::function<void(std::size_t)> body;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> completed{0};
+    std::mutex mutex;
+    std::condition_variable changed;  // a call completed, or the turn to queue is free
+    bool queued = false;              // a helper is queued for the lock
+    std::exception_ptr failure;       // of a helper's body
+
+    bool aborted() const { return abort->load(std::memory_order_relaxed); }
+    void stop() { abort->store(true, std::memory_order_relaxed); }
+    bool open() const { return !aborted() && next.load(std::memory_order_relaxed) < n; }
+
+    // No genome is claimed after this; returns how many were.
+    std::size_t close() { return std::min(next.exchange(n), n); }
+
+    // Claims genomes and calls the fitness on them until none is left or the run
+    // stops; the caller holds the lock. `each` runs after every call.
+    template <class Each>
+    void call_claimed(Each&& each) {
+        for (std::size_t i = 0; !aborted() && (i = next.fetch_add(1)) < n;) {
+            struct Completed {
+                Claims& claims;
+                ~Completed() {
+                    {
+                        std::lock_guard lock(claims.mutex);
+                        claims.completed.fetch_add(1);
+                    }
+                    claims.changed.notify_all();
+                }
+            } completed{*this};
+            CallOrder order(i);
+            body(i);
+            each();
+        }
+    }
+
+    bool completed_all(std::size_t claimed) const { return completed.load() >= claimed; }
+
+    // A helper's share: waits for its turn to queue for the lock (only one helper
+    // queues at a time, so that the others don't line up for nothing), takes it, and
+    // calls while it can.
+    void help() {
         while (open()) {
-            if (!wait_for_turn()) return;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return !queued || !open(); });
+                if (!open()) return;
+                queued = true;
+            }
             PoolThreadLock lock;
-            hand_on_turn();
+            {
+                std::lock_guard guard(mutex);
+                queued = false;
+            }
+            changed.notify_all();
             if (!lock) {  // the interpreter is exiting
-                python_.stop();
+                stop();
                 return;
             }
-            for (std::size_t i = 0; !python_.aborted() && (i = next_.fetch_add(1)) < n_;) {
-                CallOrder order(i);
-                body_(i);
-            }
+            call_claimed([] {});
         }
     }
-
-private:
-    bool open() const { return !python_.aborted() && next_.load(std::memory_order_relaxed) < n_; }
-
-    // False when nothing is left to claim by the time the turn comes.
-    bool wait_for_turn() {
-        std::unique_lock lock(mutex_);
-        turn_free_.wait(lock, [&] { return !queued_ || !open(); });
-        if (!open()) return false;
-        queued_ = true;
-        return true;
-    }
-
-    // The lock is ours (or refused): the next worker may queue for it. Also
-    // wakes the waiting workers when nothing is left, so that they leave.
-    void hand_on_turn() {
-        {
-            std::lock_guard lock(mutex_);
-            queued_ = false;
-        }
-        turn_free_.notify_one();
-    }
-
-public:
-    void release_waiters() {
-        {
-            std::lock_guard lock(mutex_);
-        }
-        turn_free_.notify_all();
-    }
-
-private:
-    const PythonFitness& python_;
-    const std::size_t n_;
-    const std::function<void(std::size_t)>& body_;
-    std::atomic<std::size_t> next_{0};
-    std::mutex mutex_;
-    std::condition_variable turn_free_;
-    bool queued_ = false;
 };
+
+// Starts `count` helpers on the pool, from a thread of their own that nobody waits
+// for: the generation is complete once every claimed call is.
+void start_helpers(const std::shared_ptr<Claims>& claims, std::size_t count) {
+    try {
+        std::thread([claims, count] {
+            try {
+                pool::parallel_for(count, [&](std::size_t) { claims->help(); });
+            } catch (...) {
+                claims->stop();
+                std::lock_guard lock(claims->mutex);
+                if (!claims->failure) claims->failure = std::current_exception();
+            }
+            {
+                std::lock_guard lock(claims->mutex);
+            }
+            claims->changed.notify_all();
+        }).detach();
+    } catch (const std::system_error& error) {
+        internal_failure(fmt::format("failed to spawn thread: {}", error.what()));
+    }
+}
 
 }  // namespace
 
 void map_polling_signals(const PythonFitness& python, std::size_t n, const std::function<void(std::size_t)>& body) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
-    std::exception_ptr failure;
-    Claims claims(python, n, body);
-
-    // The evaluating thread ends with the generation; without this the pool's workers
-    // would end with it and be started anew for every generation.
-    pool::keep_workers();
-
-    const std::size_t workers = std::min(n, pool::thread_count());
-    std::thread evaluating;
-    try {
-        evaluating = std::thread([&] {
-            try {
-                pool::parallel_for(workers, [&](std::size_t) {
-                    claims.work();
-                    // A worker leaves when nothing is left; those waiting for a
-                    // turn then leave too.
-                    claims.release_waiters();
-                });
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            std::lock_guard<std::mutex> guard(mutex);
-            done = true;
-            finished.notify_one();
-        });
-    } catch (const std::system_error& error) {
-        internal_failure(fmt::format("failed to spawn thread: {}", error.what()));
+    auto claims = std::make_shared<Claims>(python.abort, n, body);
+    const std::size_t helpers = std::min(n, pool::thread_count()) - 1;
+    // The pool's workers stay up between generations while the run's thread lives.
+    if (helpers > 0) pool::keep_workers();
+    // The run's thread calls first. Helpers start at once when every call of the run's
+    // thread was slow in the generation before, else after a slow call: a cheap fitness
+    // that holds the lock then runs as on the serial path, without a lock handover.
+    bool started = helpers == 0;
+    if (!started && python.slow_parallel_calls.load(std::memory_order_relaxed)) {
+        start_helpers(claims, helpers);
+        started = true;
     }
 
-    // The run's thread never leaves before the evaluating thread has ended, not even
-    // when the interpreter ends it at its exit while it polls.
-    struct Joined {
-        std::thread& thread;
-        ~Joined() {
-            if (thread.joinable()) thread.join();
-        }
-    } joined{evaluating};
+    std::size_t claimed = 0;
+    auto fastest = Clock::duration::max();
+    try {
+        WithLock lock;
+        Clock::time_point last = Clock::now();
+        claims->call_claimed([&] {
+            if (PyErr_CheckSignals() == -1) python.record_pending();
+            const Clock::time_point now = Clock::now();
+            fastest = std::min(fastest, now - last);
+            if (!started && now - last >= slow_call && claims->open()) {
+                start_helpers(claims, helpers);
+                started = true;
+            }
+            last = now;
+        });
+        claimed = claims->close();
+    } catch (...) {
+        // The helpers' calls under way write into the caller's buffers: they finish
+        // first. (At the interpreter's exit the exit hook has already waited for them.)
+        claims->stop();
+        claimed = claims->close();
+        std::unique_lock lock(claims->mutex);
+        claims->changed.wait(lock, [&] { return claims->completed_all(claimed); });
+        throw;
+    }
+    python.slow_parallel_calls.store(fastest != Clock::duration::max() && fastest >= slow_call,
+                                     std::memory_order_relaxed);
 
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!finished.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+    // The calls under way on the helpers; signals are looked for every 50 ms meanwhile.
+    std::unique_lock lock(claims->mutex);
+    while (!claims->changed.wait_for(lock, std::chrono::milliseconds(50),
+                                     [&] { return claims->completed_all(claimed); })) {
         lock.unlock();
         {
             WithLock interpreter;
@@ -135,9 +175,7 @@ void map_polling_signals(const PythonFitness& python, std::size_t n, const std::
         }
         lock.lock();
     }
-    lock.unlock();
-    evaluating.join();
-    if (failure) std::rethrow_exception(failure);
+    if (claims->failure) std::rethrow_exception(claims->failure);
 }
 
 }  // namespace quorlane::py::fitness

@@ -42,6 +42,8 @@ public:
     std::uint64_t constraint_count = 0;
     bool batch = false;
     bool parallel = false;
+    // Whether a parallel generation's calls have been slow enough to start helpers.
+    mutable std::atomic<bool> slow_parallel_calls{false};
 
     bool aborted() const { return abort->load(std::memory_order_relaxed); }
     // Only ever set, never cleared during a run.
