@@ -11,6 +11,9 @@
 //       static constexpr bool subclassable = false;
 //       static void members(ClassMembers&);   // methods, properties, special slots
 //   };
+//
+// A method's entry passes its instance to the entry guard (guarded(self, ...)), which
+// finds the module of the instance's class from it.
 
 #include <Python.h>
 

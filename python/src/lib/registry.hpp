@@ -1,6 +1,7 @@
 #pragma once
 // Module members register themselves by name; the module's execution step adds them
-// in its fixed table order, skipping names that no source file provides.
+// in its fixed table order, skipping names that no source file provides (the tests
+// hold the list of names provided, so a provider missing from the build fails them).
 
 #include <Python.h>
 
