@@ -62,3 +62,27 @@ def test_the_process_exits_cleanly_with_a_run_in_a_daemon_thread(mode):
         assert (out.returncode, out.stdout) == (0, "main thread done\n"), out.stderr
         assert "terminate called" not in out.stderr and "FATAL" not in out.stderr
         assert "Traceback" not in out.stderr, out.stderr
+
+
+def test_a_parallel_run_after_the_exit_hooks_ran_early_still_completes():
+    # Exit hooks run by hand (as some frameworks do) keep the pool's threads out of
+    # Python; the run's own thread then makes every call.
+    code = """
+import atexit, json, time
+import _quorlane
+config = json.dumps({"genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 4},
+                     "algorithm": {"type": "de", "population_size": 16, "seed": 1},
+                     "objectives": ["minimize"], "stop": {"generations": 4}})
+def fitness(x):
+    time.sleep(0.0002)
+    return float(x @ x)
+serial = _quorlane.run(config, fitness)
+atexit._run_exitfuncs()
+parallel = _quorlane.run(config, fitness, parallel=True)
+assert parallel["stop_reason"] == "generations"
+assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
+print("done")
+"""
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120,
+                         env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert (out.returncode, out.stdout) == (0, "done\n"), out.stderr

@@ -89,10 +89,8 @@ struct Claims {
                 queued = false;
             }
             changed.notify_all();
-            if (!lock) {  // the interpreter is exiting
-                stop();
-                return;
-            }
+            // At the interpreter's exit the run's thread is left to finish (or be ended).
+            if (!lock) return;
             call_claimed([] {});
         }
     }
