@@ -145,7 +145,21 @@ print("done")
 @pytest.mark.skipif(not any(importlib.util.find_spec(n) for n in ("_xxsubinterpreters", "_interpreters")),
                     reason="no sub-interpreters on this Python")
 def test_a_sub_interpreter_imports_its_own_module():
-    sub = "import _quorlane as m\n" + RUN_CODE + "print(id(m.Snapshot), flush=True)\n"
+    # Also a parallel run there: the pool's threads can't join a sub-interpreter, so
+    # the run's own thread makes the calls, slow ones included.
+    sub = "import _quorlane as m\n" + RUN_CODE + """
+import threading, time
+threads = set()
+def slow(x):
+    threads.add(threading.get_ident())
+    time.sleep(0.0005)
+    return float(sum(v * v for v in x))
+serial = m.run(cfg, slow)
+parallel = m.run(cfg, slow, parallel=True)
+assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
+assert threads == {threading.get_ident()}
+print(id(m.Snapshot), flush=True)
+"""
     out = run_python(f"""
 import warnings
 import _quorlane as m

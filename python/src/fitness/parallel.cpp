@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "internal_failure.hpp"
+#include "lib/module_state.hpp"
 #include "pool.hpp"
 
 namespace quorlane::py::fitness {
@@ -41,6 +42,7 @@ struct Claims {
     std::condition_variable changed;  // a call completed, or the turn to queue is free
     bool queued = false;              // a helper is queued for the lock
     std::exception_ptr failure;       // of a helper's body
+    PyObject* module = nullptr;       // of the run's call (borrowed: helpers call only during it)
 
     bool aborted() const { return abort->load(std::memory_order_relaxed); }
     void stop() { abort->store(true, std::memory_order_relaxed); }
@@ -91,6 +93,7 @@ struct Claims {
             changed.notify_all();
             // At the interpreter's exit the run's thread is left to finish (or be ended).
             if (!lock) return;
+            ModuleScope scope(module);
             call_claimed([] {});
         }
     }
@@ -122,22 +125,27 @@ void start_helpers(const std::shared_ptr<Claims>& claims, std::size_t count) {
 
 void map_polling_signals(const PythonFitness& python, std::size_t n, const std::function<void(std::size_t)>& body) {
     auto claims = std::make_shared<Claims>(python.abort, n, body);
-    const std::size_t helpers = std::min(n, pool::thread_count()) - 1;
+    std::size_t helpers = std::min(n, pool::thread_count()) - 1;
     // The pool's workers stay up between generations while the run's thread lives.
     if (helpers > 0) pool::keep_workers();
-    // The run's thread calls first. Helpers start at once when every call of the run's
-    // thread was slow in the generation before, else after a slow call: a cheap fitness
-    // that holds the lock then runs as on the serial path, without a lock handover.
-    bool started = helpers == 0;
-    if (!started && python.slow_parallel_calls.load(std::memory_order_relaxed)) {
-        start_helpers(claims, helpers);
-        started = true;
-    }
 
     std::size_t claimed = 0;
     auto fastest = Clock::duration::max();
     try {
         WithLock lock;
+        // The pool's threads can only take the lock for the main interpreter: in a
+        // sub-interpreter the run's thread makes every call.
+        if (PyInterpreterState_GetID(PyInterpreterState_Get()) != 0) helpers = 0;
+        claims->module = current_module();
+        // The run's thread calls first. Helpers start at once when every call of the
+        // run's thread was slow in the generation before, else after a slow call: a
+        // cheap fitness that holds the lock then runs as on the serial path, without a
+        // lock handover.
+        bool started = helpers == 0;
+        if (!started && python.slow_parallel_calls.load(std::memory_order_relaxed)) {
+            start_helpers(claims, helpers);
+            started = true;
+        }
         Clock::time_point last = Clock::now();
         claims->call_claimed([&] {
             if (PyErr_CheckSignals() == -1) python.record_pending();

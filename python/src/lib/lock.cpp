@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace quorlane::py {
@@ -15,6 +16,8 @@ thread_local int lock_depth = 0;
 // Set once the interpreter has begun to end this thread: from then on nothing here
 // waits for the lock again, which would end the thread a second time mid-unwinding.
 thread_local bool thread_ending = false;
+// The thread state of the innermost WithoutLock of this thread, while released.
+thread_local PyThreadState* released_state = nullptr;
 std::mutex queue_mutex;
 std::vector<PyObject*> queued;
 
@@ -82,12 +85,14 @@ LockScope::LockScope() {
 
 LockScope::~LockScope() { --lock_depth; }
 
-WithoutLock::WithoutLock() : saved_depth_(lock_depth) {
+WithoutLock::WithoutLock() : outer_released_(released_state), saved_depth_(lock_depth) {
     lock_depth = 0;
     state_ = PyEval_SaveThread();
+    released_state = state_;
 }
 
 WithoutLock::~WithoutLock() noexcept(false) {
+    released_state = outer_released_;
     if (thread_ending) return;
     EndWatch watch;
     PyEval_RestoreThread(state_);
@@ -99,7 +104,12 @@ WithoutLock::~WithoutLock() noexcept(false) {
 WithLock::WithLock() {
     if (thread_ending) return;  // unreachable but for a destructor on the ending thread's way
     EndWatch watch;
-    state_ = PyGILState_Ensure();
+    if (released_state != nullptr) {
+        restored_ = std::exchange(released_state, nullptr);
+        PyEval_RestoreThread(restored_);
+    } else {
+        state_ = PyGILState_Ensure();
+    }
     watch.returned();
     taken_ = true;
     ++lock_depth;
@@ -109,7 +119,9 @@ WithLock::WithLock() {
 WithLock::~WithLock() {
     if (!taken_) return;
     --lock_depth;
-    if (!thread_ending) PyGILState_Release(state_);
+    if (thread_ending) return;
+    if (restored_ != nullptr) released_state = PyEval_SaveThread();
+    else PyGILState_Release(state_);
 }
 
 PoolThreadLock::PoolThreadLock() {

@@ -42,11 +42,14 @@ public:
 
 private:
     PyThreadState* state_;
+    PyThreadState* outer_released_;
     int saved_depth_;
 };
 
-// Takes the interpreter lock on a thread that released it, or on a Python thread
-// that has none (a daemon's ends there at the interpreter's exit).
+// Takes the interpreter lock on a thread that released it (WithoutLock), with the
+// thread state it released it with, so that a run in a sub-interpreter stays in it;
+// or on a thread without one, in the main interpreter. (A daemon thread may end in
+// here at the interpreter's exit.)
 class WithLock {
 public:
     WithLock();
@@ -56,6 +59,7 @@ public:
 
 private:
     PyGILState_STATE state_;
+    PyThreadState* restored_ = nullptr;  // the released state taken back, if any
     bool taken_ = false;
 };
 
