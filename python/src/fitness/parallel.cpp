@@ -1,5 +1,7 @@
 #include "fitness/parallel.hpp"
 
+#include <cxxabi.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -41,7 +43,7 @@ struct Claims {
     std::mutex mutex;
     std::condition_variable changed;  // a call completed, or the turn to queue is free
     bool queued = false;              // a helper is queued for the lock
-    std::exception_ptr failure;       // of a helper's body
+    std::exception_ptr failure;       // of a body, or of the helpers' thread
     PyObject* module = nullptr;       // of the run's call (borrowed: helpers call only during it)
 
     bool aborted() const { return abort->load(std::memory_order_relaxed); }
@@ -67,12 +69,26 @@ struct Claims {
                 }
             } completed{*this};
             CallOrder order(i);
-            body(i);
+            try {
+                body(i);
+            } catch (const abi::__forced_unwind&) {
+                throw;
+            } catch (...) {
+                // Kept before the call counts as completed, so the run's thread sees it.
+                keep(std::current_exception());
+            }
             each();
         }
     }
 
     bool completed_all(std::size_t claimed) const { return completed.load() >= claimed; }
+
+    // The first failure of a body (an internal failure), raised by the run's thread.
+    void keep(std::exception_ptr e) {
+        stop();
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::move(e);
+    }
 
     // A helper's share: waits for its turn to queue for the lock (only one helper
     // queues at a time, so that the others don't line up for nothing), takes it, and
@@ -93,6 +109,8 @@ struct Claims {
             changed.notify_all();
             // At the interpreter's exit the run's thread is left to finish (or be ended).
             if (!lock) return;
+            // The generation may be over (and the run too) by the time the lock came.
+            if (!open()) return;
             ModuleScope scope(module);
             call_claimed([] {});
         }
@@ -107,9 +125,7 @@ void start_helpers(const std::shared_ptr<Claims>& claims, std::size_t count) {
             try {
                 pool::parallel_for(count, [&](std::size_t) { claims->help(); });
             } catch (...) {
-                claims->stop();
-                std::lock_guard lock(claims->mutex);
-                if (!claims->failure) claims->failure = std::current_exception();
+                claims->keep(std::current_exception());
             }
             {
                 std::lock_guard lock(claims->mutex);
@@ -161,6 +177,8 @@ void map_polling_signals(const PythonFitness& python, std::size_t n, const std::
     } catch (...) {
         // The helpers' calls under way write into the caller's buffers: they finish
         // first. (At the interpreter's exit the exit hook has already waited for them.)
+        // Here for what fails outside a call: a helpers' thread that can't start, or the
+        // interpreter ending this thread.
         claims->stop();
         claimed = claims->close();
         std::unique_lock lock(claims->mutex);
