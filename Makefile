@@ -17,7 +17,8 @@ SUDO := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aarch64-linux-gnu qemu-user
 # Tests that prove the one built module imports and works on a second Python version.
 ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python/test_portable_math.py \
-  tests/python/test_run_algorithms.py tests/python/test_run_callbacks.py tests/python/test_run_recursion.py
+  tests/python/test_run_algorithms.py tests/python/test_run_callbacks.py tests/python/test_run_recursion.py \
+  tests/python/test_exit.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
 	bench bench-venv bench-module

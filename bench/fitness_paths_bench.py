@@ -6,13 +6,18 @@ with parallel=True, and prints the seconds of each and the speed-up, for two fit
 functions: one that sleeps 2 ms (a stand-in for a simulation or an external program)
 and one that takes the sine of 500,000 values with NumPy (a ufunc loop over a large
 array runs without the lock). Then times 500 generations on the sphere serially and with
-batch=True, the batch fitness once looping over the rows and once vectorised. Checks
-that the modes give the same best genome.
+batch=True, the batch fitness once looping over the rows and once vectorised. Last, a
+cheap fitness that holds the lock for its whole call (a dot product of 30 values), 300
+generations serially, with parallel=True, and with a plain thread pool
+(concurrent.futures.ThreadPoolExecutor, one thread per processor) mapping the rows of each
+generation in a batch fitness: the reference a user would write instead. Checks that the
+modes give the same best genome.
 
     make build
     PYTHONPATH=build/dev/python .venv/bin/python bench/fitness_paths_bench.py
 """
 
+import concurrent.futures
 import json
 import os
 import time
@@ -77,6 +82,24 @@ def main():
     assert batch["best_genome"].tolist() == serial["best_genome"].tolist()
     print(f"sphere, 500 generations: serial {serial_seconds:.3f} s, batch with a row loop {batch_seconds:.3f} s, "
           f"batch vectorised {vector_seconds:.3f} s ({serial_seconds / vector_seconds:.2f}x)")
+    cheap_lock_holding()
+
+
+def cheap_lock_holding(generations=300):
+    # Best of three of each, so that a busy machine hurts no mode more than another.
+    def best(fitness, **mode):
+        runs = [timed(fitness, generations, **mode) for _ in range(3)]
+        return min(r[0] for r in runs), runs[0][1]
+
+    serial_seconds, serial = best(sphere)
+    parallel_seconds, parallel = best(sphere, parallel=True)
+    with concurrent.futures.ThreadPoolExecutor(os.cpu_count()) as pool:
+        pool_seconds, pooled = best(lambda X: (np.array(list(pool.map(sphere, X))), None), batch=True)
+    assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
+    assert pooled["best_genome"].tolist() == serial["best_genome"].tolist()
+    print(f"sphere holding the lock, {generations} generations: serial {serial_seconds:.3f} s, "
+          f"parallel {parallel_seconds:.3f} s, thread pool {pool_seconds:.3f} s; "
+          f"parallel/serial {parallel_seconds / serial_seconds:.2f}, parallel/pool {parallel_seconds / pool_seconds:.2f}")
 
 
 if __name__ == "__main__":

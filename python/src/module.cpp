@@ -1,11 +1,13 @@
 // The module's start-up: multi-phase initialisation whose single execution step
-// registers the module's members in a fixed order, each also appended to __all__.
+// makes the module's state (its class objects, lib/module_state.hpp) and registers the
+// module's members in a fixed order, each also appended to __all__.
 
 #include <Python.h>
 
 #include <cstdint>
 
 #include "lib/entry.hpp"
+#include "lib/module_state.hpp"
 #include "lib/registry.hpp"
 
 namespace quorlane::py {
@@ -118,7 +120,7 @@ void populate_module(PyObject* module) {
                 add_function(module, member->function);
             } else {
                 // The type object's creation failure already carries the RuntimeError.
-                PyObject* type = member->type();
+                PyObject* type = member->type(module);
                 if (type == nullptr) throw PythonError{};
                 add_attribute(module, row.name, Ref::borrow(type));
             }
@@ -129,10 +131,13 @@ void populate_module(PyObject* module) {
 }
 
 int exec_module(PyObject* module) {
-    return guarded_int([&]() -> int {
+    return guarded_int(module, [&]() -> int {
         if (module == nullptr) throw PythonError{};
         if (!PyModule_Check(module)) raise_type_error("the object is not an instance of the module type");
+        init_module_state(module);
+        ModuleScope scope(module);
         populate_module(module);
+        install_exit_hook(module);
         return 0;
     });
 }
@@ -142,8 +147,10 @@ PyModuleDef_Slot slots[] = {
     {0, nullptr},
 };
 
+// The state holds the module's class objects (lib/module_state.hpp).
 PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "_quorlane", "", 0, nullptr, slots, nullptr, nullptr, nullptr,
+    PyModuleDef_HEAD_INIT, "_quorlane", "", module_state_size, nullptr, slots,
+    &traverse_module_state,  &clear_module_state, &free_module_state,
 };
 
 }  // namespace

@@ -284,7 +284,7 @@ def test_with_combined_gradient_the_batch_returns_scores_and_gradients():
         _quorlane.run(config("real"), lambda X: (np.zeros(1), None), batch=True, combined_gradient=True)
 
 
-def test_parallel_calls_come_from_worker_threads_and_keep_genome_order():
+def test_slow_parallel_calls_come_from_several_threads_and_keep_genome_order():
     f = KINDS["real"][3]
     threads = set()
 
@@ -299,7 +299,8 @@ def test_parallel_calls_come_from_worker_threads_and_keep_genome_order():
     parallel = _quorlane.run(config("real"), slow, parallel=True, on_generation=observer)
     assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
     assert observer.generations == seen.generations
-    assert threading.get_ident() not in threads
+    # The run's thread calls too; pool threads join it once calls prove slow.
+    assert len(threads) > 1
 
 
 def test_a_parallel_fitness_that_raises_stops_the_run():
@@ -316,6 +317,49 @@ def test_a_parallel_fitness_that_raises_stops_the_run():
     with pytest.raises(ArithmeticError, match="positive first gene"):
         _quorlane.run(config("real", generations=20), fitness, parallel=True)
     assert len(calls) <= N, "calls went on after the generation of the error"
+
+
+def test_a_large_parallel_generation_matches_the_serial_one():
+    # Many more genomes than workers, half of them sleeping so that the workers overlap
+    # and finish out of order.
+    f = KINDS["real"][3]
+
+    def mixed(x):
+        if x[1] > 0:
+            time.sleep(0.0005)
+        return f(x)
+
+    def run(fitness, **mode):
+        observer = Observer()
+        result = _quorlane.run(config("real", generations=3, population_size=300), fitness, on_generation=observer,
+                               **mode)
+        return result, observer.generations
+
+    serial = run(f)
+    parallel = run(mixed, parallel=True)
+    assert parallel[0]["best_genome"].tolist() == serial[0]["best_genome"].tolist()
+    assert parallel[1] == serial[1]
+
+
+def test_a_parallel_generation_raises_the_error_of_its_lowest_genome():
+    # The first generation's genomes in their order, as the serial walk meets them.
+    order = []
+    _quorlane.run(config("real", generations=1, population_size=300), lambda x: order.append(x.tolist()) or 0.0)
+    position = {tuple(g): i for i, g in enumerate(order)}
+    raising = range(140, 160)
+
+    def fitness(x):
+        i = position.get(tuple(x.tolist()))
+        if i in raising:
+            # The lower the genome, the later its error comes: the first error to come
+            # is the highest genome's.
+            time.sleep(0.002 * (raising.stop - i))
+            raise ArithmeticError(f"genome {i}")
+        return 0.0
+
+    for mode in ({}, {"parallel": True}):
+        with pytest.raises(ArithmeticError, match="^genome 140$"):
+            _quorlane.run(config("real", generations=1, population_size=300), fitness, **mode)
 
 
 PARALLEL_RETURNS = [

@@ -1,10 +1,13 @@
+import importlib.util
+import os
 import subprocess
 import sys
 
+import pytest
+
 import _quorlane
 
-# Rows of the registration table, in their order; only the ones this build provides
-# appear in __all__, and they keep this relative order.
+# Rows of the registration table, in their order.
 TABLE = [
     "run", "Running", "Snapshot", "GaussianProcess", "das_dennis", "problem_info", "problem_optimum",
     "nk_tables", "evaluate", "constraints", "optimal_front", "problem_names", "design",
@@ -16,6 +19,12 @@ TABLE = [
     "RegressionProblem", "BooleanProblem", "WithSize", "regression_primitives", "__version__",
 ]
 
+# The rows whose providers are built so far: a provider that goes missing from the build
+# fails here, and one that is added is added here.
+REGISTERED = [
+    "run", "Snapshot", "design", "SUCCESS_STEPS", "DAMPING_STEPS", "GENERALIZATION_THRESHOLD",
+    "portable_math", "random_real", "__version__",
+]
 
 def test_version_constants_and_docstring():
     assert _quorlane.__version__ == "0.13.1"
@@ -25,14 +34,11 @@ def test_version_constants_and_docstring():
     assert _quorlane.__doc__ == ""
 
 
-def test_all_follows_the_table_order():
-    names = _quorlane.__all__
-    assert isinstance(names, list)
-    assert set(names) <= set(TABLE)
-    assert names == [n for n in TABLE if n in names]
-    for required in ("SUCCESS_STEPS", "DAMPING_STEPS", "GENERALIZATION_THRESHOLD", "__version__"):
-        assert required in names
-    for name in names:
+def test_all_is_exactly_the_registered_rows_in_table_order():
+    assert isinstance(_quorlane.__all__, list)
+    assert _quorlane.__all__ == REGISTERED
+    assert REGISTERED == [n for n in TABLE if n in REGISTERED]
+    for name in REGISTERED:
         assert hasattr(_quorlane, name)
 
 
@@ -55,3 +61,140 @@ def test_import_in_a_fresh_interpreter_has_the_same_names():
     code = "import _quorlane; print(','.join(_quorlane.__all__))"
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
     assert out.stdout.strip() == ",".join(_quorlane.__all__)
+
+
+RUN_SIGNATURE = ("(config, fitness, batch=False, parallel=False, on_generation=None, problem=None, control=None, "
+                 "checkpoint=None, checkpoint_every=None, resume=None, gradient=None, combined_gradient=False, "
+                 "constraints=0, on_stage=None, on_stage_finished=None)")
+
+RUN_DOC = (
+    "Runs the optimization that `config` (JSON, from the Python package) describes, with `fitness`, called with "
+    "a genome or, with `batch`, a generation of genomes; with `parallel`, from several threads at once. "
+    "With `problem`, a built-in test problem of `quorlane::problems` or `quorlane::multi::problems` in JSON, the "
+    "library evaluates the problem itself and `fitness` and `batch` are not used. "
+    "`on_generation` is called after every generation with the generation, the evaluations, the seconds and the "
+    "best fitness (or the size of the front), and returning False stops the run. "
+    "`control`, for a single-objective algorithm, is called once per generation after it (after the last one "
+    "too, and not after a re-evaluation) with a `Running` handle to the algorithm and the same arguments as "
+    "`on_generation`, to change the algorithm's settings or re-evaluate it. "
+    "With `checkpoint` the run saves a checkpoint there every `checkpoint_every` generations and when it stops, "
+    "and with `resume` it continues from the checkpoint there, saved with the same settings. "
+    "With `combined_gradient` and `constraints` m > 0, `fitness` returns (value, gradient, g, jacobian), the "
+    "values of m inequality constraints g(x) <= 0 and their Jacobian after the gradient, float64 NumPy arrays "
+    "made by the Python package, for MMA. "
+    "For a continuation, `on_stage` is called with the index of each stage as it starts (and of the current one "
+    "when the run starts), and `on_stage_finished`, if any, with a dict of what each stage did and its last "
+    "point. Returns the result as a dict."
+)
+
+
+def test_run_has_its_signature_and_full_docstring():
+    assert _quorlane.run.__text_signature__ == RUN_SIGNATURE
+    # Line breaks and paragraph breaks are the docstring's own layout.
+    assert " ".join(_quorlane.run.__doc__.split()) == RUN_DOC
+
+
+# A run in the module as imported by `code`'s preamble; prints its Snapshot class's id.
+RUN_CODE = """
+import json
+cfg = json.dumps({"genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 3},
+                  "algorithm": {"type": "de", "population_size": 8, "seed": 1},
+                  "objectives": ["minimize"], "stop": {"generations": 2}})
+problem = json.dumps({"type": "sphere", "dimensions": 3})
+seen = []
+result = m.run(cfg, None, problem=problem, on_generation=lambda *a: seen.append(a[-1]) or True)
+assert type(seen[-1]) is m.Snapshot and result["generations"] == 2
+assert seen[-1].violations().tolist() == [0.0] * 8
+"""
+
+
+def run_python(code):
+    """Runs `code` in a new interpreter process: a crash there fails the test, not the session."""
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120,
+                         env={**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)})
+    assert out.returncode == 0, out.stderr
+    return out.stdout
+
+
+def test_a_fresh_import_makes_new_classes_and_old_objects_keep_working():
+    out = run_python("""
+import gc, importlib, importlib.util, sys
+import _quorlane as m
+""" + RUN_CODE + """
+old, old_class = seen[-1], m.Snapshot
+del sys.modules["_quorlane"]
+m = importlib.import_module("_quorlane")
+assert m.Snapshot is not old_class and m.Snapshot.__name__ == "Snapshot"
+""" + RUN_CODE + """
+assert type(seen[-1]) is not type(old)
+spec = importlib.util.find_spec("_quorlane")
+m = importlib.util.module_from_spec(spec)
+spec.loader.exec_module(m)
+assert m.Snapshot is not type(seen[-1])
+""" + RUN_CODE + """
+# The earlier modules are gone from every namespace; their objects keep their classes.
+del spec
+gc.collect()
+assert old.genomes().shape == (8, 3) and old.values().shape == (8,)
+assert type(old) is old_class and type(old).__module__ == "quorlane._quorlane"
+print("done")
+""")
+    assert out.strip() == "done"
+
+
+@pytest.mark.skipif(not any(importlib.util.find_spec(n) for n in ("_xxsubinterpreters", "_interpreters")),
+                    reason="no sub-interpreters on this Python")
+def test_a_sub_interpreter_imports_its_own_module():
+    # Also a parallel run there: the pool's threads can't join a sub-interpreter, so
+    # the run's own thread makes the calls, slow ones included.
+    sub = "import _quorlane as m\n" + RUN_CODE + """
+import threading, time
+threads = set()
+def slow(x):
+    threads.add(threading.get_ident())
+    time.sleep(0.0005)
+    return float(sum(v * v for v in x))
+serial = m.run(cfg, slow)
+parallel = m.run(cfg, slow, parallel=True)
+assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
+assert threads == {threading.get_ident()}
+print(id(m.Snapshot), flush=True)
+"""
+    out = run_python(f"""
+import warnings
+import _quorlane as m
+try:
+    import _xxsubinterpreters as interpreters
+    run, make = interpreters.run_string, interpreters.create
+except ImportError:
+    import _interpreters as interpreters
+    run, make = interpreters.exec, lambda: interpreters.create("legacy")
+interpreter = make()
+failure = run(interpreter, {sub!r})
+assert not failure, failure
+interpreters.destroy(interpreter)
+""" + RUN_CODE + """
+print(id(m.Snapshot))
+""")
+    sub_class, main_class = out.split()
+    assert sub_class != main_class
+
+
+def test_internal_failure_class_belongs_to_each_import():
+    out = run_python("""
+import importlib, sys
+import _quorlane_probe as probe
+first = probe.InternalFailure
+del sys.modules["_quorlane_probe"]
+probe = importlib.import_module("_quorlane_probe")
+assert probe.InternalFailure is not first and issubclass(probe.InternalFailure, BaseException)
+try:
+    probe.fail("internal")
+except probe.InternalFailure as e:
+    assert str(e) == "a broken invariant, on purpose"
+counter = probe.counter(3)
+counter.bump()
+assert type(counter) is probe.Counter and counter.value == 4
+print("done")
+""")
+    assert out.strip() == "done"

@@ -10,7 +10,7 @@ std::optional<std::vector<FitnessOutcome>> call_batch(const PythonFitness& pytho
         // The argument tuple holds a reference of its own, so the refcount test of the
         // next generation sees whether the function kept one.
         Ref args = Ref::steal(check(PyTuple_Pack(1, array)));
-        Ref returned = Ref::steal(check(PyObject_Call(python.fitness.get(), args.get(), nullptr)));
+        Ref returned = Ref::steal(check(call_object(python.fitness.get(), args.get())));
         args = Ref();
         if (python.gradient_source == GradientSource::Combined) return parse_batch_tuple(returned.get(), genomes);
         return parse_batch_scores(returned.get(), genomes);

@@ -9,7 +9,7 @@ std::optional<FitnessOutcome> call_on_value(const PythonFitness& python, Ref val
         return std::nullopt;
     }
     value = Ref();
-    Ref returned = Ref::steal(PyObject_Call(python.fitness.get(), args.get(), nullptr));
+    Ref returned = Ref::steal(call_object(python.fitness.get(), args.get()));
     // The genome's value goes with the tuple, unless the function kept it.
     args = Ref();
     if (!returned) {

@@ -11,7 +11,7 @@ Provision provision_of(const PythonFitness& python) {
 
 Ref call_with(PyObject* callable, PyObject* argument) {
     Ref args = Ref::steal(check(PyTuple_Pack(1, argument)));
-    return Ref::steal(check(PyObject_Call(callable, args.get(), nullptr)));
+    return Ref::steal(check(call_object(callable, args.get())));
 }
 
 template <class Genome>

@@ -17,7 +17,7 @@ void call_on_generation(const PythonFitness& python, const engine::Progress& pro
         Ref args = Ref::steal(check(PyTuple_New(6)));
         for (Py_ssize_t i = 0; i < 3; ++i) PyTuple_SetItem(args.get(), i, head[i].release());
         for (Py_ssize_t i = 0; i < 3; ++i) PyTuple_SetItem(args.get(), 3 + i, tail[i].release());
-        Ref answer = Ref::steal(check(PyObject_Call(python.on_generation.get(), args.get(), nullptr)));
+        Ref answer = Ref::steal(check(call_object(python.on_generation.get(), args.get())));
         args = Ref();
         if (!truth_value(answer.get())) python.stop();
     } catch (const PythonError&) {

@@ -1,11 +1,21 @@
 #pragma once
-// The parallel path of a generation: one thread of its own maps the genomes over the
-// worker pool, each call taking the interpreter lock for itself, while the run's
-// thread waits in slices of 50 ms and looks for pending signals (Ctrl-C) between
-// them. Calls overlap only while the fitness function itself releases the lock (a
-// sleep, a large NumPy operation). An interrupt is recorded like any error: the calls
-// not started yet are then skipped, those under way finish, and the generation is
-// complete before the path returns.
+// The parallel path of a generation. The genomes are claimed one by one, in genome
+// order, by threads that hold the interpreter lock, each calling the fitness on the
+// genomes it claims until none is left: the run's thread first, and the worker pool's
+// threads (helpers) once calls prove slow (100 us or more; at once when every call
+// of the run's thread was that slow in the generation before). A cheap fitness that
+// holds the lock is so called back to back on the run's thread, as on the serial
+// path, without a lock handover per call; one that releases it (a sleep, a large
+// NumPy operation) lets a helper take the lock and claim the next genome meanwhile, so
+// calls overlap as far as the fitness allows. Only one helper at a time queues for
+// the lock; the others wait for their turn outside it.
+//
+// An error is recorded like any error, with the genome's index as its order: no
+// genome is claimed after it, the calls under way finish, and of their errors the one
+// of the lowest genome is raised (every lower genome was claimed before it), as on the
+// serial path. The run's thread looks for signals (Ctrl-C) between its calls and every
+// 50 ms while the helpers' last calls finish; an interrupt stops the claims in the same
+// way. The generation is complete before the path returns.
 
 #include <cstddef>
 #include <functional>
@@ -20,9 +30,9 @@
 
 namespace quorlane::py::fitness {
 
-// Runs body(i) for i in [0, n) on the pool from a new thread and polls for signals
-// until it is done. Called without the interpreter lock. A failure of the thread (an
-// internal failure in a body, or a thread that can't be started) is rethrown here.
+// Calls body(i) with the interpreter lock held for each i in [0, n) as described
+// above. Called without the interpreter lock. A failure of a helper (an internal
+// failure in a body, or a thread that can't be started) is rethrown here.
 void map_polling_signals(const PythonFitness& python, std::size_t n, const std::function<void(std::size_t)>& body);
 
 // One outcome per genome, in genome order whatever the schedule.
@@ -31,9 +41,6 @@ std::vector<FitnessOutcome> evaluate_parallel(const PythonFitness& python, std::
                                               Parser parser) {
     std::vector<FitnessOutcome> outcomes(genomes.size(), FitnessOutcome::invalid());
     map_polling_signals(python, genomes.size(), [&](std::size_t i) {
-        // Once the run aborts the workers don't queue for the lock just to skip.
-        if (python.aborted()) return;
-        WithLock lock;
         if (auto outcome = call(python, *genomes[i], parser)) outcomes[i] = *outcome;
     });
     return outcomes;

@@ -15,6 +15,7 @@
 #include <Python.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -46,13 +47,17 @@ public:
     std::uint64_t constraint_count = 0;
     bool batch = false;
     bool parallel = false;
+    // Whether a parallel generation's calls have been slow enough to start helpers.
+    mutable std::atomic<bool> slow_parallel_calls{false};
 
     bool aborted() const { return abort->load(std::memory_order_relaxed); }
     // Only ever set, never cleared during a run.
     void stop() const { abort->store(true, std::memory_order_relaxed); }
 
     // Keeps the error if it is the run's first, drops it otherwise, and sets the
-    // abort flag either way. The caller holds the interpreter lock.
+    // abort flag either way. The caller holds the interpreter lock. An error raised
+    // under a CallOrder replaces a kept one of a higher order: a parallel generation
+    // reports the error of its lowest genome, as the serial walk would.
     void record_error(CaughtError error) const;
     // Takes the pending Python exception and records it.
     void record_pending() const { record_error(CaughtError::fetch()); }
@@ -64,6 +69,20 @@ public:
 private:
     mutable std::mutex first_error_mutex_;  // a leaf lock, never held across a Python call
     mutable std::optional<CaughtError> first_error_;
+    mutable std::optional<std::size_t> first_error_order_;
+};
+
+// The order of the calls that this thread makes in its scope: the index of the
+// genome in its generation.
+class CallOrder {
+public:
+    explicit CallOrder(std::size_t order);
+    ~CallOrder();
+    CallOrder(const CallOrder&) = delete;
+    CallOrder& operator=(const CallOrder&) = delete;
+
+private:
+    std::optional<std::size_t> saved_;
 };
 
 }  // namespace quorlane::py::fitness

@@ -2,10 +2,10 @@
 
 namespace quorlane::py {
 
-PyObject* make_type(const char* name, const char* module, const char* doc, bool subclassable,
-                    Py_ssize_t basicsize, destructor dealloc, ClassMembers& members) {
-    // The spec and its tables must outlive the type: the interpreter keeps pointers
-    // to the method and property tables. Types are never released, so they leak by design.
+PyType_Spec* make_spec(const char* name, const char* module, const char* doc, bool subclassable,
+                       Py_ssize_t basicsize, destructor dealloc, ClassMembers& members) {
+    // The spec and its tables must outlive every type made from it: the interpreter
+    // keeps pointers to the method and property tables. One per class description.
     auto* qualified = new std::string(fmt::format("{}.{}", module, name));
     auto* methods = new std::vector<PyMethodDef>(members.methods);
     methods->push_back({nullptr, nullptr, 0, nullptr});
@@ -20,8 +20,13 @@ PyObject* make_type(const char* name, const char* module, const char* doc, bool 
     unsigned int flags = Py_TPFLAGS_DEFAULT;
     if (subclassable) flags |= Py_TPFLAGS_BASETYPE;
     if (!members.has_constructor) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
-    auto* spec = new PyType_Spec{qualified->c_str(), static_cast<int>(basicsize), 0, flags, slots->data()};
-    PyObject* type = PyType_FromSpec(spec);
+    return new PyType_Spec{qualified->c_str(), static_cast<int>(basicsize), 0, flags, slots->data()};
+}
+
+PyObject* make_type(PyObject* module, std::size_t slot, const char* name, PyType_Spec* spec) {
+    ModuleState* state = state_of(module);
+    QUORLANE_ENSURE(state != nullptr, "a class made for a module without this library's state");
+    PyObject* type = PyType_FromModuleAndSpec(module, spec, nullptr);
     if (type == nullptr) {
         PyObject *t, *v, *tb;
         PyErr_Fetch(&t, &v, &tb);
@@ -34,7 +39,11 @@ PyObject* make_type(const char* name, const char* module, const char* doc, bool 
         Py_XDECREF(t);
         Py_XDECREF(tb);
         PyErr_Restore(t2, v2, tb2);
+        return nullptr;
     }
+    PyObject* earlier = state->classes[slot];
+    state->classes[slot] = type;
+    Py_XDECREF(earlier);
     return type;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Python classes that embed one library value each. A class is described by a
-// traits struct; its type object is made once per process on first request.
+// traits struct; its type object is made by each module's execution step (create)
+// and kept in that module's state (module_state.hpp).
 //
 //   struct Traits {
 //       using Value = ...;
@@ -10,6 +11,9 @@
 //       static constexpr bool subclassable = false;
 //       static void members(ClassMembers&);   // methods, properties, special slots
 //   };
+//
+// A method's entry passes its instance to the entry guard (guarded(self, ...)), which
+// finds the module of the instance's class from it.
 
 #include <Python.h>
 
@@ -22,6 +26,7 @@
 
 #include "convert.hpp"
 #include "entry.hpp"
+#include "module_state.hpp"
 
 namespace quorlane::py {
 
@@ -32,9 +37,14 @@ struct ClassMembers {
     bool has_constructor = false;
 };
 
-// Creates a heap type from the description; null with a Python exception on failure.
-PyObject* make_type(const char* name, const char* module, const char* doc, bool subclassable,
-                    Py_ssize_t basicsize, destructor dealloc, ClassMembers& members);
+// The interpreter's description of a class: kept for the life of the process, since
+// every type made from it points into its tables.
+PyType_Spec* make_spec(const char* name, const char* module, const char* doc, bool subclassable,
+                       Py_ssize_t basicsize, destructor dealloc, ClassMembers& members);
+// Makes the type for `module` and keeps it in the module's state at `slot`; returns it
+// (borrowed), or null with RuntimeError "An error occurred while initializing class
+// {}" whose cause is the interpreter's error.
+PyObject* make_type(PyObject* module, std::size_t slot, const char* name, PyType_Spec* spec);
 
 // Exclusive or shared use of an instance's value, tracked with a counter: a
 // conflicting access fails at once with RuntimeError instead of waiting.
@@ -57,19 +67,20 @@ public:
         Value& value() { return *std::launder(reinterpret_cast<Value*>(storage)); }
     };
 
-    // The type object, created on first request; null with an exception set on failure.
+    // Makes the class for a module of this library, during its execution step, and
+    // keeps it in the module's state. Borrowed; null with an exception on failure.
+    static PyObject* create(PyObject* module) { return make_type(module, slot(), Traits::name, spec()); }
+
+    // The class of the module of the current call; null when that module has none.
     static PyObject* type() {
-        static PyObject* object = create();
-        return object;
+        ModuleState* state = current_state();
+        return state != nullptr ? state->classes[slot()] : nullptr;
     }
 
     // A new instance holding the value (of this class or a Python subclass).
     static Ref wrap(Value value, PyObject* cls = nullptr) {
         PyObject* tp = cls != nullptr ? cls : type();
-        if (tp == nullptr) {
-            PyErr_WriteUnraisable(nullptr);
-            internal_failure(fmt::format("failed to create type object for `{}`", Traits::name));
-        }
+        if (tp == nullptr) internal_failure(fmt::format("failed to create type object for `{}`", Traits::name));
         auto alloc = reinterpret_cast<allocfunc>(PyType_GetSlot(reinterpret_cast<PyTypeObject*>(tp), Py_tp_alloc));
         PyObject* self = check(alloc(reinterpret_cast<PyTypeObject*>(tp), 0));
         auto* inst = reinterpret_cast<Instance*>(self);
@@ -80,10 +91,8 @@ public:
         return Ref::steal(self);
     }
 
-    static bool is_instance(PyObject* o) {
-        PyObject* tp = type();
-        return tp != nullptr && PyObject_TypeCheck(o, reinterpret_cast<PyTypeObject*>(tp));
-    }
+    // An instance of this class or of a subclass, whichever import made the class.
+    static bool is_instance(PyObject* o) { return made_with(Py_TYPE(o), &dealloc) != nullptr; }
 
     // The embedded value of an instance; TypeError for another object.
     static Instance& instance(PyObject* o) {
@@ -128,11 +137,19 @@ private:
         Py_DECREF(reinterpret_cast<PyObject*>(tp));
     }
 
-    static PyObject* create() {
-        ClassMembers members;
-        Traits::members(members);
-        return make_type(Traits::name, Traits::module, Traits::doc, Traits::subclassable,
-                         static_cast<Py_ssize_t>(sizeof(Instance)), &dealloc, members);
+    static std::size_t slot() {
+        static const std::size_t index = register_class(&dealloc);
+        return index;
+    }
+
+    static PyType_Spec* spec() {
+        static PyType_Spec* const description = [] {
+            ClassMembers members;
+            Traits::members(members);
+            return make_spec(Traits::name, Traits::module, Traits::doc, Traits::subclassable,
+                             static_cast<Py_ssize_t>(sizeof(Instance)), &dealloc, members);
+        }();
+        return description;
     }
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "module_state.hpp"
 #include "ref.hpp"
 
 namespace quorlane::py {
@@ -26,21 +27,15 @@ PyObject* check(PyObject* o) {
 }
 
 PyObject* internal_failure_type() {
-    // Created under the interpreter lock, so the plain static is race-free.
-    static PyObject* type = PyErr_NewExceptionWithDoc(
-        "quorlane._quorlane.InternalFailure",
-        "Raised when the library's own code fails: a broken internal invariant, never a user error.",
-        PyExc_BaseException, nullptr);
-    return type;
+    ModuleState* state = current_state();
+    return state != nullptr ? state->internal_failure : nullptr;
 }
 
 void set_internal_failure(const char* message) noexcept {
     PyObject* type = internal_failure_type();
-    if (type == nullptr) {
-        std::fputs("quorlane: an internal failure escaped the entry layer\n", stderr);
-        std::abort();
-    }
-    PyErr_SetString(type, message);
+    // Outside any call of a module of this library there is no class to raise; the
+    // interpreter's own exception for a failure inside it stands in.
+    PyErr_SetString(type != nullptr ? type : PyExc_SystemError, message);
 }
 
 void add_parameter_note(const char* param) {

@@ -25,10 +25,10 @@ void check_python();
 // Throws PythonError when o is null (a failed C API call); otherwise returns o.
 PyObject* check(PyObject* o);
 
-// The module's internal-failure exception class (derived from BaseException),
-// created on first use.
+// The internal-failure exception class (derived from BaseException) of the module
+// the current call belongs to (module_state.hpp); null outside any call.
 PyObject* internal_failure_type();
-// Sets the internal-failure exception; never fails (a failure here ends the process).
+// Sets the internal-failure exception; never fails.
 void set_internal_failure(const char* message) noexcept;
 
 // Attaches "while processing '{param}'" to the pending exception, when the

@@ -5,10 +5,14 @@
 
 #include <utility>
 
+#include "lock.hpp"
+
 namespace quorlane::py {
 
 // Owns one strong reference; releases it on destruction. Only used with the
-// interpreter lock held.
+// interpreter lock held, but for the destructor: a thread that the interpreter ends
+// at its exit unwinds without the lock, and its references are then queued (and
+// never released, the process being about to end).
 class Ref {
 public:
     Ref() = default;
@@ -21,11 +25,11 @@ public:
     }
     Ref(const Ref& other) : p_(other.p_) { Py_XINCREF(p_); }
     Ref(Ref&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    Ref& operator=(Ref other) noexcept {
+    Ref& operator=(Ref other) {
         std::swap(p_, other.p_);
         return *this;
     }
-    ~Ref() { Py_XDECREF(p_); }
+    ~Ref() { release_later(p_); }
 
     PyObject* get() const { return p_; }
     PyObject* release() { return std::exchange(p_, nullptr); }

@@ -1,6 +1,7 @@
 #pragma once
 // Module members register themselves by name; the module's execution step adds them
-// in its fixed table order, skipping names that no source file provides.
+// in its fixed table order, skipping names that no source file provides (the tests
+// hold the list of names provided, so a provider missing from the build fails them).
 
 #include <Python.h>
 
@@ -10,7 +11,7 @@ namespace quorlane::py {
 
 struct Member {
     PyMethodDef* function = nullptr;  // a module function
-    PyObject* (*type)() = nullptr;    // a class: its type object (created on first request)
+    PyObject* (*type)(PyObject* module) = nullptr;  // a class: makes its type object for the module
 };
 
 // Called from static initialisers: one call per member name.
@@ -38,6 +39,7 @@ struct Registrar {
         #pyname, &::quorlane::py::noargs_entry<body>, METH_NOARGS, doc};                             \
     static ::quorlane::py::Registrar quorlane_registrar_##pyname(#pyname, {&quorlane_def_##pyname, nullptr})
 
-// Registers a class under `pyname`; `type_getter` returns its type object.
-#define QUORLANE_CLASS(pyname, type_getter)                                                          \
-    static ::quorlane::py::Registrar quorlane_registrar_class_##pyname(#pyname, {nullptr, type_getter})
+// Registers a class under `pyname`; `type_maker` makes its type object for a module
+// (ClassType::create).
+#define QUORLANE_CLASS(pyname, type_maker)                                                           \
+    static ::quorlane::py::Registrar quorlane_registrar_class_##pyname(#pyname, {nullptr, type_maker})

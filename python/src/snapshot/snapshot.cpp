@@ -39,7 +39,7 @@ struct SnapshotClass {
 using SnapshotType = ClassType<SnapshotClass>;
 
 PyObject* genomes_method(PyObject* self, PyObject*) {
-    return guarded([&] {
+    return guarded(self, [&] {
         SnapshotType::Shared data(self);
         if (!data->genomes) return Ref::borrow(Py_None);
         return data->genomes->to_py();
@@ -47,7 +47,7 @@ PyObject* genomes_method(PyObject* self, PyObject*) {
 }
 
 PyObject* values_method(PyObject* self, PyObject*) {
-    return guarded([&] {
+    return guarded(self, [&] {
         SnapshotType::Shared data(self);
         if (!data->objectives) return to_array(data->values);
         const std::size_t rows = data->violations.size(), k = *data->objectives;
@@ -60,7 +60,7 @@ PyObject* values_method(PyObject* self, PyObject*) {
 }
 
 PyObject* violations_method(PyObject* self, PyObject*) {
-    return guarded([&] {
+    return guarded(self, [&] {
         SnapshotType::Shared data(self);
         return to_array(data->violations);
     });
@@ -101,8 +101,8 @@ Ref FlatGenomes::to_py() const {
 
 Ref into_py(SnapshotData data) { return SnapshotType::wrap(std::move(data)); }
 
-PyObject* snapshot_type() { return SnapshotType::type(); }
+PyObject* make_snapshot_type(PyObject* module) { return SnapshotType::create(module); }
 
-QUORLANE_CLASS(Snapshot, &snapshot_type);
+QUORLANE_CLASS(Snapshot, &make_snapshot_type);
 
 }  // namespace quorlane::py::snapshot

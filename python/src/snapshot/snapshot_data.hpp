@@ -149,7 +149,9 @@ SnapshotData from_individuals(std::span<const Individual<Genome, MultiFitness<K>
     return {K, std::move(rows), std::move(violations), std::move(genomes)};
 }
 
-// A new Python `Snapshot` that owns the data.
+// A new Python `Snapshot` that owns the data, of the current call's module.
 Ref into_py(SnapshotData data);
+// Makes the `Snapshot` class for a module during its execution step (borrowed).
+PyObject* make_snapshot_type(PyObject* module);
 
 }  // namespace quorlane::py::snapshot

@@ -252,15 +252,18 @@ PyMethodDef defs[] = {
 };
 
 int exec_probe(PyObject* module) {
-    return guarded_int([&]() -> int {
+    return guarded_int(module, [&]() -> int {
+        init_module_state(module);
+        ModuleScope scope(module);
         if (PyModule_AddFunctions(module, defs) != 0) throw PythonError{};
+        if (snapshot::make_snapshot_type(module) == nullptr) throw PythonError{};
         return 0;
     });
 }
 
 PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(&exec_probe)}, {0, nullptr}};
-PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_bridge_probe", "", 0, nullptr, slots,
-                          nullptr,  nullptr, nullptr};
+PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_bridge_probe", "", module_state_size, nullptr, slots,
+                          &traverse_module_state, &clear_module_state, &free_module_state};
 
 }  // namespace
 }  // namespace quorlane::py

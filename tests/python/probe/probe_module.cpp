@@ -74,13 +74,13 @@ struct CounterClass {
 using CounterType = ClassType<CounterClass>;
 
 PyObject* counter_get(PyObject* self, void*) {
-    return guarded([&] {
+    return guarded(self, [&] {
         CounterType::Shared c(self);
         return from_i64(c->value);
     });
 }
 PyObject* counter_bump(PyObject* self, PyObject*) {
-    return guarded([&] {
+    return guarded(self, [&] {
         CounterType::Exclusive c(self);
         ++c->value;
         return Ref::borrow(Py_None);
@@ -109,18 +109,21 @@ PyMethodDef defs[] = {
 };
 
 int exec_probe(PyObject* module) {
-    return guarded_int([&]() -> int {
+    return guarded_int(module, [&]() -> int {
+        init_module_state(module);
+        ModuleScope scope(module);
         if (PyModule_AddFunctions(module, defs) != 0) throw PythonError{};
         PyObject* failure = internal_failure_type();
         if (failure == nullptr || PyModule_AddObjectRef(module, "InternalFailure", failure) != 0) throw PythonError{};
-        PyObject* counter = CounterType::type();
+        PyObject* counter = CounterType::create(module);
         if (counter == nullptr || PyModule_AddObjectRef(module, "Counter", counter) != 0) throw PythonError{};
         return 0;
     });
 }
 
 PyModuleDef_Slot slots[] = {{Py_mod_exec, reinterpret_cast<void*>(&exec_probe)}, {0, nullptr}};
-PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_probe", "", 0, nullptr, slots, nullptr, nullptr, nullptr};
+PyModuleDef definition = {PyModuleDef_HEAD_INIT, "_quorlane_probe", "", module_state_size, nullptr, slots,
+                          &traverse_module_state, &clear_module_state, &free_module_state};
 
 }  // namespace
 }  // namespace quorlane::py
