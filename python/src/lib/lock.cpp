@@ -139,6 +139,8 @@ PoolThreadLock::~PoolThreadLock() {
     leave_door();
 }
 
+bool thread_is_ending() { return thread_ending; }
+
 PyObject* call_object(PyObject* callable, PyObject* args, PyObject* kwargs) {
     try {
         return PyObject_Call(callable, args, kwargs);

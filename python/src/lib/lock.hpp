@@ -85,6 +85,9 @@ private:
 PyObject* call_object(PyObject* callable, PyObject* args, PyObject* kwargs = nullptr);
 // The same mark, for the entry guard that sees the unwinding pass.
 void mark_thread_ending();
+// Whether the interpreter has begun to end this thread: its thread state is gone, so
+// nothing on the way out may touch the interpreter.
+bool thread_is_ending();
 
 // The exit hook's part, on the main interpreter's thread with the lock held: no pool
 // thread takes the lock from now on, and those that are taking or holding it are

@@ -20,6 +20,7 @@
 #include "fitness/python_fitness.hpp"
 #include "fitness/truth_value.hpp"
 #include "lib/entry.hpp"
+#include "lib/lock.hpp"
 #include "lib/registry.hpp"
 #include "run/python_hooks.hpp"
 #include "run/problem.hpp"
@@ -152,7 +153,10 @@ public:
         }
         if (Py_EnterRecursiveCall(" while calling run") != 0) throw PythonError{};
     }
-    ~RecursionGuard() { Py_LeaveRecursiveCall(); }
+    // A thread the interpreter ends at exit has no thread state left to count on.
+    ~RecursionGuard() {
+        if (!thread_is_ending()) Py_LeaveRecursiveCall();
+    }
     RecursionGuard(const RecursionGuard&) = delete;
     RecursionGuard& operator=(const RecursionGuard&) = delete;
 };
