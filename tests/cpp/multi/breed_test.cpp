@@ -129,6 +129,27 @@ TEST(Breed, DrawOrder) {
     }
 }
 
+// The settings' own NoCrossover at a crossover rate of 0.9: one decision draw per
+// mating, and children that stay copies of their parents.
+TEST(Breed, NoCrossoverStillDrawsItsDecision) {
+    const Integer kind = value_or_throw(Integer::create(IntegerBound{0, 9}, 3));
+    const auto population = members({{1, 2, 3}, {4, 5, 6}});
+    const Breeding<Integer, op::ListCrossover, op::UniformMutation> breeding{
+        kind, op::ListCrossover(op::NoCrossover{}), op::UniformMutation(rate(1.0)), op::RateSampler::create(0.9),
+        op::RateSampler::create(0.0), false};
+    StreamRng rng = StreamRng::seed_from_u64(8);
+    const StreamRng start = rng;
+    std::uint64_t calls = 0;
+    std::vector<Member<Genes>> offspring;
+    std::vector<Genes> spares;
+    breed::breed(breeding, std::span<const Member<Genes>>(population), 5, rng, [&](StreamRng&) { return calls++ % 2; },
+                 offspring, spares);
+    EXPECT_EQ(draws_between(start, rng), 3u) << "three matings, one decision each";
+    ASSERT_EQ(offspring.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(offspring[i].genome, population[i % 2].genome) << i;
+    EXPECT_EQ(spares.size(), 1u) << "the surplus child's buffer";
+}
+
 // Children copied from their parents and left alone or crossed so that they trade
 // every gene: what they take over.
 TEST(Breed, ChildrenEqualToAParentTakeOverItsEvaluation) {
