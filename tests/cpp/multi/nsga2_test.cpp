@@ -184,6 +184,32 @@ TEST(Nsga2AskTell, RefusedTellsChangeNothing) {
     EXPECT_EQ(a.offspring().size(), 3u);
 }
 
+// Two one-bit members and a crossover that trades every bit, without mutation or
+// duplicate elimination: every child equals a parent and takes over its evaluation,
+// so the ask lists nothing and the tell takes no values.
+TEST(Nsga2AskTell, ChildrenThatAllInheritAreToldWithNothing) {
+    auto s = binary_settings(2, 1, 4);
+    s.initial_genomes = {BinaryGenome{{0}, 1}, BinaryGenome{{1}, 1}};
+    s.variation = {op::ListCrossover(op::UniformCrossover{1.0}), op::BitFlip(rate(1.0)), 1.0, 0.0, false};
+    auto a = value_or_throw(BinaryNsga2<2>::create(std::move(s)));
+    a.ask();
+    const std::vector<Fit> first = {point(0, 1), point(1, 0)};
+    ASSERT_TRUE(a.tell(first).has_value());
+    for (int g = 1; g <= 3; ++g) {
+        const auto asked = a.ask();
+        EXPECT_EQ(asked.size(), 0u);
+        ASSERT_EQ(a.offspring().size(), 2u);
+        for (const auto& child : a.offspring()) EXPECT_TRUE(child.fitness.has_value());
+        ASSERT_TRUE(a.tell({}).has_value());
+        EXPECT_EQ(a.generation(), static_cast<std::uint64_t>(g));
+        EXPECT_EQ(a.evaluations(), 2u);
+        // Copies of one genome may both survive; the front keeps one member per genome.
+        const bool two_genomes = a.population()[0].genome != a.population()[1].genome;
+        EXPECT_EQ(a.front().size(), two_genomes ? 2u : 1u);
+        EXPECT_EQ(a.last_improvement(), 0u) << "the same points are no improvement";
+    }
+}
+
 TEST(Nsga2Survival, CutFronts) {
     struct Case {
         const char* why;
