@@ -184,6 +184,34 @@ TEST(Nsga2AskTell, RefusedTellsChangeNothing) {
     EXPECT_EQ(a.offspring().size(), 3u);
 }
 
+TEST(Nsga2AskTell, CrowdedTournament) {
+    struct Case {
+        const char* why;
+        std::vector<std::uint64_t> ranks;
+        std::vector<double> crowding;
+        int winner;  // 0: the member with the lower rank or larger distance; -1: the tie bit decides
+    };
+    const std::vector<Case> cases = {
+        {"the lower front wins whatever the distances", {1, 0}, {inf, 0.0}, 1},
+        {"same front: the larger distance", {0, 0}, {0.5, 0.25}, 0},
+        {"both +inf: the tie bit", {0, 0}, {inf, inf}, -1},
+        {"a NaN distance: the tie bit", {2, 2}, {nan, 1.0}, -1},
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t seed = 0; seed < 16; ++seed) {
+            StreamRng rng = StreamRng::seed_from_u64(seed);
+            // The replay: i below 2, j below 1 moved past i, then the top bit of one word.
+            StreamRng replay = rng;
+            const std::uint64_t i = replay.below(2);
+            const std::uint64_t j = replay.below(1) >= i ? 1 : 0;
+            std::uint64_t expected = static_cast<std::uint64_t>(c.winner);
+            if (c.winner < 0) expected = (replay.next_u64() >> 63) != 0 ? j : i;
+            EXPECT_EQ(RealNsga2<2>::crowded_tournament(c.ranks, c.crowding, rng), expected) << c.why;
+            EXPECT_EQ(rng, replay) << c.why << ": the tie bit is drawn only for a tie";
+        }
+    }
+}
+
 // Two one-bit members and a crossover that trades every bit, without mutation or
 // duplicate elimination: every child equals a parent and takes over its evaluation,
 // so the ask lists nothing and the tell takes no values.
