@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/genome_hasher.hpp"
 #include "algorithm/genome_ops.hpp"
+#include "core/genome_hasher.hpp"
 #include "core/genome_keys.hpp"
 #include "internal_failure.hpp"
 
