@@ -1,0 +1,282 @@
+#pragma once
+// Every member definition of Nsga2, for the translation units that instantiate it
+// (instances/<kind>.cpp) and code that needs another combination.
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "algorithm/genome_ops.hpp"
+#include "algorithm/storage_limit.hpp"
+#include "internal_failure.hpp"
+#include "multi/breed.hpp"
+#include "multi/front_definitions.hpp"
+#include "multi/nsga2.hpp"
+#include "multi/pareto/crowding.hpp"
+#include "multi/pareto/front_improved.hpp"
+#include "multi/pareto/sort.hpp"
+#include "operator/variation.hpp"
+#include "settings.hpp"
+
+namespace quorlane::multi {
+
+namespace nsga2_detail {
+
+inline Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size) {
+    if (!size) return fail(Error::missing_setting("population_size"));
+    if (*size < 2)
+        return fail(Error::invalid_setting("population_size",
+                                           fmt::format("NSGA-II needs at least 2 individuals, got {}", *size)));
+    return settings::check_at_most_2_24("population_size", *size);
+}
+
+inline Status check_initial_count(std::uint64_t population_size, std::uint64_t count) {
+    if (count > population_size)
+        return fail(Error::invalid_setting(
+            "initial_genomes", fmt::format("at most the population size {}, got {}", population_size, count)));
+    return {};
+}
+
+// The permutation operators index per-gene tables by gene value and some loop until
+// they meet every value, so a list of the right length that is no permutation of
+// 0 .. n - 1 is refused here rather than left to break them.
+inline Status check_initial_genome(const Permutation& kind, const Permutation::Genome& genome) {
+    if (genome.size() != kind.len())
+        return fail(Error::invalid_genome(fmt::format("expected {} genes, got {}", kind.len(), genome.size())));
+    std::vector<bool> seen(genome.size(), false);
+    for (std::uint64_t g : genome) {
+        if (g >= genome.size() || seen[g])
+            return fail(Error::invalid_genome(fmt::format("the genes are no permutation of 0 to {}", kind.len() - 1)));
+        seen[g] = true;
+    }
+    return {};
+}
+
+template <class G>
+Status check_initial_genome(const G& kind, const typename G::Genome& genome) {
+    return algorithm::check_genome(kind, genome);
+}
+
+// K NaN values and violation 0 for a member without an evaluation.
+template <class Member>
+auto point_of(const Member& member) {
+    using Record = typename Member::Record;
+    return member.fitness ? *member.fitness : Record::invalid();
+}
+
+// Survivor entries of one selection: merged index, front number, crowding distance.
+struct Chosen {
+    std::uint64_t index;
+    std::uint64_t rank;
+    double distance;
+};
+
+}  // namespace nsga2_detail
+
+template <class G, class C, class M, std::size_t K>
+Result<Nsga2<G, C, M, K>> Nsga2<G, C, M, K>::create(Settings settings) {
+    const Result<std::uint64_t> n = nsga2_detail::check_population_size(settings.population_size);
+    if (!n) return fail(n.error());
+    if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
+        return fail(ok.error());
+    const auto& variation = settings.variation;
+    if (auto rates = op::Variation::check_rates(variation.crossover_rate, variation.mutation_rate,
+                                                variation.crossover.recombines());
+        !rates)
+        return fail(rates.error());
+    if (Status ok = nsga2_detail::check_initial_count(*n, settings.initial_genomes.size()); !ok)
+        return fail(ok.error());
+    for (const Genome& genome : settings.initial_genomes)
+        if (Status ok = nsga2_detail::check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+
+    // Drawn only once every check has passed, so a refused construction draws nothing.
+    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    return Nsga2(std::move(settings), *n, seed);
+}
+
+template <class G, class C, class M, std::size_t K>
+Nsga2<G, C, M, K>::Nsga2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+    : breeding_{std::move(settings.genome),
+                std::move(settings.variation.crossover),
+                std::move(settings.variation.mutate),
+                op::RateSampler::create(settings.variation.crossover_rate),
+                op::RateSampler::create(settings.variation.mutation_rate),
+                settings.variation.eliminate_duplicates},
+      objectives_(settings.objectives),
+      population_size_(population_size),
+      crossover_rate_(settings.variation.crossover_rate),
+      mutation_rate_(settings.variation.mutation_rate),
+      seed_(seed),
+      rng_(StreamRng::seed_from_u64(seed)) {
+    // The given genomes first, in their order; the random ones are the first draws of
+    // the stream.
+    population_.reserve(static_cast<std::size_t>(population_size));
+    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
+    while (population_.size() < population_size)
+        population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+}
+
+template <class G, class C, class M, std::size_t K>
+std::uint64_t Nsga2<G, C, M, K>::crowded_tournament(std::span<const std::uint64_t> ranks,
+                                                    std::span<const double> crowding, StreamRng& rng) {
+    const std::uint64_t n = ranks.size();
+    QUORLANE_ENSURE(n >= 2, "a tournament needs two members");
+    const std::uint64_t i = rng.below(n);
+    std::uint64_t j = rng.below(n - 1);
+    if (j >= i) ++j;
+    if (ranks[i] < ranks[j]) return i;
+    if (ranks[j] < ranks[i]) return j;
+    QUORLANE_ENSURE(i < crowding.size() && j < crowding.size(), "every member has a crowding distance");
+    if (crowding[i] > crowding[j]) return i;
+    if (crowding[j] > crowding[i]) return j;
+    return (rng.next_u64() >> 63) != 0 ? j : i;
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Nsga2<G, C, M, K>::ask() -> core::Ask<Individual> {
+    if (asked_) return answer();
+    pending_.clear();
+    if (!started_) {
+        pending_.resize(population_.size());
+        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    } else {
+        breed::breed(
+            breeding_, std::span<const Individual>(population_), population_size_, rng_,
+            [this](StreamRng& rng) { return crowded_tournament(ranks_, crowding_, rng); }, offspring_,
+            spare_genomes_);
+        for (std::size_t i = 0; i < offspring_.size(); ++i)
+            if (!offspring_[i].fitness) pending_.push_back(i);
+    }
+    asked_ = true;
+    return answer();
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Nsga2<G, C, M, K>::answer() const -> core::Ask<Individual> {
+    const std::vector<Individual>& list = started_ ? offspring_ : population_;
+    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+}
+
+template <class G, class C, class M, std::size_t K>
+Status Nsga2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+    if (!asked_) return fail(Error::tell_without_ask());
+    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
+    asked_ = false;
+    evaluations_ += values.size();
+    if (!started_) {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            population_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
+        rank_first_population();
+    } else {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            offspring_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
+        ++generation_;
+        select_survivors();
+    }
+    rebuild_front();
+    started_ = true;
+    return {};
+}
+
+template <class G, class C, class M, std::size_t K>
+void Nsga2<G, C, M, K>::rank_first_population() {
+    std::vector<MultiFitness<K>> points;
+    points.reserve(population_.size());
+    for (const Individual& member : population_) points.push_back(nsga2_detail::point_of(member));
+    const std::span<const MultiFitness<K>> all(points);
+    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, pareto::Senses<K>(objectives_));
+    ranks_.assign(population_.size(), 0);
+    crowding_.assign(population_.size(), 0.0);
+    for (std::size_t h = 0; h < fronts.size(); ++h) {
+        const std::vector<double> distances = pareto::crowding_distance<K>(all, fronts[h]);
+        for (std::size_t k = 0; k < fronts[h].size(); ++k) {
+            ranks_[static_cast<std::size_t>(fronts[h][k])] = h;
+            crowding_[static_cast<std::size_t>(fronts[h][k])] = distances[k];
+        }
+    }
+}
+
+template <class G, class C, class M, std::size_t K>
+void Nsga2<G, C, M, K>::select_survivors() {
+    // Parents first, then children: within a front the surviving parents come first.
+    std::vector<Individual> merged = std::move(population_);
+    population_.clear();
+    const std::uint64_t n_old = merged.size();
+    merged.reserve(merged.size() + offspring_.size());
+    for (Individual& child : offspring_) merged.push_back(std::move(child));
+    offspring_.clear();
+
+    std::vector<MultiFitness<K>> points;
+    points.reserve(merged.size());
+    for (const Individual& member : merged) points.push_back(nsga2_detail::point_of(member));
+    const std::span<const MultiFitness<K>> all(points);
+    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, pareto::Senses<K>(objectives_));
+
+    std::vector<nsga2_detail::Chosen> chosen;
+    chosen.reserve(static_cast<std::size_t>(population_size_));
+    for (std::size_t h = 0; h < fronts.size() && chosen.size() < population_size_; ++h) {
+        const pareto::Front& front = fronts[h];
+        const std::vector<double> distances = pareto::crowding_distance<K>(all, front);
+        const std::uint64_t places = population_size_ - chosen.size();
+        if (front.size() <= places) {
+            for (std::size_t k = 0; k < front.size(); ++k) chosen.push_back({front[k], h, distances[k]});
+            continue;
+        }
+        // The cut front: the largest distances first (IEEE total order), equal
+        // distances by a random key, smallest first.
+        std::vector<std::uint64_t> keys(front.size());
+        for (std::uint64_t& key : keys) key = rng_.next_u64();
+        std::vector<std::size_t> order(front.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            const auto da = fitness_detail::total_order_key(distances[a]);
+            const auto db = fitness_detail::total_order_key(distances[b]);
+            if (da != db) return da > db;
+            return keys[a] < keys[b];
+        });
+        for (std::size_t r = 0; r < places; ++r) chosen.push_back({front[order[r]], h, distances[order[r]]});
+    }
+
+    std::vector<bool> marked(merged.size(), false);
+    for (const auto& entry : chosen) {
+        QUORLANE_ENSURE(!marked[entry.index], "every survivor is a different merged member");
+        marked[entry.index] = true;
+    }
+    // The losing children of the previous selection have been seen by the loop.
+    for (Individual& member : discarded_) spare_genomes_.push_back(std::move(member.genome));
+    discarded_.clear();
+    for (std::size_t i = n_old; i < merged.size(); ++i)
+        if (!marked[i]) discarded_.push_back(std::move(merged[i]));
+
+    ranks_.clear();
+    crowding_.clear();
+    population_.reserve(chosen.size());
+    for (const auto& entry : chosen) {
+        Individual& member = merged[entry.index];
+        if (entry.index < n_old) member.grow_older();
+        population_.push_back(std::move(member));
+        ranks_.push_back(entry.rank);
+        crowding_.push_back(entry.distance);
+    }
+    for (std::size_t i = 0; i < n_old; ++i)
+        if (!marked[i]) spare_genomes_.push_back(std::move(merged[i].genome));
+}
+
+template <class G, class C, class M, std::size_t K>
+void Nsga2<G, C, M, K>::rebuild_front() {
+    // The rebuild overwrites the old records, so their points are copied first.
+    std::vector<MultiFitness<K>> old_points;
+    old_points.reserve(front_.size());
+    for (const Individual& member : front_) old_points.push_back(nsga2_detail::point_of(member));
+    store_front<Genome, K>(front_, std::span<const Individual>(population_),
+                           RankedPositions{0, population_.size(), ranks_});
+    std::vector<MultiFitness<K>> new_points;
+    new_points.reserve(front_.size());
+    for (const Individual& member : front_) new_points.push_back(nsga2_detail::point_of(member));
+    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(objectives_)))
+        last_improvement_ = generation_;
+}
+
+}  // namespace quorlane::multi
