@@ -83,15 +83,17 @@ Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Tolerance&& reco
     return BuiltProblem(constrained_entry(kind.tag).make(*tolerance));
 }
 
-Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Wrapper&& record) {
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Wrapper&& record, const std::atomic<bool>* cancel) {
     const std::string_view wrapper = kind.record;
     QUORLANE_ENSURE(record.problem != nullptr, "a wrapper's description holds the wrapped one");
-    auto inner = build_inner_problem(std::move(*record.problem), wrapper);
+    auto inner = build_inner_problem(std::move(*record.problem), wrapper, cancel);
     if (!inner) return refuse(std::move(inner.error()));
     if (wrapper == "Shifted") return box(std::make_unique<Shifted>(Shifted::from_seed(std::move(*inner), record.seed)));
-    auto rotated = Rotated::from_seed(std::move(*inner), record.seed);
-    if (!rotated) return refuse(rotated.error().message());
-    return box(std::make_unique<Rotated>(std::move(*rotated)));
+    const std::atomic<bool> never{false};
+    auto rotated = Rotated::from_seed(std::move(*inner), record.seed, cancel != nullptr ? *cancel : never);
+    if (!rotated) return refuse(std::string(build_cancelled));
+    if (!*rotated) return refuse(rotated->error().message());
+    return box(std::make_unique<Rotated>(std::move(**rotated)));
 }
 
 Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Bits&& record) {
@@ -155,24 +157,33 @@ Built<BuiltProblem> build_kind(const DescriptionKind&, K&& kind) {
 
 }  // namespace
 
-Built<BuiltProblem> parse_problem(std::string_view text) {
+Built<BuiltProblem> parse_problem(std::string_view text, const std::atomic<bool>* cancel) {
     auto config = read_problem_config(text);
     if (!config) return refuse(std::move(config.error()));
-    return build_problem(std::move(*config));
+    return build_problem(std::move(*config), cancel);
 }
 
-Built<BuiltProblem> build_problem(Config config) {
+Built<BuiltProblem> build_problem(Config config, const std::atomic<bool>* cancel) {
     config.check_shape();
     const DescriptionKind& kind = config.kind();
-    return std::visit([&](auto&& record) { return build_kind(kind, std::move(record)); }, std::move(config.data));
+    return std::visit(
+        [&](auto&& record) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record)>, ck::Wrapper>) {
+                return build_kind(kind, std::move(record), cancel);
+            } else {
+                return build_kind(kind, std::move(record));
+            }
+        },
+        std::move(config.data));
 }
 
-Built<BuiltProblem> build_problem(ProblemConfig config) {
-    return std::visit([](auto&& description) { return build_problem(std::move(description)); }, std::move(config));
+Built<BuiltProblem> build_problem(ProblemConfig config, const std::atomic<bool>* cancel) {
+    return std::visit([&](auto&& description) { return build_problem(std::move(description), cancel); },
+                      std::move(config));
 }
 
-Built<BoxedProblem> build_inner_problem(ProblemConfig config, std::string_view wrapper) {
-    auto built = build_problem(std::move(config));
+Built<BoxedProblem> build_inner_problem(ProblemConfig config, std::string_view wrapper, const std::atomic<bool>* cancel) {
+    auto built = build_problem(std::move(config), cancel);
     if (!built) return refuse(std::move(built.error()));
     if (!built->real_coded()) return refuse(fmt::format("{} wraps a single-objective problem on real genomes", wrapper));
     return std::move(std::get<BoxedProblem>(*built));

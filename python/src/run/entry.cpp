@@ -14,7 +14,7 @@
 #include "json/source.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
-#include "problems/build.hpp"
+#include "problem_build.hpp"
 #include "run/context.hpp"
 #include "run/dispatch.hpp"
 #include "run/problem_checks.hpp"
@@ -153,7 +153,7 @@ Ref run_body(const Arguments& args) {
 
     if (problem_text) {
         if (names_balance_task(*problem_text)) raise_value_error(not_available("the balance task"));
-        auto problem = problems::parse_problem(*problem_text);
+        auto problem = parse_problem_released(*problem_text);
         if (!problem) raise_value_error(problem.error());
         if (std::optional<std::string> refused = check_problem(*problem, run)) raise_value_error(*refused);
         context.problem = std::move(*problem);
