@@ -242,10 +242,18 @@ struct Config {
     DescriptionCode code = DescriptionCode::sphere;
     config_kind::Shape data;
 
+    // Defined in description.cpp, where the wrapped description is complete: instantiated
+    // here, the record variant's destructor would destroy an incomplete ProblemConfig.
+    Config() noexcept;
+    Config(DescriptionCode code, config_kind::Shape data) noexcept;
+    Config(Config&& other) noexcept;
+    Config& operator=(Config&& other) noexcept;
+    ~Config();
+
     // The description of a kind with its record; the record must be of the kind's shape.
     template <class Record>
     static Config create(DescriptionCode code, Record record) {
-        Config config{code, config_kind::Shape(std::move(record))};
+        Config config(code, config_kind::Shape(std::move(record)));
         config.check_shape();
         return config;
     }
