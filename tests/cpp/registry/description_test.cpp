@@ -53,6 +53,45 @@ TEST(ProblemDescription, AcceptedForms) {
     for (const Case& c : cases) EXPECT_EQ(read_config(c.text).code, c.kind) << c.text;
 }
 
+// The three spellings of a description: the object form tagged by name, the object form
+// tagged by the kind's code, and the positional array (tag first, then the values in key
+// order). Each row reads to the same description as its object form by name.
+TEST(ProblemDescription, CodeTagsAndArraysReadAsTheNamedForm) {
+    struct Case {
+        std::string text;
+        std::string named;  // the same description, object form by name
+    } cases[] = {
+        {R"({"type": 0, "dimensions": 3})", R"({"type": "sphere", "dimensions": 3})"},
+        {R"([0, 3])", R"({"type": "sphere", "dimensions": 3})"},
+        {R"(["sphere", 3])", R"({"type": "sphere", "dimensions": 3})"},
+        {R"({"type": 12})", R"({"type": "himmelblau"})"},
+        {R"([12])", R"({"type": "himmelblau"})"},
+        {R"({"type": 41, "dimensions": 5, "noisy": true})", R"({"type": "quartic", "dimensions": 5, "noisy": true})"},
+        {R"(["quartic", 5, false])", R"({"type": "quartic", "dimensions": 5, "noisy": false})"},
+        {R"([60, 0.5])", R"({"type": "g03", "tolerance": 0.5})"},
+        {R"({"type": 57, "problem": [4, 2], "seed": 9})",
+         R"({"type": "rotated", "problem": {"type": "rosenbrock", "dimensions": 2}, "seed": 9})"},
+        {R"([93, 3, 4, 1, 2, 3])", R"({"type": "trap", "blocks": 3, "k": 4, "a": 1, "b": 2, "z": 3})"},
+        {R"([97, [1, 2], [3, 4], 2])", R"({"type": "knapsack_items", "weights": [1, 2], "profits": [3, 4], "capacity": 2})"},
+    };
+    for (const Case& c : cases) {
+        auto read = read_problem_config(c.text);
+        auto named = read_problem_config(c.named);
+        ASSERT_TRUE(read && named) << c.text;
+        EXPECT_EQ(problem_config_json(*read), problem_config_json(*named)) << c.text;
+    }
+    // An array that matches no kind is refused like any other value that is no description.
+    const char* refused[] = {
+        R"(["sphere"])", R"(["sphere", 3, 4])", R"([0])", R"([98, 3])", R"(["nope", 3])", R"([12, 1])",
+        R"([[0], 3])", R"(["rotated", ["sphere", 3]])", R"([-1, 3])", R"([0.0, 3])",
+    };
+    for (const char* text : refused) {
+        auto read = read_problem_config(text);
+        ASSERT_FALSE(read) << text;
+        EXPECT_EQ(read.error(), untagged) << text;
+    }
+}
+
 TEST(ProblemDescription, ReadValues) {
     const Config sphere = read_config(R"(["sphere", 10])");
     EXPECT_EQ(std::get<ck::Dimensions>(sphere.data).dimensions, 10u);

@@ -1,5 +1,5 @@
-"""Building a run's problem: the lock is released while a large rotation is drawn, and
-Ctrl-C stops the build."""
+"""A run's built-in problem: the forms of its description, and its build, which releases
+the lock while a large rotation is drawn and stops on Ctrl-C."""
 
 import json
 import os
@@ -19,6 +19,29 @@ def rotated(n, seed=3):
 
 def run_on(problem, n):
     return _quorlane.run(config("de", {"generations": 2}, bounds=[[-5.0, 5.0]] * n), None, problem=problem)
+
+
+@pytest.mark.parametrize("problem", [
+    '{"type": 0, "dimensions": 4}',
+    '["sphere", 4]',
+    '[0, 4]',
+    '{"type": 57, "problem": [0, 4], "seed": 3}',
+    '["rotated", {"type": "sphere", "dimensions": 4}, 3]',
+])
+def test_code_tags_and_arrays_name_the_same_problem(problem):
+    named = {"type": "sphere", "dimensions": 4}
+    if "57" in problem or "rotated" in problem:
+        named = {"type": "rotated", "problem": named, "seed": 3}
+    got, expected = run_on(problem, 4), run_on(json.dumps(named), 4)
+    assert got["best_fitness"] == expected["best_fitness"]
+    assert got["best_genome"].tolist() == expected["best_genome"].tolist()
+
+
+@pytest.mark.parametrize("problem", ['["sphere"]', '["sphere", 4, 5]', '[98, 4]', '["rotated", ["sphere", 4]]', '[]'])
+def test_an_array_of_no_kind_is_refused(problem):
+    with pytest.raises(ValueError) as caught:
+        run_on(problem, 4)
+    assert str(caught.value) == "invalid problem `.`: data did not match any variant of untagged enum Config"
 
 
 def test_interrupt_stops_a_large_rotation():
