@@ -89,8 +89,7 @@ Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Wrapper&& record
     auto inner = build_inner_problem(std::move(*record.problem), wrapper, cancel);
     if (!inner) return refuse(std::move(inner.error()));
     if (wrapper == "Shifted") return box(std::make_unique<Shifted>(Shifted::from_seed(std::move(*inner), record.seed)));
-    const std::atomic<bool> never{false};
-    auto rotated = Rotated::from_seed(std::move(*inner), record.seed, cancel != nullptr ? *cancel : never);
+    auto rotated = Rotated::from_seed(std::move(*inner), record.seed, cancel);
     if (!rotated) return refuse(std::string(build_cancelled));
     if (!*rotated) return refuse(rotated->error().message());
     return box(std::make_unique<Rotated>(std::move(**rotated)));

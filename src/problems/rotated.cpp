@@ -15,9 +15,14 @@ Rotated::Rotated(BoxedProblem inner, std::vector<double> center, std::vector<dou
     QUORLANE_ENSURE(matrix_.size() == center_.size() * center_.size(), "a rotation matrix has n rows of n values");
 }
 
-namespace {
+Result<Rotated> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed) {
+    std::optional<Result<Rotated>> rotated = from_seed(std::move(inner), seed, nullptr);
+    QUORLANE_ENSURE(rotated.has_value(), "a rotation without a cancel flag is never cancelled");
+    return std::move(*rotated);
+}
 
-std::optional<Result<Rotated>> rotate(BoxedProblem inner, std::uint64_t seed, const std::atomic<bool>* cancel) {
+std::optional<Result<Rotated>> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed,
+                                                  const std::atomic<bool>* cancel) {
     std::vector<double> center = transform::rotation_center(*inner);
     const std::uint64_t n = center.size();
     if (n > transform::max_rotation_genes) {
@@ -29,19 +34,6 @@ std::optional<Result<Rotated>> rotate(BoxedProblem inner, std::uint64_t seed, co
     std::optional<std::vector<double>> matrix = transform::random_rotation(n, seed, cancel);
     if (!matrix) return std::nullopt;
     return Rotated(std::move(inner), std::move(center), std::move(*matrix), seed);
-}
-
-}  // namespace
-
-Result<Rotated> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed) {
-    std::optional<Result<Rotated>> rotated = rotate(std::move(inner), seed, nullptr);
-    QUORLANE_ENSURE(rotated.has_value(), "a rotation without a cancel flag is never cancelled");
-    return std::move(*rotated);
-}
-
-std::optional<Result<Rotated>> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed,
-                                                  const std::atomic<bool>& cancel) {
-    return rotate(std::move(inner), seed, &cancel);
 }
 
 std::vector<double> Rotated::to_inner(std::span<const double> x) const {
