@@ -21,7 +21,7 @@ ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python
   tests/python/test_exit.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
-	bench bench-venv bench-module
+	fuzz-config fuzz-problem fuzz-build bench bench-venv bench-module build-clang
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -115,6 +115,35 @@ fuzz-json:
 	  -Isrc -Itests/cpp/json tests/fuzz/json_reader_fuzz.cpp src/json/*.cpp -lfmt -o build/fuzz/json_reader
 	build/fuzz/json_reader -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
 	  build/fuzz/json_corpus tests/fuzz/json_seeds
+
+# Fuzzing the real readers: the run configuration (fuzz-config) and the problem
+# descriptions with their builder (fuzz-problem), over the core sources they reach,
+# compiled with clang and the address and undefined-behaviour sanitizers (tests/fuzz).
+# The seeds are valid examples; the corpora grow in build/fuzz/<target>_corpus.
+FUZZ_BUILD := build/fuzz/readers
+fuzz-build: deps
+	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzzing needs clang++ with libFuzzer"; exit 1; }
+	$(VENV)/bin/cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
+	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz-config: fuzz-build
+	mkdir -p build/fuzz/config_corpus
+	$(FUZZ_BUILD)/config_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+	  build/fuzz/config_corpus tests/fuzz/config_seeds
+
+fuzz-problem: fuzz-build
+	mkdir -p build/fuzz/problem_corpus
+	$(FUZZ_BUILD)/problem_reader_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
+	  build/fuzz/problem_corpus tests/fuzz/problem_seeds
+
+# The library with clang as well as g++ (core, module and C++ tests, in build/clang);
+# not part of `make test`. CLANG_CXX picks the compiler.
+CLANG_CXX ?= $(FUZZ_CXX)
+build-clang: deps
+	@[ -n "$(CLANG_CXX)" ] || { echo "build-clang needs clang++ (apt-get install clang-19)"; exit 1; }
+	$(VENV)/bin/cmake -S . -B build/clang -G Ninja -DQUORLANE_TESTS=ON -DCMAKE_CXX_COMPILER=$(CLANG_CXX) \
+	  -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
+	$(VENV)/bin/cmake --build build/clang -j $(JOBS)
 
 clean:
 	rm -rf build

@@ -11,10 +11,14 @@ namespace quorlane {
 
 class InternalFailure : public std::runtime_error {
 public:
-    explicit InternalFailure(const std::string& message) : std::runtime_error(message) {}
+    explicit InternalFailure(const std::string& message);
+    // Out of line: the key function, so the vtable and type information are emitted in
+    // internal_failure.cpp alone instead of in every object that throws or catches.
+    ~InternalFailure() override;
 };
 
-[[noreturn]] inline void internal_failure(const std::string& message) { throw InternalFailure(message); }
+// Out of line so that call sites carry a call, not the construction of an exception.
+[[noreturn]] void internal_failure(const std::string& message);
 
 // Checks an invariant in every build type, unlike assert.
 #define QUORLANE_ENSURE(condition, message)                                                        \

@@ -16,7 +16,9 @@ namespace algorithm {
 
 // Compared in config/algorithm.cpp, where Algorithm is complete.
 struct Islands {
-    std::vector<Algorithm> islands{};
+    // No initializer: one would make clang instantiate the vector while Algorithm is
+    // incomplete; an empty vector is the default all the same.
+    std::vector<Algorithm> islands;
     std::optional<Topology> topology{};
     std::optional<std::uint64_t> interval{};  // generations between migrations
     std::optional<std::uint64_t> migrants{};  // sent by each island

@@ -22,6 +22,8 @@ constexpr auto json_schema(type_t<Run>) {
 
 json::Read<Run> read_run(std::string_view text) { return json::read_first<Run>(text); }
 
+std::string run_json(const Run& run) { return json::to_json(run); }
+
 std::string invalid_setting_message(const json::ReadError& fault) {
     return "invalid setting `" + fault.path.text() + "`: " + fault.text();
 }

@@ -43,6 +43,9 @@ struct Run {
 // fault. What follows the record is not examined here.
 json::Read<Run> read_run(std::string_view text);
 
+// The compact JSON of a run record, keys in declaration order; it reads back to the same.
+std::string run_json(const Run& run);
+
 // A fault of the first reading as the user sees it: "invalid setting `{path}`: {fault}".
 std::string invalid_setting_message(const json::ReadError& fault);
 

@@ -61,50 +61,49 @@ Built<BuiltProblem> scalable(std::string_view tag, std::uint64_t dimensions, std
     return BuiltProblem(entry.make(*n));
 }
 
-template <std::size_t C>
-Built<BuiltProblem> build_kind(ck::Dimensions<C>&& kind) {
-    return scalable(description_kinds[C].tag, kind.dimensions, std::nullopt);
+// Each shape's builder gets the kind it was read for beside its record.
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Dimensions&& record) {
+    return scalable(kind.tag, record.dimensions, std::nullopt);
 }
 
-Built<BuiltProblem> build_kind(ck::Quartic&& kind) { return scalable("quartic", kind.dimensions, kind.noisy); }
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Quartic&& record) {
+    return scalable(kind.tag, record.dimensions, record.noisy);
+}
 
-template <std::size_t C>
-Built<BuiltProblem> build_kind(ck::Fieldless<C>&&) {
-    const std::string_view tag = description_kinds[C].tag;
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Fieldless&&) {
+    const std::string_view tag = kind.tag;
     if (tag == gear_train_tag) return BuiltProblem(make_gear_train());
     if (const ClassicFunction* entry = find_classic_function(tag)) return BuiltProblem(entry->make(0));
     return BuiltProblem(constrained_entry(tag).make(cec2006::default_tolerance));
 }
 
-template <std::size_t C>
-Built<BuiltProblem> build_kind(ck::Tolerance<C>&& kind) {
-    auto tolerance = equality_tolerance(kind.tolerance);
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Tolerance&& record) {
+    auto tolerance = equality_tolerance(record.tolerance);
     if (!tolerance) return refuse(std::move(tolerance.error()));
-    return BuiltProblem(constrained_entry(description_kinds[C].tag).make(*tolerance));
+    return BuiltProblem(constrained_entry(kind.tag).make(*tolerance));
 }
 
-template <std::size_t C>
-Built<BuiltProblem> build_kind(ck::Wrapper<C>&& kind) {
-    const std::string_view wrapper = description_kinds[C].record;
-    QUORLANE_ENSURE(kind.problem != nullptr, "a wrapper's description holds the wrapped one");
-    auto inner = build_inner_problem(std::move(*kind.problem), wrapper);
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Wrapper&& record, const std::atomic<bool>* cancel) {
+    const std::string_view wrapper = kind.record;
+    QUORLANE_ENSURE(record.problem != nullptr, "a wrapper's description holds the wrapped one");
+    auto inner = build_inner_problem(std::move(*record.problem), wrapper, cancel);
     if (!inner) return refuse(std::move(inner.error()));
-    if (wrapper == "Shifted") return box(std::make_unique<Shifted>(Shifted::from_seed(std::move(*inner), kind.seed)));
-    auto rotated = Rotated::from_seed(std::move(*inner), kind.seed);
-    if (!rotated) return refuse(rotated.error().message());
-    return box(std::make_unique<Rotated>(std::move(*rotated)));
+    if (wrapper == "Shifted") return box(std::make_unique<Shifted>(Shifted::from_seed(std::move(*inner), record.seed)));
+    auto rotated = Rotated::from_seed(std::move(*inner), record.seed, cancel);
+    if (!rotated) return refuse(std::string(build_cancelled));
+    if (!*rotated) return refuse(rotated->error().message());
+    return box(std::make_unique<Rotated>(std::move(**rotated)));
 }
 
-template <std::size_t C>
-Built<BuiltProblem> build_kind(ck::Bits<C>&& kind) {
-    const bool one_max = description_kinds[C].tag == "one_max";
-    auto bits = check_dimensions(kind.bits, 1, one_max ? "OneMax" : "LeadingOnes", "bits");
+Built<BuiltProblem> build_kind(const DescriptionKind& kind, ck::Bits&& record) {
+    const bool one_max = kind.tag == "one_max";
+    auto bits = check_dimensions(record.bits, 1, one_max ? "OneMax" : "LeadingOnes", "bits");
     if (!bits) return refuse(std::move(bits.error()));
     if (one_max) return box(std::make_unique<binary::OneMax>(*bits));
     return box(std::make_unique<binary::LeadingOnes>(*bits));
 }
 
-Built<BuiltProblem> build_kind(ck::Trap&& kind) {
+Built<BuiltProblem> build_kind(const DescriptionKind&, ck::Trap&& kind) {
     const std::uint64_t k = kind.k, below = k > 0 ? k - 1 : 0;
     auto trap = binary::Trap::create(kind.blocks, k, kind.a.value_or(static_cast<double>(below)),
                                       kind.b.value_or(static_cast<double>(k)), kind.z.value_or(below));
@@ -112,7 +111,7 @@ Built<BuiltProblem> build_kind(ck::Trap&& kind) {
     return box(std::make_unique<binary::Trap>(std::move(*trap)));
 }
 
-Built<BuiltProblem> build_kind(ck::RoyalRoad&& kind) {
+Built<BuiltProblem> build_kind(const DescriptionKind&, ck::RoyalRoad&& kind) {
     auto blocks = check_dimensions(kind.blocks, 1, "RoyalRoad", "blocks");
     if (!blocks) return refuse(std::move(blocks.error()));
     auto size = check_dimensions(kind.block_size, 1, "RoyalRoad", "bits per block");
@@ -129,7 +128,7 @@ Built<BuiltProblem> build_kind(ck::RoyalRoad&& kind) {
     return box(std::make_unique<binary::RoyalRoad>(binary::RoyalRoad::hierarchical(*blocks, *size)));
 }
 
-Built<BuiltProblem> build_kind(ck::NkLandscape&& kind) {
+Built<BuiltProblem> build_kind(const DescriptionKind&, ck::NkLandscape&& kind) {
     auto landscape = binary::NkLandscape::create(kind.n, kind.k, kind.neighborhood, kind.seed);
     if (!landscape) return refuse(landscape.error().message());
     return box(std::make_unique<binary::NkLandscape>(std::move(*landscape)));
@@ -149,7 +148,7 @@ Built<BoxedBinaryProblem> knapsack(const ck::KnapsackItems& kind) {
 
 template <class K>
     requires std::is_same_v<K, ck::Knapsack> || std::is_same_v<K, ck::KnapsackItems>
-Built<BuiltProblem> build_kind(K&& kind) {
+Built<BuiltProblem> build_kind(const DescriptionKind&, K&& kind) {
     auto made = knapsack(kind);
     if (!made) return refuse(std::move(made.error()));
     return BuiltProblem(std::move(*made));
@@ -157,30 +156,41 @@ Built<BuiltProblem> build_kind(K&& kind) {
 
 }  // namespace
 
-Built<BuiltProblem> parse_problem(std::string_view text) {
+Built<BuiltProblem> parse_problem(std::string_view text, const std::atomic<bool>* cancel) {
     auto config = read_problem_config(text);
     if (!config) return refuse(std::move(config.error()));
-    return build_problem(std::move(*config));
+    return build_problem(std::move(*config), cancel);
 }
 
-Built<BuiltProblem> build_problem(Config config) {
-    return std::visit([](auto&& kind) { return build_kind(std::move(kind)); }, std::move(config));
+Built<BuiltProblem> build_problem(Config config, const std::atomic<bool>* cancel) {
+    config.check_shape();
+    const DescriptionKind& kind = config.kind();
+    return std::visit(
+        [&](auto&& record) {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(record)>, ck::Wrapper>) {
+                return build_kind(kind, std::move(record), cancel);
+            } else {
+                return build_kind(kind, std::move(record));
+            }
+        },
+        std::move(config.data));
 }
 
-Built<BuiltProblem> build_problem(ProblemConfig config) {
-    return std::visit([](auto&& description) { return build_problem(std::move(description)); }, std::move(config));
+Built<BuiltProblem> build_problem(ProblemConfig config, const std::atomic<bool>* cancel) {
+    return std::visit([&](auto&& description) { return build_problem(std::move(description), cancel); },
+                      std::move(config));
 }
 
-Built<BoxedProblem> build_inner_problem(ProblemConfig config, std::string_view wrapper) {
-    auto built = build_problem(std::move(config));
+Built<BoxedProblem> build_inner_problem(ProblemConfig config, std::string_view wrapper, const std::atomic<bool>* cancel) {
+    auto built = build_problem(std::move(config), cancel);
     if (!built) return refuse(std::move(built.error()));
     if (!built->real_coded()) return refuse(fmt::format("{} wraps a single-objective problem on real genomes", wrapper));
     return std::move(std::get<BoxedProblem>(*built));
 }
 
 std::optional<Built<BoxedBinaryProblem>> build_knapsack(const Config& config) {
-    if (const auto* kind = std::get_if<ck::Knapsack>(&config)) return knapsack(*kind);
-    if (const auto* kind = std::get_if<ck::KnapsackItems>(&config)) return knapsack(*kind);
+    if (const auto* kind = std::get_if<ck::Knapsack>(&config.data)) return knapsack(*kind);
+    if (const auto* kind = std::get_if<ck::KnapsackItems>(&config.data)) return knapsack(*kind);
     return std::nullopt;
 }
 

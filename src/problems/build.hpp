@@ -3,6 +3,7 @@
 // leaves open, the defaults of unset keys, and the problem constructors. Every refusal
 // is a message for the user; nothing here stops on a description's content.
 
+#include <atomic>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -31,17 +32,22 @@ struct BuiltProblem : std::variant<BoxedProblem, BoxedIntegerProblem, BoxedBinar
 template <class T>
 using Built = std::expected<T, std::string>;
 
+// Building stops with this message once the optional `cancel` flag below is set; the
+// flag is polled during the long parts of a build (the rows of a rotation).
+inline constexpr std::string_view build_cancelled = "building the problem was cancelled";
+
 // The problem a description's text builds: read_problem_config, then build_problem;
 // the message of the first failure of either.
-Built<BuiltProblem> parse_problem(std::string_view text);
+Built<BuiltProblem> parse_problem(std::string_view text, const std::atomic<bool>* cancel = nullptr);
 
 // The description as a problem, or the message of its first failing check.
-Built<BuiltProblem> build_problem(ProblemConfig config);
-Built<BuiltProblem> build_problem(Config config);
+Built<BuiltProblem> build_problem(ProblemConfig config, const std::atomic<bool>* cancel = nullptr);
+Built<BuiltProblem> build_problem(Config config, const std::atomic<bool>* cancel = nullptr);
 
 // The problem a "shifted" or "rotated" description wraps: anything but a real-coded
 // problem is refused with "{wrapper} wraps a single-objective problem on real genomes".
-Built<BoxedProblem> build_inner_problem(ProblemConfig config, std::string_view wrapper);
+Built<BoxedProblem> build_inner_problem(ProblemConfig config, std::string_view wrapper,
+                                        const std::atomic<bool>* cancel = nullptr);
 
 // A "knapsack" or "knapsack_items" description as its problem; none for other kinds.
 std::optional<Built<BoxedBinaryProblem>> build_knapsack(const Config& config);

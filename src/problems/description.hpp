@@ -1,8 +1,9 @@
 #pragma once
-// The description of a built-in single-objective problem as read from JSON: a choice of
-// 98 kinds tagged by "type", each a record of the kind's keys. Reading checks shapes and
-// types only and fills no default; the builder (problems/build.hpp) checks the values
-// and makes the problem.
+// The description of a built-in single-objective problem as read from JSON: one of 98
+// kinds tagged by "type", each a record of the kind's keys. A description is its kind's
+// code and the record of the kind's shape: the 98 kinds share 11 shapes. Reading checks
+// shapes and types only and fills no default; the builder (problems/build.hpp) checks the
+// values and makes the problem.
 
 #include <array>
 #include <cstddef>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,7 +21,7 @@
 
 namespace quorlane::problems {
 
-// What a kind's record holds.
+// What a kind's record holds; the order is that of config_kind::Shape's alternatives.
 enum class DescriptionShape : std::uint8_t {
     dimensions,      // "dimensions"
     fieldless,       // nothing but "type"
@@ -36,127 +36,152 @@ enum class DescriptionShape : std::uint8_t {
     knapsack_items,  // "weights", "profits", "capacity"
 };
 
+// The kinds in code order, as (tag, name in messages, shape): the one list that the code
+// enumeration and the table below are made of.
+#define QUORLANE_DESCRIPTION_KINDS(X) \
+    X(sphere, Sphere, dimensions) \
+    X(axis_parallel_ellipsoid, AxisParallelEllipsoid, dimensions) \
+    X(schwefel_1_2, Schwefel12, dimensions) \
+    X(rastrigin, Rastrigin, dimensions) \
+    X(rosenbrock, Rosenbrock, dimensions) \
+    X(ackley, Ackley, dimensions) \
+    X(griewank, Griewank, dimensions) \
+    X(schwefel_2_26, Schwefel226, dimensions) \
+    X(levy, Levy, dimensions) \
+    X(zakharov, Zakharov, dimensions) \
+    X(styblinski_tang, StyblinskiTang, dimensions) \
+    X(michalewicz, Michalewicz, dimensions) \
+    X(himmelblau, Himmelblau, fieldless) \
+    X(branin, Branin, fieldless) \
+    X(goldstein_price, GoldsteinPrice, fieldless) \
+    X(six_hump_camel, SixHumpCamel, fieldless) \
+    X(hartmann3, Hartmann3, fieldless) \
+    X(hartmann6, Hartmann6, fieldless) \
+    X(shekel5, Shekel5, fieldless) \
+    X(shekel7, Shekel7, fieldless) \
+    X(shekel10, Shekel10, fieldless) \
+    X(easom, Easom, fieldless) \
+    X(eggholder, Eggholder, fieldless) \
+    X(schaffer_f6, SchafferF6, fieldless) \
+    X(schwefel_2_21, Schwefel221, dimensions) \
+    X(schwefel_2_22, Schwefel222, dimensions) \
+    X(dixon_price, DixonPrice, dimensions) \
+    X(trid, Trid, dimensions) \
+    X(powell, Powell, dimensions) \
+    X(beale, Beale, fieldless) \
+    X(booth, Booth, fieldless) \
+    X(matyas, Matyas, fieldless) \
+    X(bohachevsky1, Bohachevsky1, fieldless) \
+    X(bohachevsky2, Bohachevsky2, fieldless) \
+    X(bohachevsky3, Bohachevsky3, fieldless) \
+    X(three_hump_camel, ThreeHumpCamel, fieldless) \
+    X(langermann, Langermann, fieldless) \
+    X(shekel_foxholes, ShekelFoxholes, fieldless) \
+    X(kowalik, Kowalik, fieldless) \
+    X(sum_of_different_powers, SumOfDifferentPowers, dimensions) \
+    X(step, Step, dimensions) \
+    X(quartic, Quartic, quartic) \
+    X(penalized1, Penalized1, dimensions) \
+    X(penalized2, Penalized2, dimensions) \
+    X(high_conditioned_elliptic, HighConditionedElliptic, dimensions) \
+    X(bent_cigar, BentCigar, dimensions) \
+    X(discus, Discus, dimensions) \
+    X(different_powers, DifferentPowers, dimensions) \
+    X(buche_rastrigin, BucheRastrigin, dimensions) \
+    X(non_continuous_rastrigin, NonContinuousRastrigin, dimensions) \
+    X(weierstrass, Weierstrass, dimensions) \
+    X(katsuura, Katsuura, dimensions) \
+    X(happy_cat, HappyCat, dimensions) \
+    X(hg_bat, HgBat, dimensions) \
+    X(schaffer_f7, SchafferF7, dimensions) \
+    X(rotated_hyper_ellipsoid, RotatedHyperEllipsoid, dimensions) \
+    X(shifted, Shifted, wrapper) \
+    X(rotated, Rotated, wrapper) \
+    X(g01, G01, fieldless) \
+    X(g02, G02, fieldless) \
+    X(g03, G03, tolerance) \
+    X(g04, G04, fieldless) \
+    X(g05, G05, tolerance) \
+    X(g06, G06, fieldless) \
+    X(g07, G07, fieldless) \
+    X(g08, G08, fieldless) \
+    X(g09, G09, fieldless) \
+    X(g10, G10, fieldless) \
+    X(g11, G11, tolerance) \
+    X(g12, G12, fieldless) \
+    X(g13, G13, tolerance) \
+    X(g14, G14, tolerance) \
+    X(g15, G15, tolerance) \
+    X(g16, G16, fieldless) \
+    X(g17, G17, tolerance) \
+    X(g18, G18, fieldless) \
+    X(g19, G19, fieldless) \
+    X(g20, G20, tolerance) \
+    X(g21, G21, tolerance) \
+    X(g22, G22, tolerance) \
+    X(g23, G23, tolerance) \
+    X(g24, G24, fieldless) \
+    X(welded_beam, WeldedBeam, fieldless) \
+    X(welded_beam_ragsdell, WeldedBeamRagsdell, fieldless) \
+    X(pressure_vessel, PressureVessel, fieldless) \
+    X(tension_compression_spring, TensionCompressionSpring, fieldless) \
+    X(speed_reducer, SpeedReducer, fieldless) \
+    X(gear_train, GearTrain, fieldless) \
+    X(three_bar_truss, ThreeBarTruss, fieldless) \
+    X(cantilever_beam, CantileverBeam, fieldless) \
+    X(car_side_impact, CarSideImpact, fieldless) \
+    X(one_max, OneMax, bits) \
+    X(leading_ones, LeadingOnes, bits) \
+    X(trap, Trap, trap) \
+    X(royal_road, RoyalRoad, royal_road) \
+    X(nk_landscape, NkLandscape, nk_landscape) \
+    X(knapsack, Knapsack, knapsack) \
+    X(knapsack_items, KnapsackItems, knapsack_items)
+
+// The code of a kind: its position in the list, which a description may also give as
+// its "type". Enumerators are named by the tags.
+enum class DescriptionCode : std::uint8_t {
+#define QUORLANE_DESCRIPTION_CODE(tag, record, shape) tag,
+    QUORLANE_DESCRIPTION_KINDS(QUORLANE_DESCRIPTION_CODE)
+#undef QUORLANE_DESCRIPTION_CODE
+};
+
 struct DescriptionKind {
     std::string_view tag;     // the "type" value
     std::string_view record;  // the kind's name in messages, "struct variant Config::{record}"
     DescriptionShape shape;
 };
 
-inline constexpr std::size_t description_kind_count = 98;
+inline constexpr std::array description_kinds = {
+#define QUORLANE_DESCRIPTION_ROW(tag, record, shape) DescriptionKind{#tag, #record, DescriptionShape::shape},
+    QUORLANE_DESCRIPTION_KINDS(QUORLANE_DESCRIPTION_ROW)
+#undef QUORLANE_DESCRIPTION_ROW
+};
 
-// The kinds in declaration order; a kind's position is its code.
-inline constexpr std::array<DescriptionKind, description_kind_count> description_kinds = {{
-    {"sphere", "Sphere", DescriptionShape::dimensions},  // 0
-    {"axis_parallel_ellipsoid", "AxisParallelEllipsoid", DescriptionShape::dimensions},  // 1
-    {"schwefel_1_2", "Schwefel12", DescriptionShape::dimensions},  // 2
-    {"rastrigin", "Rastrigin", DescriptionShape::dimensions},  // 3
-    {"rosenbrock", "Rosenbrock", DescriptionShape::dimensions},  // 4
-    {"ackley", "Ackley", DescriptionShape::dimensions},  // 5
-    {"griewank", "Griewank", DescriptionShape::dimensions},  // 6
-    {"schwefel_2_26", "Schwefel226", DescriptionShape::dimensions},  // 7
-    {"levy", "Levy", DescriptionShape::dimensions},  // 8
-    {"zakharov", "Zakharov", DescriptionShape::dimensions},  // 9
-    {"styblinski_tang", "StyblinskiTang", DescriptionShape::dimensions},  // 10
-    {"michalewicz", "Michalewicz", DescriptionShape::dimensions},  // 11
-    {"himmelblau", "Himmelblau", DescriptionShape::fieldless},  // 12
-    {"branin", "Branin", DescriptionShape::fieldless},  // 13
-    {"goldstein_price", "GoldsteinPrice", DescriptionShape::fieldless},  // 14
-    {"six_hump_camel", "SixHumpCamel", DescriptionShape::fieldless},  // 15
-    {"hartmann3", "Hartmann3", DescriptionShape::fieldless},  // 16
-    {"hartmann6", "Hartmann6", DescriptionShape::fieldless},  // 17
-    {"shekel5", "Shekel5", DescriptionShape::fieldless},  // 18
-    {"shekel7", "Shekel7", DescriptionShape::fieldless},  // 19
-    {"shekel10", "Shekel10", DescriptionShape::fieldless},  // 20
-    {"easom", "Easom", DescriptionShape::fieldless},  // 21
-    {"eggholder", "Eggholder", DescriptionShape::fieldless},  // 22
-    {"schaffer_f6", "SchafferF6", DescriptionShape::fieldless},  // 23
-    {"schwefel_2_21", "Schwefel221", DescriptionShape::dimensions},  // 24
-    {"schwefel_2_22", "Schwefel222", DescriptionShape::dimensions},  // 25
-    {"dixon_price", "DixonPrice", DescriptionShape::dimensions},  // 26
-    {"trid", "Trid", DescriptionShape::dimensions},  // 27
-    {"powell", "Powell", DescriptionShape::dimensions},  // 28
-    {"beale", "Beale", DescriptionShape::fieldless},  // 29
-    {"booth", "Booth", DescriptionShape::fieldless},  // 30
-    {"matyas", "Matyas", DescriptionShape::fieldless},  // 31
-    {"bohachevsky1", "Bohachevsky1", DescriptionShape::fieldless},  // 32
-    {"bohachevsky2", "Bohachevsky2", DescriptionShape::fieldless},  // 33
-    {"bohachevsky3", "Bohachevsky3", DescriptionShape::fieldless},  // 34
-    {"three_hump_camel", "ThreeHumpCamel", DescriptionShape::fieldless},  // 35
-    {"langermann", "Langermann", DescriptionShape::fieldless},  // 36
-    {"shekel_foxholes", "ShekelFoxholes", DescriptionShape::fieldless},  // 37
-    {"kowalik", "Kowalik", DescriptionShape::fieldless},  // 38
-    {"sum_of_different_powers", "SumOfDifferentPowers", DescriptionShape::dimensions},  // 39
-    {"step", "Step", DescriptionShape::dimensions},  // 40
-    {"quartic", "Quartic", DescriptionShape::quartic},  // 41
-    {"penalized1", "Penalized1", DescriptionShape::dimensions},  // 42
-    {"penalized2", "Penalized2", DescriptionShape::dimensions},  // 43
-    {"high_conditioned_elliptic", "HighConditionedElliptic", DescriptionShape::dimensions},  // 44
-    {"bent_cigar", "BentCigar", DescriptionShape::dimensions},  // 45
-    {"discus", "Discus", DescriptionShape::dimensions},  // 46
-    {"different_powers", "DifferentPowers", DescriptionShape::dimensions},  // 47
-    {"buche_rastrigin", "BucheRastrigin", DescriptionShape::dimensions},  // 48
-    {"non_continuous_rastrigin", "NonContinuousRastrigin", DescriptionShape::dimensions},  // 49
-    {"weierstrass", "Weierstrass", DescriptionShape::dimensions},  // 50
-    {"katsuura", "Katsuura", DescriptionShape::dimensions},  // 51
-    {"happy_cat", "HappyCat", DescriptionShape::dimensions},  // 52
-    {"hg_bat", "HgBat", DescriptionShape::dimensions},  // 53
-    {"schaffer_f7", "SchafferF7", DescriptionShape::dimensions},  // 54
-    {"rotated_hyper_ellipsoid", "RotatedHyperEllipsoid", DescriptionShape::dimensions},  // 55
-    {"shifted", "Shifted", DescriptionShape::wrapper},  // 56
-    {"rotated", "Rotated", DescriptionShape::wrapper},  // 57
-    {"g01", "G01", DescriptionShape::fieldless},  // 58
-    {"g02", "G02", DescriptionShape::fieldless},  // 59
-    {"g03", "G03", DescriptionShape::tolerance},  // 60
-    {"g04", "G04", DescriptionShape::fieldless},  // 61
-    {"g05", "G05", DescriptionShape::tolerance},  // 62
-    {"g06", "G06", DescriptionShape::fieldless},  // 63
-    {"g07", "G07", DescriptionShape::fieldless},  // 64
-    {"g08", "G08", DescriptionShape::fieldless},  // 65
-    {"g09", "G09", DescriptionShape::fieldless},  // 66
-    {"g10", "G10", DescriptionShape::fieldless},  // 67
-    {"g11", "G11", DescriptionShape::tolerance},  // 68
-    {"g12", "G12", DescriptionShape::fieldless},  // 69
-    {"g13", "G13", DescriptionShape::tolerance},  // 70
-    {"g14", "G14", DescriptionShape::tolerance},  // 71
-    {"g15", "G15", DescriptionShape::tolerance},  // 72
-    {"g16", "G16", DescriptionShape::fieldless},  // 73
-    {"g17", "G17", DescriptionShape::tolerance},  // 74
-    {"g18", "G18", DescriptionShape::fieldless},  // 75
-    {"g19", "G19", DescriptionShape::fieldless},  // 76
-    {"g20", "G20", DescriptionShape::tolerance},  // 77
-    {"g21", "G21", DescriptionShape::tolerance},  // 78
-    {"g22", "G22", DescriptionShape::tolerance},  // 79
-    {"g23", "G23", DescriptionShape::tolerance},  // 80
-    {"g24", "G24", DescriptionShape::fieldless},  // 81
-    {"welded_beam", "WeldedBeam", DescriptionShape::fieldless},  // 82
-    {"welded_beam_ragsdell", "WeldedBeamRagsdell", DescriptionShape::fieldless},  // 83
-    {"pressure_vessel", "PressureVessel", DescriptionShape::fieldless},  // 84
-    {"tension_compression_spring", "TensionCompressionSpring", DescriptionShape::fieldless},  // 85
-    {"speed_reducer", "SpeedReducer", DescriptionShape::fieldless},  // 86
-    {"gear_train", "GearTrain", DescriptionShape::fieldless},  // 87
-    {"three_bar_truss", "ThreeBarTruss", DescriptionShape::fieldless},  // 88
-    {"cantilever_beam", "CantileverBeam", DescriptionShape::fieldless},  // 89
-    {"car_side_impact", "CarSideImpact", DescriptionShape::fieldless},  // 90
-    {"one_max", "OneMax", DescriptionShape::bits},  // 91
-    {"leading_ones", "LeadingOnes", DescriptionShape::bits},  // 92
-    {"trap", "Trap", DescriptionShape::trap},  // 93
-    {"royal_road", "RoyalRoad", DescriptionShape::royal_road},  // 94
-    {"nk_landscape", "NkLandscape", DescriptionShape::nk_landscape},  // 95
-    {"knapsack", "Knapsack", DescriptionShape::knapsack},  // 96
-    {"knapsack_items", "KnapsackItems", DescriptionShape::knapsack_items},  // 97
-}};
+inline constexpr std::size_t description_kind_count = description_kinds.size();
+static_assert(description_kind_count == 98);
+
+constexpr const DescriptionKind& description_kind(DescriptionCode code) {
+    return description_kinds[static_cast<std::size_t>(code)];
+}
+
+// The code of the kind with this tag, or none.
+constexpr std::optional<DescriptionCode> description_code(std::string_view tag) {
+    for (std::size_t code = 0; code < description_kind_count; ++code) {
+        if (description_kinds[code].tag == tag) return static_cast<DescriptionCode>(code);
+    }
+    return std::nullopt;
+}
 
 struct ProblemConfig;
 
+// The records of the shapes.
 namespace config_kind {
 
-template <std::size_t Code>
 struct Dimensions {
     std::uint64_t dimensions = 0;
 };
-template <std::size_t Code>
 struct Fieldless {};
-template <std::size_t Code>
 struct Tolerance {
     std::optional<double> tolerance;
 };
@@ -165,12 +190,10 @@ struct Quartic {
     bool noisy = false;
 };
 // "shifted" and "rotated": the wrapped description, owned.
-template <std::size_t Code>
 struct Wrapper {
     std::unique_ptr<ProblemConfig> problem;
     std::uint64_t seed = 0;
 };
-template <std::size_t Code>
 struct Bits {
     std::uint64_t bits = 0;
 };
@@ -206,38 +229,38 @@ struct KnapsackItems {
     std::uint64_t capacity = 0;
 };
 
-template <std::size_t Code, DescriptionShape Shape = description_kinds[Code].shape>
-struct KindOf;
-template <std::size_t C> struct KindOf<C, DescriptionShape::dimensions> { using type = Dimensions<C>; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::fieldless> { using type = Fieldless<C>; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::tolerance> { using type = Tolerance<C>; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::quartic> { using type = Quartic; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::wrapper> { using type = Wrapper<C>; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::bits> { using type = Bits<C>; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::trap> { using type = Trap; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::royal_road> { using type = RoyalRoad; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::nk_landscape> { using type = NkLandscape; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::knapsack> { using type = Knapsack; };
-template <std::size_t C> struct KindOf<C, DescriptionShape::knapsack_items> { using type = KnapsackItems; };
-
-template <std::size_t Code>
-using Kind = typename KindOf<Code>::type;
-
-template <std::size_t... C>
-std::variant<Kind<C>...> all_kinds(std::index_sequence<C...>);
+// Alternative i is the record of DescriptionShape i.
+using Shape = std::variant<Dimensions, Fieldless, Tolerance, Quartic, Wrapper, Bits, Trap, RoyalRoad, NkLandscape,
+                           Knapsack, KnapsackItems>;
 
 }  // namespace config_kind
 
-// A single-objective description: alternative i is the kind of code i.
-// Its special members visit all the kinds; they are defined once, in description.cpp.
-struct Config : decltype(config_kind::all_kinds(std::make_index_sequence<description_kind_count>{})) {
-    using variant::variant;
+// A single-objective description: the kind's code and the record of its shape. The
+// record's alternative is always the one of the kind's shape (`create` and the reader
+// keep it so).
+struct Config {
+    DescriptionCode code = DescriptionCode::sphere;
+    config_kind::Shape data;
+
+    // Defined in description.cpp, where the wrapped description is complete: instantiated
+    // here, the record variant's destructor would destroy an incomplete ProblemConfig.
     Config() noexcept;
+    Config(DescriptionCode code, config_kind::Shape data) noexcept;
     Config(Config&& other) noexcept;
     Config& operator=(Config&& other) noexcept;
     ~Config();
 
-    const DescriptionKind& kind() const { return description_kinds[index()]; }
+    // The description of a kind with its record; the record must be of the kind's shape.
+    template <class Record>
+    static Config create(DescriptionCode code, Record record) {
+        Config config(code, config_kind::Shape(std::move(record)));
+        config.check_shape();
+        return config;
+    }
+
+    const DescriptionKind& kind() const { return description_kind(code); }
+    // Throws the internal failure when the record is not of the kind's shape.
+    void check_shape() const;
 };
 
 // Any problem description. Multi-objective descriptions join as a second alternative,
@@ -246,18 +269,22 @@ struct ProblemConfig : std::variant<Config> {
     using variant::variant;
 };
 
-// The code of the kind with this tag, or none.
-constexpr std::optional<std::size_t> description_code(std::string_view tag) {
-    for (std::size_t code = 0; code < description_kind_count; ++code) {
-        if (description_kinds[code].tag == tag) return code;
-    }
-    return std::nullopt;
-}
-
-// Reads the first JSON value of the text as a description; the text after it is not
-// examined. A failure reads "invalid problem `{key path}`: {reason}", the reason of a
+// Why a text is no description: the key path of the fault and its reason, the reason of a
 // well-formed value that is no description being "data did not match any variant of
 // untagged enum Config".
+struct DescriptionFault {
+    std::string path;
+    std::string reason;
+};
+
+// Reads the first JSON value of the text as a description; the text after it is not
+// examined.
+std::expected<ProblemConfig, DescriptionFault> read_problem_description(std::string_view text);
+
+// The same, a failure reading "invalid problem `{key path}`: {reason}".
 std::expected<ProblemConfig, std::string> read_problem_config(std::string_view text);
+
+// The compact JSON object of a description, tagged by name; it reads back to the same.
+std::string problem_config_json(const ProblemConfig& config);
 
 }  // namespace quorlane::problems

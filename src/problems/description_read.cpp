@@ -71,63 +71,62 @@ namespace config_kind {
 
 constexpr std::string_view choice = "Config";
 
-template <std::size_t C>
-constexpr auto json_schema(json::type_t<Dimensions<C>>) {
-    return json::variant_record<Dimensions<C>>(choice, description_kinds[C].record,
-                                               json::field("dimensions", &Dimensions<C>::dimensions, json::usize));
+// The record of each shape, under the name of the kind it is read for.
+constexpr auto shape_schema(json::type_t<Dimensions>, std::string_view name) {
+    return json::variant_record<Dimensions>(choice, name, json::field("dimensions", &Dimensions::dimensions, json::usize));
 }
-template <std::size_t C>
-constexpr auto json_schema(json::type_t<Fieldless<C>>) {
-    return json::variant_record<Fieldless<C>>(choice, description_kinds[C].record);
+constexpr auto shape_schema(json::type_t<Fieldless>, std::string_view name) {
+    return json::variant_record<Fieldless>(choice, name);
 }
-template <std::size_t C>
-constexpr auto json_schema(json::type_t<Tolerance<C>>) {
-    return json::variant_record<Tolerance<C>>(choice, description_kinds[C].record,
-                                              json::field("tolerance", &Tolerance<C>::tolerance));
+constexpr auto shape_schema(json::type_t<Tolerance>, std::string_view name) {
+    return json::variant_record<Tolerance>(choice, name, json::field("tolerance", &Tolerance::tolerance));
 }
-constexpr auto json_schema(json::type_t<Quartic>) {
-    return json::variant_record<Quartic>(choice, "Quartic", json::field("dimensions", &Quartic::dimensions, json::usize),
+constexpr auto shape_schema(json::type_t<Quartic>, std::string_view name) {
+    return json::variant_record<Quartic>(choice, name, json::field("dimensions", &Quartic::dimensions, json::usize),
                                          json::field("noisy", &Quartic::noisy));
 }
-template <std::size_t C>
-constexpr auto json_schema(json::type_t<Wrapper<C>>) {
-    return json::variant_record<Wrapper<C>>(choice, description_kinds[C].record,
-                                            json::field("problem", &Wrapper<C>::problem),
-                                            json::field("seed", &Wrapper<C>::seed));
+constexpr auto shape_schema(json::type_t<Wrapper>, std::string_view name) {
+    return json::variant_record<Wrapper>(choice, name, json::field("problem", &Wrapper::problem),
+                                         json::field("seed", &Wrapper::seed));
 }
-template <std::size_t C>
-constexpr auto json_schema(json::type_t<Bits<C>>) {
-    return json::variant_record<Bits<C>>(choice, description_kinds[C].record,
-                                         json::field("bits", &Bits<C>::bits, json::usize));
+constexpr auto shape_schema(json::type_t<Bits>, std::string_view name) {
+    return json::variant_record<Bits>(choice, name, json::field("bits", &Bits::bits, json::usize));
 }
-constexpr auto json_schema(json::type_t<Trap>) {
-    return json::variant_record<Trap>(choice, "Trap", json::field("blocks", &Trap::blocks, json::usize),
+constexpr auto shape_schema(json::type_t<Trap>, std::string_view name) {
+    return json::variant_record<Trap>(choice, name, json::field("blocks", &Trap::blocks, json::usize),
                                       json::field("k", &Trap::k, json::usize), json::field("a", &Trap::a),
                                       json::field("b", &Trap::b), json::field("z", &Trap::z, json::usize));
 }
-constexpr auto json_schema(json::type_t<RoyalRoad>) {
-    return json::variant_record<RoyalRoad>(choice, "RoyalRoad", json::field("blocks", &RoyalRoad::blocks, json::usize),
+constexpr auto shape_schema(json::type_t<RoyalRoad>, std::string_view name) {
+    return json::variant_record<RoyalRoad>(choice, name, json::field("blocks", &RoyalRoad::blocks, json::usize),
                                            json::field("block_size", &RoyalRoad::block_size, json::usize),
                                            json::field("hierarchical", &RoyalRoad::hierarchical));
 }
-constexpr auto json_schema(json::type_t<NkLandscape>) {
-    return json::variant_record<NkLandscape>(choice, "NkLandscape", json::field("n", &NkLandscape::n, json::usize),
+constexpr auto shape_schema(json::type_t<NkLandscape>, std::string_view name) {
+    return json::variant_record<NkLandscape>(choice, name, json::field("n", &NkLandscape::n, json::usize),
                                              json::field("k", &NkLandscape::k, json::usize),
                                              json::field("neighborhood", &NkLandscape::neighborhood),
                                              json::field("seed", &NkLandscape::seed));
 }
-constexpr auto json_schema(json::type_t<Knapsack>) {
-    return json::variant_record<Knapsack>(choice, "Knapsack", json::field("class", &Knapsack::kind),
+constexpr auto shape_schema(json::type_t<Knapsack>, std::string_view name) {
+    return json::variant_record<Knapsack>(choice, name, json::field("class", &Knapsack::kind),
                                           json::field("items", &Knapsack::items, json::usize),
                                           json::field("range", &Knapsack::range),
                                           json::field("instance", &Knapsack::instance),
                                           json::field("instances", &Knapsack::instances),
                                           json::field("seed", &Knapsack::seed));
 }
-constexpr auto json_schema(json::type_t<KnapsackItems>) {
-    return json::variant_record<KnapsackItems>(choice, "KnapsackItems", json::field("weights", &KnapsackItems::weights),
+constexpr auto shape_schema(json::type_t<KnapsackItems>, std::string_view name) {
+    return json::variant_record<KnapsackItems>(choice, name, json::field("weights", &KnapsackItems::weights),
                                                json::field("profits", &KnapsackItems::profits),
                                                json::field("capacity", &KnapsackItems::capacity));
+}
+
+template <std::size_t... I>
+Shape empty_record(std::size_t shape, std::index_sequence<I...>) {
+    Shape out;
+    (void)((shape == I ? (out.emplace<I>(), true) : false) || ...);
+    return out;
 }
 
 }  // namespace config_kind
@@ -140,18 +139,58 @@ constexpr std::array<std::string_view, description_kind_count> config_tags = [] 
     return tags;
 }();
 
+// Tagged by "type" (a kind's tag or its code); the other members, or the elements after
+// the tag, are the record of the kind's shape.
+json::ReadStatus read_config(json::Source& source, Config& out) {
+    return source.tagged(json::ChoiceInfo{"Config", config_tags, description_kind_count},
+                         [&](std::size_t code, json::Source& s) -> json::ReadStatus {
+                             out.code = static_cast<DescriptionCode>(code);
+                             const DescriptionKind& kind = out.kind();
+                             out.data = config_kind::empty_record(static_cast<std::size_t>(kind.shape),
+                                                                  std::make_index_sequence<std::variant_size_v<config_kind::Shape>>{});
+                             return std::visit(
+                                 [&](auto& record) {
+                                     using R = std::remove_cvref_t<decltype(record)>;
+                                     return json::read_as(s, record, shape_schema(json::type<R>, kind.record));
+                                 },
+                                 out.data);
+                         });
+}
+
+void write_config(json::Writer& writer, const Config& config) {
+    const DescriptionKind& kind = config.kind();
+    writer.begin_object();
+    writer.key("type");
+    writer.string(kind.tag);
+    std::visit(
+        [&](const auto& record) {
+            using R = std::remove_cvref_t<decltype(record)>;
+            json::detail::write_fields(writer, record, shape_schema(json::type<R>, kind.record));
+        },
+        config.data);
+    writer.end_object();
+}
+
 }  // namespace
 
-constexpr auto json_schema(json::type_t<Config>) { return json::Tagged<Config, description_kind_count>{"Config", config_tags}; }
+constexpr auto json_schema(json::type_t<Config>) { return json::custom<Config>(&read_config, &write_config); }
 
 // Tried kind by kind on the value as a whole; a text that no kind accepts gets the one
 // message "data did not match any variant of untagged enum Config".
 constexpr auto json_schema(json::type_t<ProblemConfig>) { return json::untagged<ProblemConfig>("Config"); }
 
-std::expected<ProblemConfig, std::string> read_problem_config(std::string_view text) {
+std::expected<ProblemConfig, DescriptionFault> read_problem_description(std::string_view text) {
     auto read = json::read_first<ProblemConfig>(text);
-    if (!read) return std::unexpected(fmt::format("invalid problem `{}`: {}", read.error().path.text(), read.error().text()));
+    if (!read) return std::unexpected(DescriptionFault{read.error().path.text(), read.error().text()});
     return std::move(*read);
 }
+
+std::expected<ProblemConfig, std::string> read_problem_config(std::string_view text) {
+    auto read = read_problem_description(text);
+    if (!read) return std::unexpected(fmt::format("invalid problem `{}`: {}", read.error().path, read.error().reason));
+    return std::move(*read);
+}
+
+std::string problem_config_json(const ProblemConfig& config) { return json::to_json(config); }
 
 }  // namespace quorlane::problems

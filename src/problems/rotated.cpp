@@ -16,6 +16,13 @@ Rotated::Rotated(BoxedProblem inner, std::vector<double> center, std::vector<dou
 }
 
 Result<Rotated> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed) {
+    std::optional<Result<Rotated>> rotated = from_seed(std::move(inner), seed, nullptr);
+    QUORLANE_ENSURE(rotated.has_value(), "a rotation without a cancel flag is never cancelled");
+    return std::move(*rotated);
+}
+
+std::optional<Result<Rotated>> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed,
+                                                  const std::atomic<bool>* cancel) {
     std::vector<double> center = transform::rotation_center(*inner);
     const std::uint64_t n = center.size();
     if (n > transform::max_rotation_genes) {
@@ -24,8 +31,9 @@ Result<Rotated> Rotated::from_seed(BoxedProblem inner, std::uint64_t seed) {
                                    "(at most {} genes)",
                                    n, n * n, transform::max_rotation_genes)));
     }
-    std::vector<double> matrix = transform::random_rotation(n, seed);
-    return Rotated(std::move(inner), std::move(center), std::move(matrix), seed);
+    std::optional<std::vector<double>> matrix = transform::random_rotation(n, seed, cancel);
+    if (!matrix) return std::nullopt;
+    return Rotated(std::move(inner), std::move(center), std::move(*matrix), seed);
 }
 
 std::vector<double> Rotated::to_inner(std::span<const double> x) const {

@@ -3,7 +3,9 @@
 // wrapper evaluates the inner problem at y = M (x - c) + c, so separable functions stop
 // being separable while c, the inner optimum when there is one, stays in place.
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "error.hpp"
@@ -20,6 +22,9 @@ public:
     // its length. Refuses an inner problem of more than transform::max_rotation_genes
     // genes under `problem`: its matrix would take more than 2^24 values.
     static Result<Rotated> from_seed(BoxedProblem inner, std::uint64_t seed);
+    // The same, polling `cancel` (when given) while the matrix is drawn: none once it is set.
+    static std::optional<Result<Rotated>> from_seed(BoxedProblem inner, std::uint64_t seed,
+                                                    const std::atomic<bool>* cancel);
 
     const std::vector<double>& center() const { return center_; }
     const std::vector<double>& matrix() const { return matrix_; }

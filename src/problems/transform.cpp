@@ -17,12 +17,14 @@ std::vector<double> rotation_center(const Problem& problem) {
     return center;
 }
 
-std::vector<double> random_rotation(std::uint64_t n, std::uint64_t seed) {
+std::optional<std::vector<double>> random_rotation(std::uint64_t n, std::uint64_t seed, const std::atomic<bool>* cancel) {
     QUORLANE_ENSURE(n <= max_rotation_genes, "a rotation matrix holds at most 2^24 values");
     StreamRng rng = StreamRng::seed_from_u64(seed).child_stream(2);
     const auto size = static_cast<std::size_t>(n);
     std::vector<double> matrix(size * size, 0.0);
     for (std::size_t i = 0; i < size; ++i) {
+        // A row costs at most 4 n^2 operations: some 50 ms at the largest n.
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return std::nullopt;
         std::span<double> row(matrix.data() + i * size, size);
         for (;;) {
             for (double& value : row) value = rng.standard_normal();
@@ -47,6 +49,10 @@ std::vector<double> random_rotation(std::uint64_t n, std::uint64_t seed) {
         }
     }
     return matrix;
+}
+
+std::vector<double> random_rotation(std::uint64_t n, std::uint64_t seed) {
+    return *random_rotation(n, seed, nullptr);
 }
 
 }  // namespace quorlane::problems::transform

@@ -2,6 +2,7 @@
 // What the shifted and rotated wrappers draw from their seeds: the point a transform
 // turns about, and a random orthogonal matrix.
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -24,6 +25,10 @@ std::vector<double> rotation_center(const Problem& problem);
 // Gram-Schmidt passes and normalised; a row whose norm is not above 1e-8 is drawn
 // again. n above max_rotation_genes is a broken invariant (the callers refuse it).
 std::vector<double> random_rotation(std::uint64_t n, std::uint64_t seed);
+// The same, polling `cancel` before each row and answering none once it is set: the work
+// grows as n^3, about a minute and a half at 4096 genes.
+std::optional<std::vector<double>> random_rotation(std::uint64_t n, std::uint64_t seed,
+                                                   const std::atomic<bool>* cancel);
 
 // The inner optimum's points mapped by `map` and kept when they pass the bounds; the
 // value is proven only when the inner one is and at least one point stays.

@@ -77,9 +77,10 @@ std::optional<std::string> check_problem(const problems::BuiltProblem& problem, 
     return std::nullopt;
 }
 
-std::expected<Problem, std::string> read_problem(std::string_view description, const config::Run& run) {
+std::expected<Problem, std::string> read_problem(std::string_view description, const config::Run& run,
+                                                const std::atomic<bool>* cancel) {
     if (names_balance_task(description)) return std::unexpected(not_available("the balance task"));
-    auto problem = problems::parse_problem(description);
+    auto problem = problems::parse_problem(description, cancel);
     if (!problem) return std::unexpected(std::move(problem.error()));
     if (std::optional<std::string> refused = check_problem(*problem, run)) return std::unexpected(std::move(*refused));
     return Problem{std::move(*problem)};

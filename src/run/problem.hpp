@@ -3,6 +3,7 @@
 // run's configuration (the number of objectives, the sense of the objective, then
 // the genome kind and its size). A refusal is a message.
 
+#include <atomic>
 #include <expected>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ std::optional<std::string> check_problem(const problems::BuiltProblem& problem, 
 
 // The description read, built and checked; a description of the control task is
 // refused as not available yet, before anything else is read.
-std::expected<Problem, std::string> read_problem(std::string_view description, const config::Run& run);
+std::expected<Problem, std::string> read_problem(std::string_view description, const config::Run& run,
+                                                const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quorlane::run

@@ -22,6 +22,7 @@
 #include "lib/entry.hpp"
 #include "lib/lock.hpp"
 #include "lib/registry.hpp"
+#include "problem_build.hpp"
 #include "run/python_hooks.hpp"
 #include "run/problem.hpp"
 #include "run/request.hpp"
@@ -199,7 +200,7 @@ Ref run_body(const Arguments& args) {
     }
 
     if (problem_text) {
-        auto problem = quorlane::run::read_problem(*problem_text, run);
+        auto problem = read_problem_released(*problem_text, run);
         if (!problem) raise_value_error(problem.error());
         request.problem = std::make_shared<const quorlane::run::Problem>(std::move(*problem));
     }

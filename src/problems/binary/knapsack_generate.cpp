@@ -1,6 +1,10 @@
 // The instance classes of the knapsack generator.
 
 #include <limits>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -62,6 +66,60 @@ Status check_class(const KnapsackClassConfig& kind) {
     return {};
 }
 
+// One item of each class, as (weight, profit); the draws come in the order written.
+struct ItemDraw {
+    using Item = std::pair<std::uint64_t, std::uint64_t>;
+
+    StreamRng& rng;
+    std::uint64_t r;  // the range
+    const std::vector<Item>& spanner_set;
+
+    std::uint64_t l() const { return r / 10; }
+    std::uint64_t q() const { return r / 500; }
+    Item plain(KnapsackClassName distribution) {
+        const std::uint64_t w = between(rng, 1, r);
+        return {w, plain_profit(rng, distribution, w, r)};
+    }
+
+    Item operator()(const knapsack_class::Uncorrelated&) { return plain(KnapsackClassName::uncorrelated); }
+    Item operator()(const knapsack_class::WeaklyCorrelated&) { return plain(KnapsackClassName::weakly_correlated); }
+    Item operator()(const knapsack_class::StronglyCorrelated&) { return plain(KnapsackClassName::strongly_correlated); }
+    Item operator()(const knapsack_class::InverseStronglyCorrelated&) {
+        const std::uint64_t p = between(rng, 1, r);
+        return {p + l(), p};
+    }
+    Item operator()(const knapsack_class::AlmostStronglyCorrelated&) {
+        const std::uint64_t w = between(rng, 1, r);
+        return {w, between(rng, w + l() - q(), w + l() + q())};
+    }
+    Item operator()(const knapsack_class::SubsetSum&) {
+        const std::uint64_t w = between(rng, 1, r);
+        return {w, w};
+    }
+    Item operator()(const knapsack_class::UncorrelatedSimilarWeights&) {
+        const std::uint64_t w = between(rng, 100000, 100000 + 100);
+        return {w, between(rng, 1, 1000)};
+    }
+    Item operator()(const knapsack_class::Spanner& c) {
+        const auto& [ws, ps] = spanner_set[between(rng, 0, c.v - 1)];
+        const std::uint64_t a = between(rng, 1, c.m);
+        return {a * ws, a * ps};
+    }
+    Item operator()(const knapsack_class::MultipleStronglyCorrelated& c) {
+        const std::uint64_t w = between(rng, 1, r);
+        return {w, w % c.d == 0 ? w + c.k1 : w + c.k2};
+    }
+    Item operator()(const knapsack_class::ProfitCeiling& c) {
+        const std::uint64_t w = between(rng, 1, r);
+        return {w, c.d * ceil_div(w, c.d)};
+    }
+    Item operator()(const knapsack_class::Circle& c) {
+        const std::uint64_t w = between(rng, 1, r);
+        const u128 arc = u128{c.numerator} * c.numerator * w * (4 * u128{r} - w);
+        return {w, isqrt(arc / (u128{c.denominator} * c.denominator))};
+    }
+};
+
 }  // namespace
 
 Result<Knapsack> Knapsack::generate(const KnapsackClassConfig& kind, std::uint64_t items, std::uint64_t range,
@@ -83,7 +141,7 @@ Result<Knapsack> Knapsack::generate(const KnapsackClassConfig& kind, std::uint64
     if (auto ok = check_class(kind); !ok) return fail(ok.error());
 
     StreamRng rng = StreamRng::seed_from_u64(seed).child_stream(4);
-    const std::uint64_t r = range, l = range / 10, q = range / 500;
+    const std::uint64_t r = range;
 
     std::vector<std::pair<std::uint64_t, std::uint64_t>> spanner_set;
     if (const auto* c = std::get_if<Spanner>(&kind)) {
@@ -96,47 +154,8 @@ Result<Knapsack> Knapsack::generate(const KnapsackClassConfig& kind, std::uint64
     }
 
     std::vector<std::uint64_t> weights(items), profits(items);
-    for (std::uint64_t i = 0; i < items; ++i) {
-        std::uint64_t w = 0, p = 0;
-        switch (kind.index()) {
-            case 0: w = between(rng, 1, r); p = plain_profit(rng, KnapsackClassName::uncorrelated, w, r); break;
-            case 1: w = between(rng, 1, r); p = plain_profit(rng, KnapsackClassName::weakly_correlated, w, r); break;
-            case 2: w = between(rng, 1, r); p = plain_profit(rng, KnapsackClassName::strongly_correlated, w, r); break;
-            case 3: p = between(rng, 1, r); w = p + l; break;
-            case 4: w = between(rng, 1, r); p = between(rng, w + l - q, w + l + q); break;
-            case 5: w = between(rng, 1, r); p = w; break;
-            case 6: w = between(rng, 100000, 100000 + 100); p = between(rng, 1, 1000); break;
-            case 7: {
-                const auto& c = std::get<Spanner>(kind);
-                const auto& [ws, ps] = spanner_set[between(rng, 0, c.v - 1)];
-                const std::uint64_t a = between(rng, 1, c.m);
-                w = a * ws;
-                p = a * ps;
-                break;
-            }
-            case 8: {
-                const auto& c = std::get<MultipleStronglyCorrelated>(kind);
-                w = between(rng, 1, r);
-                p = w % c.d == 0 ? w + c.k1 : w + c.k2;
-                break;
-            }
-            case 9: {
-                const auto& c = std::get<ProfitCeiling>(kind);
-                w = between(rng, 1, r);
-                p = c.d * ceil_div(w, c.d);
-                break;
-            }
-            case 10: {
-                const auto& c = std::get<Circle>(kind);
-                w = between(rng, 1, r);
-                const u128 arc = u128{c.numerator} * c.numerator * w * (4 * u128{r} - w);
-                p = isqrt(arc / (u128{c.denominator} * c.denominator));
-                break;
-            }
-        }
-        weights[i] = w;
-        profits[i] = p;
-    }
+    ItemDraw draw{rng, r, spanner_set};
+    for (std::uint64_t i = 0; i < items; ++i) std::tie(weights[i], profits[i]) = std::visit(draw, kind);
 
     u128 total = 0;
     for (std::uint64_t w : weights) total += w;

@@ -197,7 +197,7 @@ TEST(Knapsack, GeneratedInstancesFollowTheirClass) {
     } cases[] = {
         {Uncorrelated{}, [&](auto w, auto p) { return 1 <= w && w <= r && 1 <= p && p <= r; }},
         {WeaklyCorrelated{},
-         [&](auto w, auto p) { return 1 <= w && w <= r && p >= std::max<std::int64_t>(1, w - l) && p <= w + l; }},
+         [&](auto w, auto p) { return 1 <= w && w <= r && p >= (w > l ? w - l : 1) && p <= w + l; }},
         {StronglyCorrelated{}, [&](auto w, auto p) { return 1 <= w && w <= r && p == w + l; }},
         {InverseStronglyCorrelated{}, [&](auto w, auto p) { return 1 <= p && p <= r && w == p + l; }},
         {AlmostStronglyCorrelated{}, [&](auto w, auto p) { return 1 <= w && w <= r && p + q >= w + l && p <= w + l + q; }},

@@ -149,7 +149,9 @@ TEST(NkLandscape, ExactOptimaEqualBruteForce) {
             for (std::uint64_t mask = 0; mask >> c.n == 0; ++mask) best = std::max(best, exact_sum(nk, mask));
             const auto where = [&] { return ::testing::Message() << "n " << c.n << " k " << c.k << " seed " << seed; };
             EXPECT_EQ(exact_sum(nk, mask_of(nk.exhaustive_optimum())), best) << where();
-            if (c.kind == Neighborhood::adjacent) EXPECT_EQ(exact_sum(nk, mask_of(nk.ring_optimum())), best) << where();
+            if (c.kind == Neighborhood::adjacent) {
+                EXPECT_EQ(exact_sum(nk, mask_of(nk.ring_optimum())), best) << where();
+            }
             const auto optimum = nk.optimum();
             ASSERT_TRUE(optimum) << where();
             ASSERT_EQ(optimum->solutions.size(), 1u);

@@ -318,7 +318,9 @@ TEST(ConstrainedInterface, Citations) {
             const bool has_doi = entry.name != "WeldedBeam" && entry.name != "TensionCompressionSpring" &&
                                  entry.name != "ThreeBarTruss";
             EXPECT_EQ(url.has_value(), has_doi);
-            if (url) EXPECT_EQ(url->substr(0, 16), "https://doi.org/");
+            if (url) {
+                EXPECT_EQ(url->substr(0, 16), "https://doi.org/");
+            }
         }
     }
     EXPECT_EQ(texts.size(), 8u);

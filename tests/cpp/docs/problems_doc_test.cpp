@@ -111,7 +111,7 @@ TEST(ProblemsPage, EveryRowIsTheProblemItDescribes) {
         const std::string description = unticked(row.cells.at(3));
         const std::string& name = row.cells.at(2);
         SCOPED_TRACE(description);
-        EXPECT_EQ(description_code(unticked(row.cells.at(1))), std::stoul(row.cells.at(0)));
+        EXPECT_EQ(description_code(unticked(row.cells.at(1))), static_cast<DescriptionCode>(std::stoul(row.cells.at(0))));
         auto built = parse_problem(description);
         ASSERT_TRUE(built.has_value()) << built.error();
         const std::uint64_t size = std::stoull(row.cells.at(4));

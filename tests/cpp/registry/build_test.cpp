@@ -21,25 +21,29 @@ namespace {
 
 namespace ck = config_kind;
 
-template <std::size_t C, class... A>
+// The record type of a kind.
+template <DescriptionCode C>
+using Record = std::variant_alternative_t<static_cast<std::size_t>(description_kind(C).shape), ck::Shape>;
+
+template <DescriptionCode C, class... A>
 Config make(A&&... args) {
-    return Config(std::in_place_index<C>, ck::Kind<C>{std::forward<A>(args)...});
+    return Config::create(C, Record<C>{std::forward<A>(args)...});
 }
 
-constexpr std::size_t code(std::string_view tag) { return *description_code(tag); }
+constexpr DescriptionCode code(std::string_view tag) { return *description_code(tag); }
 
-template <std::size_t C>
+template <DescriptionCode C>
 ProblemConfig wrap(Config inner, std::uint64_t seed) {
     return ProblemConfig(make<C>(std::make_unique<ProblemConfig>(std::move(inner)), seed));
 }
 
 // A record that every kind accepts, by its shape.
-template <std::size_t C>
+template <DescriptionCode C>
 Config valid() {
-    ck::Kind<C> kind{};
-    constexpr DescriptionShape shape = description_kinds[C].shape;
+    Record<C> kind{};
+    constexpr DescriptionShape shape = description_kind(C).shape;
     if constexpr (shape == DescriptionShape::dimensions || shape == DescriptionShape::quartic) kind.dimensions = 8;
-    if constexpr (shape == DescriptionShape::wrapper) kind.problem = std::make_unique<ProblemConfig>(make<0>(std::uint64_t{4}));
+    if constexpr (shape == DescriptionShape::wrapper) kind.problem = std::make_unique<ProblemConfig>(make<DescriptionCode::sphere>(std::uint64_t{4}));
     if constexpr (shape == DescriptionShape::bits) kind.bits = 20;
     if constexpr (shape == DescriptionShape::trap) {
         kind.blocks = 3;
@@ -64,13 +68,13 @@ Config valid() {
         kind.profits = {3, 4};
         kind.capacity = 2;
     }
-    return Config(std::in_place_index<C>, std::move(kind));
+    return Config::create(C, std::move(kind));
 }
 
 template <std::size_t... C>
 std::vector<Config> every_kind(std::index_sequence<C...>) {
     std::vector<Config> out;
-    (out.push_back(valid<C>()), ...);
+    (out.push_back(valid<static_cast<DescriptionCode>(C)>()), ...);
     return out;
 }
 
@@ -91,7 +95,7 @@ TEST(BuildProblem, EveryKindBuildsItsProblem) {
             EXPECT_TRUE(built->real_coded()) << kind.tag;
             EXPECT_EQ(name_of(*built), expected);
         }
-        if (c >= code("one_max")) {
+        if (c >= static_cast<std::size_t>(code("one_max"))) {
             EXPECT_TRUE(built->bit_string()) << kind.tag;
         }
         if (kind.shape == DescriptionShape::wrapper) {

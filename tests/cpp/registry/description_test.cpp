@@ -15,7 +15,7 @@ namespace quorlane::problems {
 namespace {
 
 namespace ck = config_kind;
-constexpr std::size_t code(std::string_view tag) { return *description_code(tag); }
+constexpr DescriptionCode code(std::string_view tag) { return *description_code(tag); }
 const std::string untagged = "invalid problem `.`: data did not match any variant of untagged enum Config";
 
 Config read_config(const std::string& text) {
@@ -28,7 +28,7 @@ Config read_config(const std::string& text) {
 TEST(ProblemDescription, AcceptedForms) {
     struct Case {
         std::string text;
-        std::size_t kind;
+        DescriptionCode kind;
     } cases[] = {
         {R"({"type": "sphere", "dimensions": 10})", code("sphere")},
         {R"(["sphere", 10])", code("sphere")},
@@ -50,31 +50,70 @@ TEST(ProblemDescription, AcceptedForms) {
         {R"({"type": "shifted", "problem": {"type": "one_max", "bits": 8}, "seed": 1})", code("shifted")},
         {R"(["rotated", ["shifted", ["sphere", 3], 1], 2])", code("rotated")},
     };
-    for (const Case& c : cases) EXPECT_EQ(read_config(c.text).index(), c.kind) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(read_config(c.text).code, c.kind) << c.text;
+}
+
+// The three spellings of a description: the object form tagged by name, the object form
+// tagged by the kind's code, and the positional array (tag first, then the values in key
+// order). Each row reads to the same description as its object form by name.
+TEST(ProblemDescription, CodeTagsAndArraysReadAsTheNamedForm) {
+    struct Case {
+        std::string text;
+        std::string named;  // the same description, object form by name
+    } cases[] = {
+        {R"({"type": 0, "dimensions": 3})", R"({"type": "sphere", "dimensions": 3})"},
+        {R"([0, 3])", R"({"type": "sphere", "dimensions": 3})"},
+        {R"(["sphere", 3])", R"({"type": "sphere", "dimensions": 3})"},
+        {R"({"type": 12})", R"({"type": "himmelblau"})"},
+        {R"([12])", R"({"type": "himmelblau"})"},
+        {R"({"type": 41, "dimensions": 5, "noisy": true})", R"({"type": "quartic", "dimensions": 5, "noisy": true})"},
+        {R"(["quartic", 5, false])", R"({"type": "quartic", "dimensions": 5, "noisy": false})"},
+        {R"([60, 0.5])", R"({"type": "g03", "tolerance": 0.5})"},
+        {R"({"type": 57, "problem": [4, 2], "seed": 9})",
+         R"({"type": "rotated", "problem": {"type": "rosenbrock", "dimensions": 2}, "seed": 9})"},
+        {R"([93, 3, 4, 1, 2, 3])", R"({"type": "trap", "blocks": 3, "k": 4, "a": 1, "b": 2, "z": 3})"},
+        {R"([97, [1, 2], [3, 4], 2])", R"({"type": "knapsack_items", "weights": [1, 2], "profits": [3, 4], "capacity": 2})"},
+    };
+    for (const Case& c : cases) {
+        auto read = read_problem_config(c.text);
+        auto named = read_problem_config(c.named);
+        ASSERT_TRUE(read && named) << c.text;
+        EXPECT_EQ(problem_config_json(*read), problem_config_json(*named)) << c.text;
+    }
+    // An array that matches no kind is refused like any other value that is no description.
+    const char* refused[] = {
+        R"(["sphere"])", R"(["sphere", 3, 4])", R"([0])", R"([98, 3])", R"(["nope", 3])", R"([12, 1])",
+        R"([[0], 3])", R"(["rotated", ["sphere", 3]])", R"([-1, 3])", R"([0.0, 3])",
+    };
+    for (const char* text : refused) {
+        auto read = read_problem_config(text);
+        ASSERT_FALSE(read) << text;
+        EXPECT_EQ(read.error(), untagged) << text;
+    }
 }
 
 TEST(ProblemDescription, ReadValues) {
     const Config sphere = read_config(R"(["sphere", 10])");
-    EXPECT_EQ(std::get<ck::Dimensions<0>>(sphere).dimensions, 10u);
-    EXPECT_EQ(std::get<ck::Tolerance<code("g03")>>(read_config(R"({"type": "g03"})")).tolerance, std::nullopt);
-    EXPECT_EQ(std::get<ck::Tolerance<code("g03")>>(read_config(R"({"type": "g03", "tolerance": 1})")).tolerance, 1.0);
+    EXPECT_EQ(std::get<ck::Dimensions>(sphere.data).dimensions, 10u);
+    EXPECT_EQ(std::get<ck::Tolerance>(read_config(R"({"type": "g03"})").data).tolerance, std::nullopt);
+    EXPECT_EQ(std::get<ck::Tolerance>(read_config(R"({"type": "g03", "tolerance": 1})").data).tolerance, 1.0);
 
-    const auto trap = std::get<ck::Trap>(read_config(R"(["trap", 10, 5, null, 7, null])"));
+    const auto trap = std::get<ck::Trap>(read_config(R"(["trap", 10, 5, null, 7, null])").data);
     EXPECT_EQ(trap.blocks, 10u);
     EXPECT_EQ(trap.k, 5u);
     EXPECT_EQ(trap.a, std::nullopt);
     EXPECT_EQ(trap.b, 7.0);
     EXPECT_EQ(trap.z, std::nullopt);
-    EXPECT_EQ(std::get<ck::Trap>(read_config(R"({"type": "trap", "blocks": 1, "k": 2, "a": 1})")).a, 1.0);
+    EXPECT_EQ(std::get<ck::Trap>(read_config(R"({"type": "trap", "blocks": 1, "k": 2, "a": 1})").data).a, 1.0);
 
     const auto nk = std::get<ck::NkLandscape>(
-        read_config(R"({"type": "nk_landscape", "n": 20, "k": 3, "neighborhood": {"random": null}, "seed": 5})"));
+        read_config(R"({"type": "nk_landscape", "n": 20, "k": 3, "neighborhood": {"random": null}, "seed": 5})").data);
     EXPECT_EQ(nk.neighborhood, binary::Neighborhood::random);
     EXPECT_EQ(nk.seed, 5u);
 
     const auto knapsack = std::get<ck::Knapsack>(read_config(
         R"({"type": "knapsack", "class": ["spanner", 2, 10, "weakly_correlated"], "items": 100, "range": 1000,
-            "instance": 1, "instances": 100, "seed": 1})"));
+            "instance": 1, "instances": 100, "seed": 1})").data);
     const auto& spanner = std::get<binary::knapsack_class::Spanner>(knapsack.kind);
     EXPECT_EQ(spanner.v, 2u);
     EXPECT_EQ(spanner.m, 10u);
@@ -82,17 +121,17 @@ TEST(ProblemDescription, ReadValues) {
     EXPECT_EQ(knapsack.items, 100u);
     const auto circle = std::get<ck::Knapsack>(read_config(
         R"({"type": "knapsack", "class": {"type": "circle", "numerator": 2, "denominator": 3}, "items": 100,
-            "range": 1000, "instance": 1, "instances": 100, "seed": 1})"));
+            "range": 1000, "instance": 1, "instances": 100, "seed": 1})").data);
     EXPECT_EQ(std::get<binary::knapsack_class::Circle>(circle.kind).denominator, 3u);
 
     const auto items = std::get<ck::KnapsackItems>(
-        read_config(R"({"type": "knapsack_items", "weights": [1, 18446744073709551615], "profits": [2, 3], "capacity": 4})"));
+        read_config(R"({"type": "knapsack_items", "weights": [1, 18446744073709551615], "profits": [2, 3], "capacity": 4})").data);
     EXPECT_EQ(items.weights, (std::vector<std::uint64_t>{1, 18446744073709551615u}));
 
-    const auto wrapped = std::get<ck::Wrapper<code("shifted")>>(
-        read_config(R"({"type": "shifted", "problem": {"type": "rastrigin", "dimensions": 10}, "seed": 7})"));
+    const auto wrapped = std::get<ck::Wrapper>(
+        read_config(R"({"type": "shifted", "problem": {"type": "rastrigin", "dimensions": 10}, "seed": 7})").data);
     EXPECT_EQ(wrapped.seed, 7u);
-    EXPECT_EQ(std::get<Config>(*wrapped.problem).index(), code("rastrigin"));
+    EXPECT_EQ(std::get<Config>(*wrapped.problem).code, code("rastrigin"));
 }
 
 TEST(ProblemDescription, RefusedDescriptions) {

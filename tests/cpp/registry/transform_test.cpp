@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <vector>
 
 #include "internal_failure.hpp"
+#include "problems/build.hpp"
 #include "problems/classic.hpp"
 #include "problems/rotated.hpp"
 #include "problems/shifted.hpp"
@@ -259,6 +263,32 @@ TEST(Transform, RotationMatrixIsCapped) {
               "invalid setting `problem`: a rotation of 4097 genes would need a matrix of 16785409 values, "
               "more than 2^24 (at most 4096 genes)");
     EXPECT_THROW(transform::random_rotation(transform::max_rotation_genes + 1, 0), InternalFailure);
+}
+
+TEST(Transform, RotationBuildCanBeCancelled) {
+    std::atomic<bool> cancel{false};
+    // An unset flag changes nothing.
+    EXPECT_EQ(transform::random_rotation(7, 5, &cancel), transform::random_rotation(7, 5));
+    cancel = true;
+    EXPECT_EQ(transform::random_rotation(7, 5, &cancel), std::nullopt);
+    EXPECT_EQ(parse_problem(R"(["rotated", ["sphere", 7], 5])", &cancel).error(), build_cancelled);
+    EXPECT_EQ(parse_problem(R"(["shifted", ["rotated", ["sphere", 7], 5], 1])", &cancel).error(), build_cancelled);
+    // A wrapper without a rotation has nothing to cancel.
+    EXPECT_TRUE(parse_problem(R"(["shifted", ["sphere", 7], 1])", &cancel));
+
+    // The largest rotation (over a minute) stops soon after the flag is set.
+    cancel = false;
+    std::thread canceller([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    auto built = parse_problem(R"(["rotated", ["sphere", 4096], 5])", &cancel);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    canceller.join();
+    ASSERT_FALSE(built);
+    EXPECT_EQ(built.error(), build_cancelled);
+    EXPECT_LT(elapsed, std::chrono::seconds(2));
 }
 
 }  // namespace
