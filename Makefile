@@ -20,7 +20,7 @@ ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python
   tests/python/test_run_algorithms.py tests/python/test_run_callbacks.py tests/python/test_run_recursion.py \
   tests/python/test_exit.py
 
-.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
+.PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json fuzz-checkpoint \
 	bench bench-venv bench-module
 
 system-deps:
@@ -115,6 +115,18 @@ fuzz-json:
 	  -Isrc -Itests/cpp/json tests/fuzz/json_reader_fuzz.cpp src/json/*.cpp -lfmt -o build/fuzz/json_reader
 	build/fuzz/json_reader -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
 	  build/fuzz/json_corpus tests/fuzz/json_seeds
+
+# The checkpoint reader: raw bytes into the reader, and payloads framed with a correct
+# checksum; the corpus grows in build/fuzz/checkpoint_corpus.
+fuzz-checkpoint:
+	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
+	mkdir -p build/fuzz/checkpoint_corpus
+	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+	  -Isrc tests/fuzz/checkpoint_fuzz.cpp src/checkpoint/*.cpp src/error.cpp src/quoted.cpp -lfmt \
+	  -o build/fuzz/checkpoint_reader
+	build/fuzz/checkpoint_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=build/fuzz/ \
+	  build/fuzz/checkpoint_corpus tests/fuzz/checkpoint_seeds
 
 clean:
 	rm -rf build

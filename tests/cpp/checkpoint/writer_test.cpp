@@ -167,6 +167,13 @@ TEST(CheckpointWriter, OnTheRealFileSystem) {
     EXPECT_EQ(saved.error().message(), "checkpoint: can't create " + missing + ".tmp: " + errno_text(ENOENT));
     EXPECT_FALSE(fs::exists(dir.path / "out"));
 
+    // A path that is not text shows U+FFFD in its place.
+    const std::string odd = (dir.path / "odd\xFF" / "run.ckpt").string();
+    saved = save(odd, "{}", toy);
+    ASSERT_FALSE(saved.has_value());
+    EXPECT_EQ(saved.error().text(),
+              "can't create " + (dir.path / "odd\xEF\xBF\xBD" / "run.ckpt.tmp").string() + ": " + errno_text(ENOENT));
+
     // The target is a directory: the rename names the target and the temporary file goes.
     const fs::path as_dir = dir.path / "taken";
     fs::create_directory(as_dir);
