@@ -21,7 +21,7 @@ ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python
   tests/python/test_exit.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
-	fuzz-config fuzz-problem fuzz-build bench bench-venv bench-module build-clang
+	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint bench bench-venv bench-module build-clang
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -144,6 +144,18 @@ build-clang: deps
 	$(VENV)/bin/cmake -S . -B build/clang -G Ninja -DQUORLANE_TESTS=ON -DCMAKE_CXX_COMPILER=$(CLANG_CXX) \
 	  -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
 	$(VENV)/bin/cmake --build build/clang -j $(JOBS)
+
+# The checkpoint reader: raw bytes into the reader, and payloads framed with a correct
+# checksum; the corpus grows in build/fuzz/checkpoint_corpus.
+fuzz-checkpoint:
+	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
+	mkdir -p build/fuzz/checkpoint_corpus
+	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+	  -Isrc tests/fuzz/checkpoint_fuzz.cpp src/checkpoint/*.cpp src/error.cpp src/quoted.cpp -lfmt \
+	  -o build/fuzz/checkpoint_reader
+	build/fuzz/checkpoint_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+	  -artifact_prefix=build/fuzz/ \
+	  build/fuzz/checkpoint_corpus tests/fuzz/checkpoint_seeds
 
 clean:
 	rm -rf build

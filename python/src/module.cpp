@@ -5,7 +5,9 @@
 #include <Python.h>
 
 #include <cstdint>
+#include <string_view>
 
+#include "checkpoint/frame.hpp"
 #include "lib/entry.hpp"
 #include "lib/module_state.hpp"
 #include "lib/registry.hpp"
@@ -13,7 +15,8 @@
 namespace quorlane::py {
 namespace {
 
-constexpr const char* version = "0.13.1";
+// One version text: the module's __version__ is the one checkpoints carry.
+constexpr std::string_view version = checkpoint::library_version;
 
 enum class Row { member, integer, text };
 
@@ -108,7 +111,7 @@ void populate_module(PyObject* module) {
             break;
         }
         case Row::text: {
-            Ref value = Ref::steal(PyUnicode_FromString(version));
+            Ref value = Ref::steal(PyUnicode_FromStringAndSize(version.data(), static_cast<Py_ssize_t>(version.size())));
             QUORLANE_ENSURE(value, "can't create the version string");
             add_attribute(module, row.name, value);
             break;

@@ -16,13 +16,15 @@
 #include "run/messages.hpp"
 #include "run/problem_source.hpp"
 #include "run/record.hpp"
+#include "run/save_entry.hpp"
 #include "run/request.hpp"
 #include "run/stop.hpp"
 
 namespace quorlane::run {
 
-// The first optional hook of the request that this driver does not carry out yet.
-std::optional<std::string> unavailable_request(const Request& request);
+// The first optional hook of the request that this driver does not carry out yet;
+// `saves`: the algorithm type has a checkpoint codec.
+std::optional<std::string> unavailable_request(const Request& request, bool saves);
 
 template <class A>
 Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
@@ -31,23 +33,32 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
     auto stop = stop_condition_from_config(request.stop, true);
     if (!stop) return Refusal{std::move(stop.error())};
-    if (std::optional<std::string> refused = unavailable_request(request)) return Refusal{std::move(*refused)};
+    if (std::optional<std::string> refused = unavailable_request(request, checkpoint::Saveable<A>))
+        return Refusal{std::move(*refused)};
 
     const AbortFlag abort = hooks.abort_flag();
     std::unique_ptr<engine::RunFitness<Genome>> source =
         request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind");
 
+    Engine engine = Engine(std::move(algorithm), *source)
+                        .stop_when(std::move(*stop))
+                        .abort_on(abort)
+                        .parallel(request.parallel)
+                        .observe([&hooks](const typename Engine::View& view) { hooks.observe(view); });
+    if constexpr (checkpoint::Saveable<A>) {
+        if (request.checkpointing.checkpoint)
+            engine = std::move(engine).checkpoint(
+                request.checkpointing.checkpoint_every,
+                [&hooks, &plan = request.checkpointing](const A& a) { return save_entry(hooks, plan, a); });
+    }
+
     struct Carried final : Released {
         Engine engine;
         std::optional<Result<typename Engine::RunOutcome>> result;
         explicit Carried(Engine e) : engine(std::move(e)) {}
         void run() override { result.emplace(engine.run()); }
-    } carried{Engine(std::move(algorithm), *source)
-                  .stop_when(std::move(*stop))
-                  .abort_on(abort)
-                  .parallel(request.parallel)
-                  .observe([&hooks](const typename Engine::View& view) { hooks.observe(view); })};
+    } carried{std::move(engine)};
     hooks.run_released(carried);
     QUORLANE_ENSURE(carried.result.has_value(), "the host carries out the engine's run");
 

@@ -64,6 +64,10 @@ public:
 
     // Calls run.run() once, in whatever state the host runs engines.
     virtual void run_released(Released& run) = 0;
+
+    // Whether an error of the host's callbacks waits to be raised after the run; a
+    // checkpoint is not written then. Called from the engine's thread.
+    virtual bool error_pending() const { return false; }
 };
 
 }  // namespace quorlane::run

@@ -23,6 +23,7 @@ struct ResumeFile {
 };
 
 struct CheckpointPlan {
+    std::string settings;                   // the settings text (run/settings_text.hpp)
     std::optional<std::string> checkpoint;  // the path
     std::uint64_t checkpoint_every = 0;      // meaningful only with a path
     std::optional<ResumeFile> resume;

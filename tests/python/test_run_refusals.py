@@ -86,6 +86,9 @@ CASES = [
     (GOOD, {"problem": b"{}"}, TypeError, "'bytes' object is not an instance of 'str'", "problem"),
     (GOOD, {"checkpoint": 3, "checkpoint_every": 1}, TypeError,
      "expected str, bytes or os.PathLike object, not int", "checkpoint"),
+    (GOOD, {"checkpoint": b"c", "checkpoint_every": 1}, TypeError,
+     "expected a str or an os.PathLike of str, not bytes", "checkpoint"),
+    (GOOD, {"resume": PathLike(b"r")}, TypeError, "expected a str or an os.PathLike of str, not bytes", "resume"),
     (GOOD, {"checkpoint": "c", "checkpoint_every": 1.5}, TypeError,
      "'float' object cannot be interpreted as an integer", "checkpoint_every"),
     (GOOD, {"constraints": None}, TypeError, "'NoneType' object cannot be interpreted as an integer", "constraints"),
@@ -108,6 +111,8 @@ CASES = [
     # what this version does not carry out yet is refused, never ignored
     (GOOD, {"control": print}, ValueError, "`control` is not available yet", None),
     (GOOD, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
+    (GOOD, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
+    (GOOD, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (GOOD, {"gradient": print}, ValueError, "`gradient` is not available yet", None),
     (GOOD, {"on_stage": print}, ValueError, "`on_stage` is not available yet", None),
     (GOOD, {"on_stage_finished": print}, ValueError, "`on_stage_finished` is not available yet", None),

@@ -28,6 +28,7 @@
 #include "run/request.hpp"
 #include "run/result.hpp"
 #include "run/run.hpp"
+#include "run/settings_text.hpp"
 
 namespace quorlane::py::run {
 namespace {
@@ -79,7 +80,12 @@ std::uint64_t to_count(PyObject* o) {
 // A file-system path: a str, bytes or os.PathLike, as the bytes the system takes.
 std::string to_path(PyObject* o) {
     Ref path = Ref::steal(check(PyOS_FSPath(o)));
-    if (PyUnicode_Check(path.get())) path = Ref::steal(check(PyUnicode_EncodeFSDefault(path.get())));
+    // Paths are text: messages show them, and a bytes path has no text to show.
+    if (!PyUnicode_Check(path.get())) {
+        PyErr_SetString(PyExc_TypeError, "expected a str or an os.PathLike of str, not bytes");
+        throw PythonError{};
+    }
+    path = Ref::steal(check(PyUnicode_EncodeFSDefault(path.get())));
     char* data = nullptr;
     Py_ssize_t size = 0;
     if (PyBytes_AsStringAndSize(path.get(), &data, &size) != 0) throw PythonError{};
@@ -198,6 +204,7 @@ Ref run_body(const Arguments& args) {
         std::string bytes = read_file(args.get(p_resume), *resume_path);
         request.checkpointing.resume = quorlane::run::ResumeFile{std::move(*resume_path), std::move(bytes)};
     }
+    request.checkpointing.settings = quorlane::run::settings_text(config_text);
 
     if (problem_text) {
         auto problem = read_problem_released(*problem_text, run);

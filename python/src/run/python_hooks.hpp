@@ -30,6 +30,7 @@ public:
     void observe(const quorlane::run::View<AdaptiveRealGenome>& view) override;
 
     void run_released(quorlane::run::Released& run) override;
+    bool error_pending() const override { return python_->has_error(); }
 
 private:
     const fitness::PythonFitness* python_;

@@ -1,0 +1,167 @@
+#include "checkpoint/file_ops.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "checkpoint/payload.hpp"
+
+namespace quorlane::checkpoint::files {
+
+namespace {
+
+Injection* injection = nullptr;
+
+// Runs `real` unless a fault says otherwise; -1 with errno for an injected failure.
+template <class F>
+long through(Call call, F real) {
+    if (injection != nullptr) {
+        if (const Fault* fault = injection->enter(call)) {
+            if (fault->exit) _exit(86);
+            if (fault->error != 0) {
+                errno = fault->error;
+                return -1;
+            }
+        }
+    }
+    return real();
+}
+
+int do_open(const char* path, int flags, mode_t mode = 0, Call call = Call::Open) {
+    return static_cast<int>(through(call, [&] { return static_cast<long>(::open(path, flags, mode)); }));
+}
+
+long do_write(int fd, const std::uint8_t* data, std::size_t size) {
+    std::size_t cap = size;
+    if (injection != nullptr) {
+        if (const Fault* fault = injection->enter(Call::Write)) {
+            if (fault->exit) _exit(86);
+            if (fault->error != 0) {
+                errno = fault->error;
+                return -1;
+            }
+            cap = std::min(cap, fault->take);
+            if (cap == 0) return 0;
+        }
+    }
+    return ::write(fd, data, cap);
+}
+
+void do_close(int fd) { through(Call::Close, [&] { return static_cast<long>(::close(fd)); }); }
+void do_unlink(const std::string& path) { through(Call::Unlink, [&] { return static_cast<long>(::unlink(path.c_str())); }); }
+
+Error failure(std::string message) { return Error::checkpoint(std::move(message)); }
+
+}  // namespace
+
+Injection::Injection(std::vector<Fault> faults) : faults_(std::move(faults)) { injection = this; }
+Injection::~Injection() { injection = nullptr; }
+
+const Fault* Injection::enter(Call call) {
+    calls_.push_back(call);
+    const unsigned seen = seen_[static_cast<unsigned>(call)]++;
+    for (const Fault& fault : faults_)
+        if (fault.call == call && seen >= fault.skip && (fault.times == 0 || seen < fault.skip + fault.times))
+            return &fault;
+    return nullptr;
+}
+
+std::string os_error_text(int error) {
+    char buffer[256];
+    const char* text = strerror_r(error, buffer, sizeof buffer);
+    return fmt::format("{} (os error {})", text, error);
+}
+
+std::string directory_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+Status replace_file(const std::string& target, const std::function<Bytes()>& image_of) {
+    const std::string tmp = target + ".tmp";
+    const std::string shown_tmp = lossy_utf8(tmp);
+    // Opened untruncated: a second writer on the same path must not cut the file of
+    // the one that holds it; only the holder of the lock truncates.
+    const int fd = do_open(tmp.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        do_unlink(tmp);
+        return fail(failure(fmt::format("can't create {}: {}", shown_tmp, os_error_text(error))));
+    }
+    // Another writer holds the file: fail and leave its file alone.
+    auto lost = [&](int error) {
+        do_close(fd);
+        return fail(failure(fmt::format("can't create {}: {}", shown_tmp, os_error_text(error))));
+    };
+    if (through(Call::Lock, [&] { return static_cast<long>(::flock(fd, LOCK_EX | LOCK_NB)); }) != 0) return lost(errno);
+    // The lock may be on a file that a writer has already renamed into place.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0 || ::lstat(tmp.c_str(), &named) != 0 || held.st_dev != named.st_dev ||
+        held.st_ino != named.st_ino)
+        return lost(EWOULDBLOCK);
+
+    // From here the temporary file is ours: a failure removes it (while still locked).
+    auto abandon = [&](std::string message) {
+        do_unlink(tmp);
+        do_close(fd);
+        return fail(failure(std::move(message)));
+    };
+    if (through(Call::Truncate, [&] { return static_cast<long>(::ftruncate(fd, 0)); }) != 0)
+        return abandon(fmt::format("can't create {}: {}", shown_tmp, os_error_text(errno)));
+
+    {
+        const Bytes image = image_of();
+        // Below the buffer size the image would pass through the writer's buffer;
+        // the two paths name a write that takes nothing differently.
+        const bool buffered = image.size() < 8192;
+        std::size_t done = 0;
+        while (done < image.size()) {
+            const long wrote = do_write(fd, image.data() + done, image.size() - done);
+            if (wrote < 0) {
+                if (errno == EINTR) continue;
+                return abandon(fmt::format("can't write: {}", os_error_text(errno)));
+            }
+            if (wrote == 0)
+                return abandon(buffered ? "can't write: failed to write the buffered data"
+                                        : "can't write: failed to write whole buffer");
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
+    if (through(Call::Sync, [&] { return static_cast<long>(::fsync(fd)); }) != 0)
+        return abandon(fmt::format("can't sync {}: {}", shown_tmp, os_error_text(errno)));
+    if (through(Call::Rename, [&] { return static_cast<long>(::rename(tmp.c_str(), target.c_str())); }) != 0)
+        return abandon(fmt::format("can't replace {}: {}", lossy_utf8(target), os_error_text(errno)));
+
+    // The rename is durable only once the directory is synced. The new file is
+    // complete in place whatever happens now, and the temporary name is no longer
+    // ours to remove.
+    const std::string directory = directory_of(target);
+    auto unsynced = [&](int error) {
+        return fail(failure(fmt::format("can't sync {}: {}", lossy_utf8(directory), os_error_text(error))));
+    };
+    const int dir = do_open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, Call::OpenDir);
+    if (dir < 0) {
+        const int error = errno;
+        do_close(fd);
+        return unsynced(error);
+    }
+    if (through(Call::SyncDir, [&] { return static_cast<long>(::fsync(dir)); }) != 0 && errno != EINVAL) {
+        const int error = errno;
+        do_close(dir);
+        do_close(fd);
+        return unsynced(error);
+    }
+    do_close(dir);
+    do_close(fd);
+    return {};
+}
+
+}  // namespace quorlane::checkpoint::files

@@ -1,0 +1,67 @@
+#pragma once
+// The file operations of the checkpoint writer (POSIX), and the writer itself: the
+// image goes to `target.tmp`, is synced, renamed over the target and the directory
+// synced, so the target always holds the previous file or the complete new one.
+//
+// Tests reach every failure through an injection table: any call fails with any
+// errno, writes come short or take nothing, or the process ends at a call. The
+// table is installed by a scoped object in the test itself; nothing else (no
+// environment variable) switches it on.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "checkpoint/payload.hpp"
+#include "error.hpp"
+
+namespace quorlane::checkpoint::files {
+
+enum class Call : std::uint8_t { Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink };
+
+struct Fault {
+    Call call;
+    int error = 0;                                             // the call fails with this errno
+    std::size_t take = std::numeric_limits<std::size_t>::max();  // Write: most bytes one call takes
+    bool exit = false;                                         // the process ends before the call runs
+    unsigned skip = 0;                                         // calls of this kind that pass first
+    unsigned times = 1;                                        // calls it applies to; 0: all the rest
+};
+
+// Installs `faults` for the calls of this process until destroyed, and records the
+// order of the calls. One at a time; tests only.
+class Injection {
+public:
+    explicit Injection(std::vector<Fault> faults);
+    ~Injection();
+    Injection(const Injection&) = delete;
+    Injection& operator=(const Injection&) = delete;
+
+    const std::vector<Call>& calls() const { return calls_; }
+
+    // Used by the operations: the fault for this call, if any, after recording it.
+    const Fault* enter(Call call);
+
+private:
+    std::vector<Fault> faults_;
+    std::vector<Call> calls_;
+    unsigned seen_[10] = {};
+};
+
+// "{system text} (os error {n})".
+std::string os_error_text(int error);
+
+// The directory a rename within `path`'s directory changes: the text before the
+// last '/', "/" for a file in the root, "." for a bare name.
+std::string directory_of(const std::string& path);
+
+// Writes the image that `image` builds (called once, after the temporary file is
+// open) to `target` through `target.tmp`. Every failure is a Checkpoint error whose
+// message names the step; the target is then as it was and the temporary file gone
+// (except where it belongs to a concurrent writer that holds it).
+Status replace_file(const std::string& target, const std::function<Bytes()>& image);
+
+}  // namespace quorlane::checkpoint::files

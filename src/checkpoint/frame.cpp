@@ -1,0 +1,98 @@
+#include "checkpoint/frame.hpp"
+
+#include <fmt/format.h>
+
+#include <cstring>
+
+namespace quorlane::checkpoint {
+
+namespace {
+
+constexpr std::uint64_t fnv_offset = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t fnv_prime = 0x100000001b3ULL;
+
+std::uint64_t read_le(ByteSpan bytes, std::size_t at, std::size_t width) {
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < width; ++i) v |= static_cast<std::uint64_t>(bytes[at + i]) << (8 * i);
+    return v;
+}
+
+std::string_view text_at(ByteSpan bytes, std::size_t at, std::size_t n) {
+    return {reinterpret_cast<const char*>(bytes.data()) + at, n};
+}
+
+}  // namespace
+
+std::uint64_t fnv1a64(ByteSpan bytes) {
+    std::uint64_t h = fnv_offset;
+    for (std::uint8_t b : bytes) {
+        h ^= b;
+        h *= fnv_prime;
+    }
+    return h;
+}
+
+Bytes frame_image(std::string_view type_name, ByteSpan payload) {
+    // Sized once and filled in place: the image never grows.
+    Bytes image(27 + library_version.size() + type_name.size() + payload.size());
+    std::uint8_t* at = image.data();
+    auto put = [&at](const void* bytes, std::size_t n) {
+        if (n != 0) std::memcpy(at, bytes, n);
+        at += n;
+    };
+    auto put_le = [&at](std::uint64_t v, std::size_t width) {
+        for (std::size_t i = 0; i < width; ++i) *at++ = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(magic.data(), magic.size());
+    put_le(library_version.size(), 1);
+    put(library_version.data(), library_version.size());
+    put_le(type_name.size(), 2);
+    put(type_name.data(), type_name.size());
+    put_le(payload.size(), 8);
+    put(payload.data(), payload.size());
+    put_le(fnv1a64(ByteSpan(image).subspan(8, image.size() - 16)), 8);
+    return image;
+}
+
+Error truncated() { return Error::checkpoint("truncated"); }
+
+Error undecodable(PayloadError error) {
+    return Error::checkpoint(fmt::format("doesn't hold an algorithm of this type: {}", payload_error_text(error)));
+}
+
+Error bytes_left_over() { return Error::checkpoint("doesn't hold an algorithm of this type: bytes left over"); }
+
+// Every comparison is of a field against what is left before the checksum; no two
+// fields are ever added, so no length in the file can wrap a sum.
+Result<ByteSpan> open_frame(ByteSpan file, std::string_view type_name, bool& other_type) {
+    other_type = false;
+    const std::size_t n = file.size();
+    if (n < 8 || std::memcmp(file.data(), magic.data(), 8) != 0)
+        return fail(Error::checkpoint("not a quorlane checkpoint"));
+    if (n < 16) return fail(truncated());
+    if (fnv1a64(file.subspan(8, n - 16)) != read_le(file, n - 8, 8))
+        return fail(Error::checkpoint("corrupted or truncated: the checksum doesn't match"));
+    if (n == 16) return fail(truncated());
+    const std::size_t v = file[8];
+    if (v > n - 17) return fail(truncated());
+    const std::string_view version = text_at(file, 9, v);
+    if (version != library_version)
+        return fail(Error::checkpoint(
+            fmt::format("saved by quorlane {}, but this is quorlane {}: a checkpoint resumes with the version that saved it",
+                        lossy_utf8(version), library_version)));
+    const std::size_t r = n - 17 - v;  // bytes between the version and the checksum
+    if (r < 2) return fail(truncated());
+    const std::size_t name_size = read_le(file, 9 + v, 2);
+    if (name_size > r - 2) return fail(truncated());
+    const std::string_view name = text_at(file, 11 + v, name_size);
+    if (name != type_name) {
+        other_type = true;
+        return fail(Error::checkpoint(fmt::format("holds a {}, not a {}", lossy_utf8(name), type_name)));
+    }
+    const std::size_t s = r - 2 - name_size;  // bytes between the name and the checksum
+    if (s < 8) return fail(truncated());
+    if (read_le(file, 11 + v + name_size, 8) != s - 8) return fail(truncated());
+    return file.subspan(19 + v + name_size, s - 8);
+}
+
+}  // namespace quorlane::checkpoint

@@ -1,0 +1,137 @@
+// libFuzzer target over the checkpoint reader. The first byte picks the road: raw
+// bytes straight into `load` (frame checks first), or the rest as a payload that the
+// harness frames with a correct checksum, so the payload words and the state decoder
+// are reached. A state that decodes must save again and read back equal. Any crash,
+// sanitizer report or broken invariant is a finding. Not part of the test suite:
+// `make fuzz-checkpoint` builds and runs it with clang.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checkpoint/frame.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace fuzz {
+
+using namespace quorlane::checkpoint;
+
+// A state that uses every payload word.
+struct State {
+    std::string label;
+    std::optional<std::uint64_t> small;  // varint u16
+    std::uint32_t choice = 0;            // a variant of three
+    std::int64_t signed_value = 0;
+    unsigned __int128 wide = 0;
+    std::vector<double> values;
+    std::vector<std::int64_t> genes;
+    bool flag = false;
+    std::uint8_t raw[3] = {};
+    friend bool operator==(const State& a, const State& b) {
+        return a.label == b.label && a.small == b.small && a.choice == b.choice && a.signed_value == b.signed_value &&
+               a.wide == b.wide && a.genes == b.genes && a.flag == b.flag && a.raw[0] == b.raw[0] &&
+               a.raw[1] == b.raw[1] && a.raw[2] == b.raw[2] && a.values.size() == b.values.size() &&
+               (a.values.empty() ||
+                std::memcmp(a.values.data(), b.values.data(), a.values.size() * sizeof(double)) == 0);
+    }
+};
+
+void die(const char* what) {
+    std::fprintf(stderr, "broken invariant: %s\n", what);
+    std::abort();
+}
+
+}  // namespace fuzz
+
+template <>
+struct quorlane::checkpoint::Codec<fuzz::State> {
+    using S = fuzz::State;
+    static constexpr std::string_view name = names::cmaes;
+    static void encode(PayloadWriter& out, const S& s) {
+        out.put_string(s.label);
+        out.put_option(s.small.has_value());
+        if (s.small) out.put_varint(*s.small);
+        out.put_variant(s.choice);
+        out.put_zigzag(s.signed_value);
+        out.put_u128(s.wide);
+        out.put_seq(s.values.size());
+        for (double v : s.values) out.put_f64(v);
+        out.put_seq(s.genes.size());
+        for (std::int64_t g : s.genes) out.put_zigzag(g);
+        out.put_bool(s.flag);
+        out.put_bytes(ByteSpan(s.raw, 3));
+    }
+    static Decoded<S> decode(PayloadReader& in) {
+        S s;
+        auto label = in.take_string();
+        if (!label) return reject(label.error());
+        s.label = std::move(*label);
+        auto present = in.take_option();
+        if (!present) return reject(present.error());
+        if (*present) {
+            auto small = in.take_varint(Width::U16);
+            if (!small) return reject(small.error());
+            if (*small > 0xFFFF) fuzz::die("a u16 varint above 65535");
+            s.small = *small;
+        }
+        auto choice = in.take_variant();
+        if (!choice) return reject(choice.error());
+        if (*choice > 2) return reject();
+        s.choice = *choice;
+        auto signed_value = in.take_zigzag();
+        if (!signed_value) return reject(signed_value.error());
+        s.signed_value = *signed_value;
+        auto wide = in.take_u128();
+        if (!wide) return reject(wide.error());
+        s.wide = *wide;
+        auto values = in.take_f64_seq();
+        if (!values) return reject(values.error());
+        s.values = std::move(*values);
+        if (auto genes = in.take_seq_into(s.genes, [](PayloadReader& r) { return r.take_zigzag(); }); !genes)
+            return reject(genes.error());
+        auto flag = in.take_bool();
+        if (!flag) return reject(flag.error());
+        s.flag = *flag;
+        auto raw = in.take_bytes(3);
+        if (!raw) return reject(raw.error());
+        std::memcpy(s.raw, raw->data(), 3);
+        return s;
+    }
+    static bool validate(const S& s) { return s.label.size() < 1000; }
+};
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorlane::checkpoint;
+    if (size == 0) return 0;
+    const ByteSpan rest(data + 1, size - 1);
+    Bytes framed;
+    ByteSpan file = rest;
+    if (data[0] & 1) {
+        framed = frame_image(Codec<fuzz::State>::name, rest);
+        file = framed;
+    }
+    Loaded<fuzz::State> loaded = load<fuzz::State>(file);
+    if (!loaded) {
+        const std::string& text = loaded.error().error.text();
+        if (loaded.error().error.kind() != quorlane::Error::Kind::Checkpoint) fuzz::die("a refusal of another kind");
+        if (loaded.error().other_type != text.starts_with("holds a ")) fuzz::die("the other-type flag and its message");
+        if ((data[0] & 1) && !text.starts_with("doesn't hold an algorithm of this type: "))
+            fuzz::die("a framed payload refused by its frame");
+        return 0;
+    }
+    // Saved again, the state reads back equal.
+    PayloadWriter payload;
+    encode_saved(payload, loaded->settings, loaded->algorithm);
+    const Bytes again = frame_image(Codec<fuzz::State>::name, payload.bytes());
+    Loaded<fuzz::State> reread = load<fuzz::State>(again);
+    if (!reread) fuzz::die("a saved state does not read back");
+    if (reread->settings != loaded->settings || !(reread->algorithm == loaded->algorithm))
+        fuzz::die("a saved state reads back different");
+    return 0;
+}
