@@ -41,7 +41,7 @@ class MultiProblem {
 public:
     static_assert(M >= 2 && M <= 6, "multi-objective problems have 2 to 6 objectives");
     using Genome = GenomeRef<Kind>;
-    static constexpr std::size_t objectives = M;
+    static constexpr std::size_t objective_count = M;
 
     virtual ~MultiProblem() = default;
 
