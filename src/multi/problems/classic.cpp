@@ -121,6 +121,19 @@ std::uint64_t Constr::constraint_count() const { return 2; }
 std::uint64_t Osy::constraint_count() const { return 6; }
 std::uint64_t Tnk::constraint_count() const { return 2; }
 
+// The inequality values of the two-gene problems as lists, exactly as the violation uses them.
+#define QUORLANE_CONSTRAINT_LIST(Type)                                                                         \
+    ConstraintValues Type::constraints(std::span<const double> x) const {                                     \
+        const auto g = constraint_values(x);                                                                   \
+        return {{g.begin(), g.end()}, {}};                                                                     \
+    }
+QUORLANE_CONSTRAINT_LIST(Bnh)
+QUORLANE_CONSTRAINT_LIST(Srn)
+QUORLANE_CONSTRAINT_LIST(Constr)
+QUORLANE_CONSTRAINT_LIST(Tnk)
+QUORLANE_CONSTRAINT_LIST(Osy)
+#undef QUORLANE_CONSTRAINT_LIST
+
 // FON.
 
 FonsecaFleming FonsecaFleming::create(std::uint64_t variables) {
@@ -155,15 +168,15 @@ std::optional<std::vector<Point2>> FonsecaFleming::optimal_front(std::uint64_t p
 
 Real Bnh::bounds() const { return square_bounds(2, -15.0, 30.0); }
 
-ConstraintValues Bnh::constraints(std::span<const double> x) const {
-    require_genes(name(), 2, x.size());
-    return {{(sq(x[0] - 5.0) + x[1] * x[1]) - 25.0, (7.7 - sq(x[0] - 8.0)) - sq(x[1] + 3.0)}, {}};
+std::array<double, 2> Bnh::constraint_values(std::span<const double> x) {
+    require_genes("BNH", 2, x.size());
+    return {(sq(x[0] - 5.0) + x[1] * x[1]) - 25.0, (7.7 - sq(x[0] - 8.0)) - sq(x[1] + 3.0)};
 }
 
 MultiFitness<2> Bnh::evaluate(std::span<const double> x) const {
-    const auto g = constraints(x);
+    const auto g = constraint_values(x);
     return two_objectives((4.0 * x[0]) * x[0] + (4.0 * x[1]) * x[1], sq(x[0] - 5.0) + sq(x[1] - 5.0),
-                          constraint_violation(g.inequalities));
+                          constraint_violation(g));
 }
 
 std::optional<std::vector<Point2>> Bnh::optimal_front(std::uint64_t points) const {
@@ -180,15 +193,15 @@ std::optional<std::vector<Point2>> Bnh::optimal_front(std::uint64_t points) cons
 
 Real Srn::bounds() const { return square_bounds(2, -20.0, 20.0); }
 
-ConstraintValues Srn::constraints(std::span<const double> x) const {
-    require_genes(name(), 2, x.size());
-    return {{(x[1] * x[1] + x[0] * x[0]) - 225.0, (x[0] - 3.0 * x[1]) + 10.0}, {}};
+std::array<double, 2> Srn::constraint_values(std::span<const double> x) {
+    require_genes("SRN", 2, x.size());
+    return {(x[1] * x[1] + x[0] * x[0]) - 225.0, (x[0] - 3.0 * x[1]) + 10.0};
 }
 
 MultiFitness<2> Srn::evaluate(std::span<const double> x) const {
-    const auto g = constraints(x);
+    const auto g = constraint_values(x);
     const Point2 f = srn_objectives(x[0], x[1]);
-    return two_objectives(f[0], f[1], constraint_violation(g.inequalities));
+    return two_objectives(f[0], f[1], constraint_violation(g));
 }
 
 std::optional<std::vector<Point2>> Srn::optimal_front(std::uint64_t points) const {
@@ -224,14 +237,14 @@ Real Constr::bounds() const {
     return table_bounds(table);
 }
 
-ConstraintValues Constr::constraints(std::span<const double> x) const {
-    require_genes(name(), 2, x.size());
-    return {{(6.0 - x[1]) - 9.0 * x[0], (x[1] + 1.0) - 9.0 * x[0]}, {}};
+std::array<double, 2> Constr::constraint_values(std::span<const double> x) {
+    require_genes("CONSTR", 2, x.size());
+    return {(6.0 - x[1]) - 9.0 * x[0], (x[1] + 1.0) - 9.0 * x[0]};
 }
 
 MultiFitness<2> Constr::evaluate(std::span<const double> x) const {
-    const auto g = constraints(x);
-    return two_objectives(x[0], (x[1] + 1.0) / x[0], constraint_violation(g.inequalities));
+    const auto g = constraint_values(x);
+    return two_objectives(x[0], (x[1] + 1.0) / x[0], constraint_violation(g));
 }
 
 std::optional<std::vector<Point2>> Constr::optimal_front(std::uint64_t points) const {
@@ -276,11 +289,6 @@ std::array<double, 6> Osy::constraint_values(std::span<const double> x) {
             (4.0 - sq(x[4] - 3.0)) - x[5]};
 }
 
-ConstraintValues Osy::constraints(std::span<const double> x) const {
-    const auto g = constraint_values(x);
-    return {{g.begin(), g.end()}, {}};
-}
-
 MultiFitness<2> Osy::evaluate(std::span<const double> x) const {
     const auto g = constraint_values(x);
     const Point2 f = objectives(x);
@@ -309,15 +317,16 @@ std::optional<std::vector<Point2>> Osy::optimal_front(std::uint64_t points) cons
 
 Real Tnk::bounds() const { return square_bounds(2, 0.0, pi); }
 
-ConstraintValues Tnk::constraints(std::span<const double> x) const {
-    require_genes(name(), 2, x.size());
+std::array<double, 2> Tnk::constraint_values(std::span<const double> x) {
+    require_genes("TNK", 2, x.size());
     const double g1 = ((math::cos(16.0 * math::atan2(x[0], x[1])) * 0.1 + 1.0) - x[0] * x[0]) - x[1] * x[1];
-    return {{g1, tnk_disc({x[0], x[1]})}, {}};
+    return {g1, tnk_disc({x[0], x[1]})};
 }
 
 MultiFitness<2> Tnk::evaluate(std::span<const double> x) const {
-    const auto g = constraints(x);
-    return two_objectives(x[0], x[1], constraint_violation(g.inequalities));
+    // g2+ + g1+ has the bits of g1+ + g2+: one addition, in either order.
+    const auto g = constraint_values(x);
+    return two_objectives(x[0], x[1], constraint_violation(g));
 }
 
 double Tnk::boundary_angle() {

@@ -54,6 +54,8 @@ public:
     QUORLANE_CLASSIC_OPERATIONS(2)
     QUORLANE_CONSTRAINED_OPERATIONS
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    // g1 and g2 of the first two genes, without allocating.
+    static std::array<double, 2> constraint_values(std::span<const double> x);
 };
 
 class Srn final : public RealProblem<2> {
@@ -61,6 +63,8 @@ public:
     QUORLANE_CLASSIC_OPERATIONS(2)
     QUORLANE_CONSTRAINED_OPERATIONS
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    // g1 and g2 of the first two genes, without allocating.
+    static std::array<double, 2> constraint_values(std::span<const double> x);
 };
 
 class Constr final : public RealProblem<2> {
@@ -68,6 +72,8 @@ public:
     QUORLANE_CLASSIC_OPERATIONS(2)
     QUORLANE_CONSTRAINED_OPERATIONS
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    // g1 and g2 of the first two genes, without allocating.
+    static std::array<double, 2> constraint_values(std::span<const double> x);
 };
 
 class Osy final : public RealProblem<2> {
@@ -85,6 +91,8 @@ public:
     QUORLANE_CLASSIC_OPERATIONS(2)
     QUORLANE_CONSTRAINED_OPERATIONS
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    // g1 and g2 of the first two genes, without allocating.
+    static std::array<double, 2> constraint_values(std::span<const double> x);
     // The first angle from 0 at which the wavy boundary enters the disc constraint.
     static double boundary_angle();
     // k points of the front in ascending f1.

@@ -89,9 +89,8 @@ std::vector<Point2> sample_pieces(std::span<const FrontPiece> pieces, std::uint6
         ++counts[order[i]];
         ++given;
     }
-    std::uint64_t reserve = 0;
-    for (std::uint64_t c : counts) reserve += std::min<std::uint64_t>(c, count);
-    out.reserve(static_cast<std::size_t>(std::min(reserve, count)));
+    // Floors of rounded shares can add up to a point or so more than asked.
+    out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(given, count + n)));
     for (std::size_t i = 0; i < n; ++i) {
         const std::uint64_t c = counts[i];
         if (c == 0) continue;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -70,6 +71,9 @@ protected:
 
 template <std::size_t M>
 using RealProblem = MultiProblem<Real, M>;
+// The owned handle through which callers hold a problem.
+template <class Kind, std::size_t M>
+using BoxedMultiProblem = std::unique_ptr<MultiProblem<Kind, M>>;
 
 // The shared ideal point (all 0) and nadir point (all 1).
 template <std::size_t M>

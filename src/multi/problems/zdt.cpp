@@ -193,8 +193,13 @@ Binary Zdt5::bounds() const {
     return *kind;
 }
 
-std::vector<std::uint64_t> Zdt5::substring_ones(const BinaryGenome& genome) const {
-    const std::uint64_t len = first_bits_ + 5 * substrings_;
+namespace {
+
+// Calls visit(k, ones) for x1 (k = 0) and then each substring (k = 1 .. s), after
+// checking the genome's length and words, so no bit past the end is ever read.
+template <class Visit>
+void count_ones(const BinaryGenome& genome, std::uint64_t first_bits, std::uint64_t substrings, Visit visit) {
+    const std::uint64_t len = first_bits + 5 * substrings;
     if (genome.len != len || genome.words.size() != (len + 63) / 64) {
         internal_failure(fmt::format("ZDT5 takes genomes of {} bits, not {} (in {} words)", len, genome.len,
                                      genome.words.size()));
@@ -204,19 +209,27 @@ std::vector<std::uint64_t> Zdt5::substring_ones(const BinaryGenome& genome) cons
         for (std::uint64_t i = from; i < from + count; ++i) n += (genome.words[i / 64] >> (i % 64)) & 1;
         return n;
     };
+    visit(0, ones(0, first_bits));
+    for (std::uint64_t k = 0; k < substrings; ++k) visit(k + 1, ones(first_bits + 5 * k, 5));
+}
+
+}  // namespace
+
+std::vector<std::uint64_t> Zdt5::substring_ones(const BinaryGenome& genome) const {
     std::vector<std::uint64_t> out;
     out.reserve(static_cast<std::size_t>(substrings_ + 1));
-    out.push_back(ones(0, first_bits_));
-    for (std::uint64_t k = 0; k < substrings_; ++k) out.push_back(ones(first_bits_ + 5 * k, 5));
+    count_ones(genome, first_bits_, substrings_, [&](std::uint64_t, std::uint64_t ones) { out.push_back(ones); });
     return out;
 }
 
 MultiFitness<2> Zdt5::evaluate(const BinaryGenome& genome) const {
-    const auto ones = substring_ones(genome);
-    const double f1 = 1.0 + static_cast<double>(ones[0]);
+    std::uint64_t x1_ones = 0, g = 0;
     // A full substring scores 1, the least; otherwise 2 + its ones.
-    std::uint64_t g = 0;
-    for (std::size_t k = 1; k < ones.size(); ++k) g += ones[k] < 5 ? 2 + ones[k] : 1;
+    count_ones(genome, first_bits_, substrings_, [&](std::uint64_t k, std::uint64_t ones) {
+        if (k == 0) x1_ones = ones;
+        else g += ones < 5 ? 2 + ones : 1;
+    });
+    const double f1 = 1.0 + static_cast<double>(x1_ones);
     return two_objectives(f1, static_cast<double>(g) / f1);
 }
 

@@ -35,28 +35,62 @@ protected:
     std::uint64_t variables_;
 };
 
-#define QUORLANE_ZDT_PROBLEM(Type, extra)                                                            \
-    class Type final : public ZdtProblem {                                                           \
-    public:                                                                                          \
-        static Type create(std::uint64_t variables) { return Type(variables); }                      \
-        std::string_view name() const override;                                                      \
-        MultiFitness<2> evaluate(std::span<const double> x) const override;                          \
-        std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;       \
-        extra                                                                                        \
-    private:                                                                                         \
-        explicit Type(std::uint64_t variables);                                                      \
-    };
+class Zdt1 final : public ZdtProblem {
+public:
+    static Zdt1 create(std::uint64_t variables) { return Zdt1(variables); }
+    std::string_view name() const override;
+    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+private:
+    explicit Zdt1(std::uint64_t variables);
+};
 
-QUORLANE_ZDT_PROBLEM(Zdt1, )
-QUORLANE_ZDT_PROBLEM(Zdt2, )
-QUORLANE_ZDT_PROBLEM(Zdt3, std::optional<Point2> ideal_point() const override;
-                     std::optional<Point2> nadir_point() const override;
-                     // k points evenly spaced in f1 over the five pieces of the front.
-                     static std::vector<Point2> front_sample(std::uint64_t k);)
-QUORLANE_ZDT_PROBLEM(Zdt4, Real bounds() const override;)
-QUORLANE_ZDT_PROBLEM(Zdt6, std::optional<Point2> ideal_point() const override;
-                     std::optional<Point2> nadir_point() const override;)
-#undef QUORLANE_ZDT_PROBLEM
+class Zdt2 final : public ZdtProblem {
+public:
+    static Zdt2 create(std::uint64_t variables) { return Zdt2(variables); }
+    std::string_view name() const override;
+    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+private:
+    explicit Zdt2(std::uint64_t variables);
+};
+
+class Zdt3 final : public ZdtProblem {
+public:
+    static Zdt3 create(std::uint64_t variables) { return Zdt3(variables); }
+    std::string_view name() const override;
+    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    std::optional<Point2> ideal_point() const override;
+    std::optional<Point2> nadir_point() const override;
+    // k points evenly spaced in f1 over the five pieces of the front.
+    static std::vector<Point2> front_sample(std::uint64_t k);
+private:
+    explicit Zdt3(std::uint64_t variables);
+};
+
+class Zdt4 final : public ZdtProblem {
+public:
+    static Zdt4 create(std::uint64_t variables) { return Zdt4(variables); }
+    std::string_view name() const override;
+    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    Real bounds() const override;  // gene 1 in [0, 1], the others in [-5, 5]
+private:
+    explicit Zdt4(std::uint64_t variables);
+};
+
+class Zdt6 final : public ZdtProblem {
+public:
+    static Zdt6 create(std::uint64_t variables) { return Zdt6(variables); }
+    std::string_view name() const override;
+    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+    std::optional<Point2> ideal_point() const override;
+    std::optional<Point2> nadir_point() const override;
+private:
+    explicit Zdt6(std::uint64_t variables);
+};
 
 // ZDT5: x1 of b bits, then s substrings of 5 bits; the genome has exactly b + 5 s bits.
 class Zdt5 final : public MultiProblem<Binary, 2> {
@@ -81,7 +115,6 @@ public:
     std::vector<std::uint64_t> substring_ones(const BinaryGenome& genome) const;
     // The b + 1 Pareto-optimal points (j + 1, s / (j + 1)), j = 0 .. b.
     std::vector<Point2> front_points() const;
-
 private:
     Zdt5(std::uint64_t first_bits, std::uint64_t substrings) : first_bits_(first_bits), substrings_(substrings) {}
     std::uint64_t first_bits_;

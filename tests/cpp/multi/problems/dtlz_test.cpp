@@ -328,5 +328,19 @@ TEST(DtlzVariants, KnownValuesAndFronts) {
     EXPECT_EQ(ScaledDtlz1<5>::create(9).ideal_point(), (Point<5>{0, 0, 0, 0, 0}));
 }
 
+TEST(Dtlz, TwoObjectiveSamplesAreNondominated) {
+    using test_support::mutually_nondominated;
+    EXPECT_TRUE(mutually_nondominated(front_of(Dtlz1<2>::create(6), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(Dtlz2<2>::create(11), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(Dtlz5<2>::create(11), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(Dtlz7<2>::create(21), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(ConvexDtlz2<2>::create(11), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(ScaledDtlz1<2>::create(6), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(ScaledDtlz2<2>::create(11), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(InvertedDtlz1<2>::create(6), 150)));
+    EXPECT_TRUE(mutually_nondominated(front_of(Dtlz2<3>::create(12), 100)));
+    EXPECT_TRUE(mutually_nondominated(front_of(Dtlz7<3>::create(22), 100)));
+}
+
 }  // namespace
 }  // namespace quorlane::multi::problems
