@@ -41,6 +41,7 @@ public:
     std::string_view name() const override;
     MultiFitness<2> evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+
 private:
     explicit Zdt1(std::uint64_t variables);
 };
@@ -51,6 +52,7 @@ public:
     std::string_view name() const override;
     MultiFitness<2> evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
+
 private:
     explicit Zdt2(std::uint64_t variables);
 };
@@ -65,6 +67,7 @@ public:
     std::optional<Point2> nadir_point() const override;
     // k points evenly spaced in f1 over the five pieces of the front.
     static std::vector<Point2> front_sample(std::uint64_t k);
+
 private:
     explicit Zdt3(std::uint64_t variables);
 };
@@ -76,6 +79,7 @@ public:
     MultiFitness<2> evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
     Real bounds() const override;  // gene 1 in [0, 1], the others in [-5, 5]
+
 private:
     explicit Zdt4(std::uint64_t variables);
 };
@@ -88,6 +92,7 @@ public:
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
     std::optional<Point2> ideal_point() const override;
     std::optional<Point2> nadir_point() const override;
+
 private:
     explicit Zdt6(std::uint64_t variables);
 };
@@ -115,6 +120,7 @@ public:
     std::vector<std::uint64_t> substring_ones(const BinaryGenome& genome) const;
     // The b + 1 Pareto-optimal points (j + 1, s / (j + 1)), j = 0 .. b.
     std::vector<Point2> front_points() const;
+
 private:
     Zdt5(std::uint64_t first_bits, std::uint64_t substrings) : first_bits_(first_bits), substrings_(substrings) {}
     std::uint64_t first_bits_;
