@@ -334,6 +334,30 @@ TEST(ClassicProblems, FrontSamplesLieOnTheirFronts) {
     EXPECT_TRUE(mutually_nondominated(Schaffer2().optimal_front(200).value()));
 }
 
+// A two-objective front runs from (ideal f1, nadir f2) to (nadir f1, ideal f2).
+TEST(ClassicProblems, FrontEndsAreTheIdealAndNadirCorners) {
+    const Bnh bnh;
+    const Srn srn;
+    const Constr constr;
+    const Osy osy;
+    const Tnk tnk;
+    const Schaffer1 sch1;
+    const Schaffer2 sch2;
+    const FonsecaFleming fon = FonsecaFleming::create(4);
+    for (const RealProblem<2>* p :
+         std::initializer_list<const RealProblem<2>*>{&bnh, &srn, &constr, &osy, &tnk, &sch1, &sch2, &fon}) {
+        SCOPED_TRACE(p->name());
+        // Enough points that every piece, the closed last one included, gets both ends.
+        const auto front = p->optimal_front(1000).value();
+        const Point2 ideal = p->ideal_point().value(), nadir = p->nadir_point().value();
+        ASSERT_EQ(front.size(), 1000u);
+        EXPECT_NEAR(front.front()[0], ideal[0], 1e-12 * (1 + std::fabs(ideal[0])));
+        EXPECT_NEAR(front.front()[1], nadir[1], 1e-12 * (1 + std::fabs(nadir[1])));
+        EXPECT_NEAR(front.back()[0], nadir[0], 1e-12 * (1 + std::fabs(nadir[0])));
+        EXPECT_NEAR(front.back()[1], ideal[1], 1e-12 * (1 + std::fabs(ideal[1])));
+    }
+}
+
 TEST(Tnk, BoundaryAngleAndFront) {
     const double theta = Tnk::boundary_angle();
     EXPECT_NEAR(theta, 0.0400999556711, 1e-12);
