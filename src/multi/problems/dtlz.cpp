@@ -259,9 +259,17 @@ std::uint64_t lattice_size(std::uint64_t h) {
 
 template <std::size_t M>
 std::uint64_t lattice_divisions(std::uint64_t n) {
-    std::uint64_t h = 1;
-    while (lattice_size<M>(h) < n) ++h;
-    return h;
+    // The size grows with H, so double H until it is enough, then bisect: a few dozen
+    // binomials even for counts near 2^64, where stepping H by one would take billions.
+    std::uint64_t high = 1;
+    while (lattice_size<M>(high) < n) high *= 2;
+    std::uint64_t low = high / 2;  // too small, or 0 when H = 1 is enough
+    while (high - low > 1) {
+        const std::uint64_t mid = low + (high - low) / 2;
+        if (lattice_size<M>(mid) < n) low = mid;
+        else high = mid;
+    }
+    return high;
 }
 
 template <std::size_t M>

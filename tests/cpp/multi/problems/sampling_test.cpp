@@ -144,8 +144,13 @@ TEST(SimplexLattice, SmallestDivisionsThatHoldTheCount) {
             EXPECT_EQ(simplex_points<6>(c.asked).size(), c.points);
         }
     }
-    // A count beyond every 64-bit lattice is reached, not looped over forever.
+    // Sizes beyond 64 bits saturate, and the largest counts are found quickly.
     EXPECT_EQ(lattice_size<6>(std::uint64_t{1} << 40), UINT64_MAX);
+    EXPECT_EQ(lattice_size<3>(6074000998), 18446744070963499500u);
+    EXPECT_EQ(lattice_divisions<3>(18446744070963499500u), 6074000998u);
+    EXPECT_EQ(lattice_divisions<3>(18446744070963499501u), 6074000999u);
+    EXPECT_EQ(lattice_size<3>(6074000999), UINT64_MAX);
+    EXPECT_EQ(lattice_divisions<2>(1000), 999u);
     EXPECT_EQ(lattice_size<3>(2), 6u);
     EXPECT_EQ(simplex_points<3>(4), (std::vector<Point<3>>{{0, 0, 1}, {0, 0.5, 0.5}, {0, 1, 0},
                                                             {0.5, 0, 0.5}, {0.5, 0.5, 0}, {1, 0, 0}}));
