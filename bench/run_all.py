@@ -1,8 +1,11 @@
-"""Single-objective benchmarks against the libraries users would pick instead.
+"""Benchmarks against the libraries users would pick instead.
 
-Runs the six cases (see cases.py) with our module and the peers (pygmo, SciPy, pycma,
-DEAP, pyswarms), prints one table of times, ratios and final results (medians over
-seeds), and writes it to bench/RESULTS.md with the machine's core count, load and date.
+Runs the six single-objective cases (see cases.py) with our module and the peers
+(pygmo, SciPy, pycma, DEAP, pyswarms), prints one table of times, ratios and final
+results (medians over seeds), and writes it to bench/RESULTS.md with the machine's core
+count, load and date. Case 7 is the exact hypervolume against moocore and pymoo
+(hypervolume_bench.py), with a table of its own in the same file; a run of only some
+cases keeps the other part of the file as it was.
 
     make bench                       # builds everything and runs all cases
     python bench/run_all.py --cases 1,3 --seeds 3 --no-write
@@ -24,8 +27,11 @@ sys.path.insert(0, HERE)
 
 import cases  # noqa: E402
 import harness  # noqa: E402
+import hypervolume_bench  # noqa: E402
 
-PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms")
+PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
+HYPERVOLUME_CASE = "7"
+HYPERVOLUME_TITLE = "# Benchmark results: hypervolume"
 
 
 def versions():
@@ -54,7 +60,7 @@ def load():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cases", default="1,2,3,4,5,6", help="comma-separated case numbers (default: all)")
+    parser.add_argument("--cases", default="1,2,3,4,5,6,7", help="comma-separated case numbers (default: all)")
     parser.add_argument("--seeds", type=int, default=5, help="seeds per side (default 5)")
     parser.add_argument("--cmaes-seeds", type=int, default=11, help="seeds of the CMA-ES case (default 11)")
     parser.add_argument("--deap-seeds", type=int, default=3, help="seeds of the GA case, whose DEAP runs take tens of seconds (default 3)")
@@ -70,32 +76,80 @@ def main(argv=None):
     for line in versions():
         print("  " + line)
 
-    rows = []
+    rows, hypervolume_rows = [], None
     wall = time.perf_counter()
     for key in [c.strip() for c in args.cases.split(",") if c.strip()]:
+        if key == HYPERVOLUME_CASE:
+            print(f"case {key} ...", flush=True)
+            hypervolume_rows = hypervolume_bench.measure()
+            continue
         if key not in cases.CASES:
-            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}")
+            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]
         rows += case(seeds[cases.SEED_KIND.get(key, "default")])
     wall = time.perf_counter() - wall
     load_after = load()
 
-    print()
-    print(harness.text_table(rows))
-    for line in harness.row_notes(rows):
-        print(line)
     notes = harness.unavailable_notes(rows)
-    for line in notes:
-        print("not available: " + line)
+    if rows:
+        print()
+        print(harness.text_table(rows))
+        for line in harness.row_notes(rows):
+            print(line)
+        for line in notes:
+            print("not available: " + line)
+    if hypervolume_rows is not None:
+        print()
+        print(hypervolume_bench.text(hypervolume_bench.table(hypervolume_rows)))
     print(f"\n{wall:.0f} s in all; load average before {load_before}, after {load_after}")
 
     if not args.no_write:
-        write_results(args.output, rows, started, load_before, load_after, counts, wall, notes)
+        single, hypervolume = previous_parts(args.output)
+        if rows:
+            single = single_objective_part(rows, started, load_before, load_after, counts, wall, notes)
+        if hypervolume_rows is not None:
+            hypervolume = hypervolume_part(hypervolume_rows, started, load_before, load_after)
+        with open(args.output, "w") as out:
+            out.write(single + ("\n" + hypervolume if hypervolume else ""))
         print(f"written to {os.path.relpath(args.output)}")
 
 
-def write_results(path, rows, started, load_before, load_after, counts, wall, notes):
+def previous_parts(path):
+    """The single-objective part and the hypervolume part of the results file as it is."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return "", ""
+    at = text.find(HYPERVOLUME_TITLE)
+    return (text, "") if at < 0 else (text[:at].rstrip("\n") + "\n", text[at:])
+
+
+def hypervolume_part(rows, started, load_before, load_after):
+    lines = [
+        HYPERVOLUME_TITLE,
+        "",
+        "Written by `make bench` (bench/run_all.py, case 7; bench/hypervolume_bench.py); the last run "
+        "of the case replaces this part.",
+        "",
+        f"- date: {started:%Y-%m-%d %H:%M %Z}",
+        f"- machine: {os.cpu_count()} cores, {platform.machine()}, {platform.processor() or platform.platform()}",
+        f"- load average (1, 5, 15 min): {load_before} before, {load_after} after",
+        f"- Python {platform.python_version()}; " + "; ".join(hypervolume_bench.versions()),
+        "",
+        "Ratio = our time / the peer's time (below 1: ours is faster). A target is met when the "
+        "ratio ours/moocore is within it and our value agrees with moocore's and pymoo's within "
+        "1e-12 relative.",
+        "",
+        hypervolume_bench.markdown(hypervolume_bench.table(rows)),
+        "",
+    ]
+    lines += [f"- {n}" for n in hypervolume_bench.NOTES] + [""]
+    return "\n".join(lines)
+
+
+def single_objective_part(rows, started, load_before, load_after, counts, wall, notes):
     lines = [
         "# Benchmark results: single objective",
         "",
@@ -123,8 +177,7 @@ def write_results(path, rows, started, load_before, load_after, counts, wall, no
     if notes:
         lines += ["Not available:", ""] + [f"- {n}" for n in notes] + [""]
     lines += ["How the variants compare:", ""] + [f"- {n}" for n in cases.NOTES] + [""]
-    with open(path, "w") as out:
-        out.write("\n".join(lines))
+    return "\n".join(lines)
 
 
 if __name__ == "__main__":
