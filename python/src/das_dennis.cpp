@@ -17,7 +17,7 @@
 #include "lib/entry.hpp"
 #include "lib/errors.hpp"
 #include "lib/registry.hpp"
-#include "multi/pareto/das_dennis.hpp"
+#include "multi/lattice/das_dennis.hpp"
 
 namespace quorlane::py {
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "multi/pareto/das_dennis.hpp"
+#include "multi/lattice/das_dennis.hpp"
 
 namespace quorlane::multi::pareto {
 namespace {
