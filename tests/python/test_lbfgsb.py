@@ -186,3 +186,9 @@ def test_refusals(algorithm, kwargs, message):
     with pytest.raises(ValueError) as caught:
         _quorlane.run(text, lambda x: 0.0)
     assert str(caught.value) == message
+
+
+def test_a_model_too_large_for_the_machine_raises_memory_error():
+    # 2^28 pairs: the pair matrices alone would take 2^59 bytes.
+    with pytest.raises(MemoryError):
+        _quorlane.run(config({"memory": 2 ** 28}, {"generations": 3}), lambda x: 0.0)
