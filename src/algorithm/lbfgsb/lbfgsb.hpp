@@ -15,6 +15,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "algorithm/lbfgsb/line_search.hpp"
@@ -23,6 +24,7 @@
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
+#include "json/value.hpp"
 #include "gradient.hpp"
 #include "individual.hpp"
 #include "rng/stream_rng.hpp"
@@ -82,6 +84,9 @@ public:
 
     // Replaces the model by one of another memory, keeping the newest pairs.
     Status set_memory(std::uint64_t memory);
+    // A value a control callback can read by name ("memory", "pairs", "gradients",
+    // "converged", the counters and "projected_gradient").
+    Result<json::Value> setting(std::string_view name) const;
 
     const Individual* best() const { return best_ ? &*best_ : nullptr; }
     std::uint64_t generation() const { return generations_; }
