@@ -168,6 +168,21 @@ TEST(Lbfgsb, TellRules) {
     EXPECT_EQ(a.iterate_gradient()[0], 0.5);
 }
 
+// Settling the same policy again changes nothing; another policy forgets the asked points.
+TEST(Lbfgsb, SetProvidesOnlyReplacesAnotherPolicy) {
+    LbfgsbSettings s = settings(box({{-2, 2}, {-2, 2}}));
+    Lbfgsb a = Lbfgsb::create(std::move(s)).value();
+    ASSERT_TRUE(a.set_provides({}).has_value());  // Auto without a gradient: forward, as built
+    ASSERT_EQ(a.ask().size(), 3u);
+    ASSERT_TRUE(a.set_provides({}).has_value());
+    const std::vector<Fitness> three(3, Fitness{1.0, 0.0});
+    ASSERT_TRUE(a.tell(three).has_value());  // the ask still stands
+    a.ask();
+    ASSERT_TRUE(a.set_provides({.gradient = true}).has_value());
+    EXPECT_EQ(a.tell(three).error().kind(), Error::Kind::TellWithoutAsk);
+    EXPECT_EQ(a.ask().size(), 1u);
+}
+
 // A NaN start without restarts stops "not_finite" and is not convergence.
 TEST(Lbfgsb, NotFiniteStart) {
     LbfgsbSettings s = settings(box({{-2, 2}}));
