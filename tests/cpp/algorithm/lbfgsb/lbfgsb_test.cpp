@@ -177,10 +177,11 @@ TEST(Lbfgsb, SetProvidesOnlyReplacesAnotherPolicy) {
     ASSERT_TRUE(a.set_provides({}).has_value());
     const std::vector<Fitness> three(3, Fitness{1.0, 0.0});
     ASSERT_TRUE(a.tell(three).has_value());  // the ask still stands
-    a.ask();
-    ASSERT_TRUE(a.set_provides({.gradient = true}).has_value());
-    EXPECT_EQ(a.tell(three).error().kind(), Error::Kind::TellWithoutAsk);
-    EXPECT_EQ(a.ask().size(), 1u);
+    Lbfgsb b = Lbfgsb::create(settings(box({{-2, 2}, {-2, 2}}))).value();
+    ASSERT_EQ(b.ask().size(), 3u);
+    ASSERT_TRUE(b.set_provides({.gradient = true}).has_value());
+    EXPECT_EQ(b.tell(three).error().kind(), Error::Kind::TellWithoutAsk);
+    EXPECT_EQ(b.ask().size(), 1u);
 }
 
 // A NaN start without restarts stops "not_finite" and is not convergence.
