@@ -40,7 +40,7 @@ std::expected<lbfgsb::LbfgsbSettings, std::string> lbfgsb_settings(const config:
     return made;
 }
 
-std::expected<lbfgsb::Lbfgsb, std::string> lbfgsb_from_config(const config::algorithm::Lbfgsb& settings,
+std::expected<lbfgsb::Lbfgsb, std::string> gradient_method_from_config(const config::algorithm::Lbfgsb& settings,
                                                               const Real& genome,
                                                               std::span<const config::Objective> objectives) {
     auto made = lbfgsb_settings(settings, genome, objectives);
@@ -57,7 +57,7 @@ std::expected<lbfgsb::Lbfgsb, std::string> lbfgsb_from_config(const config::algo
 
 Finished run_lbfgsb(const config::algorithm::Lbfgsb& settings, const Real& genome, const Request& request,
                     Hooks& hooks) {
-    auto built = lbfgsb_from_config(settings, genome, request.objectives);
+    auto built = gradient_method_from_config(settings, genome, request.objectives);
     if (!built) return Refusal{std::move(built.error())};
     return run_single(std::move(*built), request, hooks);
 }

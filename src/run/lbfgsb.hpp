@@ -17,9 +17,9 @@ namespace quorlane::run {
 std::expected<algorithm::lbfgsb::LbfgsbSettings, std::string> lbfgsb_settings(
     const config::algorithm::Lbfgsb& settings, const Real& genome, std::span<const config::Objective> objectives);
 
-// The algorithm of the settings, or the message of its refusal; an initial genome it
-// refuses is reported under `initial_genome`.
-std::expected<algorithm::lbfgsb::Lbfgsb, std::string> lbfgsb_from_config(const config::algorithm::Lbfgsb& settings,
+// The gradient method of the settings (one overload per method), or the message of its
+// refusal; an initial genome it refuses is reported under `initial_genome`.
+std::expected<algorithm::lbfgsb::Lbfgsb, std::string> gradient_method_from_config(const config::algorithm::Lbfgsb& settings,
                                                                          const Real& genome,
                                                                          std::span<const config::Objective> objectives);
 
