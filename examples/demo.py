@@ -54,3 +54,20 @@ config = {
     "stop": {"evaluations": 20000, "target": 1e-10},
 }
 show(_quorlane.run(json.dumps(config), rosenbrock, on_generation=progress(40)))
+
+
+def rosenbrock_gradient(x):
+    g = np.zeros_like(x)
+    g[:-1] = -400.0 * x[:-1] * (x[1:] - x[:-1] ** 2) - 2.0 * (1.0 - x[:-1])
+    g[1:] += 200.0 * (x[1:] - x[:-1] ** 2)
+    return g
+
+
+print("L-BFGS-B on the same function with its gradient, from (-1.2, 1, -1.2, 1, -1.2, 1):")
+config = {
+    "genome": {"type": "real", "bounds": [[-2.0, 2.0]] * 6},
+    "algorithm": {"type": "lbfgsb", "initial_genome": [-1.2, 1.0] * 3},
+    "objectives": ["minimize"],
+    "stop": {"generations": 1000},
+}
+show(_quorlane.run(json.dumps(config), rosenbrock, gradient=rosenbrock_gradient, on_generation=progress(10)))

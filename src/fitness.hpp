@@ -170,6 +170,23 @@ struct ExtrasBuffers {
     ExtrasView row(std::uint64_t i) const;
 };
 
+// What a fitness source can supply besides the fitness: m inequality-constraint values
+// per genome (0 for none), the gradient of the score, the constraints' Jacobian.
+struct Provides {
+    std::uint64_t constraints = 0;
+    bool gradient = false;
+    bool jacobian = false;
+    friend bool operator==(const Provides&, const Provides&) = default;
+};
+
+// The extras one ask wants evaluated with the fitness.
+struct WantedExtras {
+    bool gradient = false;
+    bool constraint_values = false;
+    bool jacobian = false;
+    bool any() const { return gradient || constraint_values || jacobian; }
+};
+
 // One genome's fitness with its extras.
 struct Evaluation {
     Fitness fitness;

@@ -21,6 +21,8 @@
 // and optionally
 //   span<const Individual> second_list()   a second list of living individuals
 //   bool converged()                       its own convergence test
+//   bool stalled()                         its own end without convergence
+//   set_provides, wanted_extras, tell_evaluations   (WantsExtras, below)
 
 #include <concepts>
 #include <cstdint>
@@ -49,6 +51,16 @@ concept AskTell = requires(A& algorithm, const A& view, std::span<const Fitness>
 template <class A>
 concept HasSecondList = requires(const A& view) {
     { view.second_list() } -> std::convertible_to<std::span<const typename A::Individual>>;
+};
+
+// An algorithm that can take extras beside the fitness values: told once what the
+// fitness provides, it names before each ask the extras it wants, and takes them
+// with the values through tell_evaluations (the plain tell serves the other steps).
+template <class A>
+concept WantsExtras = requires(A& algorithm, const A& view, const Provides& provides, const Evaluations& batch) {
+    { algorithm.set_provides(provides) } -> std::same_as<Status>;
+    { view.wanted_extras() } -> std::same_as<WantedExtras>;
+    { algorithm.tell_evaluations(batch) } -> std::same_as<Status>;
 };
 
 template <class A>

@@ -111,6 +111,11 @@ private:
 
     Status evaluate(const core::Ask<Individual>& ask);
     Status drain();
+    Provides provides() const {
+        if constexpr (requires { fitness_->provides(); }) return fitness_->provides();
+        else return {};
+    }
+    Status ask_with_extras(const WantedExtras& wanted);
     void refresh_cache();
     Progress progress(Duration elapsed) const;
     std::optional<StopReason> stop_test(const Progress& progress) const;
@@ -139,7 +144,92 @@ private:
     std::vector<const Genome*> genomes_;
     std::vector<EvaluationPayload> payloads_;
     std::vector<PendingEntry<Genome>> pending_;
+    // The values and extras of a step with extras.
+    Evaluations batch_;
 };
+
+// The extras slots of k genomes: slot i holds genome i's ranges of the wanted buffers
+// (g, c and j values each), the others absent.
+std::vector<Extras> split_extras(const WantedExtras& wanted, std::uint64_t g, std::uint64_t c, std::uint64_t j,
+                                 ExtrasBuffers& buffers, std::uint64_t k);
+
+// The refusal of a wanted extra the fitness doesn't provide, or nothing.
+std::optional<Error> unprovided_extra(const WantedExtras& wanted, const Provides& provides);
+
+// True when one of the extras ranges of genome i holds a NaN.
+bool extras_hold_nan(const ExtrasBuffers& buffers, std::uint64_t i);
+
+template <core::AskTell A, class F>
+    requires GenomeFitness<F, typename A::Genome>
+Status Engine<A, F>::ask_with_extras(const WantedExtras& wanted) {
+    if constexpr (core::WantsExtras<A> && requires(const Genome& g, Extras e) {
+                      fitness_->evaluate_with(g, e);
+                      fitness_->evaluates_population_with();
+                      g.size();
+                  }) {
+        const Provides provided = provides();
+        if (std::optional<Error> refused = unprovided_extra(wanted, provided)) return fail(std::move(*refused));
+        const core::Ask<Individual> ask = algorithm_.ask();
+        const std::size_t k = ask.size();
+        const std::uint64_t n = k == 0 ? 0 : ask.at(0).genome.size();
+        for (std::size_t i = 0; i < k; ++i)
+            if (ask.at(i).genome.size() != n)
+                return fail(Error::invalid_genome("the genomes of an ask that wants extras must have the same length"));
+        const std::uint64_t m = wanted.constraint_values || wanted.jacobian ? provided.constraints : 0;
+        ExtrasBuffers& buffers = batch_.extras;
+        buffers.n = n;
+        buffers.m = m;
+        const auto refill = [k](std::optional<std::vector<double>>& buffer, bool want, std::uint64_t stride) {
+            if (!want) {
+                buffer.reset();
+                return;
+            }
+            if (!buffer) buffer.emplace();
+            buffer->assign(k * stride, 0.0);
+        };
+        refill(buffers.gradient, wanted.gradient, n);
+        refill(buffers.constraints, wanted.constraint_values, m);
+        refill(buffers.jacobian, wanted.jacobian, m * n);
+
+        if (fitness_->evaluates_population_with()) {
+            genomes_.clear();
+            core::gather_genomes(ask, genomes_);
+            const std::vector<FitnessOutcome> outcomes =
+                fitness_->evaluate_population_with(std::span<const Genome* const>(genomes_), buffers);
+            if (outcomes.size() != k) return fail(Error::fitness_count(k, outcomes.size()));
+            evaluated_.clear();
+            evaluations_from_batch<Fitness>(outcomes, evaluated_);
+        } else if (parallel_ && k >= 2) {
+            const std::vector<Extras> slots = split_extras(wanted, wanted.gradient ? n : 0,
+                                                           wanted.constraint_values ? m : 0,
+                                                           wanted.jacobian ? m * n : 0, buffers, k);
+            evaluation::evaluate_parallel_with(ask, *fitness_, std::span<const Extras>(slots), evaluated_);
+        } else {
+            evaluated_.clear();
+            for (std::size_t i = 0; i < k; ++i)
+                evaluated_.push_back(fitness_->evaluate_with(ask.at(i).genome, buffers.row(i)).check());
+        }
+
+        batch_.fitness.clear();
+        std::optional<Error> error;
+        for (std::size_t i = 0; i < evaluated_.size(); ++i) {
+            Result<Fitness>& entry = evaluated_[i];
+            if (entry && !entry->is_invalid() && extras_hold_nan(buffers, i)) entry = fail(Error::nan_fitness());
+            if (entry) {
+                batch_.fitness.push_back(*entry);
+            } else {
+                batch_.fitness.push_back(Fitness::invalid());
+                if (entry.error().kind() != Error::Kind::NanFitness && !error) error = std::move(entry.error());
+            }
+        }
+        evaluated_.clear();
+        if (error) return fail(std::move(*error));
+        return {};
+    } else {
+        (void)wanted;
+        return fail(Error::invalid_setting("fitness", "this fitness source evaluates no extras"));
+    }
+}
 
 template <core::AskTell A, class F>
     requires GenomeFitness<F, typename A::Genome>
@@ -149,6 +239,8 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
         if (Status valid = stop_->validate(); !valid) return fail(std::move(valid).error());
     if (checkpoint_ && checkpoint_every_ == 0)
         return fail(Error::invalid_setting("checkpoint_every", "must be at least 1 generation"));
+    if constexpr (core::WantsExtras<A>)
+        if (Status settled = algorithm_.set_provides(provides()); !settled) return fail(std::move(settled).error());
 
     // A resumed algorithm may already meet a stop rule: then no step is made
     // and no hook is called.
@@ -163,12 +255,25 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
     bool reported = algorithm_.best() != nullptr;
     for (;;) {
         const std::uint64_t generation_before = algorithm_.generation();
-        const core::Ask<Individual> ask = algorithm_.ask();
-        if (Status evaluated = evaluate(ask); !evaluated) return fail(std::move(evaluated).error());
-        if (Status told = algorithm_.tell(std::span<const Fitness>(fitnesses_)); !told)
-            return fail(std::move(told).error());
+        bool told_extras = false;
+        std::size_t told_count = 0;
+        if constexpr (core::WantsExtras<A>) {
+            if (const WantedExtras wanted = algorithm_.wanted_extras(); wanted.any()) {
+                if (Status evaluated = ask_with_extras(wanted); !evaluated) return fail(std::move(evaluated).error());
+                if (Status told = algorithm_.tell_evaluations(batch_); !told) return fail(std::move(told).error());
+                told_extras = true;
+                told_count = batch_.size();
+            }
+        }
+        if (!told_extras) {
+            const core::Ask<Individual> ask = algorithm_.ask();
+            if (Status evaluated = evaluate(ask); !evaluated) return fail(std::move(evaluated).error());
+            if (Status told = algorithm_.tell(std::span<const Fitness>(fitnesses_)); !told)
+                return fail(std::move(told).error());
+            told_count = fitnesses_.size();
+        }
         const bool advanced = algorithm_.generation() != generation_before;
-        idle_steps_ = fitnesses_.empty() ? idle_steps_ + 1 : 0;
+        idle_steps_ = told_count == 0 ? idle_steps_ + 1 : 0;
         if (!cache_.empty() || !pending_.empty()) refresh_cache();
 
         const Individual* best = algorithm_.best();
@@ -280,6 +385,8 @@ std::optional<StopReason> Engine<A, F>::stop_test(const Progress& p) const {
         if (std::optional<StopReason> reason = stop_->check(p)) return reason;
     if constexpr (core::Converging<A>)
         if (algorithm_.converged()) return StopReason::Converged;
+    if constexpr (requires { algorithm_.stalled(); })
+        if (algorithm_.stalled()) return StopReason::Stalled;
     return stall_check(stop_ ? &*stop_ : nullptr, idle_steps_);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/run_fitness.hpp"
@@ -60,6 +61,33 @@ public:
                 return FitnessOutcome::ready(problem_->evaluate(view));
         }
         return FitnessOutcome::ready(Fitness::invalid());
+    }
+
+    // A real-valued problem's gradient and inequality values; never a Jacobian.
+    Provides provides() const override {
+        if constexpr (std::is_same_v<P, problems::Problem>) {
+            const problems::Provides p = problem_->provides();
+            return Provides{.constraints = p.inequalities, .gradient = p.gradient, .jacobian = false};
+        } else {
+            return {};
+        }
+    }
+
+    FitnessOutcome evaluate_with(const Genome& genome, const Extras& extras) const override {
+        if constexpr (std::is_same_v<P, problems::Problem> && std::is_same_v<Genome, std::vector<double>>) {
+            if (abort_ && abort_->load(std::memory_order_relaxed)) return FitnessOutcome::invalid();
+            if (genome.size() != length_) return FitnessOutcome::ready(Fitness::invalid());
+            const problems::Provides p = problem_->provides();
+            // Only what the problem fills reaches it; the rest of the slot keeps its zeros.
+            problems::ExtrasSlices slices;
+            if (p.gradient && extras.gradient && extras.gradient->size() == genome.size()) slices.gradient = extras.gradient;
+            if (p.inequalities > 0 && extras.constraints && extras.constraints->size() == p.inequalities)
+                slices.inequalities = extras.constraints;
+            return FitnessOutcome::ready(problem_->evaluate_with(genome, slices));
+        } else {
+            (void)extras;
+            return evaluate(genome);
+        }
     }
 
 private:

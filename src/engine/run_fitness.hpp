@@ -6,6 +6,7 @@
 // hands it the whole ask instead.
 
 #include <concepts>
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -34,6 +35,30 @@ public:
         std::vector<Outcome> outcomes;
         outcomes.reserve(genomes.size());
         for (const Genome* genome : genomes) outcomes.push_back(evaluate(*genome));
+        return outcomes;
+    }
+
+    // The extras this source can fill (by default none).
+    virtual Provides provides() const { return {}; }
+
+    // One genome's outcome that also writes the wanted extras into their present
+    // views (a view is absent when its extra is not wanted). Same threading rules
+    // as evaluate.
+    virtual Outcome evaluate_with(const Genome& genome, const Extras& extras) const {
+        (void)extras;
+        return evaluate(genome);
+    }
+
+    // True for a source that evaluates a whole ask with its extras in one call
+    // (the engine then ignores its own parallel flag).
+    virtual bool evaluates_population_with() const { return false; }
+
+    // One outcome per genome, genome i writing row i of the buffers.
+    virtual std::vector<Outcome> evaluate_population_with(std::span<const Genome* const> genomes,
+                                                          ExtrasBuffers& buffers) const {
+        std::vector<Outcome> outcomes;
+        outcomes.reserve(genomes.size());
+        for (std::size_t i = 0; i < genomes.size(); ++i) outcomes.push_back(evaluate_with(*genomes[i], buffers.row(i)));
         return outcomes;
     }
 };

@@ -5,6 +5,7 @@
 // of workers and however they are scheduled.
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "core/ask.hpp"
@@ -33,6 +34,22 @@ void evaluate_parallel(const core::Ask<Individual>& ask, const Source& fitness,
     evaluated.resize(ask.size());
     try {
         pool::parallel_for(ask.size(), [&](std::size_t j) { evaluated[j] = evaluate_at<Record>(fitness, ask, j); });
+    } catch (...) {
+        evaluated.clear();
+        throw;
+    }
+}
+
+// The same with each genome's extras slot: genome j writes slots[j] only.
+template <class Individual, class Source, class Record>
+void evaluate_parallel_with(const core::Ask<Individual>& ask, const Source& fitness, std::span<const Extras> slots,
+                            std::vector<Result<Record>>& evaluated) {
+    evaluated.clear();
+    evaluated.resize(ask.size());
+    try {
+        pool::parallel_for(ask.size(), [&](std::size_t j) {
+            evaluated[j] = fitness.evaluate_with(ask.at(j).genome, slots[j]).check();
+        });
     } catch (...) {
         evaluated.clear();
         throw;

@@ -47,6 +47,8 @@ Finished run_es(const config::algorithm::Es& settings, const Real& genome, const
 Finished run_cmaes(const config::algorithm::Cmaes& settings, const Real& genome, const Request& request,
                    Hooks& hooks);
 Finished run_pso(const config::algorithm::Pso& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_lbfgsb(const config::algorithm::Lbfgsb& settings, const Real& genome, const Request& request,
+                    Hooks& hooks);
 Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, const Request& request,
                      Hooks& hooks);
 

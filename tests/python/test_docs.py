@@ -97,6 +97,7 @@ ALGORITHM_BASES = {
     "cmaes": {"type": "cmaes", "seed": 5},
     "pso": {"type": "pso", "population_size": 8, "seed": 5},
     "open_es": {"type": "open_es", "population_size": 8, "seed": 5},
+    "lbfgsb": {"type": "lbfgsb", "seed": 5},
     "islands": {"type": "islands", "seed": 5, "islands": [{"type": "ga", **{k: v for k, v in GA.items() if k != "type"},
                                                            "population_size": 6}] * 3},
 }
@@ -431,7 +432,8 @@ def test_values_outside_the_documented_range_are_refused(context, key, values):
     if inside is not None:
         result = _quorlane.run(json.dumps({**range_config(context, key, inside), "stop": {"generations": 1}}),
                                lambda x: 0.0)
-        assert result["generations"] == 1
+        # A one-point method stops at once on a flat function.
+        assert result["generations"] == 1 or result["stop_reason"] == "converged"
     for value in below_or_above:
         message = refusal(range_config(context, key, value))
         assert "invalid setting" in message or "must be" in message, message

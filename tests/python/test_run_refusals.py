@@ -113,7 +113,6 @@ CASES = [
     (GOOD, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (GOOD, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (GOOD, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (GOOD, {"gradient": print}, ValueError, "`gradient` is not available yet", None),
     (GOOD, {"on_stage": print}, ValueError, "`on_stage` is not available yet", None),
     (GOOD, {"on_stage_finished": print}, ValueError, "`on_stage_finished` is not available yet", None),
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,

@@ -56,23 +56,27 @@ public:
     }
 
     // Evaluation with extras (the gradient, the constraint values, their Jacobian) for
-    // the algorithms that ask for them.
-    Provision provides() const
-        requires ExtrasGenome<Genome>
-    {
-        return provision_of(*python_);
+    // the algorithms that ask for them; other genome kinds provide nothing.
+    Provides provides() const override {
+        if constexpr (ExtrasGenome<Genome>) {
+            const Provision p = provision_of(*python_);
+            return Provides{.constraints = p.constraints, .gradient = p.gradient, .jacobian = p.jacobian};
+        } else {
+            return {};
+        }
     }
-    FitnessOutcome evaluate_with(const Genome& genome, const Extras& extras) const
-        requires ExtrasGenome<Genome>
-    {
-        return fitness::evaluate_with(*python_, genome, extras, parser_);
+    FitnessOutcome evaluate_with(const Genome& genome, const Extras& extras) const override {
+        if constexpr (ExtrasGenome<Genome>) return fitness::evaluate_with(*python_, genome, extras, parser_);
+        else return evaluate(genome);
     }
+    bool evaluates_population_with() const override { return true; }
     std::vector<FitnessOutcome> evaluate_population_with(std::span<const Genome* const> genomes,
-                                                         ExtrasBuffers& buffers) const
-        requires ExtrasGenome<Genome>
-    {
-        return fitness::evaluate_population_with(*python_, genomes, buffers, parser_,
-                                                 [this](auto g) { return evaluate_population(g); });
+                                                         ExtrasBuffers& buffers) const override {
+        if constexpr (ExtrasGenome<Genome>)
+            return fitness::evaluate_population_with(*python_, genomes, buffers, parser_,
+                                                     [this](auto g) { return evaluate_population(g); });
+        else
+            return evaluate_population(genomes);
     }
 
 private:

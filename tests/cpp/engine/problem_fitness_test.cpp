@@ -12,6 +12,7 @@
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
 #include "problems/classic_scalable.hpp"
+#include "problems/constrained.hpp"
 
 namespace quorlane::engine {
 namespace {
@@ -108,6 +109,46 @@ TEST(ProblemFitness, DrivesARunSeriallyOrOnThePoolAlike) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->reason, StopReason::Aborted);
     EXPECT_EQ(outcome->generations, 2u);
+}
+
+}  // namespace
+}  // namespace quorlane::engine
+
+namespace quorlane::engine {
+namespace {
+
+// A real-valued problem hands the engine its gradient and inequality values, never a
+// Jacobian; what it does not fill keeps the caller's zeros.
+TEST(ProblemFitnessExtras, ProvidesAndEvaluateWith) {
+    const problems::Sphere sphere(3);
+    const ProblemFitness<std::vector<double>, problems::Problem> with_gradient(sphere);
+    EXPECT_EQ(with_gradient.provides(), (Provides{.constraints = 0, .gradient = true, .jacobian = false}));
+    const std::vector<double> x{1.0, -2.0, 0.5};
+    std::vector<double> gradient(3, 0.0), constraints(2, 7.0);
+    Extras slot;
+    slot.gradient = std::span<double>(gradient);
+    const Fitness f = with_gradient.evaluate_with(x, slot).check().value();
+    EXPECT_EQ(f.value, 5.25);
+    EXPECT_EQ(gradient, (std::vector<double>{2.0, -4.0, 1.0}));
+    // A genome of another length is invalid and writes nothing.
+    std::vector<double> untouched(2, 0.0);
+    slot.gradient = std::span<double>(untouched);
+    EXPECT_TRUE(with_gradient.evaluate_with(std::vector<double>{1.0, 2.0}, slot).check().value().is_invalid());
+    EXPECT_EQ(untouched, (std::vector<double>{0.0, 0.0}));
+
+    const problems::BoxedProblem g01 = problems::make_default(*problems::find_constrained_function("g01"));
+    const ProblemFitness<std::vector<double>, problems::Problem> constrained(*g01);
+    const Provides provided = constrained.provides();
+    EXPECT_EQ(provided.constraints, 9u);
+    EXPECT_FALSE(provided.gradient);
+    EXPECT_FALSE(provided.jacobian);
+    const std::vector<double> y(13, 0.5);
+    std::vector<double> values(9, 0.0);
+    Extras wanted;
+    wanted.constraints = std::span<double>(values);
+    const Fitness g = constrained.evaluate_with(y, wanted).check().value();
+    EXPECT_EQ(g.value, g01->evaluate(y).value);
+    EXPECT_EQ(values, g01->constraints(y).inequalities);
 }
 
 }  // namespace

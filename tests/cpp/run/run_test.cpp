@@ -14,6 +14,7 @@
 
 #include "config/run.hpp"
 #include "run/cmaes.hpp"
+#include "run/lbfgsb.hpp"
 #include "run/de.hpp"
 #include "run/es.hpp"
 #include "run/ga.hpp"
@@ -160,6 +161,27 @@ TEST(RunSettings, OmittedKeysTakeTheirDefaults) {
              EXPECT_FALSE(made->diagonal);
              EXPECT_EQ(made->restarts, algorithm::cmaes::CmaesRestarts::Never);
              EXPECT_TRUE(made->minimize);
+         }},
+        {"lbfgsb", R"({"type": "lbfgsb"})",
+         [](const config::Run& run) {
+             auto made = lbfgsb_settings(std::get<config::algorithm::Lbfgsb>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_EQ(made->memory, 10u);
+             EXPECT_EQ(made->gradients, Gradients(Gradients::Auto{}));
+             EXPECT_EQ(made->gradient_tolerance, 1e-5);
+             EXPECT_EQ(made->function_tolerance, 0x1p-52 * 1e7);
+             EXPECT_EQ(made->max_line_search, 20u);
+             EXPECT_FALSE(made->restarts.has_value());
+             EXPECT_FALSE(made->keep_pairs);
+             EXPECT_FALSE(made->initial_genome.has_value());
+             EXPECT_FALSE(made->seed.has_value());
+             EXPECT_TRUE(made->minimize);
+         }},
+        {"lbfgsb central step", R"({"type": "lbfgsb", "gradients": "central", "difference_step": 0.001})",
+         [](const config::Run& run) {
+             auto made = lbfgsb_settings(std::get<config::algorithm::Lbfgsb>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_EQ(made->gradients, Gradients(Gradients::Central{0.001}));
          }},
         {"pso", R"({"type": "pso", "population_size": 30})",
          [](const config::Run& run) {
@@ -398,6 +420,32 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "pso construction"},
         {configuration(kReal, R"({"type": "open_es", "population_size": 4, "initial_mean": [0.0]})"), Asked::Nothing,
          "invalid setting `initial_mean`: expected 3 genes, got 1", "open_es initial mean"},
+        // lbfgsb: objectives, difference_step against gradients, then construction
+        {configuration(kPermutation, R"({"type": "lbfgsb"})"), Asked::Nothing, "Lbfgsb needs a Real genome",
+         "lbfgsb on a list kind"},
+        {configuration(kReal, R"({"type": "lbfgsb", "difference_step": 0.1, "memory": 0})", kTwo), Asked::Nothing,
+         kOneObjective, "lbfgsb objectives"},
+        {configuration(kReal, R"({"type": "lbfgsb", "difference_step": 0.1, "memory": 0})"), Asked::Nothing,
+         "difference_step needs gradients=\"forward\" or \"central\"", "lbfgsb difference_step"},
+        {configuration(kReal, R"({"type": "lbfgsb", "gradients": "supplied", "difference_step": 0.1})"),
+         Asked::Nothing, "difference_step needs gradients=\"forward\" or \"central\"", "lbfgsb supplied step"},
+        {configuration(kReal, R"({"type": "lbfgsb", "gradients": "central", "difference_step": -1})"),
+         Asked::Nothing,
+         "invalid setting `gradients`: a finite-difference step must be finite and above 0, got -1",
+         "lbfgsb step"},
+        {configuration(kReal, R"({"type": "lbfgsb", "memory": 0, "max_line_search": 0})"), Asked::Nothing,
+         "invalid setting `control.memory`: must be at least 1 correction pair, got 0", "lbfgsb memory"},
+        {configuration(kReal, R"({"type": "lbfgsb", "memory": 4294967296})"), Asked::Nothing,
+         "invalid setting `control.memory`: 4294967296 correction pairs of 3 genes don't fit in memory",
+         "lbfgsb memory too large"},
+        {configuration(kReal, R"({"type": "lbfgsb", "function_tolerance": -1})"), Asked::Nothing,
+         "invalid setting `function_tolerance`: must be finite and at least 0, got -1", "lbfgsb tolerance"},
+        {configuration(kReal, R"({"type": "lbfgsb", "max_line_search": 0, "restarts": 0})"), Asked::Nothing,
+         "invalid setting `max_line_search`: must be at least 1 trial, got 0", "lbfgsb line search"},
+        {configuration(kReal, R"({"type": "lbfgsb", "restarts": 0})"), Asked::Nothing,
+         "invalid setting `restarts`: times must be at least 1 (`Restarts::Never` for none)", "lbfgsb restarts"},
+        {configuration(kReal, R"({"type": "lbfgsb", "initial_genome": [0.0, 5.0, 1.0]})"), Asked::Nothing,
+         "invalid setting `initial_genome`: gene 1 is 5, outside -2.0..=2.0", "lbfgsb initial genome"},
         // islands
         {configuration(kReal, R"({"type": "islands", "islands": []})"), Asked::Nothing,
          "invalid setting `islands`: at least 2 islands, got 0", "empty islands"},
@@ -430,8 +478,6 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          Asked::ControlAndCheckpoint, "`control` is not available yet", "control before checkpoint"},
         {configuration(kInteger, ga(kSelect + ", " + kUniform + R"(, "mutate": {"type": "uniform", "rate": 0.5})")),
          Asked::Checkpoint, "`checkpoint` is not available yet", "checkpoint"},
-        {configuration(kReal, R"({"type": "pso", "population_size": 4})"), Asked::Gradient,
-         "`gradient` is not available yet", "gradient"},
         {configuration(kReal, R"({"type": "es", "parents": 2, "offspring": 4})"), Asked::OnStage,
          "`on_stage` is not available yet", "on_stage"},
         {configuration(kReal, R"({"type": "open_es", "population_size": 4})"), Asked::OnStageFinished,

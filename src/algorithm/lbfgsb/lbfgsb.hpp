@@ -1,0 +1,204 @@
+#pragma once
+// L-BFGS-B: the bounded limited-memory quasi-Newton method on a Real genome, one point
+// at a time. Each generation asks for the current point (and, with finite differences,
+// the stencil around it), takes its value and gradient, and advances a Moré–Thuente
+// line search along the direction of the generalised Cauchy point and the subspace
+// step on the limited-memory model. Values and gradients are handled in the
+// minimisation sense (negated on arrival when maximising); the individuals keep the
+// fitness as told.
+//
+// The engine calls set_provides once, then per generation ask and tell (or
+// tell_evaluations when the gradient is supplied); other callers drive an instance
+// directly with ask and advance (see minimize_directly).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "algorithm/lbfgsb/line_search.hpp"
+#include "algorithm/lbfgsb/model.hpp"
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/real.hpp"
+#include "json/value.hpp"
+#include "gradient.hpp"
+#include "individual.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::algorithm::lbfgsb {
+
+using Genome = Real::Genome;
+using LbfgsbIndividual = Individual<Genome>;
+
+struct LbfgsbSettings {
+    std::optional<std::uint64_t> restarts{};  // absent: never restart; else at least 1
+    std::optional<std::uint64_t> seed{};
+    Gradients gradients = Gradients::Auto{};
+    Real real;
+    std::optional<std::vector<double>> initial_genome{};
+    std::uint64_t memory = 10;
+    double gradient_tolerance = 1e-5;
+    double function_tolerance = 2.220446049250313e-09;  // 10^7 · 2^-52
+    std::uint64_t max_line_search = 20;
+    bool keep_pairs = false;
+    bool minimize = true;
+};
+
+enum class LbfgsbPhase : std::uint8_t { Start, Search, Finished };
+enum class LbfgsbStop : std::uint8_t { ProjectedGradient, RelativeDecrease, LineSearch, NotFinite };
+// "projected_gradient", "relative_decrease", "line_search", "not_finite".
+const char* stop_name(LbfgsbStop stop);
+
+class Lbfgsb {
+public:
+    using Genome = lbfgsb::Genome;
+    using Individual = LbfgsbIndividual;
+
+    // Checks the settings in order (genome, memory, step, tolerances, line search,
+    // restarts, initial genome) and builds the state.
+    static Result<Lbfgsb> create(LbfgsbSettings settings);
+
+    // Settles the gradient policy from what the fitness provides.
+    Status set_provides(const Provides& provides);
+    // The extras the next ask wants: the gradient when it is supplied.
+    WantedExtras wanted_extras() const { return {.gradient = supplied()}; }
+
+    core::Ask<Individual> ask();
+    // Plain values; refused while the gradients are supplied.
+    Status tell(std::span<const Fitness> values);
+    Status tell_evaluations(const Evaluations& evaluations);
+    // The tell both end in: one fitness per asked point and, optionally, the gradient
+    // of the first asked point.
+    Status advance(std::span<const Fitness> values, std::optional<std::span<const double>> gradient);
+
+    // The search has stopped and no restart is left.
+    bool is_converged() const { return phase_ == LbfgsbPhase::Finished && !restart_pending_; }
+    // The engine's convergence: only after some point had a finite value; a run that
+    // never saw one ends stalled instead.
+    bool converged() const { return is_converged() && has_finite_best(); }
+    bool stalled() const { return is_converged() && !has_finite_best(); }
+
+    // Replaces the model by one of another memory, keeping the newest pairs.
+    Status set_memory(std::uint64_t memory);
+    // A value a control callback can read by name ("memory", "pairs", "gradients",
+    // "converged", the counters and "projected_gradient").
+    Result<json::Value> setting(std::string_view name) const;
+
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return generations_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return best_generation_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return {&iterate_, 1}; }
+
+    // Read-outs for tests and the control names.
+    LbfgsbPhase phase() const { return phase_; }
+    std::optional<LbfgsbStop> stopped_by() const { return stopped_by_; }
+    const Gradients& gradient_source() const { return gradient_source_; }
+    const LbfgsbModel& model() const { return model_; }
+    std::uint64_t restart_count() const { return restart_count_; }
+    std::uint64_t iterations() const { return iterations_; }
+    std::uint64_t skipped_pairs() const { return skipped_pairs_; }
+    std::uint64_t memory_resets() const { return memory_resets_; }
+    std::uint64_t gradient_evaluations() const { return gradient_evaluations_; }
+    std::uint64_t stencil_evaluations() const { return stencil_evaluations_; }
+    std::uint64_t seed() const { return seed_; }
+    std::span<const double> iterate_gradient() const { return iterate_gradient_; }
+    // The range of the asked points told last that were new evaluations.
+    std::uint64_t recent_start() const { return recent_start_; }
+    std::uint64_t recent_end() const { return recent_end_; }
+
+private:
+    explicit Lbfgsb(LbfgsbSettings settings, std::uint64_t seed, LbfgsbModel model);
+
+    bool supplied() const { return std::holds_alternative<Gradients::Supplied>(gradient_source_.variant()); }
+    bool has_finite_best() const { return best_ && best_->fitness && best_->fitness->value == best_->fitness->value; }
+    void prepare_points();
+    void update_best(std::size_t count);
+    void start_step(const Fitness& first, bool all_finite, double f, std::size_t count);
+    void search_step(double f, bool all_finite);
+    void check_progress(double f_old);
+    void start_line_search();
+    void stop();
+
+    // Settings.
+    Real real_;
+    std::vector<double> lower_, upper_;
+    std::vector<std::uint8_t> fixed_;
+    Gradients gradients_;
+    Gradients gradient_source_;
+    double gradient_tolerance_;
+    double function_tolerance_;
+    std::uint64_t max_line_search_;
+    std::optional<std::uint64_t> restarts_;
+    bool keep_pairs_;
+    bool minimize_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    // The search.
+    LbfgsbModel model_;
+    Individual iterate_;
+    double iterate_value_;
+    std::vector<double> iterate_gradient_, search_direction_, subspace_point_, cauchy_point_;
+    std::optional<LineSearch> line_search_;
+    double step_ = 1.0;
+    bool fresh_start_ = true;
+    double trial_step_ = 0.0;
+    std::vector<double> trial_point_;
+    double trial_value_;
+    std::vector<double> trial_gradient_;
+    Fitness trial_fitness_ = Fitness::invalid();
+    std::vector<double> gradient_buffer_;
+    std::optional<Stencil> stencil_;
+    LbfgsbPhase phase_ = LbfgsbPhase::Start;
+    std::optional<LbfgsbStop> stopped_by_;
+    std::uint64_t restart_count_ = 0;
+    std::uint64_t iterations_ = 0;
+    std::uint64_t skipped_pairs_ = 0;
+    std::uint64_t memory_resets_ = 0;
+    std::uint64_t gradient_evaluations_ = 0;
+    std::uint64_t stencil_evaluations_ = 0;
+    bool restart_pending_ = false;
+    bool evaluated_ = false;
+    bool asked_ = false;
+    std::uint64_t generations_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t best_generation_ = 0;
+    // Rebuilt from the fields above; never saved.
+    std::vector<Individual> asked_points_;
+    std::vector<std::uint64_t> asked_indices_;
+    std::vector<double> stencil_values_;
+    LbfgsbWorkspace workspace_;
+    std::uint64_t recent_start_ = 0, recent_end_ = 0;
+    bool prepared_ = false;
+};
+
+// Drives an Lbfgsb with its gradient supplied: while fewer than `budget` evaluations
+// were told and it has not converged, ask, evaluate the first asked point with
+// value_and_gradient(x, gradient_out) -> value, and advance. The best point with a
+// finite value, or nothing (also after an error).
+template <class F>
+std::optional<LbfgsbIndividual> minimize_directly(Lbfgsb& optimizer, F&& value_and_gradient,
+                                                  std::uint64_t budget = 200) {
+    std::vector<double> gradient;
+    while (optimizer.evaluations() < budget && !optimizer.is_converged()) {
+        const core::Ask<LbfgsbIndividual> asked = optimizer.ask();
+        if (asked.size() == 0) break;
+        const Genome& x = asked.at(0).genome;
+        gradient.assign(x.size(), 0.0);
+        const double value = value_and_gradient(std::span<const double>(x), std::span<double>(gradient));
+        auto made = Fitness::create(value, 0.0);
+        const Fitness fitness = made ? *made : Fitness::invalid();
+        if (!optimizer.advance(std::span<const Fitness>(&fitness, 1), std::span<const double>(gradient))) return std::nullopt;
+    }
+    const LbfgsbIndividual* best = optimizer.best();
+    if (best == nullptr || !best->fitness || !(best->fitness->value == best->fitness->value)) return std::nullopt;
+    return *best;
+}
+
+}  // namespace quorlane::algorithm::lbfgsb

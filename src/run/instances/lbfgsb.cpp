@@ -1,0 +1,3 @@
+#include "run/instances/lbfgsb.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::lbfgsb::Lbfgsb)

@@ -1,0 +1,7 @@
+#pragma once
+// The engine of L-BFGS-B, instantiated once in lbfgsb.cpp.
+
+#include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::lbfgsb::Lbfgsb)
