@@ -39,6 +39,8 @@ std::expected<std::vector<algorithm::de::De>, std::string> islands_members_de(
         auto built = de_from_config(*settings, genome, objectives);
         if (!built) return std::unexpected(std::move(built.error()));
         members.push_back(std::move(*built));
+        if (auto fits = members_fit(std::span<const algorithm::de::De>(members), genome); !fits)
+            return std::unexpected(std::move(fits.error()));
     }
     return members;
 }

@@ -19,6 +19,16 @@
 
 namespace quorlane::run {
 
+// The members built so far must fit the island model's combined table: checked after
+// each one, so that a long list of members each under its own cap stops at the first
+// member too many instead of after all of them are allocated.
+template <class Member, class G>
+std::expected<void, std::string> members_fit(std::span<const Member> members, const G& genome) {
+    if (auto fits = algorithm::islands::detail::check_combined_population(members, genome); !fits)
+        return std::unexpected(error_message(fits.error()));
+    return {};
+}
+
 // Genetic algorithms over the kind, one per record. A "de" record among them needs a
 // real genome; with one, it is part of a mixed set.
 template <class G>
@@ -37,6 +47,8 @@ std::expected<std::vector<GaOf<G>>, std::string> islands_members(const std::vect
         auto built = ga_from_config(*ga, genome, objectives);
         if (!built) return std::unexpected(std::move(built.error()));
         members.push_back(std::move(*built));
+        if (auto fits = members_fit(std::span<const GaOf<G>>(members), genome); !fits)
+            return std::unexpected(std::move(fits.error()));
     }
     return members;
 }

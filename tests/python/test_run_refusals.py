@@ -172,7 +172,12 @@ BITS_TOO_MANY = ("invalid setting `population_size`: 1048576 individuals of 1048
      "invalid setting `population_size`: 1048576 individuals of 1024 genes need 1073741824 values, above the limit "
      "of 134217728"),
     ({"type": "binary", "length": 2 ** 20}, {"type": "islands", "islands": [GA_BITS, GA_BITS]}, BITS_TOO_MANY),
-], ids=["ga-binary", "ga-real", "islands"])
+    # each member under the cap, together above it: refused at the member too many
+    ({"type": "real", "bounds": [[0, 1]] * 1024},
+     {"type": "islands", "islands": [dict(GA_REALS, population_size=2 ** 16)] * 3},
+     "invalid setting `islands`: 196608 individuals of 1024 genes need 201326592 values, above the limit of "
+     "134217728"),
+], ids=["ga-binary", "ga-real", "islands", "islands-together"])
 def test_tables_above_the_storage_cap(genome, algorithm, message):
     text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": ["maximize"],
                        "stop": {"generations": 1}})
