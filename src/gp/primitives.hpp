@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "error.hpp"
+#include "internal_failure.hpp"
 #include "gp/constants.hpp"
 #include "gp/operations.hpp"
 #include "gp/tree.hpp"
@@ -125,15 +126,18 @@ class PrimitiveSet {
 public:
     using Op = Operation;
 
+    // No set yet: only a place that a reader fills; every lookup on it is a broken invariant.
+    PrimitiveSet() = default;
+
     // The set, or an invalid setting "primitives" with the first failed check.
     static Result<PrimitiveSet> user(std::vector<std::string> types, std::vector<Primitive<Operation>> primitives,
                                      std::vector<std::pair<Type, Constants>> constants, Type root);
 
-    const Tables& tables() const { return body_->tables; }
-    operator const Tables&() const { return body_->tables; }  // NOLINT: a set is its tables
+    const Tables& tables() const { return body().tables; }
+    operator const Tables&() const { return body().tables; }  // NOLINT: a set is its tables
 
-    const Operation& operation(std::uint32_t i) const { return body_->operations.at(i); }
-    std::size_t primitive_count() const { return body_->operations.size(); }
+    const Operation& operation(std::uint32_t i) const { return body().operations.at(i); }
+    std::size_t primitive_count() const { return body().operations.size(); }
     Primitive<Operation> primitive(std::uint32_t i) const {
         const auto& t = tables();
         return Primitive<Operation>{t.name(i), operation(i), t.args(i), t.returns(i)};
@@ -152,7 +156,9 @@ public:
 
     // Equal descriptions: types, primitives, constants and root.
     friend bool operator==(const PrimitiveSet& a, const PrimitiveSet& b) {
-        return a.body_ == b.body_ || (a.types() == b.types() && a.primitives() == b.primitives() &&
+        if (a.body_ == b.body_) return true;
+        if (!a.body_ || !b.body_) return false;
+        return (a.types() == b.types() && a.primitives() == b.primitives() &&
                                       a.constants() == b.constants() && a.root() == b.root());
     }
 
@@ -162,6 +168,10 @@ private:
         std::vector<Operation> operations;
     };
     explicit PrimitiveSet(std::shared_ptr<const Body> body) : body_(std::move(body)) {}
+    const Body& body() const {
+        if (!body_) [[unlikely]] internal_failure("a built primitive set");
+        return *body_;
+    }
     std::shared_ptr<const Body> body_;
 };
 

@@ -32,7 +32,7 @@ std::string text_of(Where where, const std::string& text) {
     std::string select = R"({"type": "random"})", crossover = R"({"type": "none"})", mutate = R"({"type": "hoist"})";
     std::string scheme = "null";
     // A "gp" genome with one primitive and one constants entry.
-    std::string op = R"({"Math": "Add"})", constants = R"([0, {"Uniform": [0, 1]}])";
+    std::string op = R"({"User": 0})", constants = R"([0, {"Uniform": [0, 1]}])";
     std::string init = R"({"type": "full", "depths": [1, 3]})";
     switch (where) {
         case Where::Run: return text;
@@ -406,7 +406,9 @@ TEST(ConfigFaults, DuplicatesAndPositionalLengths) {
         {Where::Genome, R"(["real", [], 5])", "invalid length 2, expected 1 element in sequence [genome]"},
         {Where::Genome, R"(["adaptive_real", []])", "invalid length 1, expected struct variant Genome::AdaptiveReal with 2 elements [genome]"},
         {Where::Genome, R"(["network", 4])", "invalid length 1, expected struct variant Genome::Network with 2 elements [genome]"},
-        {Where::Genome, R"(["gp", [[], [], [], 0], 1, 2])", "invalid length 3, expected struct Gp with 4 elements [genome]"},
+        {Where::Genome, R"(["gp", [["f64"], [], [[0, {"Choice": [1]}]], 0], 1, 2])", "invalid length 3, expected struct Gp with 4 elements [genome]"},
+        // the set is built as soon as it has been read, before the keys that follow it
+        {Where::Genome, R"(["gp", [[], [], [], 0], 1, 2])", "invalid setting `primitives`: a set needs 1 to 2^16 types, got 0 [genome]"},
         {Where::Init, R"(["grow"])", "invalid length 0, expected struct variant Init::Grow with 1 element [genome]"},
         {Where::Constants, R"([0, {"Uniform": [0]}])", "invalid length 1, expected struct variant Raw::Uniform with 2 elements [genome]"},
     };
