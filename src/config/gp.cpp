@@ -1,5 +1,7 @@
 #include "config/gp.hpp"
 
+#include <algorithm>
+
 #include "config/reading.hpp"
 #include "gp/description.hpp"
 
@@ -153,7 +155,19 @@ Result<gp::Constants> ConstantsConfig::check(const ConstantsConfig& config) {
 std::expected<gp::Constants, std::string> ConstantsConfig::from_json(std::string_view text) {
     ConstantsConfig config;
     auto read = json::read_text(text, true, [&](json::Source& source) { return read_part(source, config); });
-    if (!read) return std::unexpected("invalid setting `constants`: " + read.error().text());
+    if (!read) {
+        // The kind's record is filled from the value read as a whole: its faults get the
+        // point where the reader stopped, the end of that value.
+        json::ReadError error = std::move(read.error());
+        if (!error.has_position()) {
+            std::size_t end = text.find_last_not_of(" \t\r\n");
+            end = end == std::string_view::npos ? 0 : end;
+            const std::size_t line_start = text.rfind('\n', end);
+            error.line = 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            error.column = line_start == std::string_view::npos ? end + 1 : end - line_start;
+        }
+        return std::unexpected("invalid setting `constants`: " + error.text());
+    }
     auto made = check(config);
     if (!made) return std::unexpected(made.error().message());
     return std::move(*made);
