@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "config/reading.hpp"
+#include "config/gp_reading.hpp"
 #include "gp/description.hpp"
 
 namespace quorlane::config {

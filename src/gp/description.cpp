@@ -1,6 +1,6 @@
 #include "gp/description.hpp"
 
-#include "config/reading.hpp"
+#include "config/gp_reading.hpp"
 #include "json/writer.hpp"
 
 namespace quorlane::gp {
