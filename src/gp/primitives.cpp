@@ -298,7 +298,11 @@ std::optional<PrimitiveSet<Math>> to_math(const PrimitiveSet<trees::Op>& set) {
         const auto& t = set.tables();
         prims.push_back({t.name(i), *m, t.args(i), t.returns(i)});
     }
-    auto built = PrimitiveSet<Math>::user(set.types(), std::move(prims), set.constants(), set.root());
+    // The generators are copied in type order.
+    auto constants = set.constants();
+    std::stable_sort(constants.begin(), constants.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto built = PrimitiveSet<Math>::user(set.types(), std::move(prims), std::move(constants), set.root());
     if (!built) return std::nullopt;
     return std::move(*built);
 }

@@ -462,6 +462,33 @@ TEST(ConfigFaults, BothReadingsOfARunText) {
     EXPECT_EQ(read_configuration(good + "\nx").error(), "trailing characters at line 2 column 1");
 }
 
+// A "gp" genome's set is built while the genome is read: its refusals carry the genome's
+// key path and the position where the genome object ends, like every fault inside it.
+TEST(ConfigFaults, GpSetRefusalsInsideARun) {
+    const std::string genome =
+        R"({"type": "gp", "primitives": {"types": ["r"], "primitives": [], "constants": [[0, {"Normal": [0, 0]}]], )"
+        R"("root": 0}, "max_depth": 3, "max_size": 9, "init": {"type": "grow", "depths": [1, 2]}})";
+    const std::string text = R"({"genome": )" + genome + R"(, "algorithm": {"type": "cmaes"}, "objectives": ["minimize"], "stop": {"generations": 10}})";
+    const std::string end_of_genome = std::to_string(std::string(R"({"genome": )").size() + genome.size());
+    EXPECT_EQ(read_configuration(text).error(),
+              "invalid setting `genome`: invalid setting `constants`: the mean must be finite and the deviation "
+              "positive and finite, got 0 and 0 at line 1 column " + end_of_genome);
+    std::string no_tree = text;
+    no_tree.replace(no_tree.find(R"([[0, {"Normal": [0, 0]}]])"), 25, "[]");
+    EXPECT_EQ(read_configuration(no_tree).error(),
+              "invalid setting `genome`: invalid setting `primitives`: no tree can be made of the types [\"r\"]: each "
+              "needs a terminal, constants, or a function whose arguments can be made at line 1 column " +
+                  std::to_string(std::string(R"({"genome": )").size() + genome.size() - 23));
+    // and the record holds the built set
+    std::string good = text;
+    good.replace(good.find("[0, 0]"), 6, "[0, 1]");
+    const auto run = read_run(good);
+    ASSERT_TRUE(run.has_value()) << run.error().text();
+    const auto& gp = std::get<Gp>(run->genome);
+    EXPECT_EQ(gp.primitives.types(), std::vector<std::string>{"r"});
+    EXPECT_EQ(gp.primitives.tables().constants_of(gp::Type{0}) != nullptr, true);
+}
+
 // The settings a running algorithm is given, read from a text of their own: the outer tag
 // is a name only, and nothing may follow the value.
 TEST(ConfigFaults, SettingsFromATextOfTheirOwn) {

@@ -259,6 +259,14 @@ TEST(ToMath, NarrowsOnlyMathSets) {
     EXPECT_EQ(to_general(*math), general);
     const Set mixed = *Set::user({"real"}, {{"x", user(0), {}, Type{0}}}, {}, Type{0});
     EXPECT_FALSE(to_math(mixed));
+    // generators come over in type order
+    const Set two = *Set::user({"a", "b"}, {{"x", Math::variable_number(0), {}, Type{0}}},
+                               {{Type{1}, testing::uniform(0, 1)}, {Type{0}, testing::integers(0, 1)}}, Type{0});
+    const auto narrowed = to_math(two);
+    ASSERT_TRUE(narrowed.has_value());
+    ASSERT_EQ(narrowed->constants().size(), 2U);
+    EXPECT_EQ(narrowed->constants()[0].first, Type{0});
+    EXPECT_EQ(narrowed->constants()[1].second, testing::uniform(0, 1));
 }
 
 }  // namespace
