@@ -1,6 +1,9 @@
 #include "gp/operations.hpp"
 
 #include <array>
+#include <fmt/format.h>
+
+#include "quoted.hpp"
 
 namespace quorlane::gp {
 
@@ -31,6 +34,15 @@ std::optional<Math> math_function_index(std::string_view name) {
     for (std::size_t c = 0; c + 1 < math_codes; ++c)
         if (math_functions[c] == name) return Math::of(static_cast<MathCode>(c));
     return std::nullopt;
+}
+
+Error unknown_function(std::string_view name) {
+    std::string names;
+    for (std::size_t c = 0; c + 1 < math_codes; ++c) {
+        if (c > 0) names += ", ";
+        names += math_functions[c];
+    }
+    return Error::invalid_setting("functions", fmt::format("no function {}; the functions are {}", quoted(name), names));
 }
 
 }  // namespace quorlane::gp

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "error.hpp"
+
 namespace quorlane::gp {
 
 // Codes in their fixed order; the saved form and the JSON names rely on it.
@@ -52,6 +54,9 @@ std::size_t arity(LogicCode code);
 
 // The math operation of a function name, matched byte for byte ("Add" is unknown).
 std::optional<Math> math_function_index(std::string_view name);
+// The refusal of a name that math_function_index doesn't know, for a list of functions:
+// an invalid setting "functions" naming the 19 function names.
+Error unknown_function(std::string_view name);
 
 namespace trees {
 

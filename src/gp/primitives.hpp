@@ -122,6 +122,15 @@ private:
 };
 
 template <class Operation>
+class PrimitiveSet;
+
+// The math set over the type "real": the functions, then one terminal per variable.
+Result<PrimitiveSet<Math>> math_set(std::span<const Math> functions, std::span<const std::string> variables,
+                                    std::optional<Constants> constants);
+// The same set over math operations, or none when a primitive holds another operation.
+std::optional<PrimitiveSet<Math>> to_math(const PrimitiveSet<trees::Op>& set);
+
+template <class Operation>
 class PrimitiveSet {
 public:
     using Op = Operation;
@@ -147,6 +156,12 @@ public:
     const std::vector<std::string>& types() const { return tables().types(); }
     const std::vector<std::pair<Type, Constants>>& constants() const { return tables().constants(); }
     Type root() const { return tables().root(); }
+
+    static Result<PrimitiveSet<Math>> math(std::span<const Math> functions, std::span<const std::string> variables,
+                                           std::optional<Constants> constants) {
+        return math_set(functions, variables, std::move(constants));
+    }
+    static std::optional<PrimitiveSet<Math>> to_math(const PrimitiveSet<trees::Op>& set) { return gp::to_math(set); }
 
     Result<Tree> parse(std::string_view text) const { return tables().parse(text); }
     void random_tree(Type type, std::size_t depth, std::size_t budget, bool grow, bool function_first,
@@ -179,12 +194,6 @@ extern template class PrimitiveSet<Math>;
 extern template class PrimitiveSet<Logic>;
 extern template class PrimitiveSet<trees::Op>;
 
-// The math set over the type "real": the functions, then one terminal per variable.
-Result<PrimitiveSet<Math>> math_set(std::span<const Math> functions, std::span<const std::string> variables,
-                                    std::optional<Constants> constants);
-
-// The same set over math operations, or none when a primitive holds another operation.
-std::optional<PrimitiveSet<Math>> to_math(const PrimitiveSet<trees::Op>& set);
 // The same set over the general operation; cannot fail.
 PrimitiveSet<trees::Op> to_general(const PrimitiveSet<Math>& set);
 

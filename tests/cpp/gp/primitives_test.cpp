@@ -224,7 +224,7 @@ TEST(MathSet, RefusalsAndOrder) {
     ASSERT_FALSE(set);
     EXPECT_EQ(set.error().text(), "at most 65536 variables");
 
-    const auto built = *math_set(std::vector<Math>{Math::of(MathCode::Mul), add}, std::vector<std::string>{"y", "x"},
+    const auto built = *PrimitiveSet<Math>::math(std::vector<Math>{Math::of(MathCode::Mul), add}, std::vector<std::string>{"y", "x"},
                                  testing::uniform(-1, 1));
     ASSERT_EQ(built.primitive_count(), 4U);
     EXPECT_EQ(built.tables().name(0), "mul");
@@ -248,13 +248,16 @@ TEST(MathSet, FunctionNames) {
         EXPECT_EQ(arity(m->code), arities[c]);
     }
     EXPECT_FALSE(math_function_index("Add"));
+    EXPECT_EQ(unknown_function("Add").message(),
+              "invalid setting `functions`: no function \"Add\"; the functions are add, sub, mul, div, aq, neg, inv, "
+              "square, cube, sin, cos, exp, log, sqrt, tanh, abs, pdiv, plog, psqrt");
     EXPECT_FALSE(math_function_index(""));
     EXPECT_FALSE(math_function_index("variable"));
 }
 
 TEST(ToMath, NarrowsOnlyMathSets) {
     const auto general = testing::arithmetic(testing::uniform(0, 1));
-    const auto math = to_math(general);
+    const auto math = Set::to_math(general);
     ASSERT_TRUE(math.has_value());
     EXPECT_EQ(to_general(*math), general);
     const Set mixed = *Set::user({"real"}, {{"x", user(0), {}, Type{0}}}, {}, Type{0});
