@@ -211,6 +211,8 @@ TEST(Description, TreeTextFaults) {
         {R"({"nodes": [{"Constant": {"ty": 0, "value": null}}]})",
          "invalid type: null, expected f64 at line 1 column 47"},
         {R"({"nodes": [{"Constant": {"ty": 0}}]})", "missing field `value` at line 1 column 33"},
+        {R"({"nodes": [{"Constant": {}}]})", "missing field `ty` at line 1 column 26"},
+        {R"({"nodes": [{"Primitive": -1}]})", "invalid value: integer `-1`, expected u32 at line 1 column 27"},
         {R"({"nodes": [{"Prim": 0}]})", "unknown variant `Prim`, expected `Primitive` or `Constant` at line 1 column 18"},
         {R"({"nodes": ["Constant"]})", "invalid type: unit variant, expected struct variant at line 1 column 22"},
         {R"({"nodes": ["Primitive"]})", "invalid type: unit variant, expected newtype variant at line 1 column 23"},
@@ -273,6 +275,19 @@ TEST(Description, ConstantsSettingFromItsOwnText) {
         {R"(["uniform", 0])", {},
          "invalid setting `constants`: invalid length 1, expected struct variant ConstantsConfig::Uniform with 2 "
          "elements at line 1 column 14"},
+        {R"(["integers", 1])", {},
+         "invalid setting `constants`: invalid length 1, expected struct variant ConstantsConfig::Integers with 2 "
+         "elements at line 1 column 15"},
+        {R"(["normal"])", {},
+         "invalid setting `constants`: invalid length 0, expected struct variant ConstantsConfig::Normal with 2 "
+         "elements at line 1 column 10"},
+        {R"(["uniform", 0, 1, 2])", {},
+         "invalid setting `constants`: invalid length 3, expected 2 elements in sequence at line 1 column 20"},
+        {R"({"type": "choice", "values": [1], "values": [2]})", {},
+         "invalid setting `constants`: duplicate field `values` at line 1 column 48"},
+        {R"({"type": "normal", "mean": 1})", {},
+         "invalid setting `constants`: missing field `deviation` at line 1 column 29"},
+        {R"({"type": "choice", "values": [1e999]})", {}, "invalid setting `constants`: number out of range at line 1 column 35"},
         {"5", {}, "invalid setting `constants`: invalid type: integer `5`, expected internally tagged enum ConstantsConfig at line 1 column 1"},
         {R"({"type": "normal", "mean": 1, "deviation": 2} x)", {},
          "invalid setting `constants`: trailing characters at line 1 column 47"},
