@@ -187,6 +187,13 @@ TEST(TreeText, MillionDeepChain) {
     const auto shallow = representation::validate(set, deep - 1, deep + 1, *tree);
     ASSERT_FALSE(shallow);
     EXPECT_EQ(shallow.error().text(), "depth 1000000, above max_depth, 999999");
+    // a full tree drawn to that depth: the generator keeps its own stack too
+    auto rng = StreamRng::seed_from_u64(8);
+    std::vector<Node> drawn;
+    set.random_tree(Type{0}, deep, deep + 1, false, true, rng, drawn);
+    EXPECT_LE(drawn.size(), deep + 1);
+    EXPECT_GE(drawn.size(), deep);
+    EXPECT_TRUE(representation::validate(set, deep, deep + 1, Tree{drawn}));
     // the unclosed form fails at its end
     const auto open = set.parse(std::string_view(text).substr(0, deep * 4 + 1));
     ASSERT_FALSE(open);
