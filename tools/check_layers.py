@@ -15,7 +15,7 @@ LAYERS = {
     1: ["genome", "fitness", "individual", "population", "linalg", "gradient", "model"],
     2: ["core"],
     3: ["operator", "problems", "multi/problems", "multi/lattice", "gp", "neat", "config"],
-    4: ["algorithm", "multi"],
+    4: ["algorithm", "multi", "gp/representation"],
     5: ["engine", "evaluation"],
     6: ["checkpoint"],
     7: ["run"],

@@ -1,6 +1,9 @@
 #include "config/gp.hpp"
 
-#include "config/reading.hpp"
+#include <algorithm>
+
+#include "config/gp_reading.hpp"
+#include "gp/description.hpp"
 
 namespace quorlane::config {
 
@@ -46,10 +49,22 @@ constexpr auto json_schema(type_t<Normal>) {
 }
 }  // namespace raw
 
-constexpr auto json_schema(type_t<RawConstants>) {
-    return json::keyed<RawConstants>(struct_kind("Uniform"), struct_kind("Integers"), newtype("Choice"),
-                                     struct_kind("Normal"));
+namespace {
+constexpr auto raw_constants = json::keyed<RawConstants>(struct_kind("Uniform"), struct_kind("Integers"),
+                                                         newtype("Choice"), struct_kind("Normal"));
+
+// A generator is checked as soon as it has been read, so the message points at it.
+json::ReadStatus read_raw_constants(json::Source& source, RawConstants& out) {
+    if (auto read = json::read_as(source, out, raw_constants); !read) return read;
+    if (auto made = gp::Constants::from_raw(out); !made) return std::unexpected(source.fail(made.error().message()));
+    return {};
 }
+void write_raw_constants(json::Writer& writer, const RawConstants& value) {
+    json::write_as(writer, value, raw_constants);
+}
+}  // namespace
+
+constexpr auto json_schema(type_t<RawConstants>) { return json::custom<RawConstants>(read_raw_constants, write_raw_constants); }
 
 namespace init {
 constexpr auto json_schema(type_t<Full>) {
@@ -89,6 +104,75 @@ json::ReadStatus read_part(json::Source& source, RawPrimitiveSet& out) {
 }
 void write_part(json::Writer& writer, const RawPrimitiveSet& value) { json::write_as(writer, value, raw_description); }
 
+namespace constants_config {
+constexpr auto json_schema(type_t<Uniform>) {
+    return json::variant_record<Uniform>("ConstantsConfig", "Uniform", field("low", &Uniform::low),
+                                         field("high", &Uniform::high));
+}
+constexpr auto json_schema(type_t<Integers>) {
+    return json::variant_record<Integers>("ConstantsConfig", "Integers", field("low", &Integers::low),
+                                          field("high", &Integers::high));
+}
+constexpr auto json_schema(type_t<Choice>) {
+    return json::variant_record<Choice>("ConstantsConfig", "Choice", field("values", &Choice::values));
+}
+constexpr auto json_schema(type_t<Normal>) {
+    return json::variant_record<Normal>("ConstantsConfig", "Normal", field("mean", &Normal::mean),
+                                        field("deviation", &Normal::deviation));
+}
+}  // namespace constants_config
+
+namespace {
+constexpr auto constants_config_description =
+    json::tagged<ConstantsConfig>("ConstantsConfig", "uniform", "integers", "choice", "normal");
+}  // namespace
+
+json::ReadStatus read_part(json::Source& source, ConstantsConfig& out) {
+    return json::read_as(source, out, constants_config_description);
+}
+void write_part(json::Writer& writer, const ConstantsConfig& value) {
+    json::write_as(writer, value, constants_config_description);
+}
+
+Result<gp::Constants> ConstantsConfig::check(const ConstantsConfig& config) {
+    switch (config.index()) {
+        case 0: {
+            const auto& u = std::get<0>(config);
+            return gp::Constants::uniform(u.low, u.high);
+        }
+        case 1: {
+            const auto& i = std::get<1>(config);
+            return gp::Constants::integers(i.low, i.high);
+        }
+        case 2: return gp::Constants::choice(std::get<2>(config).values);
+        default: {
+            const auto& n = std::get<3>(config);
+            return gp::Constants::normal(n.mean, n.deviation);
+        }
+    }
+}
+
+std::expected<gp::Constants, std::string> ConstantsConfig::from_json(std::string_view text) {
+    ConstantsConfig config;
+    auto read = json::read_text(text, true, [&](json::Source& source) { return read_part(source, config); });
+    if (!read) {
+        // The kind's record is filled from the value read as a whole: its faults get the
+        // point where the reader stopped, the end of that value.
+        json::ReadError error = std::move(read.error());
+        if (!error.has_position()) {
+            std::size_t end = text.find_last_not_of(" \t\r\n");
+            end = end == std::string_view::npos ? 0 : end;
+            const std::size_t line_start = text.rfind('\n', end);
+            error.line = 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+            error.column = line_start == std::string_view::npos ? end + 1 : end - line_start;
+        }
+        return std::unexpected("invalid setting `constants`: " + error.text());
+    }
+    auto made = check(config);
+    if (!made) return std::unexpected(made.error().message());
+    return std::move(*made);
+}
+
 json::ReadStatus read_part(json::Source& source, Init& out) { return json::read_as(source, out, init_description); }
 void write_part(json::Writer& writer, const Init& value) { json::write_as(writer, value, init_description); }
 
@@ -96,3 +180,18 @@ json::ReadStatus read_part(json::Source& source, Tree& out) { return json::read_
 void write_part(json::Writer& writer, const Tree& value) { json::write_as(writer, value, tree_description); }
 
 }  // namespace quorlane::config
+
+namespace quorlane::gp {
+
+json::ReadStatus read_part(json::Source& source, PrimitiveSet<trees::Op>& out) {
+    config::RawPrimitiveSet raw;
+    if (auto read = config::read_part(source, raw); !read) return read;
+    auto set = from_raw(std::move(raw));
+    if (!set) return std::unexpected(source.fail(set.error().message()));
+    out = std::move(*set);
+    return {};
+}
+
+void write_part(json::Writer& writer, const PrimitiveSet<trees::Op>& value) { config::write_part(writer, to_raw(value)); }
+
+}  // namespace quorlane::gp

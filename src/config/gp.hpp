@@ -1,7 +1,7 @@
 #pragma once
 // The descriptions of genetic programming inside a run configuration: the "gp" genome
-// (its primitive set description, size limits and tree initialisation) and trees, as
-// read. The primitive set is kept as described here; the GP code builds and checks it.
+// (its primitive set, built and checked while it is read, size limits and tree
+// initialisation), trees as read, and the constants setting of the module's set builders.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "gp/primitives.hpp"
 
 namespace quorlane::config {
 
@@ -111,9 +113,9 @@ struct Init : std::variant<init::Full, init::Grow, init::RampedHalfAndHalf> {
     using variant::variant;
 };
 
-// The "gp" genome.
+// The "gp" genome; its set is built as soon as "primitives" has been read.
 struct Gp {
-    RawPrimitiveSet primitives{};
+    gp::PrimitiveSet<gp::trees::Op> primitives{};
     std::uint64_t max_depth = 0;
     std::uint64_t max_size = 0;
     Init init{};
@@ -139,6 +141,44 @@ struct Node : std::variant<std::uint32_t, node::Constant> {
 struct Tree {
     std::vector<Node> nodes{};
     friend bool operator==(const Tree&, const Tree&) = default;
+};
+
+namespace constants_config {
+
+struct Uniform {
+    double low = 0;
+    double high = 0;
+    friend bool operator==(const Uniform&, const Uniform&) = default;
+};
+struct Integers {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+    friend bool operator==(const Integers&, const Integers&) = default;
+};
+struct Choice {
+    std::vector<double> values{};
+    friend bool operator==(const Choice&, const Choice&) = default;
+};
+struct Normal {
+    double mean = 0;
+    double deviation = 0;
+    friend bool operator==(const Normal&, const Normal&) = default;
+};
+
+}  // namespace constants_config
+
+// The constants setting as a text of its own, tagged by "type": "uniform", "integers",
+// "choice", "normal".
+struct ConstantsConfig
+    : std::variant<constants_config::Uniform, constants_config::Integers, constants_config::Choice,
+                   constants_config::Normal> {
+    using variant::variant;
+
+    // The checked generator of the text, or the message: "invalid setting `constants`: "
+    // with the reading error (and its position) or the generator's reason.
+    static std::expected<gp::Constants, std::string> from_json(std::string_view text);
+    // The generator of a setting read, or the invalid setting "constants".
+    static Result<gp::Constants> check(const ConstantsConfig& config);
 };
 
 }  // namespace quorlane::config

@@ -12,6 +12,7 @@
 #include "config/enums.hpp"
 #include "config/genome.hpp"
 #include "config/gp.hpp"
+#include "config/gp_reading.hpp"
 #include "config/run.hpp"
 #include "config/text.hpp"
 #include "json/schema.hpp"
@@ -88,9 +89,6 @@ QUORLANE_CONFIG_PART(Crossover)            // config/crossover.cpp
 QUORLANE_CONFIG_PART(Mutate)               // config/mutation.cpp
 QUORLANE_CONFIG_PART(Scheme)               // config/replacement.cpp
 QUORLANE_CONFIG_PART(Variation)            // config/variation.cpp
-QUORLANE_CONFIG_PART(RawPrimitiveSet)      // config/gp.cpp
-QUORLANE_CONFIG_PART(Init)                 // config/gp.cpp
-QUORLANE_CONFIG_PART(Tree)                 // config/gp.cpp
 QUORLANE_CONFIG_PART(Genome)               // config/genome.cpp
 QUORLANE_CONFIG_PART(Optimizer)            // config/es.cpp
 QUORLANE_CONFIG_PART(Acceptance)           // config/local.cpp

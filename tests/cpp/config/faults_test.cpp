@@ -32,7 +32,7 @@ std::string text_of(Where where, const std::string& text) {
     std::string select = R"({"type": "random"})", crossover = R"({"type": "none"})", mutate = R"({"type": "hoist"})";
     std::string scheme = "null";
     // A "gp" genome with one primitive and one constants entry.
-    std::string op = R"({"Math": "Add"})", constants = R"([0, {"Uniform": [0, 1]}])";
+    std::string op = R"({"User": 0})", constants = R"([0, {"Uniform": [0, 1]}])";
     std::string init = R"({"type": "full", "depths": [1, 3]})";
     switch (where) {
         case Where::Run: return text;
@@ -288,6 +288,15 @@ TEST(ConfigFaults, WrongKindsOfValue) {
         {Where::Op, "5", "invalid type: integer `5`, expected string or map [genome]"},
         {Where::Op, R"({"Math": "Add", "Logic": "And"})", "invalid value: map, expected map with a single key [genome]"},
         {Where::Constants, "[0]", "invalid length 1, expected a tuple of size 2 [genome]"},
+        // generators are checked as they are read, the set when its description is complete
+        {Where::Constants, R"([0, {"Uniform": [1, 0]}])", "invalid setting `constants`: the range must be non-empty and finite, got 1.0..=0.0 [genome]"},
+        {Where::Constants, R"([0, {"Integers": {"low": 0, "high": 9007199254740993}}])", "invalid setting `constants`: the range must be non-empty and within ±2^53, got 0..=9007199254740993 [genome]"},
+        {Where::Constants, R"([0, {"Choice": []}])", "invalid setting `constants`: the values must be finite, and at least one, got [] [genome]"},
+        {Where::Constants, R"([0, {"Normal": {"mean": 0, "deviation": -1}}])", "invalid setting `constants`: the mean must be finite and the deviation positive and finite, got 0 and -1 [genome]"},
+        {Where::Constants, R"([1, {"Choice": [1]}])", "invalid setting `primitives`: constants of the type Type(1), which isn't a type of the set [genome]"},
+        {Where::Op, R"({"Math": "Add"})", "invalid setting `primitives`: `p` has 0 arguments, but Add takes 2 [genome]"},
+        {Where::Op, R"({"Logic": {"Input": 3}})", "ok"},
+        {Where::Op, R"({"Math": {"Add": null}})", "invalid setting `primitives`: `p` has 0 arguments, but Add takes 2 [genome]"},
         {Where::Constants, R"([0, {"Uniform": 5}])", "invalid type: integer `5`, expected struct variant [genome]"},
         {Where::Constants, R"([0, {"Integers": {"low": 1.5, "high": 2}}])", "invalid type: floating point `1.5`, expected i64 [genome]"},
         {Where::Constants, R"([70000, {"Choice": [1]}])", "invalid value: integer `70000`, expected u16 [genome]"},
@@ -406,7 +415,9 @@ TEST(ConfigFaults, DuplicatesAndPositionalLengths) {
         {Where::Genome, R"(["real", [], 5])", "invalid length 2, expected 1 element in sequence [genome]"},
         {Where::Genome, R"(["adaptive_real", []])", "invalid length 1, expected struct variant Genome::AdaptiveReal with 2 elements [genome]"},
         {Where::Genome, R"(["network", 4])", "invalid length 1, expected struct variant Genome::Network with 2 elements [genome]"},
-        {Where::Genome, R"(["gp", [[], [], [], 0], 1, 2])", "invalid length 3, expected struct Gp with 4 elements [genome]"},
+        {Where::Genome, R"(["gp", [["f64"], [], [[0, {"Choice": [1]}]], 0], 1, 2])", "invalid length 3, expected struct Gp with 4 elements [genome]"},
+        // the set is built as soon as it has been read, before the keys that follow it
+        {Where::Genome, R"(["gp", [[], [], [], 0], 1, 2])", "invalid setting `primitives`: a set needs 1 to 2^16 types, got 0 [genome]"},
         {Where::Init, R"(["grow"])", "invalid length 0, expected struct variant Init::Grow with 1 element [genome]"},
         {Where::Constants, R"([0, {"Uniform": [0]}])", "invalid length 1, expected struct variant Raw::Uniform with 2 elements [genome]"},
     };
@@ -449,6 +460,33 @@ TEST(ConfigFaults, BothReadingsOfARunText) {
     EXPECT_EQ(read_configuration(good + " {}").error(),
               "trailing characters at line 1 column " + std::to_string(good.size() + 2));
     EXPECT_EQ(read_configuration(good + "\nx").error(), "trailing characters at line 2 column 1");
+}
+
+// A "gp" genome's set is built while the genome is read: its refusals carry the genome's
+// key path and the position where the genome object ends, like every fault inside it.
+TEST(ConfigFaults, GpSetRefusalsInsideARun) {
+    const std::string genome =
+        R"({"type": "gp", "primitives": {"types": ["r"], "primitives": [], "constants": [[0, {"Normal": [0, 0]}]], )"
+        R"("root": 0}, "max_depth": 3, "max_size": 9, "init": {"type": "grow", "depths": [1, 2]}})";
+    const std::string text = R"({"genome": )" + genome + R"(, "algorithm": {"type": "cmaes"}, "objectives": ["minimize"], "stop": {"generations": 10}})";
+    const std::string end_of_genome = std::to_string(std::string(R"({"genome": )").size() + genome.size());
+    EXPECT_EQ(read_configuration(text).error(),
+              "invalid setting `genome`: invalid setting `constants`: the mean must be finite and the deviation "
+              "positive and finite, got 0 and 0 at line 1 column " + end_of_genome);
+    std::string no_tree = text;
+    no_tree.replace(no_tree.find(R"([[0, {"Normal": [0, 0]}]])"), 25, "[]");
+    EXPECT_EQ(read_configuration(no_tree).error(),
+              "invalid setting `genome`: invalid setting `primitives`: no tree can be made of the types [\"r\"]: each "
+              "needs a terminal, constants, or a function whose arguments can be made at line 1 column " +
+                  std::to_string(std::string(R"({"genome": )").size() + genome.size() - 23));
+    // and the record holds the built set
+    std::string good = text;
+    good.replace(good.find("[0, 0]"), 6, "[0, 1]");
+    const auto run = read_run(good);
+    ASSERT_TRUE(run.has_value()) << run.error().text();
+    const auto& gp = std::get<Gp>(run->genome);
+    EXPECT_EQ(gp.primitives.types(), std::vector<std::string>{"r"});
+    EXPECT_EQ(gp.primitives.tables().constants_of(gp::Type{0}) != nullptr, true);
 }
 
 // The settings a running algorithm is given, read from a text of their own: the outer tag

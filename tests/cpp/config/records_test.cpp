@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/reading.hpp"
+#include "gp/description.hpp"
 #include "json/fault.hpp"
 
 namespace quorlane::config {
@@ -214,24 +215,26 @@ Op math(std::size_t code) {
 
 TEST(ConfigRecords, EveryGenomeKindReadsIntoItsRecord) {
     using namespace genome;
-    RawPrimitiveSet set{
-        .types = {"f64", "bool"},
+    RawPrimitiveSet raw{
+        .types = {"f64", "bool", "i64", "pick"},
         .primitives = {Primitive{"add", math(0), {0, 0}, 0}, Primitive{"log", math(12), {0}, 0},
                        Primitive{"x", Op(std::in_place_index<0>, MathOp(std::in_place_index<19>, std::uint16_t{2})), {}, 0},
                        Primitive{"if", Op(std::in_place_index<1>, LogicOp(std::in_place_index<5>)), {1, 0, 0}, 0},
                        Primitive{"in", Op(std::in_place_index<1>, LogicOp(std::in_place_index<6>, std::uint16_t{1})), {}, 1},
                        Primitive{"f", Op(std::in_place_index<2>, std::uint32_t{3}), {0}, 0}},
-        .constants = {{0, raw::Uniform{-1.0, 1.0}}, {0, raw::Integers{-3, 3}}, {0, std::vector{1.0, 2.0}},
+        .constants = {{0, raw::Uniform{-1.0, 1.0}}, {2, raw::Integers{-3, 3}}, {3, std::vector{1.0, 2.0}},
                       {1, raw::Normal{0.0, 1.0}}},
         .root = 0};
-    const std::string set_text = R"({"types": ["f64", "bool"], "primitives": [
+    // The genome holds the set built from its description.
+    const auto set = *gp::from_raw(raw);
+    const std::string set_text = R"({"types": ["f64", "bool", "i64", "pick"], "primitives": [
             {"name": "add", "value": {"Math": "Add"}, "args": [0, 0], "returns": 0},
             {"name": "log", "value": {"Math": {"Log": null}}, "args": [0], "returns": 0, "note": "skipped"},
             ["x", {"Math": {"Variable": 2}}, [], 0],
             {"name": "if", "value": {"Logic": {"If": {}}}, "args": [1, 0, 0], "returns": 0},
             {"name": "in", "value": {"Logic": {"Input": 1}}, "args": [], "returns": 1},
             {"name": "f", "value": {"User": 3}, "args": [0], "returns": 0}],
-        "constants": [[0, {"Uniform": {"low": -1, "high": 1}}], [0, {"Integers": [-3, 3]}], [0, {"Choice": [1, 2]}],
+        "constants": [[0, {"Uniform": {"low": -1, "high": 1}}], [2, {"Integers": [-3, 3]}], [3, {"Choice": [1, 2]}],
                       [1, {"Normal": {"mean": 0, "deviation": 1, "seed": [5]}}]],
         "root": 0, "comment": {"any": "thing"}})";
 
