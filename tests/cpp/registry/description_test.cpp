@@ -150,7 +150,7 @@ TEST(ProblemDescription, RefusedDescriptions) {
         R"({"type": "quartic", "dimensions": 4})",
         R"({"type": 98})",
         R"({"type": "0"})",
-        R"({"type": 26})",
+        R"({"type": 26, "dimensions": 1.5})",
         R"("sphere")",
         "5",
         "null",
