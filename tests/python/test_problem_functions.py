@@ -143,7 +143,9 @@ def test_values_are_the_cpp_problems_bit_for_bit(cli, description, name, m, n, e
 
 
 def test_other_threads_run_during_a_long_evaluate():
-    genomes = np.full((400, 200000), 0.5)
+    # A rotated sphere costs n^2 per row: a second or so for these rows, on 16 MB of genomes.
+    problem = '{"type": "rotated", "problem": {"type": "sphere", "dimensions": 500}, "seed": 1}'
+    genomes = np.full((4000, 500), 0.5)
     ticks = []
     done = threading.Event()
 
@@ -156,7 +158,7 @@ def test_other_threads_run_during_a_long_evaluate():
     thread.start()
     try:
         start = time.perf_counter()
-        _quorlane.evaluate('{"type": "dtlz2", "objectives": 2, "variables": 200000}', genomes)
+        _quorlane.evaluate(problem, genomes)
         end = time.perf_counter()
     finally:
         done.set()
