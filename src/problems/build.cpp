@@ -176,6 +176,13 @@ Built<BuiltProblem> build_problem(Config config, const std::atomic<bool>* cancel
         std::move(config.data));
 }
 
+Built<BuiltProblem> build_problem(MultiConfig config, const std::atomic<bool>*) {
+    config.check_shape();
+    if (std::optional<std::string> refused = config.validate()) return refuse(std::move(*refused));
+    if (!config.available()) return refuse(multi_not_available(config));
+    return BuiltProblem(CheckedMultiConfig{std::move(config)});
+}
+
 Built<BuiltProblem> build_problem(ProblemConfig config, const std::atomic<bool>* cancel) {
     return std::visit([&](auto&& description) { return build_problem(std::move(description), cancel); },
                       std::move(config));

@@ -18,15 +18,30 @@
 
 namespace quorlane::problems {
 
+// A multi-objective description that passed its checks and whose problem has landed.
+// The problem is made for the caller's compiled objective count: `build<M>()` with M the
+// description's objective count (2 to 6).
+struct CheckedMultiConfig {
+    MultiConfig config;
+
+    std::uint64_t objectives() const { return config.objective_count(); }
+    MultiSummary summary() const { return config.summary(); }
+    template <std::size_t M>
+    BuiltMultiProblem<M> build() const {
+        return config.build<M>();
+    }
+};
+
 // What a description builds: a real-coded problem (the classic functions, the CEC 2006
-// and engineering problems, shifted and rotated ones), the integer gear train, or a
-// bit-string problem.
-struct BuiltProblem : std::variant<BoxedProblem, BoxedIntegerProblem, BoxedBinaryProblem> {
+// and engineering problems, shifted and rotated ones), the integer gear train, a
+// bit-string problem, or a checked multi-objective description.
+struct BuiltProblem : std::variant<BoxedProblem, BoxedIntegerProblem, BoxedBinaryProblem, CheckedMultiConfig> {
     using variant::variant;
 
     bool real_coded() const { return index() == 0; }
     bool integer_coded() const { return index() == 1; }
     bool bit_string() const { return index() == 2; }
+    bool multi_objective() const { return index() == 3; }
 };
 
 template <class T>
@@ -43,6 +58,9 @@ Built<BuiltProblem> parse_problem(std::string_view text, const std::atomic<bool>
 // The description as a problem, or the message of its first failing check.
 Built<BuiltProblem> build_problem(ProblemConfig config, const std::atomic<bool>* cancel = nullptr);
 Built<BuiltProblem> build_problem(Config config, const std::atomic<bool>* cancel = nullptr);
+// validate, then "the problem \"{tag}\" is not available yet" for a problem not built in
+// this version.
+Built<BuiltProblem> build_problem(MultiConfig config, const std::atomic<bool>* cancel = nullptr);
 
 // The problem a "shifted" or "rotated" description wraps: anything but a real-coded
 // problem is refused with "{wrapper} wraps a single-objective problem on real genomes".

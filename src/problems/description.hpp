@@ -18,6 +18,7 @@
 
 #include "problems/binary/knapsack.hpp"
 #include "problems/binary/nk_landscape.hpp"
+#include "problems/multi_description.hpp"
 
 namespace quorlane::problems {
 
@@ -263,9 +264,9 @@ struct Config {
     void check_shape() const;
 };
 
-// Any problem description. Multi-objective descriptions join as a second alternative,
-// tried when a text is no single-objective description.
-struct ProblemConfig : std::variant<Config> {
+// Any problem description: a multi-objective description is tried when a text is no
+// single-objective one.
+struct ProblemConfig : std::variant<Config, MultiConfig> {
     using variant::variant;
 };
 

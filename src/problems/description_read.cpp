@@ -175,6 +175,14 @@ void write_config(json::Writer& writer, const Config& config) {
 
 constexpr auto json_schema(json::type_t<Config>) { return json::custom<Config>(&read_config, &write_config); }
 
+// In multi_description_read.cpp.
+json::ReadStatus read_multi_config(json::Source& source, MultiConfig& out);
+void write_multi_config(json::Writer& writer, const MultiConfig& config);
+
+constexpr auto json_schema(json::type_t<MultiConfig>) {
+    return json::custom<MultiConfig>(&read_multi_config, &write_multi_config);
+}
+
 // Tried kind by kind on the value as a whole; a text that no kind accepts gets the one
 // message "data did not match any variant of untagged enum Config".
 constexpr auto json_schema(json::type_t<ProblemConfig>) { return json::untagged<ProblemConfig>("Config"); }

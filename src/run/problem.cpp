@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engine/problem_fitness.hpp"
+#include "internal_failure.hpp"
 #include "json/source.hpp"
 #include "run/messages.hpp"
 #include "run/problem_source.hpp"
@@ -45,9 +46,34 @@ bool names_balance_task(std::string_view text) {
     return type != nullptr && type->kind() == json::Value::Kind::String && type->as_string() == "balance";
 }
 
+std::optional<std::string> check_multi_problem(const problems::CheckedMultiConfig& problem, const config::Run& run) {
+    const problems::MultiSummary summary = problem.summary();
+    const std::uint64_t m = problem.objectives();
+    if (run.objectives.size() == 1)
+        return fmt::format("{} has {} objectives: use a multi-objective algorithm", summary.name, m);
+    if (run.objectives.size() != m)
+        return fmt::format("{} has {} objectives, but the algorithm has {}", summary.name, m, run.objectives.size());
+    for (config::Objective sense : run.objectives) {
+        if (sense != config::Objective::Minimize) return fmt::format("{} minimizes its objectives", summary.name);
+    }
+    if (summary.bit_string) {
+        const auto* genome = std::get_if<config::genome::Binary>(&run.genome);
+        if (genome == nullptr) return fmt::format("{} needs a Binary genome", summary.name);
+        if (genome->length != summary.genes)
+            return fmt::format("{} has {} bits, but the genome has {}", summary.name, summary.genes, genome->length);
+        return std::nullopt;
+    }
+    const std::optional<std::uint64_t> genes = real_genes(run.genome);
+    if (!genes) return fmt::format("{} needs a Real genome", summary.name);
+    if (*genes != summary.genes)
+        return fmt::format("{} has {} dimensions, but the genome has {} genes", summary.name, summary.genes, *genes);
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> check_problem(const problems::BuiltProblem& problem, const config::Run& run) {
+    if (const auto* multi = std::get_if<problems::CheckedMultiConfig>(&problem)) return check_multi_problem(*multi, run);
     if (const auto* real = std::get_if<problems::BoxedProblem>(&problem)) {
         const Facts facts{std::string((*real)->name()), (*real)->bounds().len()};
         if (auto refused = check_one_objective(facts, run, config::Objective::Minimize)) return refused;
@@ -91,8 +117,13 @@ std::unique_ptr<engine::RunFitness<Genome>> problem_source(const Problem& proble
                                                            std::shared_ptr<const std::atomic<bool>> abort) {
     return std::visit(
         [&](const auto& boxed) -> std::unique_ptr<engine::RunFitness<Genome>> {
-            using P = std::remove_cvref_t<decltype(*boxed)>;
-            return std::make_unique<engine::ProblemFitness<Genome, P>>(*boxed, std::move(abort));
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(boxed)>, problems::CheckedMultiConfig>) {
+                // check_problem keeps a multi-objective problem out of single-objective runs.
+                internal_failure("a single-objective run has a single-objective problem");
+            } else {
+                using P = std::remove_cvref_t<decltype(*boxed)>;
+                return std::make_unique<engine::ProblemFitness<Genome, P>>(*boxed, std::move(abort));
+            }
         },
         problem.built);
 }

@@ -79,7 +79,12 @@ std::vector<Config> every_kind(std::index_sequence<C...>) {
 }
 
 std::string_view name_of(const BuiltProblem& built) {
-    return std::visit([](const auto& p) { return p->name(); }, built);
+    return std::visit(
+        [](const auto& p) -> std::string_view {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p)>, CheckedMultiConfig>) return p.summary().name;
+            else return p->name();
+        },
+        built);
 }
 
 TEST(BuildProblem, EveryKindBuildsItsProblem) {

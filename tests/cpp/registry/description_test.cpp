@@ -150,7 +150,7 @@ TEST(ProblemDescription, RefusedDescriptions) {
         R"({"type": "quartic", "dimensions": 4})",
         R"({"type": 98})",
         R"({"type": "0"})",
-        R"({"type": 26})",
+        R"({"type": 26, "dimensions": 1.5})",
         R"("sphere")",
         "5",
         "null",
@@ -191,7 +191,12 @@ TEST(ProblemDescription, SyntaxFaultsKeepTheirPlace) {
 }
 
 std::string_view name_of(const BuiltProblem& built) {
-    return std::visit([](const auto& p) { return p->name(); }, built);
+    return std::visit(
+        [](const auto& p) -> std::string_view {
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(p)>, CheckedMultiConfig>) return p.summary().name;
+            else return p->name();
+        },
+        built);
 }
 
 TEST(ProblemDescription, TextsBuildTheirProblems) {

@@ -472,6 +472,43 @@ TEST(RunRefusals, ABuiltInProblemIsCheckedAgainstTheConfiguration) {
     }
 }
 
+TEST(RunRefusals, AMultiObjectiveProblemIsCheckedAgainstTheConfiguration) {
+    const std::string dtlz2 = R"({"type": "dtlz2", "objectives": 2, "variables": 3})";
+    struct Row {
+        std::string genome, objectives, problem, message;
+    } rows[] = {
+        {kReal, kOne, R"({"type": "dtlz2", "objectives": 3, "variables": 3})",
+         "DTLZ2 has 3 objectives: use a multi-objective algorithm"},
+        {kReal, kTwo, R"({"type": "dtlz2", "objectives": 3, "variables": 3})",
+         "DTLZ2 has 3 objectives, but the algorithm has 2"},
+        {kReal, R"(["minimize", "maximize"])", dtlz2, "DTLZ2 minimizes its objectives"},
+        {kReal, kTwo, R"({"type": "zdt5", "first_bits": 1, "substrings": 1})", "ZDT5 needs a Binary genome"},
+        {kBinary, kTwo, R"({"type": "zdt5", "first_bits": 1, "substrings": 1})", "ZDT5 has 6 bits, but the genome has 4"},
+        {kBinary, kTwo, R"({"type": "zdt1", "variables": 3})", "ZDT1 needs a Real genome"},
+        {kReal, kTwo, R"({"type": "zdt1", "variables": 4})", "ZDT1 has 4 dimensions, but the genome has 3 genes"},
+        {kAdaptive, kTwo, dtlz2, "DTLZ2 has 3 dimensions, but the genome has 2 genes"},
+        {kReal, kTwo, R"({"type": "dtlz2", "objectives": 7})", "DTLZ takes 2 to 6 objectives in Python, not 7"},
+        {kReal, kTwo, R"({"type": "ctp1"})", "the problem \"ctp1\" is not available yet"},
+        {kReal, R"(["minimize", "minimize", "minimize"])", R"({"type": "viennet2"})",
+         "VNT2 has 2 dimensions, but the genome has 3 genes"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.problem);
+        const config::Run run = read(configuration(row.genome, R"({"type": "nsga2"})", row.objectives));
+        auto problem = read_problem(row.problem, run);
+        ASSERT_FALSE(problem.has_value());
+        EXPECT_EQ(problem.error(), row.message);
+    }
+    const config::Run matching = read(configuration(kReal, R"({"type": "nsga2"})", kTwo));
+    auto problem = read_problem(dtlz2, matching);
+    ASSERT_TRUE(problem.has_value()) << problem.error();
+    EXPECT_TRUE(problem->built.multi_objective());
+    auto binary = read_problem(R"({"type": "zdt5", "first_bits": 4, "substrings": 0})",
+                               read(configuration(kBinary, R"({"type": "nsga2"})", kTwo)));
+    ASSERT_FALSE(binary.has_value());
+    EXPECT_EQ(binary.error(), "ZDT5 needs at least 1 substrings, not 0");
+}
+
 // ---- runs -----------------------------------------------------------------------
 
 // Hooks whose fitness is the sum of squares, counting what the run asks of them.
