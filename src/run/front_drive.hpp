@@ -1,7 +1,8 @@
 #pragma once
 // The multi-objective run driver: from a freshly built multi-objective algorithm to
 // what a run gives back. In order: the stop condition (a target refused), what this
-// version does not do yet (resume, then checkpoints), the fitness source, the engine
+// version does not do yet (resume, then checkpoints), the fitness source (the
+// built-in problem, else the host's), the engine
 // carried out where the host says, then the error that ended the run or the final
 // front. `control`, `gradient`, `on_stage` and `on_stage_finished` have no part in a
 // multi-objective run: they are accepted and never called.
@@ -14,6 +15,7 @@
 
 #include "engine/multi_engine.hpp"
 #include "internal_failure.hpp"
+#include "run/front_problem_source.hpp"
 #include "run/hooks.hpp"
 #include "run/messages.hpp"
 #include "run/record.hpp"
@@ -55,10 +57,12 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
     if (!stop) return Refusal{std::move(stop.error())};
     if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
     if (request.checkpointing.checkpoint) return Refusal{not_available("`checkpoint`")};
-    if (request.problem) return Refusal{not_available("a built-in multi-objective problem")};
 
+    // The built-in problem, built here for K, is evaluated genome by genome (on the
+    // worker pool when parallel); otherwise the host's fitness.
     const AbortFlag abort = hooks.abort_flag();
-    FrontSourcePtr<Genome, K> source = hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
+    FrontSourcePtr<Genome, K> source = request.problem ? front_problem_source<Genome, K>(*request.problem, abort)
+                                                       : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind and objectives");
 
     struct Carried final : Released {
