@@ -3,6 +3,7 @@ objectives, serial, batch and parallel evaluation, the result dict, `on_generati
 determinism and the refusals."""
 
 import json
+import math
 import os
 import signal
 import subprocess
@@ -549,3 +550,128 @@ def test_batch_reads_arrays_through_their_strides():
         return values, np.zeros(2 * len(x))[::-2]
 
     same(_quorlane.run(config("real", 2), fortran, batch=True), _quorlane.run(config("real", 2), Counted(2)))
+
+
+# The built-in problems.
+
+def zdt1_in_order(x):
+    """ZDT1 with the built-in problem's order of operations: the tail summed left to
+    right from -0.0, then g, then f2."""
+    tail = -0.0
+    for v in x[1:]:
+        tail = tail + float(v)
+    g = (tail / (len(x) - 1)) * 9.0 + 1.0
+    f1 = float(x[0])
+    return [f1, (1.0 - math.sqrt(f1 / g)) * g]
+
+
+def real_config(n, k, population=100, generations=250, seed=1):
+    return json.dumps({
+        "genome": {"type": "real", "bounds": [[0.0, 1.0]] * n},
+        "algorithm": {"type": "nsga2", "population_size": population, "seed": seed,
+                      "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
+        "objectives": ["minimize"] * k, "stop": {"generations": generations}})
+
+
+def never_called(x):
+    raise AssertionError("the built-in problem evaluates the run")
+
+
+ZDT1 = json.dumps({"type": "zdt1", "variables": 30})
+
+
+def test_builtin_zdt1_reaches_its_hypervolume():
+    result = _quorlane.run(real_config(30, 2), never_called, problem=ZDT1)
+    assert list(result) == KEYS and result["evaluations"] == 100 * 251
+    values = result["front_objectives"]
+    assert values.tolist() == [zdt1_in_order(row) for row in result["front_genomes"]]
+    assert_non_dominated(values)
+    assert hypervolume_2d(values, (1.1, 1.1)) >= 0.86
+
+
+@pytest.mark.parametrize("mode", ["serial", "batch", "parallel"])
+def test_python_zdt1_in_the_problems_order_gives_the_builtin_front(mode):
+    text = real_config(30, 2, population=40, generations=30)
+    builtin = _quorlane.run(text, None, problem=ZDT1)
+    same(builtin, _quorlane.run(text, None, problem=ZDT1, parallel=True))
+    if mode == "batch":
+        fitness = lambda x: (np.array([zdt1_in_order(row) for row in x]), None)  # noqa: E731
+    else:
+        fitness = zdt1_in_order
+    same(builtin, run(text, fitness, mode))
+
+
+def dtlz2_reference(x, k):
+    g = sum((v - 0.5) ** 2 for v in x[k - 1:])
+    out = []
+    for i in range(k):
+        f = 1.0 + g
+        for v in x[:k - 1 - i]:
+            f *= math.cos(v * math.pi / 2)
+        if i > 0:
+            f *= math.sin(x[k - 1 - i] * math.pi / 2)
+        out.append(f)
+    return out
+
+
+@pytest.mark.parametrize("parallel", [False, True])
+@pytest.mark.parametrize("k", [2, 3, 4, 5, 6])
+def test_builtin_dtlz2_for_every_objective_count(k, parallel):
+    n = k + 9
+    result = _quorlane.run(real_config(n, k, population=40, generations=15, seed=k), never_called,
+                           problem=json.dumps({"type": "dtlz2", "objectives": k}), parallel=parallel)
+    values = result["front_objectives"]
+    assert values.shape[1] == k and result["front_genomes"].shape[1] == n
+    np.testing.assert_allclose(values, [dtlz2_reference(row, k) for row in result["front_genomes"]],
+                               rtol=1e-13, atol=1e-15)
+    assert_non_dominated(values)
+    assert result["evaluations"] == 40 * 16
+
+
+def zdt5_reference(bits):
+    """ZDT5 on 30 + 10 x 5 bits: f1 = 1 + u(x1), f2 = g / f1 with v(u) = 2 + u below 5."""
+    bits = [bool(b) for b in bits]
+    f1 = 1.0 + sum(bits[:30])
+    g = 0.0
+    for i in range(10):
+        u = sum(bits[30 + 5 * i:35 + 5 * i])
+        g += 2.0 + u if u < 5 else 1.0
+    return [f1, g / f1]
+
+
+def test_builtin_zdt5_on_bit_strings():
+    text = json.dumps({
+        "genome": {"type": "binary", "length": 80},
+        "algorithm": {"type": "nsga2", "population_size": 40, "seed": 3,
+                      "variation": {"crossover": {"type": "uniform"}, "mutate": {"type": "bit_flip", "rate": 0.02}}},
+        "objectives": ["minimize", "minimize"], "stop": {"generations": 40}})
+    problem = json.dumps({"type": "zdt5", "first_bits": 30, "substrings": 10})
+    result = _quorlane.run(text, never_called, problem=problem)
+    genomes, values = result["front_genomes"], result["front_objectives"]
+    assert genomes.dtype == np.bool_ and genomes.shape == (len(values), 80)
+    assert values.tolist() == [zdt5_reference(row) for row in genomes]
+    assert_non_dominated(values)
+    same(result, _quorlane.run(text, never_called, problem=problem, parallel=True))
+    python = _quorlane.run(text, zdt5_reference)
+    same(result, python)
+
+
+def test_builtin_problem_with_the_observer():
+    seen = []
+
+    def observe(generation, evaluations, seconds, size, population, front):
+        seen.append((generation, size, front.values().shape))
+        return generation < 2
+
+    result = _quorlane.run(real_config(30, 2, population=20, generations=10), never_called, problem=ZDT1,
+                           on_generation=observe)
+    assert [s[0] for s in seen] == [0, 1, 2] and all(shape == (size, 2) for _, size, shape in seen)
+    assert result["stop_reason"] == "aborted" and result["generations"] == 2
+
+
+def test_builtin_problem_refusals(resume_file):
+    three = json.dumps({"type": "dtlz2", "objectives": 3})
+    assert refusal(real_config(12, 2), problem=three) == "DTLZ2 has 3 objectives, but the algorithm has 2"
+    assert refusal(real_config(12, 3, generations=5).replace('"generations": 5', '"target": 0.5'),
+                   problem=three) == "`target` needs a single objective"
+    assert refusal(real_config(12, 3), problem=three, resume=resume_file) == "`resume` is not available yet"
