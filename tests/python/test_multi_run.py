@@ -675,3 +675,15 @@ def test_builtin_problem_refusals(resume_file):
     assert refusal(real_config(12, 3, generations=5).replace('"generations": 5', '"target": 0.5'),
                    problem=three) == "`target` needs a single objective"
     assert refusal(real_config(12, 3), problem=three, resume=resume_file) == "`resume` is not available yet"
+
+
+def test_omitted_variation_settings_take_their_defaults():
+    written = json.loads(config("integer", 2, stop={"generations": 10}))
+    written["algorithm"]["variation"].update(crossover_rate=0.9, mutation_rate=1.0, eliminate_duplicates=True)
+    same(_quorlane.run(json.dumps(written), Counted(2)),
+         _quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2)))
+    written["algorithm"]["variation"]["crossover_rate"] = 0.5
+    other = _quorlane.run(json.dumps(written), Counted(2))
+    plain = _quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2))
+    assert (other["evaluations"], other["front_genomes"].tobytes()) != \
+        (plain["evaluations"], plain["front_genomes"].tobytes())
