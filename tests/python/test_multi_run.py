@@ -585,8 +585,10 @@ def test_builtin_zdt1_reaches_its_hypervolume():
     assert list(result) == KEYS and result["evaluations"] == 100 * 251
     values = result["front_objectives"]
     assert values.tolist() == [zdt1_in_order(row) for row in result["front_genomes"]]
+    assert np.array_equal(values, _quorlane.evaluate(ZDT1, result["front_genomes"]))
     assert_non_dominated(values)
     assert hypervolume_2d(values, (1.1, 1.1)) >= 0.86
+    assert _quorlane.indicator("hypervolume", values, np.array([[1.1, 1.1]]), ["minimize"] * 2) >= 0.86
 
 
 @pytest.mark.parametrize("mode", ["serial", "batch", "parallel"])
@@ -624,6 +626,8 @@ def test_builtin_dtlz2_for_every_objective_count(k, parallel):
     assert values.shape[1] == k and result["front_genomes"].shape[1] == n
     np.testing.assert_allclose(values, [dtlz2_reference(row, k) for row in result["front_genomes"]],
                                rtol=1e-13, atol=1e-15)
+    problem = json.dumps({"type": "dtlz2", "objectives": k})
+    assert np.array_equal(values, _quorlane.evaluate(problem, result["front_genomes"]))
     assert_non_dominated(values)
     assert result["evaluations"] == 40 * 16
 
@@ -650,6 +654,7 @@ def test_builtin_zdt5_on_bit_strings():
     genomes, values = result["front_genomes"], result["front_objectives"]
     assert genomes.dtype == np.bool_ and genomes.shape == (len(values), 80)
     assert values.tolist() == [zdt5_reference(row) for row in genomes]
+    assert np.array_equal(values, _quorlane.evaluate(problem, genomes.astype(np.float64)))
     assert_non_dominated(values)
     same(result, _quorlane.run(text, never_called, problem=problem, parallel=True))
     python = _quorlane.run(text, zdt5_reference)
