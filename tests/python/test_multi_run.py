@@ -692,3 +692,19 @@ def test_omitted_variation_settings_take_their_defaults():
     plain = _quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2))
     assert (other["evaluations"], other["front_genomes"].tobytes()) != \
         (plain["evaluations"], plain["front_genomes"].tobytes())
+
+
+def test_front_example_runs(tmp_path):
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples", "nsga2_front.py")
+    picture = tmp_path / "front.png"
+    done = subprocess.run([sys.executable, script, str(picture)], capture_output=True, text=True, env=os.environ)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith("ZDT1: ")
+    volume = float(done.stdout.split("hypervolume ")[1].split()[0])
+    assert volume >= 0.86
+    try:
+        import matplotlib  # noqa: F401
+    except ImportError:
+        assert "matplotlib is not installed" in done.stdout and not picture.exists()
+    else:
+        assert picture.stat().st_size > 0
