@@ -2,29 +2,24 @@
 
 Seeded fronts of 1000 points for 2 to 6 objectives in three shapes (on the positive
 part of the unit sphere, on the unit simplex, uniform in the unit cube), every objective
-minimised, the reference point 1.1 in every objective. Ours is timed in-process by the
-bench program build/bench/bench/bench_hypervolume (make bench-build); moocore and pymoo
-are timed per call from Python, which is what their users pay. pymoo 0.6.2's HV calls
+minimised, the reference point 1.1 in every objective. All three are timed per call
+from Python, which is what their users pay: ours is the module's `indicator`
+("hypervolume"), imported from PYTHONPATH (make bench points it at a release build). pymoo 0.6.2's HV calls
 moocore's routine after a non-dominance filter of its own, so its rows add pymoo's
 overhead to moocore's time.
 
-    python bench/hypervolume_bench.py          # prints the table
+    PYTHONPATH=build/release/python python bench/hypervolume_bench.py   # prints the table
     python bench/run_all.py --cases 7          # the same, written into bench/RESULTS.md
 
 Ratio = our time / moocore's time (below 1: ours is faster). Every value must agree with
 moocore's within 1e-12 relative.
 """
 
-import os
-import struct
-import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-PROGRAM = ROOT / "build" / "bench" / "bench" / "bench_hypervolume"
 POINTS = 1000
 REFERENCE = 1.1
 SHAPES = ("sphere", "simplex", "cube")
@@ -63,38 +58,23 @@ def per_call(call, budget=3.0, repeats=5):
     return best, value
 
 
-def build_program():
-    """Builds (or brings up to date) the bench program; a no-op when it is current."""
-    subprocess.run(["make", "-s", "-C", str(ROOT), "bench-build"], check=True,
-                   stdout=subprocess.DEVNULL)
-
-
 def ours(np, fronts):
-    with tempfile.NamedTemporaryFile(suffix=".bin", delete=False) as f:
-        for k, _shape, points in fronts:
-            f.write(struct.pack("<QQ", k, len(points)))
-            f.write(np.ascontiguousarray(points, dtype="<f8").tobytes())
-            f.write(np.full(k, REFERENCE, dtype="<f8").tobytes())
-        path = f.name
-    try:
-        out = subprocess.run([str(PROGRAM), path, "5"], check=True, capture_output=True, text=True).stdout
-    finally:
-        os.unlink(path)
+    import _quorlane
+
     results = []
-    for line in out.splitlines():
-        _k, _n, value, seconds = line.split()
-        results.append((float(value), float(seconds)))
+    for k, _shape, points in fronts:
+        reference = np.full((1, k), REFERENCE)
+        senses = ["minimize"] * k
+        seconds, value = per_call(lambda: _quorlane.indicator("hypervolume", points, reference, senses))
+        results.append((value, seconds))
     return results
 
 
 def measure(build=True):
-    """One dict per front with the values and times of every side."""
+    """One dict per front with the values and times of every side. (`build` is kept for
+    the callers: our side is the imported module, nothing is built here.)"""
     import numpy as np
 
-    if build:
-        build_program()
-    if not PROGRAM.exists():
-        sys.exit(f"{PROGRAM} is missing: run `make bench-build` first")
     fronts = [(k, shape, front(np, k, shape)) for k in OBJECTIVES for shape in SHAPES]
     mine = ours(np, fronts)
     try:
@@ -179,9 +159,8 @@ NOTES = [
     f"Fronts of {POINTS} points, seeded (NumPy default_rng(1000 K + shape)): |N(0, 1)| vectors "
     "normalised to length 1 (sphere), exponential vectors normalised to sum 1 (simplex), "
     f"uniform in [0, 1)^K (cube); every objective minimised; reference {REFERENCE} in every objective.",
-    "Ours: the best of up to 5 in-process calls of indicator::hypervolume (one call when it takes "
-    "more than a second). moocore `hypervolume(points, ref=...)` and pymoo `HV(ref_point=...)(points)`: "
-    "the best of up to 5 calls from Python, fewer once 3 s are spent.",
+    "Ours: `_quorlane.indicator(\"hypervolume\", points, [ref], senses)`. Ours, moocore `hypervolume(points, ref=...)` and pymoo `HV(ref_point=...)(points)`: "
+    "each the best of up to 5 calls from Python, fewer once 3 s are spent.",
     "Two objectives: one sort and a staircase; three: the sweep on the third objective, O(n^2); "
     "four to six: exclusive volumes over limit sets with a 3-D sweep at the bottom. The targets "
     "(ours/moocore) are 0.25 for the six-objective sphere and simplex fronts, 1 for the "

@@ -60,6 +60,9 @@ bool quick_to_build(const Config& config, std::uint64_t genes_cap) {
         config.data);
 }
 
+// A multi-objective problem holds its parameters only: building it costs nothing.
+bool quick_to_build(const MultiConfig&, std::uint64_t) { return true; }
+
 bool quick_to_build(const ProblemConfig& problem, std::uint64_t genes_cap) {
     return std::visit([&](const auto& description) { return quick_to_build(description, genes_cap); }, problem);
 }

@@ -435,3 +435,31 @@ def test_values_outside_the_documented_range_are_refused(context, key, values):
     for value in below_or_above:
         message = refusal(range_config(context, key, value))
         assert "invalid setting" in message or "must be" in message, message
+
+
+# ---- The multi-objective problem list -----------------------------------------------------
+
+MULTI_PROBLEMS = table_after(PROBLEM_PAGE, PROBLEM_PAGE.index("<!-- multi-problems -->") + len("<!-- multi-problems -->"))
+
+
+def test_every_multi_objective_kind_is_listed_in_code_order():
+    assert [int(row[0]) for row in MULTI_PROBLEMS] == list(range(94))
+    built = {name for m in range(2, 7) for name in _quorlane.multi_problem_names(m)}
+    listed = {row[2] for row in MULTI_PROBLEMS if row[6] != "not available yet"}
+    assert built <= listed
+
+
+@pytest.mark.parametrize("row", MULTI_PROBLEMS, ids=[row[1].strip("`") for row in MULTI_PROBLEMS])
+def test_listed_multi_objective_problems(row):
+    tag, name, description = ticked(row[1])[0], row[2], ticked(row[3])[0]
+    assert json.loads(description)["type"] == tag
+    if row[6] == "not available yet":
+        with pytest.raises(ValueError) as caught:
+            _quorlane.problem_info(description)
+        assert str(caught.value) == f'the problem "{tag}" is not available yet'
+        return
+    info = _quorlane.problem_info(description)
+    assert info["name"] == name
+    assert len(info["objectives"]) == int(row[4])
+    assert len(info["bounds"]) == int(row[5])
+    assert info["constraints"] == int(row[6])

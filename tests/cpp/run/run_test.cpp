@@ -473,6 +473,8 @@ TEST(RunRefusals, ABuiltInProblemIsCheckedAgainstTheConfiguration) {
 }
 
 TEST(RunRefusals, AMultiObjectiveProblemIsCheckedAgainstTheConfiguration) {
+    const std::string nsga2 = R"({"type": "nsga2", "population_size": 8, "variation": {"crossover":
+        {"type": "simulated_binary", "eta": 15.0}, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}})";
     const std::string dtlz2 = R"({"type": "dtlz2", "objectives": 2, "variables": 3})";
     struct Row {
         std::string genome, objectives, problem, message;
@@ -494,17 +496,17 @@ TEST(RunRefusals, AMultiObjectiveProblemIsCheckedAgainstTheConfiguration) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.problem);
-        const config::Run run = read(configuration(row.genome, R"({"type": "nsga2"})", row.objectives));
+        const config::Run run = read(configuration(row.genome, nsga2, row.objectives));
         auto problem = read_problem(row.problem, run);
         ASSERT_FALSE(problem.has_value());
         EXPECT_EQ(problem.error(), row.message);
     }
-    const config::Run matching = read(configuration(kReal, R"({"type": "nsga2"})", kTwo));
+    const config::Run matching = read(configuration(kReal, nsga2, kTwo));
     auto problem = read_problem(dtlz2, matching);
     ASSERT_TRUE(problem.has_value()) << problem.error();
     EXPECT_TRUE(problem->built.multi_objective());
     auto binary = read_problem(R"({"type": "zdt5", "first_bits": 4, "substrings": 0})",
-                               read(configuration(kBinary, R"({"type": "nsga2"})", kTwo)));
+                               read(configuration(kBinary, nsga2, kTwo)));
     ASSERT_FALSE(binary.has_value());
     EXPECT_EQ(binary.error(), "ZDT5 needs at least 1 substrings, not 0");
 }
