@@ -14,7 +14,8 @@ LAYERS = {
     0: ["error", "internal_failure", "settings", "float_text", "quoted", "math", "json", "rng", "pool"],
     1: ["genome", "fitness", "individual", "population", "linalg", "gradient", "model"],
     2: ["core"],
-    3: ["operator", "problems", "multi/problems", "gp", "neat", "config"],
+    # The Das-Dennis lattice needs only the standard library; the problems' fronts use it.
+    3: ["operator", "problems", "multi/problems", "multi/pareto/das_dennis", "gp", "neat", "config"],
     4: ["algorithm", "multi"],
     5: ["engine", "evaluation"],
     6: ["checkpoint"],
