@@ -1,6 +1,7 @@
-"""Two optimisations with the _quorlane module: differential evolution on a built-in
-problem, and CMA-ES on a fitness function written in Python, each reporting its
-progress every few generations."""
+"""Three optimisations with the _quorlane module: differential evolution on a built-in
+problem and CMA-ES on a fitness function written in Python, each reporting its progress
+every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
+hypervolume of its front."""
 
 import json
 
@@ -71,3 +72,22 @@ config = {
     "stop": {"generations": 1000},
 }
 show(_quorlane.run(json.dumps(config), rosenbrock, gradient=rosenbrock_gradient, on_generation=progress(10)))
+
+
+print("NSGA-II on the built-in ZDT1 problem (30 variables, two objectives):")
+config = {
+    "genome": {"type": "real", "bounds": [[0.0, 1.0]] * 30},
+    "algorithm": {"type": "nsga2", "population_size": 100, "seed": 7,
+                  "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
+                                "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1.0 / 30}}},
+    "objectives": ["minimize", "minimize"],
+    "stop": {"generations": 250},
+}
+result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "zdt1", "variables": 30}),
+                       parallel=True)
+front = result["front_objectives"]
+volume = _quorlane.indicator("hypervolume", front, np.array([[1.1, 1.1]]), ["minimize", "minimize"])
+print(f"  stopped by {result['stop_reason']} after {result['generations']} generations and "
+      f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
+print(f"  {len(front)} points on the front, hypervolume {volume:.4f} at (1.1, 1.1) "
+      f"(the optimal front's is 0.8767)")

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/front_outcome.hpp"
 #include "engine/outcome.hpp"
 #include "engine/run_fitness.hpp"
 #include "genome/adaptive_real.hpp"
@@ -29,6 +30,28 @@ template <class Genome>
 using SourcePtr = std::unique_ptr<engine::RunFitness<Genome>>;
 
 using AbortFlag = std::shared_ptr<std::atomic<bool>>;
+
+// Selects the overload of an objective count (2 to 6).
+template <std::size_t K>
+struct Objectives {};
+
+template <class Genome, std::size_t K>
+using FrontView = engine::FrontView<Individual<Genome, MultiFitness<K>>>;
+
+template <class Genome, std::size_t K>
+using FrontSourcePtr = std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome<K>>>;
+
+// The multi-objective hooks of one genome kind, one pair per objective count. They
+// are not pure: a host that runs no multi-objective algorithm leaves them out.
+#define QUORLANE_RUN_FRONT_HOOKS_K(GENOME, K)                                                      \
+    virtual FrontSourcePtr<GENOME, K> front_fitness(Kind<GENOME>, Objectives<K>) { return nullptr; } \
+    virtual void observe_front(const FrontView<GENOME, K>&) {}
+#define QUORLANE_RUN_FRONT_HOOKS(GENOME)   \
+    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 2) \
+    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 3) \
+    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 4) \
+    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 5) \
+    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 6)
 
 // The engine's run, handed to the host to be carried out once.
 class Released {
@@ -61,6 +84,17 @@ public:
     virtual void observe(const View<std::vector<std::uint64_t>>& view) = 0;
     virtual void observe(const View<BinaryGenome>& view) = 0;
     virtual void observe(const View<AdaptiveRealGenome>& view) = 0;
+
+    // The host's fitness of a multi-objective run (null: none) and its observer of
+    // every generation, as above.
+    using RealGenes = std::vector<double>;
+    using IntegerGenes = std::vector<std::int64_t>;
+    using PermutationGenes = std::vector<std::uint64_t>;
+    QUORLANE_RUN_FRONT_HOOKS(RealGenes)
+    QUORLANE_RUN_FRONT_HOOKS(IntegerGenes)
+    QUORLANE_RUN_FRONT_HOOKS(PermutationGenes)
+    QUORLANE_RUN_FRONT_HOOKS(BinaryGenome)
+    QUORLANE_RUN_FRONT_HOOKS(AdaptiveRealGenome)
 
     // Calls run.run() once, in whatever state the host runs engines.
     virtual void run_released(Released& run) = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // What a run gives back: a refusal (the text the user sees, before anything ran),
-// the library error that ended a run, or the result record of a finished run.
+// the library error that ended a run, or the result record of a finished run (its
+// best, or its final front).
 
 #include <cstdint>
 #include <optional>
@@ -31,10 +32,28 @@ struct RunRecord {
     engine::StopReason reason = engine::StopReason::Aborted;
 };
 
+// The final front of a multi-objective run: the members' genomes, their objective
+// values row after row (K a row) and their violations; a member without a valid
+// evaluation has NaN throughout.
+using FrontGenomes =
+    std::variant<std::vector<std::vector<double>>, std::vector<std::vector<std::int64_t>>,
+                 std::vector<std::vector<std::uint64_t>>, std::vector<BinaryGenome>, std::vector<AdaptiveRealGenome>>;
+
+struct FrontRecord {
+    FrontGenomes genomes;
+    std::size_t objectives = 0;
+    std::vector<double> values;
+    std::vector<double> violations;
+    std::uint64_t generations = 0;
+    std::uint64_t evaluations = 0;
+    engine::Duration elapsed;
+    engine::StopReason reason = engine::StopReason::Aborted;
+};
+
 struct Refusal {
     std::string message;
 };
 
-using Finished = std::variant<Refusal, Error, RunRecord>;
+using Finished = std::variant<Refusal, Error, RunRecord, FrontRecord>;
 
 }  // namespace quorlane::run

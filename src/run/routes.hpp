@@ -36,6 +36,17 @@ Finished run_adaptive_real(Genome<AdaptiveReal> genome, const config::Algorithm&
 // The refusal of an algorithm that takes no list genome.
 const char* needs_other_genome(const config::Algorithm& algorithm);
 
+// NSGA-II, the route of every genome kind (run/nsga2.hpp).
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks);
+
 // The routes of real genomes.
 Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_de(const config::De& settings, const Real& genome, const Request& request, Hooks& hooks);

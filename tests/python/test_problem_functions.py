@@ -341,5 +341,7 @@ def test_run_checks_a_multi_objective_problem(genome, objectives, problem, messa
 
 
 def test_a_matching_run_reaches_the_algorithm():
-    with pytest.raises(ValueError, match="not available yet"):
-        _quorlane.run(config(REAL3, ["minimize"] * 2), None, problem='{"type": "zdt1", "variables": 3}')
+    problem = '{"type": "zdt1", "variables": 3}'
+    result = _quorlane.run(config(REAL3, ["minimize"] * 2), None, problem=problem)
+    assert result["generations"] == 2 and result["front_objectives"].shape[1] == 2
+    assert np.array_equal(result["front_objectives"], _quorlane.evaluate(problem, result["front_genomes"]))

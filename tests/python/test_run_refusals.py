@@ -49,7 +49,7 @@ CASES = [
      "`time` of 18446744073709552000 seconds: cannot convert float seconds to Duration: value is either too big "
      "or NaN", None),
     (raw(stop={"target": 1.0}, objectives=("minimize", "minimize"), algorithm=NSGA2), {}, ValueError,
-     "the algorithm \"nsga2\" is not available yet", None),
+     "`target` needs a single objective", None),
     # the number of objectives, checked before any setting of the algorithm
     (raw(objectives=("minimize", "maximize")), {}, ValueError,
      "this algorithm optimizes one objective, not 2; use Nsga2, Nsga3, Spea2, Moead or SmsEmoa for several", None),

@@ -17,18 +17,6 @@ double number(PyObject* o) {
     return v;
 }
 
-// Replaces a pending TypeError by a new TypeError with `message`, the old one as
-// its cause; any other pending exception is left as it is. Always throws.
-[[noreturn]] void reword_type_error(const std::string& message) {
-    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw PythonError{};
-    CaughtError cause = CaughtError::fetch();
-    Ref text = Ref::steal(check(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()))));
-    Ref error = Ref::steal(check(PyObject_CallFunctionObjArgs(PyExc_TypeError, text.get(), nullptr)));
-    PyException_SetCause(error.get(), cause.value.release());  // steals the reference
-    PyErr_SetObject(PyExc_TypeError, error.get());
-    throw PythonError{};
-}
-
 bool is_tuple_of(PyObject* o, Py_ssize_t n) { return PyTuple_Check(o) && PyTuple_Size(o) == n; }
 
 // The violation of a 1-D float64 array of constraint values.
@@ -38,6 +26,16 @@ double violation_of(PyObject* o) {
 }
 
 }  // namespace
+
+[[noreturn]] void reword_type_error(const std::string& message) {
+    if (!PyErr_ExceptionMatches(PyExc_TypeError)) throw PythonError{};
+    CaughtError cause = CaughtError::fetch();
+    Ref text = Ref::steal(check(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()))));
+    Ref error = Ref::steal(check(PyObject_CallFunctionObjArgs(PyExc_TypeError, text.get(), nullptr)));
+    PyException_SetCause(error.get(), cause.value.release());  // steals the reference
+    PyErr_SetObject(PyExc_TypeError, error.get());
+    throw PythonError{};
+}
 
 std::string describe_value(PyObject* o) { return type_name(o); }
 

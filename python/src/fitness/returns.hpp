@@ -32,6 +32,10 @@ FitnessOutcome parse_value_gradient_constraints(PyObject* returned, std::uint64_
 // The parser of one genome's return for these settings.
 Parser parser_for(GradientSource source, std::uint64_t constraint_count);
 
+// Raises TypeError with the message, caused by the pending TypeError; a pending
+// exception of another type is raised unchanged.
+[[noreturn]] void reword_type_error(const std::string& message);
+
 // The `__name__` of a value's type, or "?".
 std::string describe_value(PyObject* o);
 // "(str, float)": the type names of a tuple's items.

@@ -29,6 +29,25 @@ public:
     void observe(const quorlane::run::View<BinaryGenome>& view) override;
     void observe(const quorlane::run::View<AdaptiveRealGenome>& view) override;
 
+    // The multi-objective hooks, defined per genome kind in front_hooks_<kind>.cpp.
+#define QUORLANE_PY_FRONT_HOOKS_K(GENOME, K)                                                        \
+    quorlane::run::FrontSourcePtr<GENOME, K> front_fitness(quorlane::run::Kind<GENOME>,           \
+                                                           quorlane::run::Objectives<K>) override; \
+    void observe_front(const quorlane::run::FrontView<GENOME, K>& view) override;
+#define QUORLANE_PY_FRONT_HOOKS(GENOME)   \
+    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 2) \
+    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 3) \
+    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 4) \
+    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 5) \
+    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 6)
+    QUORLANE_PY_FRONT_HOOKS(RealGenes)
+    QUORLANE_PY_FRONT_HOOKS(IntegerGenes)
+    QUORLANE_PY_FRONT_HOOKS(PermutationGenes)
+    QUORLANE_PY_FRONT_HOOKS(BinaryGenome)
+    QUORLANE_PY_FRONT_HOOKS(AdaptiveRealGenome)
+#undef QUORLANE_PY_FRONT_HOOKS
+#undef QUORLANE_PY_FRONT_HOOKS_K
+
     void run_released(quorlane::run::Released& run) override;
     bool error_pending() const override { return python_->has_error(); }
 

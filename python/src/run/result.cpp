@@ -1,6 +1,8 @@
 #include "run/result.hpp"
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <limits>
 #include <optional>
 #include <variant>
@@ -8,6 +10,8 @@
 #include "engine/stop_reason.hpp"
 #include "fitness/caught_error.hpp"
 #include "fitness/genome_value.hpp"
+#include "genes/genome_arrays.hpp"
+#include "lib/array.hpp"
 #include "lib/convert.hpp"
 #include "lib/errors.hpp"
 
@@ -20,7 +24,57 @@ Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& pytho
         throw PythonError{};
     }
     if (auto* error = std::get_if<Error>(&finished)) raise_run_error(*error);
+    if (auto* front = std::get_if<quorlane::run::FrontRecord>(&finished)) return front_result_dict(*front);
     return result_dict(std::get<quorlane::run::RunRecord>(finished));
+}
+
+namespace {
+
+// A row per member; (0, 0) for an empty front.
+template <class Genome>
+Ref front_genome_rows(const std::vector<Genome>& genomes) {
+    if (genomes.empty()) {
+        if constexpr (std::is_same_v<Genome, BinaryGenome>) {
+            bool* data = nullptr;
+            return new_bool_array_2d(0, 0, &data);
+        } else if constexpr (std::is_same_v<Genome, std::vector<double>> || std::is_same_v<Genome, AdaptiveRealGenome>) {
+            double* data = nullptr;
+            return new_f64_array_2d(0, 0, &data);
+        } else {
+            std::int64_t* data = nullptr;
+            return new_i64_array_2d(0, 0, &data);
+        }
+    }
+    std::vector<const Genome*> rows;
+    rows.reserve(genomes.size());
+    for (const Genome& genome : genomes) rows.push_back(&genome);
+    if constexpr (std::is_same_v<Genome, BinaryGenome>) return genes::binary_array(rows);
+    else return genes::batch_array<Genome>(rows);
+}
+
+}  // namespace
+
+Ref front_result_dict(const quorlane::run::FrontRecord& record) {
+    const std::size_t n = record.violations.size();
+    Ref genomes = std::visit([](const auto& all) { return front_genome_rows(all); }, record.genomes);
+    double* values = nullptr;
+    Ref objectives = new_f64_array_2d(n, record.objectives, &values);
+    if (!record.values.empty()) std::memcpy(values, record.values.data(), record.values.size() * sizeof(double));
+    Ref violations = to_array(record.violations);
+    const double seconds =
+        static_cast<double>(record.elapsed.nanoseconds) / 1e9 + static_cast<double>(record.elapsed.seconds);
+    Ref dict = Ref::steal(check(PyDict_New()));
+    auto put = [&](const char* key, Ref value) {
+        if (PyDict_SetItemString(dict.get(), key, value.get()) != 0) throw PythonError{};
+    };
+    put("front_genomes", std::move(genomes));
+    put("front_objectives", std::move(objectives));
+    put("front_violations", std::move(violations));
+    put("generations", from_u64(record.generations));
+    put("evaluations", from_u64(record.evaluations));
+    put("seconds", from_f64(seconds));
+    put("stop_reason", from_string(engine::stop_reason_name(record.reason)));
+    return dict;
 }
 
 Ref result_dict(const quorlane::run::RunRecord& record) {

@@ -15,4 +15,8 @@ Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& pytho
 
 Ref result_dict(const quorlane::run::RunRecord& record);
 
+// The seven entries of a multi-objective run: the front's genomes, objectives and
+// violations as new arrays, then generations, evaluations, seconds, stop reason.
+Ref front_result_dict(const quorlane::run::FrontRecord& record);
+
 }  // namespace quorlane::py::run
