@@ -36,14 +36,15 @@ ENDLESS = textwrap.dedent("""
     import _quorlane
     cfg = {cfg!r}
     depth = 0
+    parallel = sys.argv[1] == "parallel"
     def fitness(x):
         global depth
         depth += 1
-        _quorlane.run(cfg, fitness)
+        _quorlane.run(cfg, fitness, parallel=parallel)
         return 0.0
     def endless():
         try:
-            _quorlane.run(cfg, fitness)
+            _quorlane.run(cfg, fitness, parallel=parallel)
         except RecursionError as e:
             print("RecursionError", depth > 10, "maximum recursion depth exceeded" in str(e))
     if sys.argv[1] == "thread":
@@ -57,7 +58,9 @@ ENDLESS = textwrap.dedent("""
 """)
 
 
-@pytest.mark.parametrize("where", ["main", "thread"])
+# "parallel": every level calls its fitness from the pool, which must neither run out
+# of workers nor deadlock waiting for nested runs.
+@pytest.mark.parametrize("where", ["main", "thread", "parallel"])
 def test_endless_nesting_raises_recursion_error(where):
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in sys.path if p))
     done = subprocess.run([sys.executable, "-c", ENDLESS.format(cfg=TINY), where], capture_output=True, text=True,
