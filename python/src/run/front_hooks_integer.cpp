@@ -1,29 +1,12 @@
-// The multi-objective hooks of integer genomes for 2 to 6 objectives: the Python
-// fitness source and the `on_generation` observer, compiled here once each.
+// The multi-objective hooks of integer genomes for 2 to 6 objectives.
 
-#include <memory>
-
-#include "fitness/front_source.hpp"
-#include "run/python_hooks.hpp"
+#include "run/python_front_hooks.hpp"
 
 namespace quorlane::py::run {
 namespace {
 using Genes = std::vector<std::int64_t>;
 }  // namespace
 
-#define QUORLANE_PY_FRONT_HOOKS_DEFINE(K)                                                                      \
-    quorlane::run::FrontSourcePtr<Genes, K> PythonHooks::front_fitness(quorlane::run::Kind<Genes>,            \
-                                                                       quorlane::run::Objectives<K>) {        \
-        return std::make_unique<fitness::FrontPythonSource<Genes, K>>(*python_);                               \
-    }                                                                                                          \
-    void PythonHooks::observe_front(const quorlane::run::FrontView<Genes, K>& view) {                         \
-        fitness::observe_front_generation<Genes, K>(*python_, view);                                           \
-    }
-
-QUORLANE_PY_FRONT_HOOKS_DEFINE(2)
-QUORLANE_PY_FRONT_HOOKS_DEFINE(3)
-QUORLANE_PY_FRONT_HOOKS_DEFINE(4)
-QUORLANE_PY_FRONT_HOOKS_DEFINE(5)
-QUORLANE_PY_FRONT_HOOKS_DEFINE(6)
+QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL()
 
 }  // namespace quorlane::py::run

@@ -8,6 +8,7 @@
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "multi/lattice/das_dennis.hpp"
+#include "multi/problems/dtlz_texts.hpp"
 
 namespace quorlane::multi::problems {
 
@@ -323,30 +324,13 @@ DtlzProblem<M>::DtlzProblem(std::string_view name, std::uint64_t variables) : va
 
 // The seven problems: their names, maps, fronts and points.
 
-#define QUORLANE_DTLZ_COMMON(Type, text, citation, link)                                                       \
-    template <std::size_t M>                                                                                   \
-    Type<M>::Type(std::uint64_t variables) : DtlzProblem<M>(text, variables) {}                                \
-    template <std::size_t M>                                                                                   \
-    std::string_view Type<M>::name() const {                                                                   \
-        return text;                                                                                           \
-    }                                                                                                          \
-    template <std::size_t M>                                                                                   \
-    std::string_view Type<M>::reference() const {                                                              \
-        return citation;                                                                                       \
-    }                                                                                                          \
-    template <std::size_t M>                                                                                   \
-    std::optional<std::string_view> Type<M>::reference_url() const {                                           \
-        return link;                                                                                           \
-    }
-
-QUORLANE_DTLZ_COMMON(Dtlz1, "DTLZ1", dtlz_2002_reference, dtlz_2002_url)
-QUORLANE_DTLZ_COMMON(Dtlz2, "DTLZ2", dtlz_2002_reference, dtlz_2002_url)
-QUORLANE_DTLZ_COMMON(Dtlz3, "DTLZ3", dtlz_2002_reference, dtlz_2002_url)
-QUORLANE_DTLZ_COMMON(Dtlz4, "DTLZ4", dtlz_2002_reference, dtlz_2002_url)
-QUORLANE_DTLZ_COMMON(Dtlz5, "DTLZ5", dtlz_2001_reference, dtlz_2001_url)
-QUORLANE_DTLZ_COMMON(Dtlz6, "DTLZ6", dtlz_2001_reference, dtlz_2001_url)
-QUORLANE_DTLZ_COMMON(Dtlz7, "DTLZ7", dtlz_2001_reference, dtlz_2001_url)
-#undef QUORLANE_DTLZ_COMMON
+QUORLANE_DTLZ_TEXTS(Dtlz1, "DTLZ1", dtlz_2002_reference, dtlz_2002_url)
+QUORLANE_DTLZ_TEXTS(Dtlz2, "DTLZ2", dtlz_2002_reference, dtlz_2002_url)
+QUORLANE_DTLZ_TEXTS(Dtlz3, "DTLZ3", dtlz_2002_reference, dtlz_2002_url)
+QUORLANE_DTLZ_TEXTS(Dtlz4, "DTLZ4", dtlz_2002_reference, dtlz_2002_url)
+QUORLANE_DTLZ_TEXTS(Dtlz5, "DTLZ5", dtlz_2001_reference, dtlz_2001_url)
+QUORLANE_DTLZ_TEXTS(Dtlz6, "DTLZ6", dtlz_2001_reference, dtlz_2001_url)
+QUORLANE_DTLZ_TEXTS(Dtlz7, "DTLZ7", dtlz_2001_reference, dtlz_2001_url)
 
 template <std::size_t M>
 MultiFitness<M> Dtlz1<M>::evaluate(std::span<const double> x) const {

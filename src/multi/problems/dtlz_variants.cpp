@@ -6,6 +6,7 @@
 
 #include "float_text.hpp"
 #include "internal_failure.hpp"
+#include "multi/problems/dtlz_texts.hpp"
 #include "multi/problems/references.hpp"
 
 namespace quorlane::multi::problems {
@@ -36,20 +37,7 @@ std::span<const double> distance_of(std::span<const double> x) {
 }  // namespace
 
 #define QUORLANE_VARIANT_TEXTS(Type, text, citation, link)                                                     \
-    template <std::size_t M>                                                                                   \
-    Type<M>::Type(std::uint64_t variables) : DtlzProblem<M>(text, variables) {}                                \
-    template <std::size_t M>                                                                                   \
-    std::string_view Type<M>::name() const {                                                                   \
-        return text;                                                                                           \
-    }                                                                                                          \
-    template <std::size_t M>                                                                                   \
-    std::string_view Type<M>::reference() const {                                                              \
-        return citation;                                                                                       \
-    }                                                                                                          \
-    template <std::size_t M>                                                                                   \
-    std::optional<std::string_view> Type<M>::reference_url() const {                                           \
-        return link;                                                                                           \
-    }                                                                                                          \
+    QUORLANE_DTLZ_TEXTS(Type, text, citation, link)                                                            \
     template <std::size_t M>                                                                                   \
     std::optional<Point<M>> Type<M>::ideal_point() const {                                                     \
         return zeros<M>();                                                                                     \
