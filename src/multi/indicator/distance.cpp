@@ -4,18 +4,13 @@
 #include <limits>
 #include <vector>
 
-namespace quorlane::multi::indicator {
-namespace {
+#include "multi/indicator/nearest.hpp"
 
-template <std::size_t K>
-double distance(const Point<K>& a, const Point<K>& b) {
-    double sum = 0;
-    for (std::size_t j = 0; j < K; ++j) {
-        const double d = a[j] - b[j];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
+namespace quorlane::multi::indicator {
+using detail::distance;
+using detail::keep_smaller;
+
+namespace {
 
 // Only where a is worse than r; a NaN difference makes the distance NaN.
 template <std::size_t K>
@@ -27,11 +22,6 @@ double modified_distance(const Point<K>& a, const Point<K>& r) {
         if (d > 0) sum += d * d;
     }
     return std::sqrt(sum);
-}
-
-// The running minimum from +inf that a NaN never replaces.
-inline void keep_smaller(double& best, double candidate) {
-    if (candidate < best) best = candidate;
 }
 
 }  // namespace

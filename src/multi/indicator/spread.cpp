@@ -3,25 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#include "multi/indicator/nearest.hpp"
+
 namespace quorlane::multi::indicator {
-namespace {
-
-template <std::size_t K>
-double distance(const Point<K>& a, const Point<K>& b) {
-    double sum = 0;
-    for (std::size_t j = 0; j < K; ++j) {
-        const double d = a[j] - b[j];
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
-
-// The running minimum from +inf that a NaN never replaces.
-inline void keep_smaller(double& best, double candidate) {
-    if (candidate < best) best = candidate;
-}
-
-}  // namespace
+using detail::distance;
+using detail::keep_smaller;
 
 template <std::size_t K>
 std::vector<double> nearest_distances(std::span<const Point<K>> points) {
