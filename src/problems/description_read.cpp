@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "json/schema.hpp"
+#include "problems/coded_reading.hpp"
 #include "problems/description.hpp"
 
 namespace quorlane::problems {
@@ -122,13 +123,6 @@ constexpr auto shape_schema(json::type_t<KnapsackItems>, std::string_view name) 
                                                json::field("capacity", &KnapsackItems::capacity));
 }
 
-template <std::size_t... I>
-Shape empty_record(std::size_t shape, std::index_sequence<I...>) {
-    Shape out;
-    (void)((shape == I ? (out.emplace<I>(), true) : false) || ...);
-    return out;
-}
-
 }  // namespace config_kind
 
 namespace {
@@ -142,33 +136,13 @@ constexpr std::array<std::string_view, description_kind_count> config_tags = [] 
 // Tagged by "type" (a kind's tag or its code); the other members, or the elements after
 // the tag, are the record of the kind's shape.
 json::ReadStatus read_config(json::Source& source, Config& out) {
-    return source.tagged(json::ChoiceInfo{"Config", config_tags, description_kind_count},
-                         [&](std::size_t code, json::Source& s) -> json::ReadStatus {
-                             out.code = static_cast<DescriptionCode>(code);
-                             const DescriptionKind& kind = out.kind();
-                             out.data = config_kind::empty_record(static_cast<std::size_t>(kind.shape),
-                                                                  std::make_index_sequence<std::variant_size_v<config_kind::Shape>>{});
-                             return std::visit(
-                                 [&](auto& record) {
-                                     using R = std::remove_cvref_t<decltype(record)>;
-                                     return json::read_as(s, record, shape_schema(json::type<R>, kind.record));
-                                 },
-                                 out.data);
-                         });
+    return coded::read(source, config_kind::choice, config_tags, out,
+                       [](auto type, std::string_view name) { return config_kind::shape_schema(type, name); });
 }
 
 void write_config(json::Writer& writer, const Config& config) {
-    const DescriptionKind& kind = config.kind();
-    writer.begin_object();
-    writer.key("type");
-    writer.string(kind.tag);
-    std::visit(
-        [&](const auto& record) {
-            using R = std::remove_cvref_t<decltype(record)>;
-            json::detail::write_fields(writer, record, shape_schema(json::type<R>, kind.record));
-        },
-        config.data);
-    writer.end_object();
+    coded::write(writer, config,
+                 [](auto type, std::string_view name) { return config_kind::shape_schema(type, name); });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "json/schema.hpp"
+#include "problems/coded_reading.hpp"
 #include "problems/description.hpp"
 
 namespace quorlane::problems {
@@ -51,13 +52,6 @@ constexpr auto shape_schema(json::type_t<Fieldless>, std::string_view name) {
     return json::variant_record<Fieldless>(choice, name);
 }
 
-template <std::size_t... I>
-Shape empty_record(std::size_t shape, std::index_sequence<I...>) {
-    Shape out;
-    (void)((shape == I ? (out.emplace<I>(), true) : false) || ...);
-    return out;
-}
-
 }  // namespace multi_kind_record
 
 namespace {
@@ -71,34 +65,13 @@ constexpr std::array<std::string_view, multi_kind_count> multi_tags = [] {
 }  // namespace
 
 json::ReadStatus read_multi_config(json::Source& source, MultiConfig& out) {
-    return source.tagged(json::ChoiceInfo{"MultiConfig", multi_tags, multi_kind_count},
-                         [&](std::size_t code, json::Source& s) -> json::ReadStatus {
-                             out.code = static_cast<MultiCode>(code);
-                             const MultiKind& kind = out.kind();
-                             out.data = multi_kind_record::empty_record(
-                                 static_cast<std::size_t>(kind.shape),
-                                 std::make_index_sequence<std::variant_size_v<multi_kind_record::Shape>>{});
-                             return std::visit(
-                                 [&](auto& record) {
-                                     using R = std::remove_cvref_t<decltype(record)>;
-                                     return json::read_as(s, record, shape_schema(json::type<R>, kind.record));
-                                 },
-                                 out.data);
-                         });
+    return coded::read(source, multi_kind_record::choice, multi_tags, out,
+                       [](auto type, std::string_view name) { return multi_kind_record::shape_schema(type, name); });
 }
 
 void write_multi_config(json::Writer& writer, const MultiConfig& config) {
-    const MultiKind& kind = config.kind();
-    writer.begin_object();
-    writer.key("type");
-    writer.string(kind.tag);
-    std::visit(
-        [&](const auto& record) {
-            using R = std::remove_cvref_t<decltype(record)>;
-            json::detail::write_fields(writer, record, shape_schema(json::type<R>, kind.record));
-        },
-        config.data);
-    writer.end_object();
+    coded::write(writer, config,
+                 [](auto type, std::string_view name) { return multi_kind_record::shape_schema(type, name); });
 }
 
 }  // namespace quorlane::problems
