@@ -241,10 +241,11 @@ REFUSALS = [
     pytest.param(changed(bounds=[[0.0], [0.0, 1.0]]), POINTS, VALUES,
                  "invalid model: invalid length 1, expected a tuple of size 2" + POSITION, id="bound-short"),
     pytest.param(changed(bounds=[[0.0, 1.0, 2.0], [0.0, 1.0]]), POINTS, VALUES,
-                 "invalid model: .*" + POSITION, id="bound-long"),
+                 "invalid model: trailing characters" + POSITION, id="bound-long"),
     pytest.param("5", POINTS, VALUES, "invalid model: invalid type: integer `5`, expected struct Description"
                  + POSITION, id="type"),
-    pytest.param(changed(starts=-1), POINTS, VALUES, "invalid model: invalid .*" + POSITION, id="starts-negative"),
+    pytest.param(changed(starts=-1), POINTS, VALUES, "invalid model: invalid value: integer `-1`, expected usize" + POSITION,
+                 id="starts-negative"),
     pytest.param(changed(bounds=[[1.0, 0.0], [0.0, 1.0]]), POINTS, VALUES, r"invalid setting `Real\.bounds`: .+",
                  id="bounds-reversed"),
     pytest.param(changed(noise={"type": "fixed", "variance": -1.0}), POINTS, VALUES,
