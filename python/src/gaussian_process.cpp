@@ -81,6 +81,9 @@ PyObject* construct(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
             raise_value_error(fmt::format("points is a point per row, a value per gene of the genome's {}, not of "
                                           "shape ({}, {})",
                                           genes, points.rows, points.cols));
+        // The model keeps an n × n factor: a count whose square cannot be held fails here,
+        // as MemoryError, before anything is copied.
+        (void)model::square_size(points.rows);
         std::vector<std::vector<double>> rows(points.rows, std::vector<double>(genes));
         for (std::size_t r = 0; r < points.rows; ++r)
             for (std::size_t c = 0; c < genes; ++c) rows[r][c] = points.at(r, c);

@@ -298,6 +298,14 @@ def test_accepted_edge_settings():
                                      VALUES).kernel == "matern52"
 
 
+def test_a_point_count_whose_square_cannot_be_held_is_a_memory_error():
+    n = 2**31  # views without memory of their own: nothing of this size is allocated
+    points = np.broadcast_to(np.array([0.5, 0.5]), (n, 2))
+    values = np.broadcast_to(np.array(1.0), (n,))
+    with pytest.raises(MemoryError):
+        _quorlane.GaussianProcess(json.dumps(GOOD), points, values)
+
+
 def test_prediction_shape_refusals():
     model = _quorlane.GaussianProcess(json.dumps(GOOD), POINTS, VALUES)
     with pytest.raises(ValueError, match=re.escape("a point has 3 values, not one per gene of the model's 2")):
