@@ -105,6 +105,13 @@ UnitCube UnitCube::create(std::span<const Bound> bounds) {
     return cube;
 }
 
+UnitCube UnitCube::create(std::span<const IntegerBound> bounds) {
+    std::vector<Bound> real;
+    real.reserve(bounds.size());
+    for (const IntegerBound& b : bounds) real.push_back({static_cast<double>(b.low), static_cast<double>(b.high)});
+    return create(real);
+}
+
 void UnitCube::to_unit(std::span<const double> x, std::span<double> out) const {
     QUORLANE_ENSURE(out.size() >= varying.size() && (varying.empty() || x.size() > varying.back()),
                     "UnitCube::to_unit: a point or an output too short for the cube");

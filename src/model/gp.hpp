@@ -80,6 +80,8 @@ struct UnitCube {
     std::vector<double> lowers, uppers, widths;  // of the varying genes
 
     static UnitCube create(std::span<const Bound> bounds);
+    // Integer bounds, each converted to f64.
+    static UnitCube create(std::span<const IntegerBound> bounds);
     std::size_t genes() const { return all_lowers.size(); }
     std::size_t dimension() const { return varying.size(); }
 

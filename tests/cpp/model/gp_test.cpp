@@ -180,6 +180,10 @@ TEST(GaussianProcessModel, UnitCubeEdges) {
     cube.to_unit(std::vector<double>{5.0, 2.0, 0.05}, u);
     EXPECT_EQ(u, (std::vector<double>{1.5, 0.5}));  // nothing is clamped
     EXPECT_EQ(cube.from_unit(u), (std::vector<double>{3.0, 2.0, 0.05}));
+    const UnitCube integers = UnitCube::create(std::vector<IntegerBound>{{-3, 5}, {7, 7}});
+    EXPECT_EQ(integers.varying, std::vector<std::size_t>{0});
+    EXPECT_EQ(integers.widths, std::vector<double>{8.0});
+    EXPECT_EQ(integers.all_lowers, (std::vector<double>{-3.0, 7.0}));
 }
 
 TEST(GaussianProcessModel, NoiseChecksAndTexts) {
