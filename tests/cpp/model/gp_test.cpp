@@ -207,11 +207,12 @@ TEST(GaussianProcessModel, NoiseChecksAndTexts) {
         EXPECT_EQ(row.noise.text(), row.text);
         const Status s = NoiseConfig::check(row.noise);
         EXPECT_EQ(s.has_value(), row.ok) << row.text;
-        if (!s)
+        if (!s) {
             EXPECT_EQ(s.error().message(),
                       std::string("invalid setting `noise`: a learned noise's least variance must be between 0 and 1 "
                                   "(exclusive), and a fixed one finite and at least 0; got ") +
                           row.text);
+        }
     }
 }
 
