@@ -70,6 +70,7 @@ def test_given_hyperparameters_match_scikit_learn(kernel):
     assert model.jitter == 0.0
 
 
+@pytest.mark.filterwarnings("ignore::sklearn.exceptions.ConvergenceWarning")
 @pytest.mark.parametrize("kernel", ["matern52", "squared_exponential"])
 @pytest.mark.parametrize("noise", [{"type": "fixed", "variance": 1e-4}, {"type": "learned", "min": 1e-6}])
 def test_learned_fit_reaches_scikit_learns_optimum(kernel, noise):

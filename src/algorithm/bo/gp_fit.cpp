@@ -1,6 +1,9 @@
 #include "algorithm/bo/gp_fit.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <new>
 #include <utility>
 
 #include <fmt/format.h>
