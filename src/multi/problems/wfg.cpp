@@ -28,19 +28,6 @@ double larger_or(double x, double a) { return x > a ? x : a; }
 // The smaller of v and 0 (v is a floor, never NaN where it matters).
 double smaller_or_zero(double v) { return v < 0.0 ? v : 0.0; }
 
-// x_i = (t_i - 0.5) * max(x_M, A_i) + 0.5, done as written even when the factor is 1:
-// (t - 0.5) + 0.5 is not always t.
-template <std::size_t M>
-Point<M> positions(const Point<M>& t, bool degenerate) {
-    Point<M> x{};
-    x[M - 1] = t[M - 1];
-    for (std::size_t i = 0; i + 1 < M; ++i) {
-        const double a = (i == 0 || !degenerate) ? 1.0 : 0.0;
-        x[i] = (t[i] - 0.5) * larger_or(x[M - 1], a) + 0.5;
-    }
-    return x;
-}
-
 // f_m = clamp(h_m) * 2m + x_M.
 template <std::size_t M>
 Point<M> scaled(const Point<M>& h, double x_m) {
@@ -77,7 +64,7 @@ Point<M> nonsep_reduction(const std::vector<double>& y, std::uint64_t k) {
 // The concave shape and scaling of WFG4 to WFG9 (all A_i = 1).
 template <std::size_t M>
 Point<M> concave_objectives(const Point<M>& t) {
-    const Point<M> x = positions<M>(t, false);
+    const Point<M> x = shape_positions<M>(t, false);
     return scaled<M>(concave<M>(x), x[M - 1]);
 }
 
@@ -251,8 +238,20 @@ double disc(double x1) {
 }
 
 template <std::size_t M>
+Point<M> shape_positions(const Point<M>& t, bool degenerate) {
+    // Done as written even when the factor is 1: (t - 0.5) + 0.5 is not always t.
+    Point<M> x{};
+    x[M - 1] = t[M - 1];
+    for (std::size_t i = 0; i + 1 < M; ++i) {
+        const double a = (i == 0 || !degenerate) ? 1.0 : 0.0;
+        x[i] = (t[i] - 0.5) * larger_or(x[M - 1], a) + 0.5;
+    }
+    return x;
+}
+
+template <std::size_t M>
 Point<M> wfg1_shape(const Point<M>& t, bool degenerate) {
-    const Point<M> x = positions<M>(t, degenerate);
+    const Point<M> x = shape_positions<M>(t, degenerate);
     Point<M> h = convex<M>(x);
     h[M - 1] = mixed(x[0]);
     return scaled<M>(h, x[M - 1]);
@@ -260,7 +259,7 @@ Point<M> wfg1_shape(const Point<M>& t, bool degenerate) {
 
 template <std::size_t M>
 Point<M> wfg2_shape(const Point<M>& t, bool degenerate) {
-    const Point<M> x = positions<M>(t, degenerate);
+    const Point<M> x = shape_positions<M>(t, degenerate);
     Point<M> h = convex<M>(x);
     h[M - 1] = disc(x[0]);
     return scaled<M>(h, x[M - 1]);
@@ -332,7 +331,7 @@ Point<M> Problem<Member, M>::objectives(std::span<const double> z) const {
     } else if constexpr (Member == 2) {
         return wfg2_shape<M>(wfg2_transitions<M>(std::move(y), k), false);
     } else if constexpr (Member == 3) {
-        const Point<M> x = positions<M>(wfg2_transitions<M>(std::move(y), k), true);
+        const Point<M> x = shape_positions<M>(wfg2_transitions<M>(std::move(y), k), true);
         return scaled<M>(linear<M>(x), x[M - 1]);
     } else if constexpr (Member == 4) {
         for (double& v : y) v = s_multi(v, 10.0);
@@ -430,6 +429,7 @@ std::vector<Point<M>> scaled_spherical_front(std::uint64_t n) {
     template Point<M> linear<M>(const Point<M>&);                                      \
     template Point<M> convex<M>(const Point<M>&);                                      \
     template Point<M> concave<M>(const Point<M>&);                                     \
+    template Point<M> shape_positions<M>(const Point<M>&, bool);                       \
     template Point<M> wfg1_shape<M>(const Point<M>&, bool);                            \
     template Point<M> wfg2_shape<M>(const Point<M>&, bool);                            \
     template Point<M> wfg2_transitions<M>(std::vector<double>, std::uint64_t);         \

@@ -68,6 +68,10 @@ Point<M> concave(const Point<M>& x);
 double mixed(double x1);
 double disc(double x1);
 
+// x_M = t_M and x_i = (t_i - 0.5) max(x_M, A_i) + 0.5 (A_i when x_M is NaN), with A_1 = 1
+// and A_2 .. A_{M-1} = 0 when `degenerate`, else 1.
+template <std::size_t M>
+Point<M> shape_positions(const Point<M>& t, bool degenerate);
 // The objectives of WFG1 and WFG2 from their M reduced values t; `degenerate` sets the
 // constants A_2 .. A_{M-1} to 0 instead of 1.
 template <std::size_t M>
@@ -181,6 +185,7 @@ std::vector<Point<M>> scaled_spherical_front(std::uint64_t n);
     extern template Point<M> linear<M>(const Point<M>&);                                             \
     extern template Point<M> convex<M>(const Point<M>&);                                             \
     extern template Point<M> concave<M>(const Point<M>&);                                            \
+    extern template Point<M> shape_positions<M>(const Point<M>&, bool);                              \
     extern template Point<M> wfg1_shape<M>(const Point<M>&, bool);                                   \
     extern template Point<M> wfg2_shape<M>(const Point<M>&, bool);                                   \
     extern template Point<M> wfg2_transitions<M>(std::vector<double>, std::uint64_t);                \
