@@ -36,12 +36,13 @@ Point<M> scaled(const Point<M>& h, double x_m) {
     return f;
 }
 
-// The group of position genes j (0-based) and the distance genes, in a vector of at
-// least k values followed by the distance part.
+// Position group j (0-based) of g genes.
 std::span<const double> group(const std::vector<double>& y, std::uint64_t g, std::size_t j) {
     return std::span<const double>(y).subspan(static_cast<std::size_t>(j * g), static_cast<std::size_t>(g));
 }
 
+// t_j = clamp(mean of group j), t_M = clamp(mean of everything after the k position
+// values): WFG2 to WFG5, WFG7 and WFG8.
 template <std::size_t M>
 Point<M> mean_reduction(const std::vector<double>& y, std::uint64_t k) {
     const std::uint64_t g = k / (M - 1);
@@ -51,8 +52,9 @@ Point<M> mean_reduction(const std::vector<double>& y, std::uint64_t k) {
     return t;
 }
 
+// t_j = r_nonsep(group j, g), t_M = r_nonsep(distance genes, l): WFG6 and WFG9.
 template <std::size_t M>
-Point<M> nonsep_reduction(const std::vector<double>& y, std::uint64_t k) {
+Point<M> r_nonsep_groups(const std::vector<double>& y, std::uint64_t k) {
     const std::uint64_t g = k / (M - 1);
     Point<M> t{};
     for (std::size_t j = 0; j + 1 < M; ++j) t[j] = r_nonsep(group(y, g, j), g);
@@ -341,7 +343,7 @@ Point<M> Problem<Member, M>::objectives(std::span<const double> z) const {
         return concave_objectives<M>(mean_reduction<M>(y, k));
     } else if constexpr (Member == 6) {
         for (std::size_t i = first_distance; i < n; ++i) y[i] = s_linear(y[i], 0.35);
-        return concave_objectives<M>(nonsep_reduction<M>(y, k));
+        return concave_objectives<M>(r_nonsep_groups<M>(y, k));
     } else if constexpr (Member == 7) {
         const std::vector<double> u = following_means(y);
         for (std::size_t i = 0; i < first_distance; ++i) y[i] = b_param(y[i], u[i]);
@@ -362,7 +364,7 @@ Point<M> Problem<Member, M>::objectives(std::span<const double> z) const {
         for (std::size_t i = 0; i + 1 < n; ++i) y[i] = b_param(y[i], u[i]);
         for (std::size_t i = 0; i < first_distance; ++i) y[i] = s_decept(y[i]);
         for (std::size_t i = first_distance; i < n; ++i) y[i] = s_multi(y[i], 95.0);
-        return concave_objectives<M>(nonsep_reduction<M>(y, k));
+        return concave_objectives<M>(r_nonsep_groups<M>(y, k));
     }
 }
 

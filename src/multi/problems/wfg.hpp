@@ -160,12 +160,15 @@ Point<M> wfg1_front_position(const Point<M>& w);
 template <std::size_t M>
 std::optional<Point<M>> wfg2_front_position(const Point<M>& w, std::span<const Interval> pieces);
 // Front samples for M = 3 .. 6 from the Das-Dennis lattice: WFG1 maps every lattice
-// point; WFG2 drops directions into gaps and refines the lattice until n survive (up to
-// the capped lattice loop's limits).
+// point; WFG2 drops directions into gaps and refines the lattice until n survive. The
+// refinement is the capped lattice loop of the constrained DTLZ fronts: no lattice above
+// `lattice_limit` points after the first, at most `mapped_limit` points mapped in all,
+// and then the last pass's survivors, possibly fewer than n.
 template <std::size_t M>
 std::vector<Point<M>> wfg1_lattice_front(std::uint64_t n);
 template <std::size_t M>
-std::vector<Point<M>> wfg2_lattice_front(std::uint64_t n);
+std::vector<Point<M>> wfg2_lattice_front(std::uint64_t n, std::uint64_t lattice_limit = std::uint64_t{1} << 24,
+                                         std::uint64_t mapped_limit = std::uint64_t{1} << 26);
 // WFG3 with two objectives: n points evenly spaced on the line from (0, 4) to (2, 0).
 std::vector<Point2> wfg3_front(std::uint64_t n);
 // WFG4 .. WFG9: the unit sphere's sample with coordinate m scaled by 2m.
@@ -202,7 +205,7 @@ QUORLANE_WFG_EXTERN(6)
     extern template std::optional<Point<M>> wfg2_front_position<M>(const Point<M>&,                  \
                                                                    std::span<const Interval>);       \
     extern template std::vector<Point<M>> wfg1_lattice_front<M>(std::uint64_t);                      \
-    extern template std::vector<Point<M>> wfg2_lattice_front<M>(std::uint64_t);
+    extern template std::vector<Point<M>> wfg2_lattice_front<M>(std::uint64_t, std::uint64_t, std::uint64_t);
 QUORLANE_WFG_LATTICE_EXTERN(3)
 QUORLANE_WFG_LATTICE_EXTERN(4)
 QUORLANE_WFG_LATTICE_EXTERN(5)

@@ -242,7 +242,7 @@ std::vector<Point<M>> wfg1_lattice_front(std::uint64_t n) {
 }
 
 template <std::size_t M>
-std::vector<Point<M>> wfg2_lattice_front(std::uint64_t n) {
+std::vector<Point<M>> wfg2_lattice_front(std::uint64_t n, std::uint64_t lattice_limit, std::uint64_t mapped_limit) {
     const std::vector<Interval> pieces = disc_pieces();
     // Directions into gaps are dropped; the capped lattice loop refines H until n remain.
     const cdtlz::LatticeMap<M> map = [&pieces](std::vector<Point<M>> lattice_points) {
@@ -253,7 +253,7 @@ std::vector<Point<M>> wfg2_lattice_front(std::uint64_t n) {
         }
         return kept;
     };
-    return cdtlz::lattice_front<M>(n, map);
+    return cdtlz::lattice_front<M>(n, map, lattice_limit, mapped_limit);
 }
 
 std::vector<Point2> wfg3_front(std::uint64_t n) {
@@ -272,7 +272,7 @@ std::vector<Point2> wfg3_front(std::uint64_t n) {
     template Point<M> wfg1_front_position<M>(const Point<M>&);                                                \
     template std::optional<Point<M>> wfg2_front_position<M>(const Point<M>&, std::span<const Interval>);      \
     template std::vector<Point<M>> wfg1_lattice_front<M>(std::uint64_t);                                      \
-    template std::vector<Point<M>> wfg2_lattice_front<M>(std::uint64_t);
+    template std::vector<Point<M>> wfg2_lattice_front<M>(std::uint64_t, std::uint64_t, std::uint64_t);
 QUORLANE_WFG_LATTICE_INSTANTIATE(3)
 QUORLANE_WFG_LATTICE_INSTANTIATE(4)
 QUORLANE_WFG_LATTICE_INSTANTIATE(5)

@@ -299,6 +299,11 @@ TEST(WfgFront, LatticeSizes) {
     EXPECT_EQ(front<3>(2, 10)->size(), 12u);
     EXPECT_EQ(front<3>(2, 25)->size(), 25u);
     EXPECT_EQ(front<3>(2, 26)->size(), 34u);
+    // The refinement has limits: with no lattice above 36 points, 26 points stop at the
+    // 24 survivors of H = 7, and with at most 63 points mapped in all at the 25 of H = 6.
+    EXPECT_EQ(wfg2_lattice_front<3>(26, 36).size(), 24u);
+    EXPECT_EQ(wfg2_lattice_front<3>(26, 1000, 63).size(), 25u);
+    EXPECT_EQ(wfg2_lattice_front<3>(26, 45), front<3>(2, 26).value());
 }
 
 // The lattice point whose direction a front point was solved for: f_m / 2m is
