@@ -395,7 +395,7 @@ TEST(WfgFront, PositionSolvers) {
     EXPECT_TRUE(wfg2_front_position<3>({1.0 / 3 + 1e-30, 1.0 / 3 + 1e-30, 1.0 / 3 + 1e-30}, pieces).has_value());
 }
 
-TEST(WfgFront, WorkedPointsOfNeighbouringSamplers) {
+TEST(WfgFront, SmallSamplesOfTheCurveAndLineSamplers) {
     EXPECT_TRUE(wfg1_front_2d(0).empty());
     EXPECT_EQ(wfg1_front_2d(1), (std::vector<Point2>{{0, 4}}));
     EXPECT_EQ(wfg3_front(0).size(), 0u);
