@@ -14,6 +14,7 @@
 #include "multi/problems/classic.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/dtlz_variants.hpp"
+#include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
 #include "problems/description.hpp"
 #include "settings.hpp"
@@ -254,6 +255,15 @@ bool MultiConfig::available() const {
         case MultiCode::scaled_dtlz1:
         case MultiCode::scaled_dtlz2:
         case MultiCode::inverted_dtlz1:
+        case MultiCode::wfg1:
+        case MultiCode::wfg2:
+        case MultiCode::wfg3:
+        case MultiCode::wfg4:
+        case MultiCode::wfg5:
+        case MultiCode::wfg6:
+        case MultiCode::wfg7:
+        case MultiCode::wfg8:
+        case MultiCode::wfg9:
         case MultiCode::schaffer1:
         case MultiCode::schaffer2:
         case MultiCode::fonseca_fleming:
@@ -283,6 +293,10 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         return r.variables.value_or(default_variables(code, M));
     };
     const auto fixed_variables = [&] { return std::get<rec::Variables>(data).variables; };
+    const auto wfg = [&]<int Member>() {
+        const auto& r = std::get<rec::Wfg>(data);
+        return boxed<M>(mp::wfg::Problem<Member, M>::create(r.position.value_or(wfg_default_position(M)), r.distance));
+    };
     switch (code) {
         case MultiCode::zdt1: return boxed<M>(mp::Zdt1::create(fixed_variables()));
         case MultiCode::zdt2: return boxed<M>(mp::Zdt2::create(fixed_variables()));
@@ -312,6 +326,15 @@ BuiltMultiProblem<M> MultiConfig::build() const {
             auto problem = mp::ScaledDtlz2<M>::create(r.variables.value_or(M + 9));
             return boxed<M>(problem.with_factor(r.factor.value_or(mp::ScaledDtlz2<M>::default_factor)));
         }
+        case MultiCode::wfg1: return wfg.template operator()<1>();
+        case MultiCode::wfg2: return wfg.template operator()<2>();
+        case MultiCode::wfg3: return wfg.template operator()<3>();
+        case MultiCode::wfg4: return wfg.template operator()<4>();
+        case MultiCode::wfg5: return wfg.template operator()<5>();
+        case MultiCode::wfg6: return wfg.template operator()<6>();
+        case MultiCode::wfg7: return wfg.template operator()<7>();
+        case MultiCode::wfg8: return wfg.template operator()<8>();
+        case MultiCode::wfg9: return wfg.template operator()<9>();
         case MultiCode::schaffer1: return boxed<M>(mp::Schaffer1());
         case MultiCode::schaffer2: return boxed<M>(mp::Schaffer2());
         case MultiCode::fonseca_fleming: return boxed<M>(mp::FonsecaFleming::create(fixed_variables()));

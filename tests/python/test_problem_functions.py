@@ -63,7 +63,7 @@ def test_shapes_and_tuples():
     ('{"type": "zdt5", "first_bits": 2, "substrings": 1}', np.zeros((1, 6)), "ZDT5 takes genomes of 7 bits, not 6"),
     ('{"type": "dtlz2", "objectives": 3}', np.zeros((1, 11)), "DTLZ2 takes genomes of 12 genes, not 11"),
     ('{"type": "dtlz2", "objectives": 7}', np.zeros((1, 11)), "DTLZ takes 2 to 6 objectives in Python, not 7"),
-    ('{"type": "wfg1", "objectives": 3, "distance": 4}', np.zeros((1, 8)), 'the problem "wfg1" is not available yet'),
+    ('{"type": "ctp1"}', np.zeros((1, 2)), 'the problem "ctp1" is not available yet'),
     ('{"type": "zdt1"}', np.zeros((1, 8)), "invalid problem `.`: data did not match any variant of untagged enum Config"),
 ])
 def test_evaluate_refusals(problem, genomes, message):

@@ -224,7 +224,7 @@ TEST(MultiDescription, AcceptedValuesAndTheKindsNotYetBuilt) {
         bool landed;
     } cases[] = {
         {R"({"type": "dtlz1", "objectives": 3, "variables": 16777216})", true},
-        {R"({"type": "wfg1", "objectives": 3, "distance": 3})", false},
+        {R"({"type": "wfg1", "objectives": 3, "distance": 3})", true},
         {R"({"type": "c1_dtlz3", "objectives": 5})", false},
         {R"({"type": "convex_c2_dtlz2", "objectives": 3})", false},
         {R"({"type": "c2_dtlz2", "objectives": 6})", false},
@@ -327,11 +327,12 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     const std::vector<std::string_view> landed2 = {
         "ZDT1", "ZDT2", "ZDT3", "ZDT4", "ZDT6", "SCH1", "SCH2", "FON", "KUR", "POL", "BNH", "SRN", "TNK", "OSY", "CONSTR",
         "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5", "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
-        "Inverted DTLZ1"};
+        "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5", "WFG6", "WFG7", "WFG8", "WFG9"};
     EXPECT_EQ(multi_registry_names(2), landed2);
     const std::vector<std::string_view> landed3 = {"VNT1", "VNT2", "VNT3", "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5",
                                                    "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
-                                                   "Inverted DTLZ1"};
+                                                   "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5",
+                                                   "WFG6", "WFG7", "WFG8", "WFG9"};
     EXPECT_EQ(multi_registry_names(3), landed3);
 
     // The built problems carry the names and the registry's parameters.
@@ -345,6 +346,12 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     EXPECT_EQ(built6[8]->name(), "Scaled DTLZ1");
     EXPECT_EQ(built6[8]->bounds().len(), 10u);
     EXPECT_EQ(multi_registry<5>()[8]->bounds().len(), 9u);
+    // WFG: k = 4 for two objectives, 2(M - 1) above, and 20 distance genes.
+    EXPECT_EQ(built2[26]->name(), "WFG1");
+    EXPECT_EQ(built2[26]->bounds().len(), 24u);
+    EXPECT_EQ(built6[19]->name(), "WFG9");
+    EXPECT_EQ(built6[19]->bounds().len(), 30u);
+    EXPECT_EQ(multi_registry<4>()[13]->bounds().len(), 26u);
 }
 
 }  // namespace

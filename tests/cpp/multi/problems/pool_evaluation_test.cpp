@@ -11,6 +11,7 @@
 #include "multi/problems/classic.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/dtlz_variants.hpp"
+#include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
@@ -53,6 +54,18 @@ TEST(MultiProblemPool, ParallelEvaluationEqualsSerial) {
     serial_equals_parallel(Tnk(), 9);
     serial_equals_parallel(Kursawe::create(3), 10);
     serial_equals_parallel(Viennet3(), 11);
+}
+
+TEST(MultiProblemPool, WfgParallelEvaluationEqualsSerial) {
+    serial_equals_parallel(wfg::Wfg1<2>::create(4, 20), 21);
+    serial_equals_parallel(wfg::Wfg2<3>::create(4, 20), 22);
+    serial_equals_parallel(wfg::Wfg3<4>::create(6, 20), 23);
+    serial_equals_parallel(wfg::Wfg4<5>::create(8, 20), 24);
+    serial_equals_parallel(wfg::Wfg5<6>::create(10, 20), 25);
+    serial_equals_parallel(wfg::Wfg6<2>::create(4, 20), 26);
+    serial_equals_parallel(wfg::Wfg7<3>::create(4, 20), 27);
+    serial_equals_parallel(wfg::Wfg8<4>::create(6, 20), 28);
+    serial_equals_parallel(wfg::Wfg9<6>::create(10, 20), 29);
 }
 
 TEST(MultiProblemPool, TnkSampleAtTheGridCapHoldsExactlyKPoints) {
