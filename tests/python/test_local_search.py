@@ -1,0 +1,102 @@
+"""Local search through `run` on every genome kind: the same seed gives the same run,
+the evaluations of a step, the acceptance rules on a built-in problem, and the
+refusals under their shown names."""
+
+import json
+
+import numpy as np
+import pytest
+
+import _quorlane
+
+GENOMES = {
+    "real": ({"type": "real", "bounds": [[-3.0, 3.0]] * 4}, {"type": "gaussian", "sigma": 0.2, "rate": 0.5},
+             lambda x: float(np.sum(np.asarray(x) ** 2))),
+    "binary": ({"type": "binary", "length": 24}, {"type": "bit_flip", "count": 1},
+               lambda x: float(np.sum(x))),
+    "integer": ({"type": "integer", "bounds": [[-5, 5]] * 4}, {"type": "uniform", "count": 1},
+                lambda x: float(np.sum(np.abs(x)))),
+    "permutation": ({"type": "permutation", "length": 7}, {"type": "swap", "count": 1},
+                    lambda x: float(np.sum(np.abs(np.asarray(x) - np.arange(7))))),
+    "adaptive_real": ({"type": "adaptive_real", "bounds": [[-3.0, 3.0]] * 3, "initial_step": 0.3},
+                      {"type": "self_adaptive"}, lambda x: float(np.sum(np.asarray(x) ** 2))),
+}
+
+
+def config(genome, algorithm, stop=None, objectives=("minimize",)):
+    return json.dumps({"genome": genome, "algorithm": {"type": "local_search", **algorithm},
+                       "objectives": list(objectives), "stop": stop or {"generations": 30}})
+
+
+@pytest.mark.parametrize("kind", list(GENOMES))
+def test_same_seed_same_run_and_neighbours_per_step(kind):
+    genome, move, f = GENOMES[kind]
+    logs = []
+    results = []
+    for _ in range(2):
+        log = []
+        logs.append(log)
+        algorithm = {"neighbor": move, "neighbors": 5, "seed": 17, "restart": [4, 2],
+                     "acceptance": {"type": "annealing", "initial_temperature": 1.0, "cooling": 0.9}}
+        results.append(_quorlane.run(config(genome, algorithm), lambda x: log.append(np.array(x, dtype=float)) or f(x)))
+    assert len(logs[0]) == len(logs[1]) == results[0]["evaluations"]
+    assert all(np.array_equal(a, b) for a, b in zip(*logs))
+    assert np.array_equal(results[0]["best_genome"], results[1]["best_genome"])
+    assert results[0]["best_fitness"] == results[1]["best_fitness"] == min(f(x) for x in logs[0])
+    # The start point, then 5 neighbours a step (1 for a restart step).
+    plain = {"neighbor": move, "neighbors": 5, "seed": 17}
+    counted = _quorlane.run(config(genome, plain, {"generations": 12}), f)
+    assert counted["evaluations"] == 1 + 5 * 12
+
+
+@pytest.mark.parametrize("acceptance", [
+    {"type": "improving"}, {"type": "not_worse"}, {"type": "tabu", "tenure": 20},
+    {"type": "annealing", "initial_temperature": 2.0, "cooling": 0.97},
+])
+def test_each_rule_solves_a_small_one_max(acceptance):
+    problem = json.dumps({"type": "one_max", "bits": 40})
+    algorithm = {"neighbor": {"type": "bit_flip", "count": 1}, "neighbors": 8, "seed": 5, "acceptance": acceptance,
+                 "restart": [30, 3]}
+    result = _quorlane.run(config({"type": "binary", "length": 40}, algorithm, {"generations": 600},
+                                  objectives=["maximize"]), None, problem=problem)
+    assert result["best_fitness"] == 40.0
+
+
+def test_restart_steps_ask_one_point():
+    genome, move, f = GENOMES["integer"]
+    algorithm = {"neighbor": move, "neighbors": 3, "seed": 2, "restart": [1, 2], "acceptance": {"type": "improving"}}
+    sizes = []
+    calls = []
+    # A constant value: no step improves, so every second step is a restart.
+    _quorlane.run(config(genome, algorithm, {"generations": 6}), lambda x: calls.append(1) or 1.0)
+    assert len(calls) == 1 + 3 + 1 + 3 + 1 + 3 + 1
+
+
+@pytest.mark.parametrize("genome, algorithm, message", [
+    (GENOMES["permutation"][0], {"neighbor": {"type": "bit_flip", "rate": 0.1}},
+     "BitFlip doesn't work with permutation genomes; use SwapMutation, InversionMutation, InsertionMutation or "
+     "ScrambleMutation"),
+    (GENOMES["binary"][0], {"neighbor": {"type": "bit_flip", "rate": 0.1}, "neighbors": 0},
+     "invalid setting `neighbors`: must be at least 1"),
+    (GENOMES["real"][0], {"neighbor": GENOMES["real"][1], "acceptance": {"type": "tabu", "tenure": 0}},
+     "invalid setting `Tabu.tenure`: must be at least 1"),
+    (GENOMES["real"][0], {"neighbor": GENOMES["real"][1],
+                          "acceptance": {"type": "annealing", "initial_temperature": -1.0, "cooling": 0.0}},
+     "invalid setting `Annealing.initial_temperature`: must be positive and finite, got -1"),
+    (GENOMES["real"][0], {"neighbor": GENOMES["real"][1],
+                          "acceptance": {"type": "annealing", "initial_temperature": 1.0, "cooling": 1.5}},
+     "invalid setting `Annealing.cooling`: must be greater than 0 and at most 1, got 1.5"),
+    (GENOMES["integer"][0], {"neighbor": GENOMES["integer"][1], "restart": [1, 16777217]},
+     "invalid setting `restart`: patience must be at least 1, and kicks between 1 and 16777216; got 1 and 16777217"),
+])
+def test_refusals(genome, algorithm, message):
+    with pytest.raises(ValueError) as caught:
+        _quorlane.run(config(genome, algorithm, {"generations": 3}), lambda x: 0.0)
+    assert str(caught.value) == message
+
+
+def test_a_batch_too_large_for_the_machine_raises_memory_error():
+    # 2^24 neighbours of 2^20 bits each: 2^38 words.
+    algorithm = {"neighbor": {"type": "bit_flip", "count": 1}, "neighbors": 16777216}
+    with pytest.raises(MemoryError):
+        _quorlane.run(config({"type": "binary", "length": 1 << 20}, algorithm, {"generations": 1}), lambda x: 0.0)
