@@ -65,7 +65,6 @@ def test_each_rule_solves_a_small_one_max(acceptance):
 def test_restart_steps_ask_one_point():
     genome, move, f = GENOMES["integer"]
     algorithm = {"neighbor": move, "neighbors": 3, "seed": 2, "restart": [1, 2], "acceptance": {"type": "improving"}}
-    sizes = []
     calls = []
     # A constant value: no step improves, so every second step is a restart.
     _quorlane.run(config(genome, algorithm, {"generations": 6}), lambda x: calls.append(1) or 1.0)
@@ -100,3 +99,22 @@ def test_a_batch_too_large_for_the_machine_raises_memory_error():
     algorithm = {"neighbor": {"type": "bit_flip", "count": 1}, "neighbors": 16777216}
     with pytest.raises(MemoryError):
         _quorlane.run(config({"type": "binary", "length": 1 << 20}, algorithm, {"generations": 1}), lambda x: 0.0)
+
+
+@pytest.mark.parametrize("algorithm, genome, problem, sense", [
+    ({"type": "local_search", "seed": 8, "neighbor": {"type": "bit_flip", "count": 2}, "neighbors": 6,
+      "acceptance": {"type": "annealing", "initial_temperature": 1.0, "cooling": 0.99}},
+     {"type": "binary", "length": 30}, {"type": "one_max", "bits": 30}, "maximize"),
+    ({"type": "nelder_mead", "seed": 8, "speculative": True}, {"type": "real", "bounds": [[-5.0, 5.0]] * 4},
+     {"type": "rosenbrock", "dimensions": 4}, "minimize"),
+    ({"type": "first_order", "seed": 8, "step": {"type": "adamw", "learning_rate": 0.05, "weight_decay": 0.01},
+      "gradients": "central"}, {"type": "real", "bounds": [[-5.0, 5.0]] * 4}, {"type": "rosenbrock", "dimensions": 4},
+     "minimize"),
+])
+def test_parallel_equals_serial(algorithm, genome, problem, sense):
+    text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": [sense],
+                       "stop": {"generations": 150}})
+    serial = _quorlane.run(text, None, problem=json.dumps(problem))
+    parallel = _quorlane.run(text, None, problem=json.dumps(problem), parallel=True)
+    for key in ("best_genome", "best_fitness", "generations", "evaluations", "stop_reason"):
+        assert np.array_equal(serial[key], parallel[key]), key
