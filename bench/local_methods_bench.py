@@ -5,7 +5,9 @@
    every gene): evaluations until a value within 1e-8 of the optimum, and time per run
    to that point (both sides stop there), with the same Python function on both sides,
    and ours once more with the built-in problem. Goal: SciPy's evaluation counts and
-   less time per run.
+   less time per run. (A short run with a built-in problem carries a fixed 1 to 4 ms of
+   the host's own at its end, whatever the algorithm, so that column says little for
+   runs of a few milliseconds.)
 2. FirstOrder with Adam on the built-in Rosenbrock (its own gradient): time per step as a
    ratio to a NumPy Adam loop on the same gradient.
 3. Local search on the built-in OneMax: evaluations per second (no peer).
