@@ -35,7 +35,8 @@ local_search_settings(const config::algorithm::LocalSearch& settings, const G& g
     algorithm::local_search::LocalSearchSettings<G, typename OperatorsOf<G>::Mutation> made{
         .neighbor = std::move(*neighbor), .kind = genome};
     made.seed = settings.seed;
-    if (settings.restart) made.restart = algorithm::local_search::RestartRule{settings.restart->patience, settings.restart->kicks};
+    if (settings.restart)
+        made.restart = algorithm::local_search::RestartRule{settings.restart->patience, settings.restart->kicks};
     made.acceptance = acceptance_from_config(settings.acceptance);
     made.neighbors = settings.neighbors.value_or(1);
     made.minimize = *objective == config::Objective::Minimize;

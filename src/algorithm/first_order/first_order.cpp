@@ -47,8 +47,8 @@ const char* stop_name(FirstOrderStop stop) {
 
 Status FirstOrderStep::check(const FirstOrderStep& s) {
     if (!(s.learning_rate > 0.0 && finite(s.learning_rate)))
-        return fail(step_error(
-            fmt::format("the learning rate must be greater than 0 and finite, got {}", float_display(s.learning_rate))));
+        return fail(step_error(fmt::format("the learning rate must be greater than 0 and finite, got {}",
+                                           float_display(s.learning_rate))));
     switch (s.kind) {
     case Kind::Gradient: break;
     case Kind::Momentum:
@@ -77,13 +77,15 @@ Result<FirstOrder> FirstOrder::create(FirstOrderSettings s) {
     if (Status ok = FirstOrderStep::check(s.step); !ok) return fail(std::move(ok).error());
     if (const std::optional<double> step = difference_step(s.gradients); step && !(finite(*step) && *step > 0.0))
         return fail(Error::invalid_setting(
-            "gradients", fmt::format("a finite-difference step must be finite and above 0, got {}", float_display(*step))));
+            "gradients",
+            fmt::format("a finite-difference step must be finite and above 0, got {}", float_display(*step))));
     if (s.restarts && *s.restarts == 0)
         return fail(Error::invalid_setting("restarts", "times must be at least 1 (`Restarts::Never` for none)"));
     for (const auto& [name, value] : {std::pair{"gradient_tolerance", s.gradient_tolerance},
                                       std::pair{"step_tolerance", s.step_tolerance}})
         if (!(finite(value) && value >= 0.0))
-            return fail(Error::invalid_setting(name, fmt::format("must be 0 or more and finite, got {}", float_display(value))));
+            return fail(Error::invalid_setting(
+                name, fmt::format("must be 0 or more and finite, got {}", float_display(value))));
     if (s.initial_genome)
         if (Status ok = s.real.check(*s.initial_genome); !ok) return fail(std::move(ok).error());
 

@@ -36,8 +36,8 @@ template <class G, class M>
 Result<LocalSearch<G, M>> LocalSearch<G, M>::create(LocalSearchSettings<G, M> s) {
     if (s.neighbors == 0) return fail(Error::invalid_setting("neighbors", "must be at least 1"));
     if (s.neighbors > max_neighbors)
-        return fail(Error::invalid_setting("neighbors",
-                                           fmt::format("must be at most {} (2^24), got {}", max_neighbors, s.neighbors)));
+        return fail(Error::invalid_setting(
+            "neighbors", fmt::format("must be at most {} (2^24), got {}", max_neighbors, s.neighbors)));
     if (Status ok = Acceptance::check(s.acceptance); !ok) return fail(std::move(ok).error());
     if (s.restart && (s.restart->patience == 0 || s.restart->kicks == 0 || s.restart->kicks > max_neighbors))
         return fail(Error::invalid_setting(

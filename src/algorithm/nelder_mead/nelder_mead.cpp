@@ -51,8 +51,8 @@ Result<NelderMead> NelderMead::create(NelderMeadSettings s) {
     const double step = s.initial_step.value;
     if (s.initial_step.absolute) {
         if (!(step > 0.0 && finite(step)))
-            return fail(Error::invalid_setting("initial_step_absolute",
-                                               fmt::format("must be positive and finite, got {}", float_display(step))));
+            return fail(Error::invalid_setting(
+                "initial_step_absolute", fmt::format("must be positive and finite, got {}", float_display(step))));
     } else if (!(step > 0.0 && step <= 1.0)) {
         return fail(Error::invalid_setting(
             "initial_step", fmt::format("must be greater than 0 and at most 1, got {}", float_display(step))));

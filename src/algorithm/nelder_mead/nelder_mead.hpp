@@ -47,7 +47,14 @@ struct NelderMeadSettings {
     bool minimize = true;
 };
 
-enum class NelderMeadOperation : std::uint8_t { EvaluateSimplex, Reflect, Expand, ContractOutside, ContractInside, Shrink };
+enum class NelderMeadOperation : std::uint8_t {
+    EvaluateSimplex,
+    Reflect,
+    Expand,
+    ContractOutside,
+    ContractInside,
+    Shrink,
+};
 
 class NelderMead {
 public:
