@@ -118,3 +118,27 @@ def test_parallel_equals_serial(algorithm, genome, problem, sense):
     parallel = _quorlane.run(text, None, problem=json.dumps(problem), parallel=True)
     for key in ("best_genome", "best_fitness", "generations", "evaluations", "stop_reason"):
         assert np.array_equal(serial[key], parallel[key]), key
+
+
+@pytest.mark.parametrize("algorithm, sizes", [
+    ({"type": "nelder_mead", "seed": 2}, {3, 4, 5, 6}),  # the simplex and the trials it dropped
+    ({"type": "nelder_mead", "seed": 2, "speculative": True}, {3, 4, 5, 6}),
+    ({"type": "first_order", "seed": 2, "step": {"type": "adam", "learning_rate": 0.2}, "gradients": "central"},
+     {1, 2}),  # the accepted point, and the best when it lies elsewhere
+    ({"type": "local_search", "seed": 2, "neighbor": {"type": "gaussian", "sigma": 0.3, "rate": 1.0}, "neighbors": 4},
+     {1, 4}),  # the current point, then with the three neighbours not moved to
+])
+def test_each_generation_reports_its_population(algorithm, sizes):
+    seen = []
+
+    def observe(generation, evaluations, seconds, best, genome, snapshot):
+        seen.append((generation, best, len(snapshot.values())))
+        return True
+
+    text = json.dumps({"genome": {"type": "real", "bounds": [[-3.0, 3.0]] * 2}, "algorithm": algorithm,
+                       "objectives": ["minimize"], "stop": {"generations": 25}})
+    result = _quorlane.run(text, None, problem=json.dumps({"type": "himmelblau"}), on_generation=observe)
+    assert {size for _, _, size in seen} <= sizes
+    assert [g for g, _, _ in seen] == list(range(26))
+    assert all(later <= earlier for (_, earlier, _), (_, later, _) in zip(seen, seen[1:]))
+    assert seen[-1][1] == result["best_fitness"]
