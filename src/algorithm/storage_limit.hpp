@@ -37,6 +37,14 @@ Status check_genome_table_size(const char* setting, std::uint64_t rows, const ch
         return check_table_size(setting, rows, row_name, kind.len());
 }
 
+// Tables that a run sizes from its genome alone (a simplex of n + 1 points of n genes,
+// a step's neighbours) have no setting to refuse: past 2^30 values (8 GiB) they
+// count as memory the machine cannot give, and std::bad_alloc is thrown before
+// anything is allocated, so that the host raises its out-of-memory error.
+inline constexpr std::uint64_t max_allocatable_values = std::uint64_t{1} << 30;
+// rows × columns by checked arithmetic; throws std::bad_alloc past the cap.
+void require_allocatable(std::uint64_t rows, std::uint64_t columns);
+
 // The largest row count whose table of `columns` values per row fits (columns > 0).
 inline std::uint64_t max_table_rows(std::uint64_t columns) { return max_table_values / columns; }
 

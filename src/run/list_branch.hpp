@@ -17,22 +17,12 @@
 #include "run/instances/ga.hpp"
 #include "run/islands_drive.hpp"
 #include "run/list_operators.hpp"
+#include "run/local_search.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"
 
 namespace quorlane::run {
-
-// "local_search": the neighbour move, then one objective; the search itself is not
-// part of this version.
-template <class G>
-Finished list_local_search(const config::algorithm::LocalSearch& settings, const Request& request) {
-    auto neighbor = OperatorsOf<G>::mutation(settings.neighbor);
-    if (!neighbor) return Refusal{std::move(neighbor.error())};
-    auto objective = require_one_objective(request.objectives);
-    if (!objective) return Refusal{std::move(objective.error())};
-    return Refusal{not_available("the algorithm \"local_search\"")};
-}
 
 // The multi-objective algorithms: their operators, then the number of objectives,
 // whatever that number is.
@@ -67,7 +57,8 @@ Finished run_list(Genome<G> genome, const config::Algorithm& algorithm, const Re
             else if constexpr (std::is_same_v<S, a::Islands>)
                 return run_island_model(islands_members(settings.islands, *genome, objectives), settings, request,
                                         hooks);
-            else if constexpr (std::is_same_v<S, a::LocalSearch>) return list_local_search<G>(settings, request);
+            else if constexpr (std::is_same_v<S, a::LocalSearch>)
+                return run_local_search_of(settings, *genome, request, hooks);
             else if constexpr (std::is_same_v<S, a::Nsga2>) return run_nsga2(settings, *genome, request, hooks);
             else if constexpr (std::is_same_v<S, a::Nsga3>) return list_multi<G>(settings.variation, "nsga3", request);
             else if constexpr (std::is_same_v<S, a::Spea2>) return list_multi<G>(settings.variation, "spea2", request);

@@ -56,6 +56,15 @@ Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const
             [&](const config::algorithm::Pso& settings) { return run_pso(settings, real, request, hooks); },
             [&](const config::algorithm::OpenEs& settings) { return run_open_es(settings, real, request, hooks); },
             [&](const config::algorithm::Lbfgsb& settings) { return run_lbfgsb(settings, real, request, hooks); },
+            [&](const config::algorithm::NelderMead& settings) {
+                return run_nelder_mead(settings, real, request, hooks);
+            },
+            [&](const config::algorithm::LocalSearch& settings) {
+                return run_local_search(settings, real, request, hooks);
+            },
+            [&](const config::algorithm::FirstOrder& settings) {
+                return run_first_order(settings, real, request, hooks);
+            },
             [&](const config::algorithm::Nsga2& settings) { return run_nsga2(settings, real, request, hooks); },
             [&](const config::algorithm::Nsga3& settings) {
                 return multi_objective(algorithm, settings.variation, request);

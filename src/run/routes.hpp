@@ -60,6 +60,12 @@ Finished run_cmaes(const config::algorithm::Cmaes& settings, const Real& genome,
 Finished run_pso(const config::algorithm::Pso& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_lbfgsb(const config::algorithm::Lbfgsb& settings, const Real& genome, const Request& request,
                     Hooks& hooks);
+Finished run_nelder_mead(const config::algorithm::NelderMead& settings, const Real& genome, const Request& request,
+                         Hooks& hooks);
+Finished run_local_search(const config::algorithm::LocalSearch& settings, const Real& genome, const Request& request,
+                          Hooks& hooks);
+Finished run_first_order(const config::algorithm::FirstOrder& settings, const Real& genome, const Request& request,
+                         Hooks& hooks);
 Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, const Request& request,
                      Hooks& hooks);
 

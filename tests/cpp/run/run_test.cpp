@@ -17,8 +17,11 @@
 #include "run/lbfgsb.hpp"
 #include "run/de.hpp"
 #include "run/es.hpp"
+#include "run/first_order.hpp"
 #include "run/ga.hpp"
 #include "run/islands.hpp"
+#include "run/local_search.hpp"
+#include "run/nelder_mead.hpp"
 #include "run/open_es.hpp"
 #include "run/problem.hpp"
 #include "run/pso.hpp"
@@ -182,6 +185,69 @@ TEST(RunSettings, OmittedKeysTakeTheirDefaults) {
              auto made = lbfgsb_settings(std::get<config::algorithm::Lbfgsb>(run.algorithm), real3(), run.objectives);
              ASSERT_TRUE(made.has_value()) << made.error();
              EXPECT_EQ(made->gradients, Gradients(Gradients::Central{0.001}));
+         }},
+        {"nelder_mead", R"({"type": "nelder_mead"})",
+         [](const config::Run& run) {
+             auto made =
+                 nelder_mead_settings(std::get<config::algorithm::NelderMead>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_EQ(made->coefficients.kind, algorithm::nelder_mead::NelderMeadCoefficients::Kind::Adaptive);
+             EXPECT_FALSE(made->initial_step.absolute);
+             EXPECT_EQ(made->initial_step.value, 0.1);
+             EXPECT_EQ(made->tolerance, 1e-9);
+             EXPECT_FALSE(made->speculative);
+             EXPECT_FALSE(made->restarts.has_value());
+             EXPECT_FALSE(made->initial_genome.has_value());
+             EXPECT_FALSE(made->seed.has_value());
+             EXPECT_TRUE(made->minimize);
+         }},
+        {"nelder_mead absolute step", R"({"type": "nelder_mead", "initial_step": 0.5, "initial_step_absolute": 2.0, "coefficients": "standard"})",
+         [](const config::Run& run) {
+             auto made =
+                 nelder_mead_settings(std::get<config::algorithm::NelderMead>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_TRUE(made->initial_step.absolute);
+             EXPECT_EQ(made->initial_step.value, 2.0);
+             EXPECT_EQ(made->coefficients.kind, algorithm::nelder_mead::NelderMeadCoefficients::Kind::Standard);
+         }},
+        {"first_order adam", R"({"type": "first_order", "step": {"type": "adam"}})",
+         [](const config::Run& run) {
+             auto made =
+                 first_order_settings(std::get<config::algorithm::FirstOrder>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_EQ(made->step.kind, algorithm::first_order::FirstOrderStep::Kind::Adam);
+             EXPECT_EQ(made->step.learning_rate, 0.001);
+             EXPECT_EQ(made->step.beta1, 0.9);
+             EXPECT_EQ(made->step.beta2, 0.999);
+             EXPECT_EQ(made->step.epsilon, 1e-8);
+             EXPECT_EQ(made->gradients, Gradients(Gradients::Auto{}));
+             EXPECT_EQ(made->gradient_tolerance, 1e-6);
+             EXPECT_EQ(made->step_tolerance, 1e-12);
+             EXPECT_FALSE(made->restarts.has_value());
+             EXPECT_FALSE(made->initial_genome.has_value());
+             EXPECT_FALSE(made->seed.has_value());
+             EXPECT_TRUE(made->minimize);
+         }},
+        {"first_order central step", R"({"type": "first_order", "step": {"type": "nesterov", "learning_rate": 0.1, "momentum": 0.5}, "gradients": "central", "difference_step": 0.001})",
+         [](const config::Run& run) {
+             auto made =
+                 first_order_settings(std::get<config::algorithm::FirstOrder>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_EQ(made->gradients, Gradients(Gradients::Central{0.001}));
+             EXPECT_EQ(made->step.kind, algorithm::first_order::FirstOrderStep::Kind::Nesterov);
+             EXPECT_EQ(made->step.learning_rate, 0.1);
+             EXPECT_EQ(made->step.momentum, 0.5);
+         }},
+        {"local_search", R"({"type": "local_search", "neighbor": {"type": "gaussian", "sigma": 0.1, "rate": 0.5}})",
+         [](const config::Run& run) {
+             auto made =
+                 local_search_settings(std::get<config::algorithm::LocalSearch>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_EQ(made->neighbors, 1u);
+             EXPECT_EQ(made->acceptance.kind, algorithm::local_search::Acceptance::Kind::NotWorse);
+             EXPECT_FALSE(made->restart.has_value());
+             EXPECT_FALSE(made->seed.has_value());
+             EXPECT_TRUE(made->minimize);
          }},
         {"pso", R"({"type": "pso", "population_size": 30})",
          [](const config::Run& run) {
@@ -383,8 +449,8 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "cmaes on a list kind"},
         {configuration(kPermutation, R"({"type": "bo"})"), Asked::Nothing, "Bo needs a Real or an Integer genome",
          "bo on permutations"},
-        {configuration(kReal, R"({"type": "nelder_mead"})"), Asked::Nothing,
-         "the algorithm \"nelder_mead\" is not available yet", "a route still to come"},
+        {configuration(kReal, R"({"type": "mma"})"), Asked::Nothing,
+         "the algorithm \"mma\" is not available yet", "a route still to come"},
         // ga: initial genomes, selection, crossover, mutation, objectives, construction
         {configuration(kBinary, ga(kBadSelect + ", " + kOrder + ", " + kSwap, R"(, "initial_genomes": [])"), kTwo),
          Asked::Nothing, "initial_genomes are the trees of a ql.gp.Gp genome", "initial genomes first"},
@@ -446,6 +512,96 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "invalid setting `restarts`: times must be at least 1 (`Restarts::Never` for none)", "lbfgsb restarts"},
         {configuration(kReal, R"({"type": "lbfgsb", "initial_genome": [0.0, 5.0, 1.0]})"), Asked::Nothing,
          "invalid setting `initial_genome`: gene 1 is 5, outside -2.0..=2.0", "lbfgsb initial genome"},
+        // nelder_mead: objectives, then construction: a free gene, coefficients, restarts, step, tolerance, genome
+        {configuration(kPermutation, R"({"type": "nelder_mead"})"), Asked::Nothing, "NelderMead needs a Real genome",
+         "nelder_mead on a list kind"},
+        {configuration(kReal, R"({"type": "nelder_mead", "restarts": 0})", kTwo), Asked::Nothing, kOneObjective,
+         "nelder_mead objectives"},
+        {configuration(R"({"type": "real", "bounds": [[1, 1], [2, 2]]})", R"({"type": "nelder_mead", "restarts": 0})"),
+         Asked::Nothing, "invalid setting `Real.bounds`: Nelder-Mead needs a gene with more than one value",
+         "nelder_mead fixed genes"},
+        {configuration(kReal, R"({"type": "nelder_mead", "coefficients": {"reflection": 1, "expansion": 1, "contraction": 0.5, "shrink": 0.5}, "restarts": 0})"),
+         Asked::Nothing,
+         "invalid setting `coefficients`: need reflection > 0, finite expansion > 1 and > reflection, and contraction "
+         "and shrink between 0 and 1 (exclusive); got 1, 1, 0.5 and 0.5",
+         "nelder_mead expansion 1"},
+        {configuration(kReal, R"({"type": "nelder_mead", "coefficients": {"reflection": 2, "expansion": 2, "contraction": 1, "shrink": 0}})"),
+         Asked::Nothing,
+         "invalid setting `coefficients`: need reflection > 0, finite expansion > 1 and > reflection, and contraction "
+         "and shrink between 0 and 1 (exclusive); got 2, 2, 1 and 0",
+         "nelder_mead expansion equal to reflection"},
+        {configuration(kReal, R"({"type": "nelder_mead", "restarts": 0, "initial_step": 0})"), Asked::Nothing,
+         "invalid setting `restarts`: times must be at least 1 (`Restarts::Never` for none)", "nelder_mead restarts"},
+        {configuration(kReal, R"({"type": "nelder_mead", "initial_step": 0, "tolerance": 0})"), Asked::Nothing,
+         "invalid setting `initial_step`: must be greater than 0 and at most 1, got 0", "nelder_mead step 0"},
+        {configuration(kReal, R"({"type": "nelder_mead", "initial_step": 1.5})"), Asked::Nothing,
+         "invalid setting `initial_step`: must be greater than 0 and at most 1, got 1.5", "nelder_mead step 1.5"},
+        {configuration(kReal, R"({"type": "nelder_mead", "initial_step": 5, "initial_step_absolute": -1})"),
+         Asked::Nothing, "invalid setting `initial_step_absolute`: must be positive and finite, got -1",
+         "nelder_mead absolute step wins"},
+        {configuration(kReal, R"({"type": "nelder_mead", "initial_step": 5, "initial_step_absolute": 0.5, "tolerance": 1})"),
+         Asked::Nothing, "invalid setting `tolerance`: must be greater than 0 and smaller than 1, got 1",
+         "nelder_mead relative step ignored"},
+        {configuration(kReal, R"({"type": "nelder_mead", "initial_genome": [0.0, 5.0, 1.0]})"), Asked::Nothing,
+         "invalid setting `initial_genome`: gene 1 is 5, outside -2.0..=2.0", "nelder_mead initial genome"},
+        // first_order: objectives, difference_step, then the step rule and the rest in order
+        {configuration(kPermutation, R"({"type": "first_order", "step": {"type": "adam"}})"), Asked::Nothing,
+         "FirstOrder needs a Real genome", "first_order on a list kind"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "gradient", "learning_rate": 0}, "difference_step": 0.1})", kTwo),
+         Asked::Nothing, kOneObjective, "first_order objectives"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "gradient", "learning_rate": 0}, "difference_step": 0.1})"),
+         Asked::Nothing, "difference_step needs gradients=\"forward\" or \"central\"", "first_order difference_step"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "gradient", "learning_rate": 0}, "restarts": 0})"),
+         Asked::Nothing, "invalid setting `step`: the learning rate must be greater than 0 and finite, got 0",
+         "first_order learning rate"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "momentum", "learning_rate": 0.1, "momentum": 1}})"),
+         Asked::Nothing, "invalid setting `step`: momentum must be in 0..1, got 1", "first_order momentum"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam", "beta1": 1, "beta2": 2}})"),
+         Asked::Nothing, "invalid setting `step`: beta1 must be in 0..1, got 1", "first_order beta1"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam", "beta2": -0.5}})"),
+         Asked::Nothing, "invalid setting `step`: beta2 must be in 0..1, got -0.5", "first_order beta2"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam", "epsilon": 0}})"),
+         Asked::Nothing, "invalid setting `step`: epsilon must be greater than 0 and finite, got 0", "first_order epsilon"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adamw", "weight_decay": -1}})"),
+         Asked::Nothing, "invalid setting `step`: the weight decay must be 0 or more and finite, got -1",
+         "first_order weight decay"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "gradients": "central", "difference_step": -1, "restarts": 0})"),
+         Asked::Nothing, "invalid setting `gradients`: a finite-difference step must be finite and above 0, got -1",
+         "first_order difference step"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "restarts": 0, "gradient_tolerance": -1})"),
+         Asked::Nothing, "invalid setting `restarts`: times must be at least 1 (`Restarts::Never` for none)",
+         "first_order restarts"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "gradient_tolerance": -1, "step_tolerance": -1})"),
+         Asked::Nothing, "invalid setting `gradient_tolerance`: must be 0 or more and finite, got -1",
+         "first_order gradient tolerance"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "step_tolerance": -1})"),
+         Asked::Nothing, "invalid setting `step_tolerance`: must be 0 or more and finite, got -1",
+         "first_order step tolerance"},
+        {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "initial_genome": [0.0, 5.0, 1.0]})"),
+         Asked::Nothing, "invalid setting `initial_genome`: gene 1 is 5, outside -2.0..=2.0",
+         "first_order initial genome"},
+        // local_search: the move, objectives, then neighbors, acceptance, restart
+        {configuration(kBinary, R"({"type": "local_search", "neighbor": {"type": "bit_flip", "rate": 0.1}, "neighbors": 0, "acceptance": {"type": "tabu", "tenure": 0}})"),
+         Asked::Nothing, "invalid setting `neighbors`: must be at least 1", "local search neighbors 0"},
+        {configuration(kInteger, R"({"type": "local_search", "neighbor": {"type": "uniform", "rate": 0.5}, "neighbors": 16777217})"),
+         Asked::Nothing, "invalid setting `neighbors`: must be at most 16777216 (2^24), got 16777217",
+         "local search neighbors too many"},
+        {configuration(kPermutation, R"({"type": "local_search", "neighbor": {"type": "swap", "count": 1}, "acceptance": {"type": "tabu", "tenure": 0}, "restart": [0, 1]})"),
+         Asked::Nothing, "invalid setting `Tabu.tenure`: must be at least 1", "local search tenure"},
+        {configuration(kReal, R"({"type": "local_search", "neighbor": {"type": "gaussian", "sigma": 0.1, "rate": 0.5}, "acceptance": {"type": "annealing", "initial_temperature": 0, "cooling": 1.5}})"),
+         Asked::Nothing, "invalid setting `Annealing.initial_temperature`: must be positive and finite, got 0",
+         "local search temperature before cooling"},
+        {configuration(kReal, R"({"type": "local_search", "neighbor": {"type": "gaussian", "sigma": 0.1, "rate": 0.5}, "acceptance": {"type": "annealing", "initial_temperature": 1, "cooling": 0}})"),
+         Asked::Nothing, "invalid setting `Annealing.cooling`: must be greater than 0 and at most 1, got 0",
+         "local search cooling"},
+        {configuration(kAdaptive, R"({"type": "local_search", "neighbor": {"type": "self_adaptive"}, "restart": [0, 5]})"),
+         Asked::Nothing,
+         "invalid setting `restart`: patience must be at least 1, and kicks between 1 and 16777216; got 0 and 5",
+         "local search patience"},
+        {configuration(kAdaptive, R"({"type": "local_search", "neighbor": {"type": "self_adaptive"}, "restart": [3, 0]})"),
+         Asked::Nothing,
+         "invalid setting `restart`: patience must be at least 1, and kicks between 1 and 16777216; got 3 and 0",
+         "local search kicks"},
         // islands
         {configuration(kReal, R"({"type": "islands", "islands": []})"), Asked::Nothing,
          "invalid setting `islands`: at least 2 islands, got 0", "empty islands"},
@@ -460,8 +616,7 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         // local search and the multi-objective routes: operators, then objectives
         {configuration(kPermutation, R"({"type": "local_search", )" + std::string(R"("neighbor": {"type": "bit_flip", "rate": 0.1})") + "}", kTwo),
          Asked::Nothing, bit_flip_on_permutation, "local search neighbour before objectives"},
-        {configuration(kPermutation, R"({"type": "local_search", "neighbor": {"type": "swap", "count": 1}})"),
-         Asked::Nothing, "the algorithm \"local_search\" is not available yet", "local search"},
+
         {configuration(kReal, R"({"type": "nsga2", "population_size": 10, "variation": {)" + kOrder + ", " + gaussian_ok + "}}"),
          Asked::Nothing, order_on_real, "nsga2 crossover before objectives"},
         {configuration(kReal, R"({"type": "nsga2", "population_size": 10, "variation": {"crossover": {"type": "uniform"}, )" + gaussian_ok + "}}"),

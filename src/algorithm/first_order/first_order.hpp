@@ -1,0 +1,168 @@
+#pragma once
+// First-order methods on a bounded Real genome: plain gradient steps, momentum,
+// Nesterov momentum (Y. Nesterov, Soviet Mathematics Doklady 27, 1983), Adam
+// (D. P. Kingma and J. Ba, "Adam: a method for stochastic optimization", 2015) and
+// AdamW (I. Loshchilov and F. Hutter, "Decoupled weight decay regularization",
+// 2019). One point per generation, with its stencil when the gradient comes from
+// finite differences; no line search: a valid point is always accepted, and an
+// invalid one (NaN value, non-finite gradient) halves the last move back towards
+// the last valid point.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/real.hpp"
+#include "gradient.hpp"
+#include "individual.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::algorithm::first_order {
+
+using Genome = Real::Genome;
+using FirstOrderIndividual = Individual<Genome>;
+
+// The step rule and its parameters; a rule reads only its own.
+struct FirstOrderStep {
+    enum class Kind : std::uint8_t { Gradient, Momentum, Nesterov, Adam, Adamw };
+    Kind kind = Kind::Gradient;
+    double learning_rate = 0.001;
+    double momentum = 0.0;  // Momentum, Nesterov
+    double beta1 = 0.9, beta2 = 0.999, epsilon = 1e-8;  // Adam, Adamw
+    double weight_decay = 0.0;  // Adamw
+
+    // InvalidSetting under "step": the learning rate, then the rule's own parameters.
+    static Status check(const FirstOrderStep& step);
+};
+
+// Why the method stopped: "gradient", "step", "invalid".
+enum class FirstOrderStop : std::uint8_t { Gradient, Step, Invalid };
+const char* stop_name(FirstOrderStop stop);
+
+struct FirstOrderSettings {
+    std::optional<std::uint64_t> restarts{};  // absent: never restart; else at least 1
+    std::optional<std::uint64_t> seed{};
+    Gradients gradients = Gradients::Auto{};
+    FirstOrderStep step{};
+    Real real;
+    std::optional<std::vector<double>> initial_genome{};
+    double gradient_tolerance = 1e-6;
+    double step_tolerance = 1e-12;
+    bool minimize = true;
+};
+
+// The values one round of finite differences may ask for, n genes times the points.
+inline constexpr std::uint64_t max_round_values = std::uint64_t{1} << 28;
+
+class FirstOrder {
+public:
+    using Genome = first_order::Genome;
+    using Individual = FirstOrderIndividual;
+
+    // Checks in order (step, difference step, restarts, the two tolerances, the
+    // initial genome), draws the start point and builds the provisional stencil.
+    static Result<FirstOrder> create(FirstOrderSettings settings);
+
+    // Settles the gradient source from what the fitness provides.
+    Status set_provides(const Provides& provides);
+    WantedExtras wanted_extras() const { return {.gradient = !stencil_}; }
+
+    core::Ask<Individual> ask();
+    // Plain values: refused while the gradient is supplied.
+    Status tell(std::span<const Fitness> values);
+    Status tell_evaluations(const Evaluations& evaluations);
+    // The next ask evaluates the accepted point again; refused while an ask is out.
+    Status request_reevaluation();
+
+    // Stopped with no restart left, having seen a number; a run that never did ends
+    // stalled instead.
+    bool converged() const { return stop_due() && has_numeric_best(); }
+    bool stalled() const { return stop_due() && !has_numeric_best(); }
+
+    const Individual* best() const;
+    std::uint64_t generation() const { return generations_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return best_generation_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return accepted_; }
+    std::span<const Individual> second_list() const {
+        return best_location_ == 2 ? std::span<const Individual>(&best_, 1) : std::span<const Individual>();
+    }
+
+    // Read-outs for tests and the control names.
+    std::size_t count() const { return 1 + (stencil_ ? stencil_->count() : 0); }
+    const Gradients& gradient_source() const { return gradient_source_; }
+    bool has_stencil() const { return stencil_.has_value(); }
+    std::span<const std::uint64_t> asked_indices() const { return asked_indices_; }
+    std::span<const double> point() const { return point_; }
+    std::span<const double> gradient() const { return gradient_; }
+    const Individual& accepted() const { return accepted_[0]; }
+    std::optional<FirstOrderStop> stopped_by() const { return converged_; }
+    double gradient_norm() const { return gradient_norm_; }
+    std::uint64_t steps() const { return steps_; }
+    std::uint64_t iterations() const { return iterations_; }
+    std::uint64_t restart_count() const { return restart_count_; }
+    int best_location() const { return best_location_; }
+    std::uint64_t seed() const { return seed_; }
+
+private:
+    FirstOrder(FirstOrderSettings settings, std::uint64_t seed);
+
+    Result<std::optional<Stencil>> build_stencil(const Gradients& source) const;
+    bool restart_left() const { return restarts_ && restart_count_ < *restarts_; }
+    bool stop_due() const { return converged_.has_value() && !restart_left(); }
+    bool has_numeric_best() const;
+    double clamp(std::size_t i, double u) const;
+    void reset_moments();
+    void take_step(Genome& y);
+    void halve(Genome& y);
+    void place_points();
+    Status advance(std::span<const Fitness> values, std::optional<std::span<const double>> gradient);
+    void record_best(bool valid, bool reevaluated);
+
+    // In the order a checkpoint keeps them.
+    Real real_;
+    FirstOrderStep step_;
+    double multiplier_ = 1.0;
+    Gradients gradients_;
+    Gradients gradient_source_;
+    std::optional<Stencil> stencil_;
+    double gradient_tolerance_;
+    double step_tolerance_;
+    std::optional<std::uint64_t> restarts_;
+    bool minimize_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<double> point_;
+    std::vector<double> first_moment_, second_moment_;
+    double beta_power1_ = 1.0, beta_power2_ = 1.0;
+    std::uint64_t steps_ = 0;
+    std::vector<Individual> accepted_;
+    std::vector<double> gradient_;
+    double gradient_norm_;
+    bool small_step_ = false;
+    std::vector<Individual> asked_points_;
+    std::vector<std::uint64_t> asked_indices_;
+    std::vector<double> stencil_values_;
+    bool accepted_valid_ = false;
+    bool step_pending_ = false;
+    std::optional<FirstOrderStop> converged_;
+    std::uint64_t restart_count_ = 0;
+    std::uint64_t iterations_ = 0;
+    bool reevaluate_ = false;
+    bool evaluated_ = false;
+    bool asked_ = false;
+    std::uint64_t generations_ = 0;
+    std::uint64_t evaluations_ = 0;
+    Individual best_;
+    int best_location_ = 0;  // 0 none, 1 the accepted point, 2 best_
+    std::uint64_t best_generation_ = 0;
+    // Workspace, never saved.
+    std::vector<double> scratch_gradient_;
+};
+
+}  // namespace quorlane::algorithm::first_order

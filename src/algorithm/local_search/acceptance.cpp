@@ -1,0 +1,84 @@
+#include "algorithm/local_search/acceptance.hpp"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "float_text.hpp"
+#include "math/portable.hpp"
+
+namespace quorlane::algorithm::local_search {
+namespace {
+
+using fitness_detail::total_order_key;
+
+bool nan(double v) { return v != v; }
+
+// Values in the total order of floats, so that -0 comes before +0.
+bool value_before(double a, double b, bool minimize) {
+    return minimize ? total_order_key(a) < total_order_key(b) : total_order_key(a) > total_order_key(b);
+}
+
+}  // namespace
+
+bool strictly_better(const Fitness& x, const Fitness& y, bool minimize) {
+    if (nan(x.value)) return false;
+    if (nan(y.value)) return true;
+    if (x.violation != y.violation) return total_order_key(x.violation) < total_order_key(y.violation);
+    return value_before(x.value, y.value, minimize);
+}
+
+bool not_worse(const Fitness& x, const Fitness& y, bool minimize) {
+    if (x.violation != y.violation) return total_order_key(x.violation) < total_order_key(y.violation);
+    return !value_before(y.value, x.value, minimize);
+}
+
+Status Acceptance::check(const Acceptance& a) {
+    switch (a.kind) {
+    case Kind::Improving:
+    case Kind::NotWorse: return {};
+    case Kind::Tabu:
+        if (a.tenure == 0) return fail(Error::invalid_setting("tenure", "must be at least 1"));
+        return {};
+    case Kind::Annealing:
+        if (!(a.initial_temperature > 0.0 && std::isfinite(a.initial_temperature)))
+            return fail(Error::invalid_setting(
+                "initial_temperature",
+                fmt::format("must be positive and finite, got {}", float_display(a.initial_temperature))));
+        if (!(a.cooling > 0.0 && a.cooling <= 1.0))
+            return fail(Error::invalid_setting(
+                "cooling", fmt::format("must be greater than 0 and at most 1, got {}", float_display(a.cooling))));
+        return {};
+    }
+    return {};
+}
+
+bool Acceptance::accepts(const Acceptance& a, const Fitness& c, const Fitness& x, bool minimize, double temperature,
+                         StreamRng& rng) {
+    switch (a.kind) {
+    case Kind::Improving:
+        if (nan(x.value)) return false;
+        if (nan(c.value)) return true;
+        return strictly_better(x, c, minimize);
+    case Kind::NotWorse:
+        if (nan(c.value)) return true;
+        if (nan(x.value)) return false;
+        return not_worse(x, c, minimize);
+    case Kind::Annealing: {
+        if (nan(c.value)) return true;
+        if (nan(x.value)) return false;
+        if (not_worse(x, c, minimize)) return true;
+        // A feasible point is never left for an infeasible one.
+        if (c.violation == 0.0 && x.violation != 0.0) return false;
+        double loss;
+        if (c.violation != 0.0 && c.violation != x.violation) loss = x.violation - c.violation;
+        else loss = minimize ? x.value - c.value : c.value - x.value;
+        const double u = static_cast<double>(rng.next_u64() >> 11) * 0x1p-53;
+        return math::exp(-loss / temperature) > u;
+    }
+    case Kind::Tabu: return true;
+    }
+    return false;
+}
+
+}  // namespace quorlane::algorithm::local_search

@@ -1,0 +1,152 @@
+#pragma once
+// Local search over any list genome: one current point, a batch of neighbours per
+// step made by a mutation operator used as the move, an acceptance rule
+// (acceptance.hpp), the best point found, and restarts from a random walk away from
+// the best after a stretch without progress. Compiled for five genome kinds with
+// their moves in local_search.cpp.
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <unordered_set>
+#include <vector>
+
+#include "algorithm/local_search/acceptance.hpp"
+#include "core/ask.hpp"
+#include "core/genome_keys.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "operator/mutation.hpp"
+#include "operator/permutation.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::algorithm::local_search {
+
+// After `patience` steps without a new best, a walk of `kicks` moves from the best.
+struct RestartRule {
+    std::uint64_t patience = 0;
+    std::uint64_t kicks = 0;
+};
+
+inline constexpr std::uint64_t max_neighbors = std::uint64_t{1} << 24;
+
+template <class G, class M>
+struct LocalSearchSettings {
+    std::optional<std::uint64_t> seed{};
+    std::optional<RestartRule> restart{};
+    M neighbor;
+    Acceptance acceptance{};
+    G kind;
+    std::uint64_t neighbors = 1;
+    bool minimize = true;
+};
+
+template <class G, class M>
+class LocalSearch {
+public:
+    using Kind = G;
+    using Move = M;
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome>;
+
+    // Checks in order (neighbors, the acceptance rule, restart), then draws the seed
+    // and the start point. A batch of neighbours too large to hold throws
+    // std::bad_alloc.
+    static Result<LocalSearch> create(LocalSearchSettings<G, M> settings);
+
+    // A neighbour of g: the move applied until the copy differs from g, at most 100
+    // times.
+    static Genome neighbour(const M& move, const G& kind, const Genome& g, StreamRng& rng);
+
+    core::Ask<Individual> ask();
+    Status tell(std::span<const Fitness> values);
+    // The next ask evaluates the current point (and the best) again.
+    void request_reevaluation() { reevaluation_due_ = started_; }
+    // New settings take effect at the next ask.
+    Status set_neighbors(std::uint64_t neighbors);
+    void set_neighbor(M move) { neighbor_ = std::move(move); }
+
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return last_improvement_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return current_; }
+    std::span<const Individual> second_list() const { return spent_; }
+
+    // Read-outs for tests and the control names.
+    const Individual& current() const { return current_[0]; }
+    std::uint64_t neighbors() const { return neighbors_; }
+    double temperature() const { return temperature_; }
+    std::uint64_t restart_count() const { return restart_count_; }
+    std::uint64_t seed() const { return seed_; }
+    const std::deque<Genome>& tabu_queue() const { return tabu_queue_; }
+
+private:
+    LocalSearch(LocalSearchSettings<G, M> settings, std::uint64_t seed);
+
+    struct KeyHash {
+        std::size_t operator()(const Genome& g) const {
+            core::GenomeHasher hasher;
+            core::GenomeKey<Genome>::hash(hasher, g);
+            return static_cast<std::size_t>(hasher.finish());
+        }
+    };
+    struct KeyEqual {
+        bool operator()(const Genome& a, const Genome& b) const { return core::GenomeKey<Genome>::equal(a, b); }
+    };
+
+    void remember_tabu(const Genome& g);
+    bool is_allowed(std::size_t i, std::span<const Fitness> f, const std::optional<Fitness>& previous_best) const;
+    void spend_into_spare();
+    void tell_reevaluation(std::span<const Fitness> f);
+
+    // In the order a checkpoint keeps them.
+    G kind_;
+    M neighbor_;
+    std::uint64_t neighbors_;
+    bool minimize_;
+    Acceptance acceptance_;
+    double temperature_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<Individual> current_;
+    std::vector<Individual> candidates_;
+    std::vector<Individual> spent_;
+    bool reevaluation_due_ = false;
+    bool started_ = false;
+    bool asked_ = false;
+    std::vector<std::uint64_t> positions_;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t last_improvement_ = 0;
+    std::deque<Genome> tabu_queue_;
+    std::optional<RestartRule> restart_;
+    bool kicked_ = false;
+    std::uint64_t last_restart_ = 0;
+    std::uint64_t restart_count_ = 0;
+    // Never saved: rebuilt from the queue, and a pool of genome buffers.
+    std::unordered_set<Genome, KeyHash, KeyEqual> tabu_set_;
+    std::vector<Genome> spare_genomes_;
+};
+
+}  // namespace quorlane::algorithm::local_search
+
+#define QUORLANE_LOCAL_SEARCH_KINDS(X)                                         \
+    X(::quorlane::Permutation, ::quorlane::op::OrderMutation)                  \
+    X(::quorlane::Real, ::quorlane::op::RealMutation)                          \
+    X(::quorlane::Binary, ::quorlane::op::BitFlip)                             \
+    X(::quorlane::Integer, ::quorlane::op::UniformMutation)                    \
+    X(::quorlane::AdaptiveReal, ::quorlane::op::SelfAdaptiveMutation)
+
+#define QUORLANE_LOCAL_SEARCH_EXTERN(G, M) extern template class ::quorlane::algorithm::local_search::LocalSearch<G, M>;
+QUORLANE_LOCAL_SEARCH_KINDS(QUORLANE_LOCAL_SEARCH_EXTERN)
+#undef QUORLANE_LOCAL_SEARCH_EXTERN

@@ -1,0 +1,148 @@
+#pragma once
+// Nelder-Mead: the derivative-free simplex method on a bounded Real genome, one
+// step (reflection, expansion, contraction or shrink) per one to three generations,
+// or per generation with speculative evaluation. Trial points are reflected back
+// into their bounds; fixed genes never move. Adaptive coefficients after F. Gao and
+// L. Han, "Implementing the Nelder-Mead simplex algorithm with adaptive
+// parameters", Computational Optimization and Applications 51 (2012); the method
+// after J. A. Nelder and R. Mead, The Computer Journal 7 (1965).
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::algorithm::nelder_mead {
+
+using Genome = Real::Genome;
+using NelderMeadIndividual = Individual<Genome>;
+
+struct InitialStep {
+    bool absolute = false;  // false: a fraction of each free gene's range
+    double value = 0.1;
+};
+
+struct NelderMeadCoefficients {
+    enum class Kind : std::uint8_t { Adaptive, Standard, Custom };
+    Kind kind = Kind::Adaptive;
+    double reflection = 0, expansion = 0, contraction = 0, shrink = 0;  // Custom only
+};
+
+struct NelderMeadSettings {
+    InitialStep initial_step{};
+    std::optional<std::uint64_t> restarts{};  // absent: never restart; else at least 1
+    std::optional<std::uint64_t> seed{};
+    NelderMeadCoefficients coefficients{};
+    Real real;
+    std::optional<std::vector<double>> initial_genome{};
+    double tolerance = 1e-9;
+    bool speculative = false;
+    bool minimize = true;
+};
+
+enum class NelderMeadOperation : std::uint8_t {
+    EvaluateSimplex,
+    Reflect,
+    Expand,
+    ContractOutside,
+    ContractInside,
+    Shrink,
+};
+
+class NelderMead {
+public:
+    using Genome = nelder_mead::Genome;
+    using Individual = NelderMeadIndividual;
+
+    // Checks in order (a free gene, custom coefficients, restarts, the step, the
+    // tolerance, the initial genome), then draws the start point and builds the
+    // first simplex. A simplex too large to hold throws std::bad_alloc.
+    static Result<NelderMead> create(NelderMeadSettings settings);
+
+    core::Ask<Individual> ask();
+    Status tell(std::span<const Fitness> values);
+    // The next ask evaluates the whole simplex again; refused while an ask is out.
+    Status request_reevaluation();
+
+    // The largest distance of a vertex from the best, gene by gene in units of the
+    // initial steps; NaN terms are skipped.
+    double simplex_size() const;
+
+    // Stopped on a small simplex with no restart left.
+    bool converged() const { return converged_ && operation_ != NelderMeadOperation::EvaluateSimplex; }
+
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return generations_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return best_generation_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return simplex_; }
+    std::span<const Individual> second_list() const { return retired_; }
+
+    // Read-outs for tests and the control names.
+    std::span<const Individual> simplex() const { return simplex_; }
+    NelderMeadOperation operation() const { return operation_; }
+    double reflection() const { return reflection_; }
+    double expansion() const { return expansion_; }
+    double contraction() const { return contraction_; }
+    double shrink() const { return shrink_; }
+    std::span<const double> step_sizes() const { return step_sizes_; }
+    bool is_converged() const { return converged_; }
+    std::uint64_t restart_count() const { return restart_count_; }
+    std::uint64_t iterations() const { return iterations_; }
+    std::uint64_t seed() const { return seed_; }
+
+private:
+    NelderMead(NelderMeadSettings settings, std::uint64_t seed);
+
+    void build_simplex(const Genome& start);
+    void centroid();
+    double trial_coordinate(std::size_t j, double t) const;
+    void push_trial(double k);
+    void offer(const Individual& point);
+    bool better(const Individual& a, const Individual& b) const;
+    void sort_simplex();
+    void accept(std::size_t trial);
+    void retire_trials();
+    void convergence_test();
+    void decide();
+
+    // In the order a checkpoint keeps them.
+    Real real_;
+    std::vector<std::size_t> free_genes_;
+    NelderMeadCoefficients coefficients_;
+    double reflection_ = 1, expansion_ = 2, contraction_ = 0.5, shrink_ = 0.5;
+    std::vector<double> step_sizes_;
+    double tolerance_;
+    std::optional<std::uint64_t> restarts_;
+    bool speculative_;
+    bool minimize_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<Individual> simplex_;
+    NelderMeadOperation operation_ = NelderMeadOperation::EvaluateSimplex;
+    std::vector<Individual> trials_;
+    std::vector<Individual> retired_;
+    bool converged_ = false;
+    std::uint64_t restart_count_ = 0;
+    std::uint64_t iterations_ = 0;
+    bool reevaluate_ = false;
+    bool evaluated_ = false;
+    bool asked_ = false;
+    std::vector<std::uint64_t> asked_indices_;
+    std::uint64_t generations_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t best_generation_ = 0;
+    // Workspace, never saved.
+    std::vector<double> centroid_;
+};
+
+}  // namespace quorlane::algorithm::nelder_mead

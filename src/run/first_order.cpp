@@ -1,0 +1,93 @@
+// "first_order" on real genomes.
+
+#include "run/first_order.hpp"
+
+#include "run/drive.hpp"
+#include "run/instances/first_order.hpp"
+#include "run/messages.hpp"
+#include "run/routes.hpp"
+#include "run/stop.hpp"
+
+namespace quorlane::run {
+
+namespace fo = algorithm::first_order;
+
+namespace {
+
+fo::FirstOrderStep step_from_config(const config::FirstOrderStep& step) {
+    using K = fo::FirstOrderStep::Kind;
+    fo::FirstOrderStep made{};
+    std::visit(
+        [&made](const auto& rule) {
+            using R = std::decay_t<decltype(rule)>;
+            if constexpr (std::is_same_v<R, config::step::Gradient>) {
+                made.kind = K::Gradient;
+                made.learning_rate = rule.learning_rate;
+            } else if constexpr (std::is_same_v<R, config::step::Momentum> ||
+                                 std::is_same_v<R, config::step::Nesterov>) {
+                made.kind = std::is_same_v<R, config::step::Momentum> ? K::Momentum : K::Nesterov;
+                made.learning_rate = rule.learning_rate;
+                made.momentum = rule.momentum;
+            } else {
+                made.kind = std::is_same_v<R, config::step::Adam> ? K::Adam : K::Adamw;
+                made.learning_rate = rule.learning_rate.value_or(0.001);
+                made.beta1 = rule.beta1.value_or(0.9);
+                made.beta2 = rule.beta2.value_or(0.999);
+                made.epsilon = rule.epsilon.value_or(1e-8);
+                if constexpr (std::is_same_v<R, config::step::Adamw>) made.weight_decay = rule.weight_decay;
+            }
+        },
+        static_cast<const config::FirstOrderStep::variant&>(step));
+    return made;
+}
+
+}  // namespace
+
+std::expected<fo::FirstOrderSettings, std::string> first_order_settings(const config::algorithm::FirstOrder& settings,
+                                                                       const Real& genome,
+                                                                       std::span<const config::Objective> objectives) {
+    fo::FirstOrderSettings made{.real = genome};
+    made.step = step_from_config(settings.step);
+    auto objective = require_one_objective(objectives);
+    if (!objective) return std::unexpected(std::move(objective.error()));
+    const config::Gradients kind = settings.gradients.value_or(config::Gradients::Auto);
+    if (settings.difference_step && kind != config::Gradients::Forward && kind != config::Gradients::Central)
+        return std::unexpected(std::string("difference_step needs gradients=\"forward\" or \"central\""));
+    switch (kind) {
+    case config::Gradients::Auto: made.gradients = Gradients::Auto{}; break;
+    case config::Gradients::Supplied: made.gradients = Gradients::Supplied{}; break;
+    case config::Gradients::Forward: made.gradients = Gradients::Forward{settings.difference_step}; break;
+    case config::Gradients::Central: made.gradients = Gradients::Central{settings.difference_step}; break;
+    }
+    made.gradient_tolerance = settings.gradient_tolerance.value_or(1e-6);
+    made.step_tolerance = settings.step_tolerance.value_or(1e-12);
+    made.restarts = settings.restarts;
+    made.initial_genome = settings.initial_genome;
+    made.seed = settings.seed;
+    made.minimize = *objective == config::Objective::Minimize;
+    return made;
+}
+
+std::expected<fo::FirstOrder, std::string> gradient_method_from_config(const config::algorithm::FirstOrder& settings,
+                                                                       const Real& genome,
+                                                                       std::span<const config::Objective> objectives) {
+    auto made = first_order_settings(settings, genome, objectives);
+    if (!made) return std::unexpected(std::move(made.error()));
+    auto built = fo::FirstOrder::create(std::move(*made));
+    if (!built) {
+        const Error& error = built.error();
+        if (error.kind() == Error::Kind::InvalidGenome)
+            return std::unexpected(error_message(Error::invalid_setting("initial_genome", error.text())));
+        return std::unexpected(error_message(error));
+    }
+    return std::move(*built);
+}
+
+Finished run_first_order(const config::algorithm::FirstOrder& settings, const Real& genome, const Request& request,
+                         Hooks& hooks) {
+    auto built = gradient_method_from_config(settings, genome, request.objectives);
+    if (!built) return Refusal{std::move(built.error())};
+    return run_single(std::move(*built), request, hooks);
+}
+
+}  // namespace quorlane::run

@@ -1,0 +1,4 @@
+#include "run/instances/local_search.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(
+    ::quorlane::algorithm::local_search::LocalSearch<::quorlane::Integer, ::quorlane::op::UniformMutation>)

@@ -1,0 +1,7 @@
+#pragma once
+// The engine of Nelder-Mead, instantiated once in nelder_mead.cpp.
+
+#include "algorithm/nelder_mead/nelder_mead.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::nelder_mead::NelderMead)
