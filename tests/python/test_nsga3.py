@@ -4,7 +4,6 @@ quality of its fronts on DTLZ1 and DTLZ2 (medians of 5 seeds, IGD to the optimal
 of the same directions, hypervolume by moocore)."""
 
 import json
-import math
 
 import moocore
 import numpy as np
@@ -46,14 +45,14 @@ def refusal(text):
 BAD_DIRECTION = "invalid setting `reference_directions`: must be non-negative, finite and not all 0, got "
 
 
+# NaN and infinities cannot be written in the JSON of a configuration; the constructor's
+# own table covers them.
 @pytest.mark.parametrize("changes, message", [
     ({"reference_directions": [[1.0, 0.0, 0.0]], "population_size": 0},
      "each row of `reference_directions` has a value per objective, 2, not 3"),
     ({"reference_directions": [], "population_size": 4},
      "invalid setting `reference_directions`: at least 1 reference direction is needed"),
     ({"reference_directions": [[1.0, 0.0], [0.0, 0.0]], "population_size": 0}, BAD_DIRECTION + "[0.0, 0.0]"),
-    ({"reference_directions": [[math.nan, 1.0]]}, BAD_DIRECTION + "[NaN, 1.0]"),
-    ({"reference_directions": [[math.inf, 1.0]]}, BAD_DIRECTION + "[inf, 1.0]"),
     ({"reference_directions": [[-1.0, 2.0]]}, BAD_DIRECTION + "[-1.0, 2.0]"),
     ({"reference_directions": [[-0.0, 1.0], [0.0, 5e-324]], "crossover_rate": 2.0},
      "invalid setting `crossover_rate`: must be between 0 and 1, got 2"),
@@ -81,7 +80,8 @@ def test_refusals_in_order(changes, message):
 def test_refusals_before_the_settings():
     record = json.loads(config("real", 2))
     record["algorithm"]["variation"]["crossover"] = {"type": "order"}
-    assert "order" in refusal(json.dumps(record))
+    record["algorithm"]["population_size"] = 0
+    assert refusal(json.dumps(record)).startswith("OrderCrossover doesn't work with real genomes")
     record = json.loads(config("real", 2))
     record["objectives"] = ["minimize"] * 7
     assert refusal(json.dumps(record)) == "multi-objective algorithms take 2 to 6 objectives, not 7"
@@ -125,7 +125,7 @@ def test_builtin_problem_front_is_its_evaluation():
     problem = json.dumps({"type": "dtlz2", "objectives": 4})
     text = json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]] * 13},
                        "algorithm": {"type": "nsga3", "reference_directions": directions(4, 4), "seed": 3,
-                                     "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0}}},
+                                     "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}},
                        "objectives": ["minimize"] * 4, "stop": {"generations": 20}})
     result = _quorlane.run(text, None, problem=problem)
     assert np.array_equal(result["front_objectives"], _quorlane.evaluate(problem, result["front_genomes"]))
