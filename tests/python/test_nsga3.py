@@ -132,6 +132,28 @@ def test_builtin_problem_front_is_its_evaluation():
     same(result, _quorlane.run(text, None, problem=problem, parallel=True))
 
 
+def test_a_constrained_run_keeps_feasible_members_ahead():
+    def fitness(x):
+        return objectives(x, 3), max(0.0, 0.6 - float(x[0]))
+
+    orders = []
+
+    def observe(generation, evaluations, seconds, size, population, front):
+        violations = population.violations()
+        orders.append((violations, front.violations()))
+        return True
+
+    result = _quorlane.run(config("real", 3, stop={"generations": 25}), fitness, on_generation=observe)
+    for generation, (violations, front_violations) in enumerate(orders):
+        if generation == 0:
+            continue
+        feasible = violations == 0
+        # Feasible members first, then the infeasible by growing violation.
+        assert not np.any(feasible[1:] & ~feasible[:-1]), generation
+        assert np.all(np.diff(violations[~feasible]) >= 0), generation
+    assert (orders[-1][0] == 0).all() and (result["front_violations"] == 0).all()
+
+
 def run_quality(problem, k, genes, divisions, population, generations, seed):
     text = json.dumps({
         "genome": {"type": "real", "bounds": [[0.0, 1.0]] * genes},

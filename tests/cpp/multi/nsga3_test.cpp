@@ -263,6 +263,40 @@ TEST(Nsga3Step, DuplicateInitialGenomesAreStoredOnce) {
     EXPECT_EQ(a.front()[0].genome, (std::vector<double>{0.5, 0.5}));
 }
 
+// The stored front follows the population's first front; only a point that no old
+// point equals or dominates is an improvement.
+TEST(Nsga3Step, FrontUpdateAndImprovement) {
+    auto s = real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 2, 2, 5);
+    s.initial_genomes = {{0.1, 0.1}, {0.2, 0.2}};
+    auto a = value_or_throw(RealNsga3<2>::create(std::move(s)));
+    auto tell_all = [&a](MultiFitness<2> value) {
+        const auto ask = a.ask();
+        const std::vector<MultiFitness<2>> values(ask.size(), value);
+        ASSERT_TRUE(a.tell(values));
+    };
+    a.ask();
+    ASSERT_TRUE(a.tell(std::vector<MultiFitness<2>>{{{1, 1}, 0}, {{2, 2}, 0}}));
+    ASSERT_EQ(a.front().size(), 1u);
+    EXPECT_EQ(a.front()[0].genome, (std::vector<double>{0.1, 0.1}));
+    // Dominated children: the same front point, no improvement.
+    tell_all({{3, 3}, 0});
+    EXPECT_EQ(a.generation(), 1u);
+    EXPECT_EQ(a.last_improvement(), 0u);
+    EXPECT_EQ(a.front()[0].fitness->values, (std::array<double, 2>{1, 1}));
+    // A child beside (1, 1) on the front: an improvement, though (2, 2) is lost.
+    tell_all({{0.5, 5}, 0});
+    EXPECT_EQ(a.last_improvement(), 2u);
+    EXPECT_EQ(a.front().size(), 2u);
+
+    // No feasible member at all: the front holds the least violation.
+    auto b = value_or_throw(RealNsga3<2>::create(real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 3, 2, 6)));
+    b.ask();
+    ASSERT_TRUE(b.tell(std::vector<MultiFitness<2>>{{{1, 1}, 3}, {{5, 5}, 2}, MultiFitness<2>::invalid()}));
+    ASSERT_EQ(b.front().size(), 1u);
+    EXPECT_EQ(b.front()[0].fitness->violation, 2.0);
+    EXPECT_EQ(b.reference_points(), ReferencePoints<2>());
+}
+
 // A steady run recycles: the genome buffers held (members, set-aside children, spares)
 // never shrink and never pass three per member plus one pair; survivors age.
 TEST(Nsga3Step, RecyclesGenomeBuffersAndAges) {
