@@ -3,6 +3,7 @@
 // (instances/<kind>.cpp) and code that needs another combination.
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <utility>
