@@ -1,7 +1,8 @@
-"""Three optimisations with the _quorlane module: differential evolution on a built-in
+"""Optimisations with the _quorlane module: differential evolution on a built-in
 problem and CMA-ES on a fitness function written in Python, each reporting its progress
 every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
-hypervolume of its front."""
+hypervolume of its front, and NSGA-III on three-objective DTLZ2, reporting the size of its
+front and its IGD to the optimal front."""
 
 import json
 
@@ -91,3 +92,21 @@ print(f"  stopped by {result['stop_reason']} after {result['generations']} gener
       f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  {len(front)} points on the front, hypervolume {volume:.4f} at (1.1, 1.1) "
       f"(the optimal front's is 0.8767)")
+
+print("NSGA-III on the built-in DTLZ2 problem (12 variables, three objectives, 91 directions):")
+dtlz2 = json.dumps({"type": "dtlz2", "objectives": 3, "variables": 12})
+config = {
+    "genome": {"type": "real", "bounds": [[0.0, 1.0]] * 12},
+    "algorithm": {"type": "nsga3", "reference_directions": _quorlane.das_dennis(3, 12).tolist(),
+                  "population_size": 92, "seed": 7,
+                  "variation": {"crossover": {"type": "simulated_binary", "eta": 30.0},
+                                "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1.0 / 12}}},
+    "objectives": ["minimize"] * 3,
+    "stop": {"generations": 250},
+}
+result = _quorlane.run(json.dumps(config), None, problem=dtlz2, parallel=True)
+front = result["front_objectives"]
+distance = _quorlane.indicator("igd", front, _quorlane.optimal_front(dtlz2, 91), ["minimize"] * 3)
+print(f"  stopped by {result['stop_reason']} after {result['generations']} generations and "
+      f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
+print(f"  {len(front)} points on the front, IGD {distance:.5f} to the 91 optimal points of its directions")

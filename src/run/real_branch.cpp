@@ -66,9 +66,7 @@ Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const
                 return run_first_order(settings, real, request, hooks);
             },
             [&](const config::algorithm::Nsga2& settings) { return run_nsga2(settings, real, request, hooks); },
-            [&](const config::algorithm::Nsga3& settings) {
-                return multi_objective(algorithm, settings.variation, request);
-            },
+            [&](const config::algorithm::Nsga3& settings) { return run_nsga3(settings, real, request, hooks); },
             [&](const config::algorithm::Spea2& settings) {
                 return multi_objective(algorithm, settings.variation, request);
             },

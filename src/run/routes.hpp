@@ -46,6 +46,16 @@ Finished run_nsga2(const config::algorithm::Nsga2& settings, const Permutation& 
                    Hooks& hooks);
 Finished run_nsga2(const config::algorithm::Nsga2& settings, const AdaptiveReal& genome, const Request& request,
                    Hooks& hooks);
+// NSGA-III, the route of every genome kind (run/nsga3.hpp).
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks);
 
 // The routes of real genomes.
 Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks);

@@ -1,0 +1,170 @@
+#pragma once
+// NSGA-III: parents chosen by a binary tournament on constraint violation, children
+// bred in pairs (breed::breed), and the next population taken from parents and
+// children together: feasible members first, whole non-dominated fronts while they
+// fit, the first front that does not fit cut by normalisation, association with the
+// reference directions and niching (survival.hpp).
+//
+// K. Deb and H. Jain, "An Evolutionary Many-Objective Optimization Algorithm Using
+// Reference-Point-Based Nondominated Sorting Approach, Part I: Solving Problems With
+// Box Constraints", IEEE Transactions on Evolutionary Computation 18(4), 2014.
+//
+// A template over the genome kind G, its crossover C and mutation Mu and the objective
+// count K; only breeding and the moving of members depend on G, the selection itself
+// is compiled once per K. The combinations a run builds are instantiated in
+// instances/<kind>.cpp; other combinations include nsga3_definitions.hpp.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "config/enums.hpp"
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "multi/breeding.hpp"
+#include "multi/front.hpp"
+#include "multi/nsga3/survival.hpp"
+#include "operator/crossover.hpp"
+#include "operator/mutation.hpp"
+#include "operator/permutation.hpp"
+#include "operator/rate.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::multi::nsga3 {
+
+// What Nsga3::create takes; it is consumed by the call. The run fills the rates and
+// the duplicate flag with their defaults when the configuration omits them.
+template <class G, class C, class Mu, std::size_t K>
+struct Nsga3Settings {
+    Directions<K> reference_directions;
+    std::optional<std::uint64_t> population_size{};  // absent: one per direction
+    std::optional<std::uint64_t> seed{};             // absent: drawn from the operating system
+    C crossover;
+    Mu mutation;
+    double crossover_rate = 1.0;
+    double mutation_rate = 1.0;
+    bool eliminate_duplicates = true;
+    G space;
+    std::array<config::Objective, K> senses{};
+    std::vector<typename G::Genome> initial_genomes{};
+};
+
+template <class G, class C, class Mu, std::size_t K>
+class Nsga3 {
+public:
+    using Kind = G;
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Settings = Nsga3Settings<G, C, Mu, K>;
+
+    // Checks the settings in a fixed order and returns the first failure, before any
+    // randomness is drawn; otherwise fixes the seed and draws the random members of the
+    // initial population after the given initial genomes.
+    static Result<Nsga3> create(Settings settings);
+
+    // Before the first tell, every member of the population; after it, the children
+    // bred from it that carry no inherited evaluation. While a tell is outstanding,
+    // the same answer again, drawing nothing. Valid until the next tell.
+    core::Ask<Individual> ask();
+    // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
+    // change nothing; the ask can then be told again.
+    Status tell(std::span<const MultiFitness<K>> values);
+
+    // Two distinct members drawn uniformly; the lower violation key wins (+inf without
+    // a valid evaluation), equal keys by the top bit of one more draw (set: the second).
+    static std::uint64_t tournament(std::span<const Individual> population, StreamRng& rng);
+
+    // What the multi-objective loop reads after each tell.
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return last_improvement_; }
+    std::span<const Individual> population() const { return population_; }
+    const Front<Genome, K>& front() const { return front_; }
+    // The children of the last selection that did not survive, with their evaluations.
+    std::span<const Individual> discarded() const { return rejected_offspring_; }
+
+    // The state, field by field.
+    const Breeding<G, C, Mu>& breeding() const { return breeding_; }
+    const std::array<config::Objective, K>& senses() const { return senses_; }
+    const Directions<K>& reference_directions() const { return reference_directions_; }
+    std::uint64_t population_size() const { return population_size_; }
+    double crossover_rate() const { return crossover_rate_; }
+    double mutation_rate() const { return mutation_rate_; }
+    std::uint64_t seed() const { return seed_; }
+    const StreamRng& rng() const { return rng_; }
+    std::span<const Individual> offspring() const { return offspring_; }
+    std::span<const std::uint64_t> pending() const { return pending_; }
+    const ReferencePoints<K>& reference_points() const { return reference_; }
+    bool initialized() const { return initialized_; }
+    bool asked() const { return asked_; }
+    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
+
+private:
+    Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
+
+    core::Ask<Individual> answer() const;
+    void select_survivors();
+    void update_front(std::optional<Positions> hint);
+
+    // In the order of the saved state.
+    Breeding<G, C, Mu> breeding_;
+    std::array<config::Objective, K> senses_;
+    Directions<K> reference_directions_;
+    std::uint64_t population_size_;
+    double crossover_rate_;
+    double mutation_rate_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<Individual> population_;
+    std::vector<Individual> offspring_;
+    std::vector<std::uint64_t> pending_;
+    Front<Genome, K> front_;
+    std::vector<Individual> rejected_offspring_;
+    ReferencePoints<K> reference_;  // ideal, worst, extremes
+    bool initialized_ = false;
+    bool asked_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::uint64_t last_improvement_ = 0;
+
+    // Not saved; changes no result.
+    NicheWorkspace workspace_;
+    std::vector<Genome> spare_genomes_;
+};
+
+// The combinations a run builds, one translation unit per genome family.
+template <std::size_t K>
+using PermutationNsga3 = Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
+template <std::size_t K>
+using RealNsga3 = Nsga3<Real, op::RealCrossover, op::RealMutation, K>;
+template <std::size_t K>
+using BinaryNsga3 = Nsga3<Binary, op::ListCrossover, op::BitFlip, K>;
+template <std::size_t K>
+using IntegerNsga3 = Nsga3<Integer, op::ListCrossover, op::UniformMutation, K>;
+template <std::size_t K>
+using AdaptiveRealNsga3 = Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+
+#define QUORLANE_MULTI_NSGA3_ALL_K(EXTERN, G, C, M) \
+    EXTERN template class Nsga3<G, C, M, 2>;        \
+    EXTERN template class Nsga3<G, C, M, 3>;        \
+    EXTERN template class Nsga3<G, C, M, 4>;        \
+    EXTERN template class Nsga3<G, C, M, 5>;        \
+    EXTERN template class Nsga3<G, C, M, 6>;
+
+QUORLANE_MULTI_NSGA3_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
+QUORLANE_MULTI_NSGA3_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
+QUORLANE_MULTI_NSGA3_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
+QUORLANE_MULTI_NSGA3_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
+QUORLANE_MULTI_NSGA3_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+
+}  // namespace quorlane::multi::nsga3

@@ -1,0 +1,249 @@
+#pragma once
+// Every member definition of Nsga3, for the translation units that instantiate it
+// (instances/<kind>.cpp) and code that needs another combination.
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "algorithm/genome_ops.hpp"
+#include "algorithm/storage_limit.hpp"
+#include "float_text.hpp"
+#include "internal_failure.hpp"
+#include "multi/breed.hpp"
+#include "multi/initial_genome_check.hpp"
+#include "multi/nsga3/nsga3.hpp"
+#include "multi/pareto/front_improved.hpp"
+#include "multi/pareto/sort.hpp"
+#include "operator/variation.hpp"
+#include "settings.hpp"
+
+namespace quorlane::multi::nsga3 {
+
+namespace detail {
+
+// +0, -0 and positive finite numbers pass; NaN, infinities and negatives fail.
+inline bool direction_component_ok(double c) { return c >= 0 && c <= std::numeric_limits<double>::max(); }
+
+template <std::size_t K>
+Status check_directions(const Directions<K>& directions) {
+    if (directions.empty())
+        return fail(Error::invalid_setting("reference_directions", "at least 1 reference direction is needed"));
+    for (const auto& w : directions) {
+        bool ok = true;
+        bool positive = false;
+        for (double c : w) {
+            ok = ok && direction_component_ok(c);
+            positive = positive || c > 0;
+        }
+        if (ok && positive) continue;
+        std::string shown = "[";
+        for (std::size_t k = 0; k < K; ++k) shown += (k == 0 ? "" : ", ") + float_debug(w[k]);
+        shown += "]";
+        return fail(Error::invalid_setting("reference_directions",
+                                           fmt::format("must be non-negative, finite and not all 0, got {}", shown)));
+    }
+    return {};
+}
+
+inline Result<std::uint64_t> check_population_size(std::uint64_t n) {
+    if (n < 2)
+        return fail(Error::invalid_setting("population_size",
+                                           fmt::format("NSGA-III needs at least 2 individuals, got {}", n)));
+    return settings::check_at_most_2_24("population_size", n);
+}
+
+template <class Member>
+auto point_of(const Member& member) {
+    using Record = typename Member::Record;
+    return member.fitness ? *member.fitness : Record::invalid();
+}
+
+// What a merged record has been through during one rebuild.
+enum class Mark : std::uint8_t { Dropped, Survivor, Moved };
+
+}  // namespace detail
+
+template <class G, class C, class Mu, std::size_t K>
+Result<Nsga3<G, C, Mu, K>> Nsga3<G, C, Mu, K>::create(Settings settings) {
+    if (Status ok = detail::check_directions<K>(settings.reference_directions); !ok) return fail(ok.error());
+    const Result<std::uint64_t> n =
+        detail::check_population_size(settings.population_size.value_or(settings.reference_directions.size()));
+    if (!n) return fail(n.error());
+    // The population's genomes are held at once: refused before they could exhaust memory.
+    if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.space); !ok)
+        return fail(ok.error());
+    const auto rates = op::Variation::check_rates(settings.crossover_rate, settings.mutation_rate,
+                                                  settings.crossover.recombines());
+    if (!rates) return fail(rates.error());
+    if (settings.initial_genomes.size() > *n)
+        return fail(Error::invalid_setting(
+            "initial_genomes",
+            fmt::format("at most the population size {}, got {}", *n, settings.initial_genomes.size())));
+    for (const Genome& genome : settings.initial_genomes)
+        if (Status ok = check_initial_genome(settings.space, genome); !ok) return fail(ok.error());
+    settings.crossover_rate = rates->crossover;
+    settings.mutation_rate = rates->mutation;
+
+    // Drawn only once every check has passed, so a refused construction draws nothing.
+    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    return Nsga3(std::move(settings), *n, seed);
+}
+
+template <class G, class C, class Mu, std::size_t K>
+Nsga3<G, C, Mu, K>::Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+    : breeding_{std::move(settings.space),
+                std::move(settings.crossover),
+                std::move(settings.mutation),
+                op::RateSampler::create(settings.crossover_rate),
+                op::RateSampler::create(settings.mutation_rate),
+                settings.eliminate_duplicates},
+      senses_(settings.senses),
+      reference_directions_(std::move(settings.reference_directions)),
+      population_size_(population_size),
+      crossover_rate_(settings.crossover_rate),
+      mutation_rate_(settings.mutation_rate),
+      seed_(seed),
+      rng_(StreamRng::seed_from_u64(seed)) {
+    // The given genomes first, in their order; the random ones are the first draws of
+    // the stream.
+    population_.reserve(static_cast<std::size_t>(population_size));
+    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
+    while (population_.size() < population_size)
+        population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+}
+
+template <class G, class C, class Mu, std::size_t K>
+std::uint64_t Nsga3<G, C, Mu, K>::tournament(std::span<const Individual> population, StreamRng& rng) {
+    const std::uint64_t n = population.size();
+    const std::uint64_t i = rng.below(n);
+    std::uint64_t j = rng.below(n - 1);
+    if (j >= i) ++j;
+    QUORLANE_ENSURE(i < n, "the first contestant lies within the population");
+    QUORLANE_ENSURE(j < n, "the second contestant lies within the population");
+    const double key_i = violation_key<K>(detail::point_of(population[i]));
+    const double key_j = violation_key<K>(detail::point_of(population[j]));
+    if (key_j > key_i) return i;
+    if (key_i > key_j) return j;
+    return (rng.next_u64() >> 63) != 0 ? j : i;
+}
+
+template <class G, class C, class Mu, std::size_t K>
+auto Nsga3<G, C, Mu, K>::ask() -> core::Ask<Individual> {
+    if (asked_) return answer();
+    pending_.clear();
+    if (!initialized_) {
+        pending_.resize(population_.size());
+        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    } else {
+        const std::span<const Individual> parents(population_);
+        breed::breed(
+            breeding_, parents, population_size_, rng_,
+            [parents](StreamRng& rng) { return tournament(parents, rng); }, offspring_, spare_genomes_);
+        for (std::size_t i = 0; i < offspring_.size(); ++i)
+            if (!offspring_[i].fitness) pending_.push_back(i);
+    }
+    asked_ = true;
+    return answer();
+}
+
+template <class G, class C, class Mu, std::size_t K>
+auto Nsga3<G, C, Mu, K>::answer() const -> core::Ask<Individual> {
+    const std::vector<Individual>& list = initialized_ ? offspring_ : population_;
+    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+}
+
+template <class G, class C, class Mu, std::size_t K>
+Status Nsga3<G, C, Mu, K>::tell(std::span<const MultiFitness<K>> values) {
+    if (!asked_) return fail(Error::tell_without_ask());
+    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
+    asked_ = false;
+    evaluations_ += values.size();
+    if (!initialized_) {
+        for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
+        update_front(std::nullopt);
+    } else {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            QUORLANE_ENSURE(pending_[k] < offspring_.size(), "a pending position lies within the offspring");
+            offspring_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
+        }
+        ++generation_;
+        select_survivors();
+    }
+    initialized_ = true;
+    return {};
+}
+
+template <class G, class C, class Mu, std::size_t K>
+void Nsga3<G, C, Mu, K>::select_survivors() {
+    // Parents first, then children: within a front the surviving parents come first.
+    std::vector<Individual> merged = std::move(population_);
+    population_.clear();
+    const std::uint64_t old_count = merged.size();
+    merged.reserve(merged.size() + offspring_.size());
+    for (Individual& child : offspring_) merged.push_back(std::move(child));
+    offspring_.clear();
+
+    std::vector<MultiFitness<K>> points;
+    points.reserve(merged.size());
+    for (const Individual& member : merged) points.push_back(detail::point_of(member));
+    Survival survival = survive<K>(points, population_size_, Senses<K>(senses_), reference_directions_, reference_,
+                                   workspace_, rng_);
+
+    std::vector<detail::Mark> marks(merged.size(), detail::Mark::Dropped);
+    for (std::uint64_t p : survival.survivors) {
+        QUORLANE_ENSURE(p < merged.size(), "a survivor lies within the merged members");
+        marks[p] = detail::Mark::Survivor;
+    }
+    // The losing children of the previous selection have been seen by the loop.
+    for (Individual& member : rejected_offspring_) spare_genomes_.push_back(std::move(member.genome));
+    rejected_offspring_.clear();
+    for (std::size_t i = old_count; i < merged.size(); ++i) {
+        if (marks[i] != detail::Mark::Dropped) continue;
+        rejected_offspring_.push_back(std::move(merged[i]));
+        marks[i] = detail::Mark::Moved;
+    }
+
+    population_.reserve(survival.survivors.size());
+    for (std::uint64_t p : survival.survivors) {
+        QUORLANE_ENSURE(marks[p] == detail::Mark::Survivor, "chosen once");
+        Individual& member = merged[p];
+        if (p < old_count) member.grow_older();
+        population_.push_back(std::move(member));
+        marks[p] = detail::Mark::Moved;
+    }
+    for (std::size_t i = 0; i < old_count; ++i)
+        if (marks[i] == detail::Mark::Dropped) spare_genomes_.push_back(std::move(merged[i].genome));
+    update_front(std::move(survival.first_front));
+}
+
+template <class G, class C, class Mu, std::size_t K>
+void Nsga3<G, C, Mu, K>::update_front(std::optional<Positions> hint) {
+    // The rebuild overwrites the old records, so their points are copied first.
+    std::vector<MultiFitness<K>> old_points;
+    old_points.reserve(front_.size());
+    for (const Individual& member : front_) old_points.push_back(detail::point_of(member));
+    const std::span<const Individual> population(population_);
+    if (hint) {
+        store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
+    } else {
+        std::vector<MultiFitness<K>> points;
+        points.reserve(population_.size());
+        for (const Individual& member : population_) points.push_back(detail::point_of(member));
+        const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
+        const std::span<const std::uint64_t> first =
+            fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
+        store_front<Genome, K>(front_, population, SharedPositions{first});
+    }
+    std::vector<MultiFitness<K>> new_points;
+    new_points.reserve(front_.size());
+    for (const Individual& member : front_) new_points.push_back(detail::point_of(member));
+    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(senses_)))
+        last_improvement_ = generation_;
+}
+
+}  // namespace quorlane::multi::nsga3
