@@ -273,27 +273,29 @@ TEST(MoeadCreate, BuildsTheState) {
 
 // ----- neighbourhoods
 
-// The brute force: every index sorted by distance (IEEE total order), then own
-// index first, then lower index.
+// The brute force: every index by distance (IEEE total order), then own index first,
+// then lower index; the first t of that order.
 std::vector<std::uint64_t> brute_neighbors(const std::vector<double>& w, std::uint64_t k, std::uint64_t i,
                                            std::uint64_t t) {
     const std::uint64_t n = w.size() / k;
-    auto distance = [&](std::uint64_t a) {
+    std::vector<std::int64_t> key(n);
+    for (std::uint64_t a = 0; a < n; ++a) {
         double s = 0;
         for (std::uint64_t j = 0; j < k; ++j) {
             const double d = w[i * k + j] - w[a * k + j];
             s = j == 0 ? d * d : s + d * d;
         }
         const auto bits = std::bit_cast<std::int64_t>(s);
-        return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
-    };
+        key[a] = bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
+    }
     std::vector<std::uint64_t> all(n);
     std::iota(all.begin(), all.end(), 0);
-    std::stable_sort(all.begin(), all.end(), [&](std::uint64_t a, std::uint64_t b) {
-        const auto da = distance(a), db = distance(b);
-        if (da != db) return da < db;
-        return (a == i) > (b == i);
-    });
+    std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(t), all.end(),
+                      [&](std::uint64_t a, std::uint64_t b) {
+                          if (key[a] != key[b]) return key[a] < key[b];
+                          if ((a == i) != (b == i)) return a == i;
+                          return a < b;
+                      });
     all.resize(t);
     return all;
 }
@@ -695,6 +697,58 @@ TEST(MoeadDraws, PerTellByStreamPosition) {
     b.ask();
     EXPECT_EQ(std::vector<std::uint8_t>(b.mating_scope().begin(), b.mating_scope().end()),
               std::vector<std::uint8_t>(7, 0));
+}
+
+// The draws of one breeding ask, replayed child by child: the mating draw, the pair,
+// the parent order, the crossover draw, the coin of make_child and the mutation draw.
+// With NoCrossover and a mutation that picks no gene every child copies a parent and
+// inherits its evaluation, so the tell takes no value and still runs a generation.
+TEST(MoeadDraws, PerChildByStreamPosition) {
+    const Weights<2> weights = line(9);
+    auto s = real_settings(weights, 3, 31);
+    s.neighbors = 4;
+    s.neighbor_mating = 0.5;
+    s.crossover = op::RealCrossover(op::NoCrossover{});
+    s.crossover_rate = 0.5;
+    s.mutation_rate = 0.5;
+    s.mutate = op::RealMutation(op::PolynomialMutation(rate(0.0), 20));
+    auto a = value_or_throw(RealMoead<2>::create(std::move(s)));
+    a.ask();
+    std::vector<M2> first;
+    for (std::uint64_t i = 0; i < 9; ++i) first.push_back(point(static_cast<double>(i), 9.0 - static_cast<double>(i)));
+    ASSERT_TRUE(a.tell(first).has_value());
+    StreamRng replay = a.rng();
+    const auto ask = a.ask();
+    EXPECT_TRUE(ask.positions.empty());
+    for (std::uint64_t i = 0; i < 9; ++i) {
+        const bool hood = (replay.next_u64() >> 63) == 0;
+        std::uint64_t p, q;
+        if (hood) {
+            const std::uint64_t x = replay.below(3), y0 = replay.below(4), y = y0 == x ? 3 : y0;
+            p = a.neighborhood(i)[std::min(x, y)];
+            q = a.neighborhood(i)[std::max(x, y)];
+        } else {
+            const std::uint64_t lo = replay.below(8), hi0 = replay.below(9);
+            p = std::min(lo, hi0 == lo ? 8 : hi0);
+            q = std::max(lo, hi0 == lo ? 8 : hi0);
+        }
+        const bool swapped = (replay.next_u64() >> 63) != 0;
+        const std::uint64_t first_parent = swapped ? q : p, second_parent = swapped ? p : q;
+        replay.next_u64();  // the crossover decision
+        const bool second = (replay.next_u64() >> 63) != 0;
+        replay.next_u64();  // the mutation decision
+        const std::uint64_t parent = second ? second_parent : first_parent;
+        EXPECT_EQ(a.offspring()[i].genome, a.population()[parent].genome) << "child " << i;
+        EXPECT_EQ(a.offspring()[i].fitness->values, a.population()[parent].fitness->values) << "child " << i;
+    }
+    EXPECT_EQ(a.rng(), replay);
+    const std::uint64_t evaluations = a.evaluations();
+    const std::size_t spares = a.spare_genomes().size();
+    ASSERT_TRUE(a.tell(std::vector<M2>{}).has_value());
+    EXPECT_EQ(a.evaluations(), evaluations);
+    EXPECT_EQ(a.generation(), 1u);
+    // Each child is either placed (its buffer spare) or kept whole in unplaced.
+    EXPECT_EQ(a.unplaced().size() + (a.spare_genomes().size() - spares), 9u);
 }
 
 TEST(MoeadAskTell, CycleAndRefusals) {
