@@ -13,6 +13,7 @@
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
 #include "multi/front_definitions.hpp"
+#include "multi/initial_population.hpp"
 #include "multi/nsga2.hpp"
 #include "multi/pareto/crowding.hpp"
 #include "multi/pareto/front_improved.hpp"
@@ -39,25 +40,7 @@ inline Status check_initial_count(std::uint64_t population_size, std::uint64_t c
     return {};
 }
 
-// The permutation operators index per-gene tables by gene value and some loop until
-// they meet every value, so a list of the right length that is no permutation of
-// 0 .. n - 1 is refused here rather than left to break them.
-inline Status check_initial_genome(const Permutation& kind, const Permutation::Genome& genome) {
-    if (genome.size() != kind.len())
-        return fail(Error::invalid_genome(fmt::format("expected {} genes, got {}", kind.len(), genome.size())));
-    std::vector<bool> seen(genome.size(), false);
-    for (std::uint64_t g : genome) {
-        if (g >= genome.size() || seen[g])
-            return fail(Error::invalid_genome(fmt::format("the genes are no permutation of 0 to {}", kind.len() - 1)));
-        seen[g] = true;
-    }
-    return {};
-}
-
-template <class G>
-Status check_initial_genome(const G& kind, const typename G::Genome& genome) {
-    return algorithm::check_genome(kind, genome);
-}
+using multi::check_initial_genome;
 
 // K NaN values and violation 0 for a member without an evaluation.
 template <class Member>

@@ -1,4 +1,8 @@
 #pragma once
+// Folder multi/moead/ (layer 4, algorithms): MOEA/D, its neighbourhoods and its
+// differential-evolution crossover. Uses the multi-objective machinery, the operators and
+// the layers below; never config/ records, the engine or run/.
+//
 // MOEA/D: one scalar subproblem per weight vector, one population member per
 // subproblem. Each generation breeds one child per subproblem from two parents of
 // its neighbourhood (or, with probability 1 - neighbor_mating, of the whole

@@ -16,6 +16,7 @@
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
+#include "multi/initial_population.hpp"
 #include "multi/moead/moead.hpp"
 #include "multi/moead/neighbors.hpp"
 #include "multi/pareto/front_improved.hpp"
@@ -55,26 +56,6 @@ Status check_weights(const std::vector<std::array<double, K>>& weights, std::uin
             "weights", fmt::format("must be non-negative, finite and not all 0, got {}", shown)));
     }
     return {};
-}
-
-// The permutation operators index per-gene tables by gene value and some loop until
-// they meet every value, so a list of the right length that is no permutation of
-// 0 .. n - 1 is refused here rather than left to break them.
-inline Status check_initial_genome(const Permutation& kind, const Permutation::Genome& genome) {
-    if (genome.size() != kind.len())
-        return fail(Error::invalid_genome(fmt::format("expected {} genes, got {}", kind.len(), genome.size())));
-    std::vector<bool> seen(genome.size(), false);
-    for (std::uint64_t g : genome) {
-        if (g >= genome.size() || seen[g])
-            return fail(Error::invalid_genome(fmt::format("the genes are no permutation of 0 to {}", kind.len() - 1)));
-        seen[g] = true;
-    }
-    return {};
-}
-
-template <class G>
-Status check_initial_genome(const G& kind, const typename G::Genome& genome) {
-    return algorithm::check_genome(kind, genome);
 }
 
 template <class Member>
@@ -135,7 +116,7 @@ Result<Moead<G, C, M, K>> Moead<G, C, M, K>::create(Settings settings) {
             "initial_genomes",
             fmt::format("at most the {} weight vectors, got {}", n, settings.initial_genomes.size())));
     for (const Genome& genome : settings.initial_genomes)
-        if (Status ok = detail::check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+        if (Status ok = check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
 
     std::vector<double> flat;
     flat.reserve(static_cast<std::size_t>(n * K));
