@@ -25,6 +25,8 @@ constexpr NameRow shown_names[] = {
     {"linear_reduction", "l_shade"},
     {"topology", "ring"},
     {"theta", "Pbi.theta"},
+    {"de_f", "DifferentialEvolutionCrossover.f"},
+    {"de_cr", "DifferentialEvolutionCrossover.cr"},
     {"tenure", "Tabu.tenure"},
     {"cooling", "Annealing.cooling"},
     {"initial_temperature", "Annealing.initial_temperature"},

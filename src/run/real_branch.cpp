@@ -76,8 +76,8 @@ Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const
             [&](const config::algorithm::Moead& settings) -> Finished {
                 // With the differential-evolution crossover MOEA/D takes a route of its own.
                 if (std::holds_alternative<config::crossover::DifferentialEvolution>(settings.variation.crossover))
-                    return Refusal{algorithm_not_available(algorithm)};
-                return multi_objective(algorithm, settings.variation, request);
+                    return run_moead_de(settings, real, request, hooks);
+                return run_moead(settings, real, request, hooks);
             },
             [&](const auto&) -> Finished { return Refusal{algorithm_not_available(algorithm)}; },
         },

@@ -57,6 +57,20 @@ Finished run_nsga3(const config::algorithm::Nsga3& settings, const Permutation& 
 Finished run_nsga3(const config::algorithm::Nsga3& settings, const AdaptiveReal& genome, const Request& request,
                    Hooks& hooks);
 
+// MOEA/D, the route of every genome kind (run/moead.hpp), and of real genomes with
+// the differential-evolution crossover.
+Finished run_moead(const config::algorithm::Moead& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_moead(const config::algorithm::Moead& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_moead(const config::algorithm::Moead& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_moead(const config::algorithm::Moead& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_moead(const config::algorithm::Moead& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_moead_de(const config::algorithm::Moead& settings, const Real& genome, const Request& request,
+                      Hooks& hooks);
+
 // The routes of real genomes.
 Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_de(const config::De& settings, const Real& genome, const Request& request, Hooks& hooks);

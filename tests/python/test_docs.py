@@ -408,8 +408,23 @@ def documented_bounds(c):
     return None
 
 
+# MOEA/D and its differential-evolution crossover run with two objectives.
+MOEAD = {"type": "moead", "weights": [[1.0, 0.0], [0.5, 0.5], [0.0, 1.0]], "seed": 5,
+         "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
+                       "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.5}}}
+
+
+def two_objectives(algorithm):
+    return {**base(algorithm), "objectives": ["minimize", "minimize"]}
+
+
 def range_config(context, key, value):
     family, _, kind = context.partition(".")
+    if context == "algorithm.moead":
+        return two_objectives({**MOEAD, key: value})
+    if context == "crossover.differential_evolution":
+        crossover = {"type": kind, **MINIMAL[family][kind], key: value}
+        return two_objectives({**MOEAD, "variation": {**MOEAD["variation"], "crossover": crossover}})
     if family == "algorithm":
         return record_config(context, {key: value})
     record = {k: v for k, v in MINIMAL[family][kind].items() if key not in ("rate", "count") or k not in ("rate", "count")}
@@ -433,8 +448,10 @@ def test_ranges_are_read():
 def test_values_outside_the_documented_range_are_refused(context, key, values):
     below_or_above, inside = values
     if inside is not None:
-        result = _quorlane.run(json.dumps({**range_config(context, key, inside), "stop": {"generations": 1}}),
-                               lambda x: 0.0)
+        config = range_config(context, key, inside)
+        values = [0.0] * len(config["objectives"])
+        result = _quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
+                               lambda x: values[0] if len(values) == 1 else values)
         # A one-point method stops at once on a flat function.
         assert result["generations"] == 1 or result["stop_reason"] == "converged"
     for value in below_or_above:

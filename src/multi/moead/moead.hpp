@@ -1,0 +1,269 @@
+#pragma once
+// Folder multi/moead/ (layer 4, algorithms): MOEA/D, its neighbourhoods and its
+// differential-evolution crossover. Uses the multi-objective machinery, the operators and
+// the layers below; never config/ records, the engine or run/.
+//
+// MOEA/D: one scalar subproblem per weight vector, one population member per
+// subproblem. Each generation breeds one child per subproblem from two parents of
+// its neighbourhood (or, with probability 1 - neighbor_mating, of the whole
+// population); in a random order of subproblems each child then replaces up to
+// max_replacements members of its pool that it beats, by constraint violation first
+// and by the decomposition value (Tchebycheff or PBI) on the member's own weight
+// vector second.
+//
+// Q. Zhang and H. Li, "MOEA/D: A Multiobjective Evolutionary Algorithm Based on
+// Decomposition", IEEE Transactions on Evolutionary Computation 11(6), 2007; with the
+// differential-evolution variation of H. Li and Q. Zhang, "Multiobjective
+// Optimization Problems With Complicated Pareto Sets, MOEA/D and NSGA-II", IEEE
+// Transactions on Evolutionary Computation 13(2), 2009, whose children bred from the
+// whole population also compete for the whole population.
+//
+// A template over the genome kind G, its crossover C and mutation M and the
+// objective count K. The combinations a run builds are instantiated in
+// run/instances/moead_<family>.cpp together with their engines; other combinations
+// include moead_definitions.hpp.
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "config/enums.hpp"
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "multi/breeding.hpp"
+#include "multi/front.hpp"
+#include "multi/moead/de_crossover.hpp"
+#include "operator/crossover.hpp"
+#include "operator/mutation.hpp"
+#include "operator/permutation.hpp"
+#include "operator/rate.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::multi::moead {
+
+// The scalarising function; the code of `kind` is its saved form.
+struct Decomposition {
+    enum class Kind : std::uint8_t { Tchebycheff, Pbi };
+    Kind kind = Kind::Tchebycheff;
+    double theta = 0;  // Pbi's penalty
+
+    static Decomposition tchebycheff() { return {}; }
+    static Decomposition pbi(double theta) { return {Kind::Pbi, theta}; }
+
+    // The value of y, already in minimisation form, on the subproblem of weight
+    // vector w, measured from the ideal point z; smaller is better. Tchebycheff
+    // skips NaN terms (every term NaN gives -inf); any NaN makes PBI NaN.
+    template <std::size_t K>
+    double value(const std::array<double, K>& w, const std::array<double, K>& z, const std::array<double, K>& y) const;
+
+    friend bool operator==(const Decomposition&, const Decomposition&) = default;
+};
+
+template <std::size_t K>
+double Decomposition::value(const std::array<double, K>& w, const std::array<double, K>& z,
+                            const std::array<double, K>& y) const {
+    // Every product, quotient and sum a separate operation, sums from the first axis.
+    if (kind == Kind::Tchebycheff) {
+        double acc = -std::numeric_limits<double>::infinity();
+        for (std::size_t j = 0; j < K; ++j) {
+            const double t = w[j] * std::fabs(y[j] - z[j]);
+            if (t > acc) acc = t;  // a NaN term never wins
+        }
+        return acc;
+    }
+    double squares = w[0] * w[0];
+    for (std::size_t j = 1; j < K; ++j) squares = squares + w[j] * w[j];
+    const double norm = std::sqrt(squares);
+    double dot = w[0] * (y[0] - z[0]);
+    for (std::size_t j = 1; j < K; ++j) dot = dot + w[j] * (y[j] - z[j]);
+    const double d1 = dot / norm;
+    double residual = 0.0;
+    for (std::size_t j = 0; j < K; ++j) {
+        const double r = (y[j] - z[j]) - (w[j] * d1) / norm;
+        residual = j == 0 ? r * r : residual + r * r;
+    }
+    const double d2 = std::sqrt(residual);
+    return d2 * theta + d1;
+}
+
+// Every value of an objective that is maximised negated (its sign flipped, so NaN
+// stays NaN).
+template <std::size_t K>
+std::array<double, K> minimisation_form(const std::array<double, K>& values,
+                                        const std::array<config::Objective, K>& senses) {
+    std::array<double, K> out;
+    for (std::size_t j = 0; j < K; ++j) out[j] = senses[j] == config::Objective::Maximize ? -values[j] : values[j];
+    return out;
+}
+
+// What Moead::create takes; it is consumed by the call. Every field is filled by the
+// caller: construction applies no defaults of its own.
+template <class G, class C, class M, std::size_t K>
+struct MoeadSettings {
+    G genome;
+    std::array<config::Objective, K> objectives{};
+    std::vector<std::array<double, K>> weights{};
+    std::uint64_t neighbors = 20;
+    double neighbor_mating = 0.9;
+    std::uint64_t max_replacements = 2;
+    Decomposition decomposition{};
+    std::optional<std::uint64_t> seed{};  // absent: drawn from the operating system
+    C crossover;
+    M mutate;
+    double crossover_rate = 1.0;
+    double mutation_rate = 1.0;
+    std::vector<typename G::Genome> initial_genomes{};
+};
+
+// The child genome of one subproblem from parents a and b: without `recombine` a
+// copy of one of them chosen by a coin; with it both copied and crossed, the coin
+// choosing which child is returned and the other going back to `spares`. Copies are
+// made in buffers taken from the end of `spares` while it has any.
+template <class G, class C>
+typename G::Genome make_child(const C& crossover, const G& kind, const typename G::Genome& a,
+                              const typename G::Genome& b, bool recombine, std::vector<typename G::Genome>& spares,
+                              StreamRng& rng);
+
+template <class G, class C, class M, std::size_t K>
+class Moead {
+public:
+    using Kind = G;
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Settings = MoeadSettings<G, C, M, K>;
+    using Point = std::array<double, K>;
+
+    static constexpr std::uint64_t max_weights = std::uint64_t{1} << 24;
+    static constexpr bool differential_evolution = std::is_same_v<C, DifferentialEvolutionCrossover>;
+
+    // Checks the settings in a fixed order and returns the first failure, before any
+    // randomness is drawn; otherwise builds the neighbourhoods, fixes the seed and
+    // draws the random members after the given initial genomes.
+    static Result<Moead> create(Settings settings);
+
+    // Before the first tell, every member; after it, one child per subproblem, those
+    // without an inherited evaluation listed. While a tell is outstanding, the same
+    // answer again, drawing nothing.
+    core::Ask<Individual> ask();
+    // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
+    // change nothing; the ask can then be told again.
+    Status tell(std::span<const MultiFitness<K>> values);
+
+    // What the multi-objective loop reads after each tell.
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return last_improvement_; }
+    std::span<const Individual> population() const { return population_; }
+    const Front<Genome, K>& front() const { return front_; }
+    // The children of the last tell that hold no place in the population.
+    std::span<const Individual> discarded() const { return unplaced_; }
+
+    // The state, field by field.
+    const Breeding<G, C, M>& breeding() const { return breeding_; }
+    const std::array<config::Objective, K>& objectives() const { return objectives_; }
+    std::span<const Point> weights() const { return weights_; }
+    std::uint64_t neighborhood_size() const { return neighborhood_size_; }
+    std::span<const std::uint64_t> neighborhood(std::uint64_t i) const;
+    double neighbor_mating() const { return neighbor_mating_; }
+    const op::RateSampler& mating_sampler() const { return mating_sampler_; }
+    std::uint64_t max_replacements() const { return max_replacements_; }
+    const Decomposition& decomposition() const { return decomposition_; }
+    std::uint64_t seed() const { return seed_; }
+    const StreamRng& rng() const { return rng_; }
+    std::span<const Individual> offspring() const { return offspring_; }
+    std::span<const std::uint64_t> pending() const { return pending_; }
+    std::span<const Individual> unplaced() const { return unplaced_; }
+    std::span<const std::uint8_t> mating_scope() const { return mating_scope_; }
+    const Point& ideal() const { return ideal_; }
+    bool started() const { return started_; }
+    bool asked() const { return asked_; }
+    std::span<const Genome> spare_genomes() const { return spare_genomes_; }
+
+    // The decomposition value of y (as evaluated, not yet in minimisation form) on
+    // subproblem m with the current ideal point.
+    double value(const Point& y, std::uint64_t m) const;
+
+private:
+    Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size, std::uint64_t seed);
+
+    core::Ask<Individual> answer() const;
+    void breed();
+    void update_ideal(const MultiFitness<K>& fitness);
+    std::vector<bool> replace();
+    void rebuild_front();
+
+    // In the order of the saved state.
+    Breeding<G, C, M> breeding_;
+    std::array<config::Objective, K> objectives_;
+    std::vector<Point> weights_;
+    std::vector<std::uint64_t> neighborhoods_;  // N lists of neighborhood_size_ entries, row after row
+    std::uint64_t neighborhood_size_;
+    double neighbor_mating_;
+    op::RateSampler mating_sampler_;
+    std::uint64_t max_replacements_;
+    Decomposition decomposition_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<Individual> population_;
+    std::vector<Individual> offspring_;
+    std::vector<std::uint64_t> pending_;
+    Front<Genome, K> front_;
+    std::vector<Individual> unplaced_;
+    std::vector<std::uint8_t> mating_scope_;
+    Point ideal_;
+    bool started_ = false;
+    bool asked_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::uint64_t last_improvement_ = 0;
+
+    // Not saved; changes no result.
+    std::vector<Genome> spare_genomes_;
+    std::vector<std::uint64_t> pool_;
+};
+
+// The combinations a run builds, one translation unit per family.
+template <std::size_t K>
+using PermutationMoead = Moead<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
+template <std::size_t K>
+using RealMoead = Moead<Real, op::RealCrossover, op::RealMutation, K>;
+template <std::size_t K>
+using RealDeMoead = Moead<Real, DifferentialEvolutionCrossover, op::RealMutation, K>;
+template <std::size_t K>
+using BinaryMoead = Moead<Binary, op::ListCrossover, op::BitFlip, K>;
+template <std::size_t K>
+using IntegerMoead = Moead<Integer, op::ListCrossover, op::UniformMutation, K>;
+template <std::size_t K>
+using AdaptiveRealMoead = Moead<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+
+#define QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, G, C, M) \
+    EXTERN template class Moead<G, C, M, 2>;        \
+    EXTERN template class Moead<G, C, M, 3>;        \
+    EXTERN template class Moead<G, C, M, 4>;        \
+    EXTERN template class Moead<G, C, M, 5>;        \
+    EXTERN template class Moead<G, C, M, 6>;
+
+#define QUORLANE_MULTI_MOEAD_FAMILIES(EXTERN)                                                          \
+    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Permutation, op::OrderCrossovers, op::OrderMutation)            \
+    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Real, op::RealCrossover, op::RealMutation)                      \
+    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Real, DifferentialEvolutionCrossover, op::RealMutation)         \
+    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Binary, op::ListCrossover, op::BitFlip)                         \
+    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Integer, op::ListCrossover, op::UniformMutation)                \
+    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+
+QUORLANE_MULTI_MOEAD_FAMILIES(extern)
+
+}  // namespace quorlane::multi::moead

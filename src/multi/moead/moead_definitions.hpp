@@ -1,0 +1,383 @@
+#pragma once
+// Every member definition of Moead, for the translation units that instantiate it
+// (run/instances/moead_<family>.cpp) and code that needs another combination.
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <tuple>
+#include <string>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "algorithm/genome_ops.hpp"
+#include "algorithm/storage_limit.hpp"
+#include "float_text.hpp"
+#include "internal_failure.hpp"
+#include "multi/breed.hpp"
+#include "multi/initial_genome_check.hpp"
+#include "multi/initial_population.hpp"
+#include "multi/moead/moead.hpp"
+#include "multi/moead/neighbors.hpp"
+#include "multi/pareto/front_improved.hpp"
+#include "multi/pareto/sort.hpp"
+#include "operator/variation.hpp"
+#include "rng/sampling.hpp"
+#include "settings.hpp"
+
+namespace quorlane::multi::moead {
+
+namespace detail {
+
+inline constexpr std::uint64_t no_child = std::numeric_limits<std::uint64_t>::max();
+
+template <std::size_t K>
+Status check_weights(const std::vector<std::array<double, K>>& weights, std::uint64_t max_weights) {
+    const std::uint64_t n = weights.size();
+    if (n < 2)
+        return fail(
+            Error::invalid_setting("weights", fmt::format("MOEA/D needs at least 2 weight vectors, got {}", n)));
+    if (n > max_weights) return fail(settings::check_at_most_2_24("weights", n).error());
+    for (const auto& w : weights) {
+        bool positive = false, valid = true;
+        for (double x : w) {
+            // -0.0 counts as 0; NaN fails both tests.
+            if (!(x >= 0.0 && x <= std::numeric_limits<double>::max())) valid = false;
+            if (x > 0.0) positive = true;
+        }
+        if (valid && positive) continue;
+        std::string shown = "[";
+        for (std::size_t j = 0; j < K; ++j) {
+            if (j > 0) shown += ", ";
+            shown += float_debug(w[j]);
+        }
+        shown += "]";
+        return fail(Error::invalid_setting(
+            "weights", fmt::format("must be non-negative, finite and not all 0, got {}", shown)));
+    }
+    return {};
+}
+
+template <class Member>
+auto point_of(const Member& member) {
+    using Record = typename Member::Record;
+    return member.fitness ? *member.fitness : Record::invalid();
+}
+
+}  // namespace detail
+
+template <class G, class C>
+typename G::Genome make_child(const C& crossover, const G& kind, const typename G::Genome& a,
+                              const typename G::Genome& b, bool recombine, std::vector<typename G::Genome>& spares,
+                              StreamRng& rng) {
+    using Genome = typename G::Genome;
+    if (!recombine) {
+        const bool second = (rng.next_u64() >> 63) != 0;
+        return breed::detail::copy_parent(second ? b : a, spares);
+    }
+    Genome x = breed::detail::copy_parent(a, spares);
+    Genome y = breed::detail::copy_parent(b, spares);
+    crossover.cross(kind, x, y, rng);
+    if ((rng.next_u64() >> 63) != 0) {
+        spares.push_back(std::move(x));
+        return y;
+    }
+    spares.push_back(std::move(y));
+    return x;
+}
+
+template <class G, class C, class M, std::size_t K>
+Result<Moead<G, C, M, K>> Moead<G, C, M, K>::create(Settings settings) {
+    if (Status ok = detail::check_weights<K>(settings.weights, max_weights); !ok) return fail(ok.error());
+    const std::uint64_t n = settings.weights.size();
+    // One member per weight vector: refused before a population of petabytes is drawn.
+    if (Status ok = algorithm::check_genome_table_size("weights", n, "individuals", settings.genome); !ok)
+        return fail(ok.error());
+    if (settings.neighbors < 2)
+        return fail(Error::invalid_setting("neighbors", fmt::format("at least 2, got {}", settings.neighbors)));
+    const std::uint64_t size = std::min(settings.neighbors, n);
+    if (n * size > algorithm::max_table_values)
+        return fail(Error::invalid_setting(
+            "neighbors", fmt::format("{} neighborhoods of {} weight vectors need {} values, above the limit of {}", n,
+                                     size, n * size, algorithm::max_table_values)));
+    if (Status ok = settings::check_between_0_and_1("neighbor_mating", settings.neighbor_mating); !ok)
+        return fail(ok.error());
+    if (Status ok = settings::check_at_least_1("max_replacements", settings.max_replacements); !ok)
+        return fail(ok.error());
+    if (settings.decomposition.kind == Decomposition::Kind::Pbi)
+        if (Status ok = settings::check_0_or_more_finite("theta", settings.decomposition.theta); !ok)
+            return fail(ok.error());
+    bool recombines = true;
+    if constexpr (!differential_evolution) recombines = settings.crossover.recombines();
+    if (auto rates = op::Variation::check_rates(settings.crossover_rate, settings.mutation_rate, recombines); !rates)
+        return fail(rates.error());
+    if (settings.initial_genomes.size() > n)
+        return fail(Error::invalid_setting(
+            "initial_genomes",
+            fmt::format("at most the {} weight vectors, got {}", n, settings.initial_genomes.size())));
+    for (const Genome& genome : settings.initial_genomes)
+        if (Status ok = check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+
+    std::vector<double> flat;
+    flat.reserve(static_cast<std::size_t>(n * K));
+    for (const Point& w : settings.weights) flat.insert(flat.end(), w.begin(), w.end());
+    std::vector<std::uint64_t> table = neighborhoods(flat, K, size);
+    // Drawn only once every check has passed, so a refused construction draws nothing.
+    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    return Moead(std::move(settings), std::move(table), size, seed);
+}
+
+template <class G, class C, class M, std::size_t K>
+Moead<G, C, M, K>::Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size,
+                         std::uint64_t seed)
+    : breeding_{std::move(settings.genome),
+                std::move(settings.crossover),
+                std::move(settings.mutate),
+                op::RateSampler::create(settings.crossover_rate),
+                op::RateSampler::create(settings.mutation_rate),
+                false},
+      objectives_(settings.objectives),
+      weights_(std::move(settings.weights)),
+      neighborhoods_(std::move(neighborhoods)),
+      neighborhood_size_(size),
+      neighbor_mating_(settings.neighbor_mating),
+      mating_sampler_(op::RateSampler::create(settings.neighbor_mating)),
+      max_replacements_(settings.max_replacements),
+      decomposition_(settings.decomposition),
+      seed_(seed),
+      rng_(StreamRng::seed_from_u64(seed)) {
+    ideal_.fill(std::numeric_limits<double>::infinity());
+    const std::size_t n = weights_.size();
+    // The given genomes first, in their order; the random ones are the first draws of
+    // the stream.
+    population_.reserve(n);
+    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
+    while (population_.size() < n) population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+}
+
+template <class G, class C, class M, std::size_t K>
+std::span<const std::uint64_t> Moead<G, C, M, K>::neighborhood(std::uint64_t i) const {
+    QUORLANE_ENSURE(i < weights_.size(), "a subproblem has a neighbourhood");
+    return std::span<const std::uint64_t>(neighborhoods_).subspan(static_cast<std::size_t>(i * neighborhood_size_),
+                                                                   static_cast<std::size_t>(neighborhood_size_));
+}
+
+template <class G, class C, class M, std::size_t K>
+double Moead<G, C, M, K>::value(const Point& y, std::uint64_t m) const {
+    QUORLANE_ENSURE(m < weights_.size(), "a subproblem has a weight vector");
+    return decomposition_.value<K>(weights_[m], ideal_, minimisation_form<K>(y, objectives_));
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Moead<G, C, M, K>::answer() const -> core::Ask<Individual> {
+    const std::vector<Individual>& list = started_ ? offspring_ : population_;
+    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Moead<G, C, M, K>::ask() -> core::Ask<Individual> {
+    if (asked_) return answer();
+    pending_.clear();
+    if (!started_) {
+        pending_.resize(population_.size());
+        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    } else {
+        breed();
+        for (std::size_t i = 0; i < offspring_.size(); ++i)
+            if (!offspring_[i].fitness) pending_.push_back(i);
+    }
+    asked_ = true;
+    return answer();
+}
+
+template <class G, class C, class M, std::size_t K>
+void Moead<G, C, M, K>::breed() {
+    offspring_.clear();
+    mating_scope_.clear();
+    const std::uint64_t n = population_.size();
+    offspring_.reserve(static_cast<std::size_t>(n));
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::span<const std::uint64_t> hood = neighborhood(i);
+        const bool whole = hood.size() < 2 || !mating_sampler_.sample(rng_);
+        std::uint64_t p, q;
+        if (whole) {
+            std::tie(p, q) = rng::distinct_pair(rng_, n);
+        } else {
+            const auto [lo, hi] = rng::distinct_pair(rng_, hood.size());
+            p = hood[static_cast<std::size_t>(lo)];
+            q = hood[static_cast<std::size_t>(hi)];
+        }
+        const bool swapped = (rng_.next_u64() >> 63) != 0;
+        const std::uint64_t a = swapped ? q : p, b = swapped ? p : q;
+        QUORLANE_ENSURE(a < n && b < n, "both parents lie within the population");
+        const Individual& own = population_[static_cast<std::size_t>(i)];
+        const Individual& first = population_[static_cast<std::size_t>(a)];
+        const Individual& second = population_[static_cast<std::size_t>(b)];
+        const bool recombine = breeding_.crossover_sampler.sample(rng_);
+
+        Genome child;
+        if constexpr (differential_evolution) {
+            child = breed::detail::copy_parent(own.genome, spare_genomes_);
+            if (recombine) {
+                MutantContext context{breeding_.genome.bounds(), own.genome, first.genome, second.genome, child};
+                breeding_.crossover.crossover(rng_, child.size(), context);
+            }
+        } else {
+            child = make_child(breeding_.crossover, breeding_.genome, first.genome, second.genome, recombine,
+                               spare_genomes_, rng_);
+        }
+        if (breeding_.mutation_sampler.sample(rng_)) breeding_.mutate.mutate(breeding_.genome, child, rng_);
+
+        // A child equal to a parent takes over its evaluation.
+        std::optional<MultiFitness<K>> inherited;
+        bool matched = false;
+        if constexpr (differential_evolution) {
+            if (algorithm::same_genome(child, own.genome)) {
+                inherited = own.fitness;
+                matched = true;
+            }
+        }
+        if (!matched && algorithm::same_genome(child, first.genome)) inherited = first.fitness;
+        else if (!matched && algorithm::same_genome(child, second.genome)) inherited = second.fitness;
+        if constexpr (differential_evolution) mating_scope_.push_back(whole ? 1 : 0);
+        Individual member(std::move(child));
+        member.fitness = inherited;
+        offspring_.push_back(std::move(member));
+    }
+}
+
+template <class G, class C, class M, std::size_t K>
+void Moead<G, C, M, K>::update_ideal(const MultiFitness<K>& fitness) {
+    if (fitness.is_invalid() || fitness.violation != 0.0) return;
+    const Point x = minimisation_form<K>(fitness.values, objectives_);
+    for (std::size_t j = 0; j < K; ++j)
+        if (!(ideal_[j] < x[j]) && x[j] == x[j]) ideal_[j] = x[j];
+}
+
+template <class G, class C, class M, std::size_t K>
+Status Moead<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+    if (!asked_) return fail(Error::tell_without_ask());
+    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
+    asked_ = false;
+    evaluations_ += values.size();
+    if (!started_) {
+        for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
+        for (const MultiFitness<K>& value : values) update_ideal(value);
+    } else {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const std::uint64_t at = pending_[k];
+            QUORLANE_ENSURE(at < offspring_.size(), "a pending position lies within the children");
+            offspring_[static_cast<std::size_t>(at)].fitness = values[k];
+        }
+        ++generation_;
+        for (const Individual& child : offspring_)
+            if (child.fitness) update_ideal(*child.fitness);
+        for (Individual& member : population_) member.grow_older();
+        const std::vector<bool> placed = replace();
+        // The previous unplaced children have been seen by the loop.
+        for (Individual& child : unplaced_) spare_genomes_.push_back(std::move(child.genome));
+        unplaced_.clear();
+        for (std::size_t i = 0; i < offspring_.size(); ++i) {
+            if (placed[i]) spare_genomes_.push_back(std::move(offspring_[i].genome));
+            else unplaced_.push_back(std::move(offspring_[i]));
+        }
+        offspring_.clear();
+    }
+    rebuild_front();
+    started_ = true;
+    return {};
+}
+
+template <class G, class C, class M, std::size_t K>
+std::vector<bool> Moead<G, C, M, K>::replace() {
+    const std::uint64_t n = population_.size();
+    QUORLANE_ENSURE(offspring_.size() == n, "one child per subproblem");
+    std::vector<std::uint64_t> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), std::uint64_t{0});
+    for (std::uint64_t i = n; i >= 2; --i) std::swap(order[i - 1], order[rng_.below(i)]);
+
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> member_values(static_cast<std::size_t>(n), nan);
+    std::vector<bool> has_value(static_cast<std::size_t>(n), false);
+    std::vector<std::uint64_t> replaced_by(static_cast<std::size_t>(n), detail::no_child);
+    std::vector<std::uint64_t> hood;
+    hood.reserve(static_cast<std::size_t>(neighborhood_size_));
+
+    for (const std::uint64_t i : order) {
+        const Individual& child = offspring_[static_cast<std::size_t>(i)];
+        Point y;
+        if (child.fitness) y = minimisation_form<K>(child.fitness->values, objectives_);
+        else y.fill(nan);
+        const bool whole = i < mating_scope_.size() && mating_scope_[static_cast<std::size_t>(i)] != 0;
+        std::span<std::uint64_t> pool;
+        if (whole) {
+            pool_.resize(static_cast<std::size_t>(n));
+            std::iota(pool_.begin(), pool_.end(), std::uint64_t{0});
+            pool = pool_;
+        } else {
+            const std::span<const std::uint64_t> own = neighborhood(i);
+            hood.assign(own.begin(), own.end());
+            for (std::uint64_t j = hood.size(); j >= 2; --j) std::swap(hood[j - 1], hood[rng_.below(j)]);
+            pool = hood;
+        }
+        std::uint64_t count = 0;
+        for (std::uint64_t p = 0; p < pool.size() && count < max_replacements_; ++p) {
+            if (whole) std::swap(pool[p], pool[p + rng_.below(pool.size() - p)]);
+            const std::uint64_t m = pool[p];
+            QUORLANE_ENSURE(m < n, "a pool member lies within the population");
+            Individual& member = population_[static_cast<std::size_t>(m)];
+            if (y[0] != y[0]) continue;  // no evaluation, or an invalid one: replaces nothing
+            bool replaced = false, by_value = false;
+            double child_value = nan;
+            if (!member.fitness || member.fitness->is_invalid()) {
+                replaced = true;
+            } else if (member.fitness->violation != child.fitness->violation) {
+                replaced = member.fitness->violation > child.fitness->violation;
+            } else {
+                child_value = decomposition_.value<K>(weights_[m], ideal_, y);
+                if (!has_value[m]) {
+                    member_values[m] = decomposition_.value<K>(
+                        weights_[m], ideal_, minimisation_form<K>(member.fitness->values, objectives_));
+                    has_value[m] = true;
+                }
+                replaced = by_value = child_value < member_values[m];
+            }
+            if (!replaced) continue;
+            member.genome = child.genome;  // into the member's own buffers
+            member.fitness = child.fitness;
+            member.age = child.age;
+            replaced_by[m] = i;
+            has_value[m] = by_value;
+            member_values[m] = by_value ? child_value : nan;
+            ++count;
+        }
+    }
+
+    std::vector<bool> placed(static_cast<std::size_t>(n), false);
+    for (const std::uint64_t i : replaced_by)
+        if (i != detail::no_child) placed[static_cast<std::size_t>(i)] = true;
+    return placed;
+}
+
+template <class G, class C, class M, std::size_t K>
+void Moead<G, C, M, K>::rebuild_front() {
+    std::vector<MultiFitness<K>> points;
+    points.reserve(population_.size());
+    for (const Individual& member : population_) points.push_back(detail::point_of(member));
+    pareto::Fronts fronts =
+        pareto::non_dominated_sort<K>(std::span<const MultiFitness<K>>(points), pareto::Senses<K>(objectives_));
+    // The rebuild overwrites the old records, so their points are copied first.
+    std::vector<MultiFitness<K>> old_points;
+    old_points.reserve(front_.size());
+    for (const Individual& member : front_) old_points.push_back(detail::point_of(member));
+    std::vector<std::uint64_t> first = fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
+    store_front<Genome, K>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
+    std::vector<MultiFitness<K>> new_points;
+    new_points.reserve(front_.size());
+    for (const Individual& member : front_) new_points.push_back(detail::point_of(member));
+    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(objectives_)))
+        last_improvement_ = generation_;
+}
+
+}  // namespace quorlane::multi::moead

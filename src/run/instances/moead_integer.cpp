@@ -1,0 +1,10 @@
+// MOEA/D over the integer family for 2 to 6 objectives, and its engines.
+
+#include "multi/moead/moead_definitions.hpp"
+#include "run/instances/moead.hpp"
+
+namespace quorlane::multi::moead {
+QUORLANE_MULTI_MOEAD_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
+}  // namespace quorlane::multi::moead
+
+QUORLANE_MOEAD_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, IntegerMoead)

@@ -1,0 +1,93 @@
+#pragma once
+// The "moead" route of every list genome kind, of real genomes and, with the
+// "differential_evolution" crossover, of real genomes bred by differential evolution:
+// the two operators (their refusals first), the number of objectives (2 to 6), then
+// the driver compiled for that number: the `weights` rows (each with a value per
+// objective), no `eliminate_duplicates`, the settings with the defaults of omitted
+// keys (20 neighbours, mating within them 0.9, at most 2 replacements, Tchebycheff,
+// both rates 1.0), MOEA/D's own checks through error_message, and the run
+// (run/front_drive.hpp). Each family's route is a translation unit of its own
+// (moead_<family>.cpp); the algorithms and their engines are compiled once, in
+// run/instances/.
+
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <variant>
+
+#include "config/multi.hpp"
+#include "multi/moead/moead.hpp"
+#include "run/front_drive.hpp"
+#include "run/instances/moead.hpp"
+#include "run/list_operators.hpp"
+#include "run/messages.hpp"
+#include "run/routes.hpp"
+#include "run/row_to_point.hpp"
+
+namespace quorlane::run {
+
+std::string objective_count_message(std::size_t count);
+
+inline constexpr const char* moead_duplicates_refusal =
+    "Moead has no eliminate_duplicates: it replaces its neighbors one child at a time";
+
+inline multi::moead::Decomposition moead_decomposition(const std::optional<config::Decomposition>& configured) {
+    if (!configured) return multi::moead::Decomposition::tchebycheff();
+    if (const auto* pbi = std::get_if<config::decomposition::Pbi>(&*configured))
+        return multi::moead::Decomposition::pbi(pbi->theta);
+    return multi::moead::Decomposition::tchebycheff();
+}
+
+template <class G, class C, class M, std::size_t K>
+Finished run_moead_for(const config::algorithm::Moead& settings, const G& genome, C crossover, M mutation,
+                       const Request& request, Hooks& hooks) {
+    using A = multi::moead::Moead<G, C, M, K>;
+    auto weights = row_to_point<K>(settings.weights, "weights");
+    if (!weights) return Refusal{std::move(weights.error())};
+    if (settings.variation.eliminate_duplicates) return Refusal{moead_duplicates_refusal};
+    std::array<config::Objective, K> senses{};
+    for (std::size_t k = 0; k < K; ++k) senses[k] = request.objectives[k];
+    typename A::Settings filled{
+        .genome = genome,
+        .objectives = senses,
+        .weights = std::move(*weights),
+        .neighbors = settings.neighbors.value_or(20),
+        .neighbor_mating = settings.neighbor_mating.value_or(0.9),
+        .max_replacements = settings.max_replacements.value_or(2),
+        .decomposition = moead_decomposition(settings.decomposition),
+        .seed = settings.seed,
+        .crossover = std::move(crossover),
+        .mutate = std::move(mutation),
+        .crossover_rate = settings.variation.crossover_rate.value_or(1.0),
+        .mutation_rate = settings.variation.mutation_rate.value_or(1.0),
+    };
+    auto built = A::create(std::move(filled));
+    if (!built) return Refusal{error_message(built.error())};
+    return run_front<A, K>(std::move(*built), request, hooks);
+}
+
+// The driver of the objective count, given the two built operators.
+template <class G, class C, class M>
+Finished run_moead_k(const config::algorithm::Moead& settings, const G& genome, C crossover, M mutation,
+                     const Request& request, Hooks& hooks) {
+    switch (request.objectives.size()) {
+    case 2: return run_moead_for<G, C, M, 2>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
+    case 3: return run_moead_for<G, C, M, 3>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
+    case 4: return run_moead_for<G, C, M, 4>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
+    case 5: return run_moead_for<G, C, M, 5>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
+    case 6: return run_moead_for<G, C, M, 6>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
+    default: return Refusal{objective_count_message(request.objectives.size())};
+    }
+}
+
+template <class G>
+Finished run_moead_route(const config::algorithm::Moead& settings, const G& genome, const Request& request,
+                         Hooks& hooks) {
+    auto crossover = OperatorsOf<G>::crossover(settings.variation.crossover);
+    if (!crossover) return Refusal{std::move(crossover.error())};
+    auto mutation = OperatorsOf<G>::mutation(settings.variation.mutate);
+    if (!mutation) return Refusal{std::move(mutation.error())};
+    return run_moead_k(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
+}
+
+}  // namespace quorlane::run
