@@ -47,6 +47,27 @@ Finished run_nsga2(const config::algorithm::Nsga2& settings, const Permutation& 
 Finished run_nsga2(const config::algorithm::Nsga2& settings, const AdaptiveReal& genome, const Request& request,
                    Hooks& hooks);
 
+// SPEA2 and SMS-EMOA, the routes of every genome kind (run/spea2.hpp, run/sms_emoa.hpp).
+Finished run_spea2(const config::algorithm::Spea2& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Real& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Integer& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Binary& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Permutation& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const AdaptiveReal& genome, const Request& request,
+                      Hooks& hooks);
+
 // The routes of real genomes.
 Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_de(const config::De& settings, const Real& genome, const Request& request, Hooks& hooks);
