@@ -73,8 +73,9 @@ def test_sms_emoa_offspring_sets_the_evaluations():
 @pytest.mark.parametrize("algorithm", ALGORITHMS)
 def test_builtin_problem_front_is_what_evaluate_gives(algorithm):
     problem = json.dumps({"type": "dtlz2", "objectives": 4})
-    text = json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]] * 8},
-                       "algorithm": {"type": algorithm, "population_size": 20, "seed": 5},
+    text = json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]] * 13},
+                       "algorithm": {"type": algorithm, "population_size": 20, "seed": 5,
+                                     "variation": {"crossover": FAMILIES["real"][1], "mutate": FAMILIES["real"][2]}},
                        "objectives": ["minimize"] * 4, "stop": {"generations": 10}})
     result = _quorlane.run(text, None, problem=problem)
     assert np.array_equal(result["front_objectives"], _quorlane.evaluate(problem, result["front_genomes"]))
@@ -84,7 +85,7 @@ def test_builtin_problem_front_is_what_evaluate_gives(algorithm):
 def infeasible(x):
     """Two objectives and a violation that no genome escapes."""
     values = objectives(x, 2)
-    return values, [1.0 + float(x[0])]
+    return values, 1.0 + float(x[0])
 
 
 @pytest.mark.parametrize("algorithm", ALGORITHMS)

@@ -288,13 +288,17 @@ void check_contributions(std::size_t n, std::uint64_t seed) {
         const auto ours = sms_contributions<K>(points, reference);
         const double whole = indicator::hypervolume<K>(points, reference, senses);
         const auto slicing = indicator::exclusive_contributions<K>(points, reference, K);
+        const double largest = *std::max_element(slicing.begin(), slicing.end());
         for (std::size_t p = 0; p < points.size(); ++p) {
             auto without = points;
             without.erase(without.begin() + static_cast<std::ptrdiff_t>(p));
             const double difference = whole - indicator::hypervolume<K>(without, reference, senses);
             // The difference of two volumes is exact only to their own rounding.
             EXPECT_NEAR(ours[p], difference, 1e-12 * whole) << "K = " << K << ", point " << p;
-            EXPECT_NEAR(ours[p], slicing[p], 1e-12 * slicing[p]) << "K = " << K << ", point " << p;
+            // A box minus the hypervolume of its limit set loses digits where the box is
+            // large and the contribution small: measured against the largest contribution,
+            // as against moocore.
+            EXPECT_NEAR(ours[p], slicing[p], 1e-12 * largest) << "K = " << K << ", point " << p;
         }
         EXPECT_EQ(ours[0], 0.0);
         EXPECT_EQ(ours.back(), 0.0);
