@@ -169,3 +169,13 @@ QUALITY = [
 def test_quality_median_of_five_seeds(algorithm, problem, n, k, population, threshold):
     volumes = [quality(algorithm, problem, n, k, population, 250, seed) for seed in range(1, 6)]
     assert statistics.median(volumes) >= threshold, volumes
+
+
+@pytest.mark.parametrize("algorithm", ALGORITHMS)
+def test_omitted_settings_take_their_defaults(algorithm):
+    written = {"crossover_rate": 0.9, "mutation_rate": 1.0, "eliminate_duplicates": True}
+    extra = {"offspring": 12} if algorithm == "sms_emoa" else {}
+    omitted = json.loads(config(algorithm, "integer", 2))
+    full = json.loads(config(algorithm, "integer", 2, **extra))
+    full["algorithm"]["variation"].update(written)
+    same(run(json.dumps(omitted), Counted(2)), run(json.dumps(full), Counted(2)))
