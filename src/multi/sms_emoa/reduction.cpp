@@ -59,21 +59,24 @@ std::size_t least(const std::vector<std::uint64_t>& remaining, Contribution&& co
 }
 
 // Exclusive contributions among the live points of a front for K = 4 to 6, each kept
-// until a removal can change it: a point's value depends only on the live points whose
-// limit against it lies within its box, so after a removal only the points whose box
-// held the removed point's limit are computed again, and the values stay exactly those
-// of a computation from scratch.
+// until a removal can change it. A point's value is 0 while a live point equals or
+// dominates it; otherwise it depends on the box that the points limiting it in one
+// value alone leave open and on the non-dominated limits within that box. A removal
+// recomputes only the points for which the removed point was one of these, so the
+// values stay bit for bit those of a computation from scratch (the hypervolume drops
+// dominated limits before it computes).
 template <std::size_t K>
 class LimitedContributions {
 public:
     LimitedContributions(std::span<const Point<K>> points, const Point<K>& reference)
         : points_(points),
           reference_(reference),
+          n_(points.size()),
           inside_(points.size()),
-          alive_(points.size(), true),
           values_(points.size(), 0.0),
-          boxes_(points.size(), reference) {
-        for (std::size_t i = 0; i < points.size(); ++i) {
+          zeroed_by_(points.size(), none),
+          in_set_(points.size() * points.size(), 0) {
+        for (std::size_t i = 0; i < n_; ++i) {
             inside_[i] = indicator::strictly_better<K>(points[i], reference);
             if (inside_[i]) live_.push_back(i);
         }
@@ -84,23 +87,32 @@ public:
     const std::vector<double>& values() const { return values_; }
 
     void remove(std::size_t r) {
-        alive_[r] = false;
         if (!inside_[r]) return;
         live_.erase(std::find(live_.begin(), live_.end(), r));
         values_[r] = 0;
         for (std::size_t p : live_) {
-            bool within = true;
-            for (std::size_t j = 0; j < K && within; ++j)
-                within = std::max(points_[r][j], points_[p][j]) <= boxes_[p][j];
-            if (within) values_[p] = compute(p);
+            bool again;
+            if (zeroed_by_[p] != none) {
+                again = zeroed_by_[p] == r;
+            } else {
+                std::size_t raised = 0;
+                for (std::size_t j = 0; j < K; ++j) raised += points_[r][j] > points_[p][j] ? 1 : 0;
+                again = raised <= 1 || in_set_[p * n_ + r] != 0;
+            }
+            if (again) values_[p] = compute(p);
         }
     }
 
 private:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
     double compute(std::size_t p) {
         const Point<K>& own = points_[p];
-        Point<K>& box = boxes_[p];
-        box = reference_;
+        Point<K> box = reference_;
+        zeroed_by_[p] = none;
+        std::fill(in_set_.begin() + static_cast<std::ptrdiff_t>(p * n_),
+                  in_set_.begin() + static_cast<std::ptrdiff_t>((p + 1) * n_), std::uint8_t{0});
+        sources_.clear();
         // A live point that limits `own` in one value alone cuts the box there.
         for (std::size_t q : live_) {
             if (q == p) continue;
@@ -111,7 +123,7 @@ private:
                     at = j;
                 }
             if (raised == 0) {
-                box = reference_;  // equal or dominated: 0 until q leaves
+                zeroed_by_[p] = q;  // equal or dominated: 0 while q lives
                 return 0;
             }
             if (raised == 1) box[at] = std::min(box[at], points_[q][at]);
@@ -125,7 +137,41 @@ private:
                 limit[j] = std::max(points_[q][j], own[j]);
                 within = within && limit[j] < box[j];
             }
-            if (within) limits_.push_back(limit);
+            if (within) {
+                limits_.push_back(limit);
+                sources_.push_back(q);
+            }
+        }
+        // The limits no other one strictly dominates are those a removal can matter for.
+        // A dominating limit has the smaller sum, and one kept limit dominating the
+        // candidate suffices (a dominated one is dominated by a kept one too); a tie
+        // that rounding makes of two sums only keeps one limit too many.
+        const std::size_t m = limits_.size();
+        order_.resize(m);
+        sums_.resize(m);
+        for (std::size_t a = 0; a < m; ++a) {
+            order_[a] = a;
+            double sum = 0;
+            for (std::size_t j = 0; j < K; ++j) sum += limits_[a][j];
+            sums_[a] = sum;
+        }
+        std::sort(order_.begin(), order_.end(),
+                  [&](std::size_t a, std::size_t b) { return sums_[a] != sums_[b] ? sums_[a] < sums_[b] : a < b; });
+        kept_.clear();
+        for (std::size_t a : order_) {
+            bool dominated = false;
+            for (std::size_t t = kept_.size(); t-- > 0 && !dominated;) {
+                const Point<K>& b = limits_[kept_[t]];
+                bool weakly = true, strictly = false;
+                for (std::size_t j = 0; j < K && weakly; ++j) {
+                    weakly = b[j] <= limits_[a][j];
+                    strictly = strictly || b[j] < limits_[a][j];
+                }
+                dominated = weakly && strictly;
+            }
+            if (dominated) continue;
+            kept_.push_back(a);
+            in_set_[p * n_ + sources_[a]] = 1;
         }
         double volume = 1.0;
         for (std::size_t j = 0; j < K; ++j) volume *= box[j] - own[j];
@@ -135,12 +181,17 @@ private:
 
     std::span<const Point<K>> points_;
     Point<K> reference_;
+    std::size_t n_;
     std::vector<bool> inside_;
-    std::vector<bool> alive_;
     std::vector<double> values_;
-    std::vector<Point<K>> boxes_;
+    std::vector<std::size_t> zeroed_by_;
+    std::vector<std::uint8_t> in_set_;  // n x n: q's limit is one of p's non-dominated limits
     std::vector<std::size_t> live_;
     std::vector<Point<K>> limits_;
+    std::vector<std::size_t> sources_;
+    std::vector<std::size_t> order_;
+    std::vector<double> sums_;
+    std::vector<std::size_t> kept_;
 };
 
 // The hypervolume way: positions 0 .. n - 1 of the front, the least contribution out

@@ -313,35 +313,44 @@ TEST(SmsEmoaContributions, AgainstTheHypervolumeAndTheSlicing) {
     check_contributions<6>(14, 5);
 }
 
-TEST(SmsEmoaContributions, LimitedContributionsAfterRemovalsMatchAFreshComputation) {
-    // The reduction recomputes only the values a removal can change; removing the
-    // least until a few remain must agree with the slicing on what remains.
-    StreamRng rng = StreamRng::seed_from_u64(11);
-    const auto points = sphere<5>(rng, 40);
-    std::vector<MultiFitness<5>> fitness;
+// The reduction recomputes only the values a removal can change; removing the least
+// until a quarter remains must take the members that the slicing, recomputed on the
+// remaining members after every removal, takes.
+template <std::size_t K>
+void check_removals(std::size_t n, std::uint64_t seed) {
+    StreamRng rng = StreamRng::seed_from_u64(seed);
+    const auto points = sphere<K>(rng, n);
+    std::vector<MultiFitness<K>> fitness;
     for (const auto& p : points) fitness.push_back({p, 0.0});
-    std::array<Objective, 5> senses;
+    std::array<Objective, K> senses;
     senses.fill(Objective::Minimize);
-    std::vector<std::uint64_t> front(40);
+    std::vector<std::uint64_t> front(n);
     std::iota(front.begin(), front.end(), std::uint64_t{0});
     StreamRng none = StreamRng::seed_from_u64(0);
-    const auto bounds = sms_emoa::ideal_and_nadir<5>(fitness, senses);
-    const auto kept = sms_emoa::reduce_last_front<5>(fitness, senses, bounds, front, 10, none);
+    const auto bounds = sms_emoa::ideal_and_nadir<K>(fitness, senses);
+    const auto kept = sms_emoa::reduce_last_front<K>(fitness, senses, bounds, front, n / 4, none);
 
-    // The same removals by brute force with the slicing.
-    const auto normalized = sms_emoa::normalized_objectives<5>(fitness, senses, {11, 11, 11, 11, 11}, bounds->ideal,
-                                                               sms_emoa::ranges<5>(*bounds), front);
+    std::array<double, K> reference;
+    reference.fill(11.0);
+    const auto normalized = sms_emoa::normalized_objectives<K>(fitness, senses, reference, bounds->ideal,
+                                                               sms_emoa::ranges<K>(*bounds), front);
     std::vector<std::uint64_t> remaining = front;
-    while (remaining.size() > 10) {
-        std::vector<std::array<double, 5>> alive;
+    while (remaining.size() > n / 4) {
+        std::vector<std::array<double, K>> alive;
         for (auto i : remaining) alive.push_back(normalized[i]);
-        const auto c = indicator::exclusive_contributions<5>(alive, {11, 11, 11, 11, 11}, 5);
+        const auto c = indicator::exclusive_contributions<K>(alive, reference, K);
         std::size_t least = 0;
         for (std::size_t t = 1; t < c.size(); ++t)
             if (c[t] < c[least]) least = t;
         remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(least));
     }
-    EXPECT_EQ(kept, remaining);
+    EXPECT_EQ(kept, remaining) << "K = " << K;
+}
+
+TEST(SmsEmoaContributions, RemovalsTakeWhatTheSlicingTakes) {
+    check_removals<4>(60, 11);
+    check_removals<5>(40, 12);
+    check_removals<6>(24, 13);
 }
 
 // Both algorithms' ask and tell share these behaviours.
