@@ -83,9 +83,10 @@ def test_builtin_problem_front_is_what_evaluate_gives(algorithm):
 
 
 def infeasible(x):
-    """Two objectives and a violation that no genome escapes."""
+    """Two objectives and a violation that no genome escapes, equal for half the genomes,
+    so that the front that overflows is one of infeasible members."""
     values = objectives(x, 2)
-    return values, 1.0 + float(x[0])
+    return values, 1.0 + float(x[0] > 0.5)
 
 
 @pytest.mark.parametrize("algorithm", ALGORITHMS)
@@ -93,6 +94,9 @@ def test_infeasible_fronts_are_reproducible(algorithm):
     text = config(algorithm, "real", 2, population=10, stop={"generations": 5})
     first = run(text, infeasible)
     same(first, run(text, infeasible))
+    same(first, run(text, infeasible, "parallel"))
+    other = run(config(algorithm, "real", 2, population=10, seed=8, stop={"generations": 5}), infeasible)
+    assert other["front_genomes"].tobytes() != first["front_genomes"].tobytes()
     assert np.all(first["front_violations"] > 0)
     # Every member is infeasible: the front is the least violation alone.
     assert len(set(first["front_violations"].tolist())) == 1
