@@ -4,8 +4,9 @@
 // driver compiled for that number: the settings with the defaults of omitted keys
 // (offspring: the population size; crossover rate 0.9, mutation rate 1.0, duplicates
 // eliminated), SMS-EMOA's own checks through error_message, and the run
-// (run/front_drive.hpp). Each kind's route is a translation unit of its own
-// (sms_emoa_<kind>.cpp), which also compiles the algorithm and its engines.
+// through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
+// and SMS-EMOA together. Each kind's route is a translation unit of its own
+// (sms_emoa_<kind>.cpp), which also compiles the algorithm.
 
 #include <array>
 #include <cstddef>
@@ -14,8 +15,7 @@
 
 #include "config/multi.hpp"
 #include "multi/sms_emoa/sms_emoa.hpp"
-#include "run/front_drive.hpp"
-#include "run/instances/sms_emoa.hpp"
+#include "run/any_front.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -49,7 +49,8 @@ Finished run_sms_emoa_for(const config::algorithm::SmsEmoa& settings, const G& g
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
-    return run_front<A, K>(std::move(*built), request, hooks);
+    using Any = AnyFront<typename A::Genome, K>;
+    return run_any_front<typename A::Genome, K>(Any(std::move(*built)), request, hooks);
 }
 
 template <class G>

@@ -1,5 +1,5 @@
-// SMS-EMOA over permutation genomes for 2 to 6 objectives: the algorithm, its engines
-// and the "sms_emoa" route, compiled once here.
+// SMS-EMOA over permutation genomes for 2 to 6 objectives: the algorithm and the "sms_emoa"
+// route, compiled once here.
 
 #include "multi/sms_emoa/sms_emoa_definitions.hpp"
 #include "run/sms_emoa.hpp"
@@ -7,8 +7,6 @@
 namespace quorlane::multi::sms_emoa {
 QUORLANE_MULTI_SMS_EMOA_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
 }  // namespace quorlane::multi::sms_emoa
-
-QUORLANE_SMS_EMOA_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, PermutationSmsEmoa)
 
 namespace quorlane::run {
 

@@ -2,9 +2,10 @@
 // The "spea2" route of every list genome kind and of real genomes: the kind's two
 // operators (their refusals first), the number of objectives (2 to 6), then the
 // driver compiled for that number: the settings with the defaults of omitted keys
-// (crossover rate 0.9, mutation rate 1.0, duplicates eliminated), SPEA2's own checks
-// through error_message, and the run (run/front_drive.hpp). Each kind's route is a translation unit of its own
-// (spea2_<kind>.cpp), which also compiles the algorithm and its engines.
+// (crossover rate 0.9, mutation rate 1.0, duplicates eliminated), SPEA2's own checks through error_message, and the run
+// through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
+// and SMS-EMOA together. Each kind's route is a translation unit of its own
+// (spea2_<kind>.cpp), which also compiles the algorithm.
 
 #include <array>
 #include <cstddef>
@@ -13,8 +14,7 @@
 
 #include "config/multi.hpp"
 #include "multi/spea2/spea2.hpp"
-#include "run/front_drive.hpp"
-#include "run/instances/spea2.hpp"
+#include "run/any_front.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -47,7 +47,8 @@ Finished run_spea2_for(const config::algorithm::Spea2& settings, const G& genome
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
-    return run_front<A, K>(std::move(*built), request, hooks);
+    using Any = AnyFront<typename A::Genome, K>;
+    return run_any_front<typename A::Genome, K>(Any(std::move(*built)), request, hooks);
 }
 
 template <class G>

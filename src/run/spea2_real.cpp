@@ -1,5 +1,5 @@
-// SPEA2 over real genomes for 2 to 6 objectives: the algorithm, its engines
-// and the "spea2" route, compiled once here.
+// SPEA2 over real genomes for 2 to 6 objectives: the algorithm and the "spea2"
+// route, compiled once here.
 
 #include "multi/spea2/spea2_definitions.hpp"
 #include "run/spea2.hpp"
@@ -7,8 +7,6 @@
 namespace quorlane::multi::spea2 {
 QUORLANE_MULTI_SPEA2_ALL_K(, Real, op::RealCrossover, op::RealMutation)
 }  // namespace quorlane::multi::spea2
-
-QUORLANE_SPEA2_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, RealSpea2)
 
 namespace quorlane::run {
 
