@@ -61,10 +61,9 @@ Finished run_list(Genome<G> genome, const config::Algorithm& algorithm, const Re
                 return run_local_search_of(settings, *genome, request, hooks);
             else if constexpr (std::is_same_v<S, a::Nsga2>) return run_nsga2(settings, *genome, request, hooks);
             else if constexpr (std::is_same_v<S, a::Nsga3>) return run_nsga3(settings, *genome, request, hooks);
-            else if constexpr (std::is_same_v<S, a::Spea2>) return list_multi<G>(settings.variation, "spea2", request);
+            else if constexpr (std::is_same_v<S, a::Spea2>) return run_spea2(settings, *genome, request, hooks);
             else if constexpr (std::is_same_v<S, a::Moead>) return run_moead(settings, *genome, request, hooks);
-            else if constexpr (std::is_same_v<S, a::SmsEmoa>)
-                return list_multi<G>(settings.variation, "sms_emoa", request);
+            else if constexpr (std::is_same_v<S, a::SmsEmoa>) return run_sms_emoa(settings, *genome, request, hooks);
             else return Refusal{needs_other_genome(algorithm)};
         },
         static_cast<const config::Algorithm::variant&>(algorithm));

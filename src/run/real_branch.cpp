@@ -67,12 +67,8 @@ Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const
             },
             [&](const config::algorithm::Nsga2& settings) { return run_nsga2(settings, real, request, hooks); },
             [&](const config::algorithm::Nsga3& settings) { return run_nsga3(settings, real, request, hooks); },
-            [&](const config::algorithm::Spea2& settings) {
-                return multi_objective(algorithm, settings.variation, request);
-            },
-            [&](const config::algorithm::SmsEmoa& settings) {
-                return multi_objective(algorithm, settings.variation, request);
-            },
+            [&](const config::algorithm::Spea2& settings) { return run_spea2(settings, real, request, hooks); },
+            [&](const config::algorithm::SmsEmoa& settings) { return run_sms_emoa(settings, real, request, hooks); },
             [&](const config::algorithm::Moead& settings) -> Finished {
                 // With the differential-evolution crossover MOEA/D takes a route of its own.
                 if (std::holds_alternative<config::crossover::DifferentialEvolution>(settings.variation.crossover))

@@ -71,6 +71,27 @@ Finished run_moead(const config::algorithm::Moead& settings, const AdaptiveReal&
 Finished run_moead_de(const config::algorithm::Moead& settings, const Real& genome, const Request& request,
                       Hooks& hooks);
 
+// SPEA2 and SMS-EMOA, the routes of every genome kind (run/spea2.hpp, run/sms_emoa.hpp).
+Finished run_spea2(const config::algorithm::Spea2& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_spea2(const config::algorithm::Spea2& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Real& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Integer& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Binary& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const Permutation& genome, const Request& request,
+                      Hooks& hooks);
+Finished run_sms_emoa(const config::algorithm::SmsEmoa& settings, const AdaptiveReal& genome, const Request& request,
+                      Hooks& hooks);
+
 // The routes of real genomes.
 Finished run_real_ga(const config::Ga& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_de(const config::De& settings, const Real& genome, const Request& request, Hooks& hooks);

@@ -19,6 +19,7 @@
 #include "multi/indicator/contributions.hpp"
 #include "multi/indicator/hypervolume.hpp"
 #include "multi/pareto/sort.hpp"
+#include "multi/sms_emoa/reduction.hpp"
 
 namespace quorlane::multi {
 namespace {
@@ -75,6 +76,14 @@ void check_case(const std::string& kind, std::size_t n, const std::string& sense
         }
         for (std::size_t i = 0; i < n; ++i)
             EXPECT_NEAR(ours[i], theirs[i], 1e-12 * largest) << where << ", point " << i;
+        // SMS-EMOA's limit-set contributions for 4 to 6 objectives.
+        if constexpr (K >= 4) {
+            const auto oriented = indicator::oriented_points<K>(points, senses);
+            const auto limited =
+                sms_emoa::limited_contributions<K>(oriented, indicator::oriented<K>(reference, senses));
+            for (std::size_t i = 0; i < n; ++i)
+                EXPECT_NEAR(limited[i], theirs[i], 1e-12 * largest) << where << ", SMS-EMOA, point " << i;
+        }
         ++counts.contrib;
     }
 }

@@ -1,0 +1,156 @@
+#pragma once
+// SPEA2: one archive of `population_size` members, which is also the population.
+// Parents by a binary tournament on violation, then SPEA2 fitness; `population_size`
+// children bred in pairs (breed::breed); the next archive from archive and children
+// together: every member nothing dominates (fitness below 1), topped up by the best
+// of the others or thinned by nearest-neighbour truncation. The fitness, the
+// selection and the tournament are in selection.hpp.
+//
+// A template over the genome kind G, its crossover C and mutation M (as breed::breed
+// takes them) and the objective count K. The combinations a run builds are
+// instantiated with their engines in run/spea2_<kind>.cpp; other combinations
+// include spea2_definitions.hpp.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "config/enums.hpp"
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "individual.hpp"
+#include "multi/breeding.hpp"
+#include "multi/front.hpp"
+#include "multi/nsga2.hpp"
+#include "multi/spea2/selection.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::multi::spea2 {
+
+// What Spea2::create takes; it is consumed by the call.
+template <class G, class C, class M, std::size_t K>
+struct Spea2Settings {
+    G genome;
+    std::array<config::Objective, K> objectives{};
+    std::optional<std::uint64_t> population_size{};
+    std::optional<std::uint64_t> seed{};  // absent: drawn from the operating system
+    Variation<C, M> variation;
+    std::vector<typename G::Genome> initial_genomes{};
+};
+
+template <class G, class C, class M, std::size_t K>
+class Spea2 {
+public:
+    using Kind = G;
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Settings = Spea2Settings<G, C, M, K>;
+
+    // Checks the settings in a fixed order and returns the first failure, before any
+    // randomness is drawn; otherwise fixes the seed and draws the random members of the
+    // initial population after the given initial genomes.
+    static Result<Spea2> create(Settings settings);
+
+    // Before the first tell, every member of the population; after it, the children
+    // bred from it that carry no inherited evaluation. While a tell is outstanding,
+    // the same answer again, drawing nothing. Valid until the next tell.
+    core::Ask<Individual> ask();
+    // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
+    // change nothing; the ask can then be told again.
+    Status tell(std::span<const MultiFitness<K>> values);
+
+    // What the multi-objective loop reads after each tell.
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return last_improvement_; }
+    std::span<const Individual> population() const { return population_; }
+    const Front<Genome, K>& front() const { return front_; }
+    // The children of the last selection that did not survive, with their evaluations.
+    std::span<const Individual> discarded() const { return discarded_; }
+
+    // The state, field by field.
+    const Breeding<G, C, M>& variation() const { return variation_; }
+    const std::array<config::Objective, K>& senses() const { return senses_; }
+    std::uint64_t population_size() const { return population_size_; }
+    double crossover_rate() const { return crossover_rate_; }
+    double mutation_rate() const { return mutation_rate_; }
+    std::uint64_t seed() const { return seed_; }
+    const StreamRng& rng() const { return rng_; }
+    std::span<const double> archive_fitness() const { return archive_fitness_; }
+    std::span<const Individual> children() const { return children_; }
+    std::span<const std::uint64_t> pending() const { return pending_; }
+    bool started() const { return started_; }
+    bool asked() const { return asked_; }
+    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
+    const Spea2Workspace& workspace() const { return workspace_; }
+
+private:
+    Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
+
+    core::Ask<Individual> answer() const;
+    void assign_first_fitness();
+    void select_archive();
+    void update_front();
+
+    // In the order of the saved state.
+    Breeding<G, C, M> variation_;
+    std::array<config::Objective, K> senses_;
+    std::uint64_t population_size_;
+    double crossover_rate_;
+    double mutation_rate_;
+    std::uint64_t seed_;
+    StreamRng rng_;
+    std::vector<Individual> population_;
+    std::vector<double> archive_fitness_;
+    std::vector<Individual> children_;
+    std::vector<std::uint64_t> pending_;
+    Front<Genome, K> front_;
+    std::vector<Individual> discarded_;
+    bool started_ = false;
+    bool asked_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::uint64_t last_improvement_ = 0;
+
+    // Not saved; changes no result.
+    Spea2Workspace workspace_;
+    std::vector<Genome> spare_genomes_;
+};
+
+}  // namespace quorlane::multi::spea2
+
+namespace quorlane::multi {
+
+// The combinations a run builds, one translation unit per genome family.
+template <std::size_t K>
+using PermutationSpea2 = spea2::Spea2<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
+template <std::size_t K>
+using RealSpea2 = spea2::Spea2<Real, op::RealCrossover, op::RealMutation, K>;
+template <std::size_t K>
+using BinarySpea2 = spea2::Spea2<Binary, op::ListCrossover, op::BitFlip, K>;
+template <std::size_t K>
+using IntegerSpea2 = spea2::Spea2<Integer, op::ListCrossover, op::UniformMutation, K>;
+template <std::size_t K>
+using AdaptiveRealSpea2 = spea2::Spea2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+
+}  // namespace quorlane::multi
+
+// Used inside namespace quorlane::multi::spea2.
+#define QUORLANE_MULTI_SPEA2_ALL_K(EXTERN, G, C, M) \
+    EXTERN template class Spea2<G, C, M, 2>; \
+    EXTERN template class Spea2<G, C, M, 3>; \
+    EXTERN template class Spea2<G, C, M, 4>; \
+    EXTERN template class Spea2<G, C, M, 5>; \
+    EXTERN template class Spea2<G, C, M, 6>;
+
+namespace quorlane::multi::spea2 {
+QUORLANE_MULTI_SPEA2_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
+QUORLANE_MULTI_SPEA2_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
+QUORLANE_MULTI_SPEA2_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
+QUORLANE_MULTI_SPEA2_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
+QUORLANE_MULTI_SPEA2_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+}  // namespace quorlane::multi::spea2

@@ -1,0 +1,210 @@
+#pragma once
+// Every member definition of Spea2, for the translation units that instantiate it
+// (run/spea2_<kind>.cpp) and code that needs another combination. The initial checks
+// and the member points are NSGA-II's.
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "algorithm/genome_ops.hpp"
+#include "algorithm/storage_limit.hpp"
+#include "internal_failure.hpp"
+#include "multi/breed.hpp"
+#include "multi/nsga2_definitions.hpp"
+#include "multi/pareto/front_improved.hpp"
+#include "multi/pareto/sort.hpp"
+#include "multi/spea2/selection.hpp"
+#include "multi/spea2/spea2.hpp"
+#include "operator/variation.hpp"
+#include "settings.hpp"
+
+namespace quorlane::multi::spea2 {
+
+namespace detail {
+
+inline Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size) {
+    if (!size) return fail(Error::missing_setting("population_size"));
+    if (*size < 2)
+        return fail(Error::invalid_setting("population_size",
+                                           fmt::format("SPEA2 needs at least 2 individuals, got {}", *size)));
+    return settings::check_at_most_2_24("population_size", *size);
+}
+
+// The archive and its children, 2N members, keep an n x n distance matrix (and as many
+// sorted distances in a truncation): refused above the table cap, N = 5792 at most.
+inline Status check_distance_matrix(std::uint64_t population_size) {
+    const std::uint64_t members = 2 * population_size;
+    const std::uint64_t values = members * members;
+    if (values <= algorithm::max_table_values) return {};
+    return fail(Error::invalid_setting(
+        "population_size", fmt::format("the archive and its children, {} members, need a distance matrix of {} values, "
+                                       "above the limit of {}",
+                                       members, values, algorithm::max_table_values)));
+}
+
+template <class Individual>
+auto points_of(std::span<const Individual> members) {
+    std::vector<typename Individual::Record> points;
+    points.reserve(members.size());
+    for (const Individual& member : members) points.push_back(nsga2_detail::point_of(member));
+    return points;
+}
+
+}  // namespace detail
+
+template <class G, class C, class M, std::size_t K>
+Result<Spea2<G, C, M, K>> Spea2<G, C, M, K>::create(Settings settings) {
+    const Result<std::uint64_t> n = detail::check_population_size(settings.population_size);
+    if (!n) return fail(n.error());
+    if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
+        return fail(ok.error());
+    if (Status ok = detail::check_distance_matrix(*n); !ok) return fail(ok.error());
+    const auto& variation = settings.variation;
+    if (auto rates = op::Variation::check_rates(variation.crossover_rate, variation.mutation_rate,
+                                                variation.crossover.recombines());
+        !rates)
+        return fail(rates.error());
+    if (Status ok = nsga2_detail::check_initial_count(*n, settings.initial_genomes.size()); !ok)
+        return fail(ok.error());
+    for (const Genome& genome : settings.initial_genomes)
+        if (Status ok = nsga2_detail::check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+
+    // Drawn only once every check has passed, so a refused construction draws nothing.
+    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    return Spea2(std::move(settings), *n, seed);
+}
+
+template <class G, class C, class M, std::size_t K>
+Spea2<G, C, M, K>::Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+    : variation_{std::move(settings.genome),
+                 std::move(settings.variation.crossover),
+                 std::move(settings.variation.mutate),
+                 op::RateSampler::create(settings.variation.crossover_rate),
+                 op::RateSampler::create(settings.variation.mutation_rate),
+                 settings.variation.eliminate_duplicates},
+      senses_(settings.objectives),
+      population_size_(population_size),
+      crossover_rate_(settings.variation.crossover_rate),
+      mutation_rate_(settings.variation.mutation_rate),
+      seed_(seed),
+      rng_(StreamRng::seed_from_u64(seed)) {
+    // The given genomes first, in their order; the random ones are the first draws of
+    // the stream.
+    population_.reserve(static_cast<std::size_t>(population_size));
+    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
+    while (population_.size() < population_size)
+        population_.push_back(Individual(algorithm::random_genome(variation_.genome, rng_)));
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Spea2<G, C, M, K>::ask() -> core::Ask<Individual> {
+    if (asked_) return answer();
+    pending_.clear();
+    if (!started_) {
+        pending_.resize(population_.size());
+        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    } else {
+        std::vector<double> values;
+        values.reserve(population_.size());
+        for (const Individual& member : population_) values.push_back(selection_value(member));
+        breed::breed(
+            variation_, std::span<const Individual>(population_), population_size_, rng_,
+            [&](StreamRng& rng) { return tournament(values, archive_fitness_, rng); }, children_, spare_genomes_);
+        for (std::size_t i = 0; i < children_.size(); ++i)
+            if (!children_[i].fitness) pending_.push_back(i);
+    }
+    asked_ = true;
+    return answer();
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Spea2<G, C, M, K>::answer() const -> core::Ask<Individual> {
+    const std::vector<Individual>& list = started_ ? children_ : population_;
+    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+}
+
+template <class G, class C, class M, std::size_t K>
+Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+    if (!asked_) return fail(Error::tell_without_ask());
+    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
+    asked_ = false;
+    evaluations_ += values.size();
+    if (!started_) {
+        for (std::size_t k = 0; k < values.size(); ++k)
+            population_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
+        assign_first_fitness();
+    } else {
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            QUORLANE_ENSURE(pending_[k] < children_.size(), "a pending position lies within the children");
+            children_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
+        }
+        ++generation_;
+        select_archive();
+    }
+    update_front();
+    started_ = true;
+    return {};
+}
+
+template <class G, class C, class M, std::size_t K>
+void Spea2<G, C, M, K>::assign_first_fitness() {
+    const std::vector<MultiFitness<K>> points = detail::points_of(std::span<const Individual>(population_));
+    assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
+    archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
+}
+
+template <class G, class C, class M, std::size_t K>
+void Spea2<G, C, M, K>::select_archive() {
+    // Archive first, then children: equal fitness keeps the archive member first.
+    std::vector<Individual> merged = std::move(population_);
+    population_.clear();
+    const std::uint64_t n_old = merged.size();
+    merged.reserve(merged.size() + children_.size());
+    for (Individual& child : children_) merged.push_back(std::move(child));
+    children_.clear();
+
+    const std::vector<MultiFitness<K>> points = detail::points_of(std::span<const Individual>(merged));
+    assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
+    const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
+
+    std::vector<bool> marked(merged.size(), false);
+    for (std::uint64_t i : selection) {
+        QUORLANE_ENSURE(i < merged.size() && !marked[i], "chosen once");
+        marked[i] = true;
+    }
+    // The losing children of the previous selection have been seen by the loop.
+    for (Individual& member : discarded_) spare_genomes_.push_back(std::move(member.genome));
+    discarded_.clear();
+    for (std::size_t i = n_old; i < merged.size(); ++i)
+        if (!marked[i]) discarded_.push_back(std::move(merged[i]));
+
+    archive_fitness_.clear();
+    population_.reserve(static_cast<std::size_t>(population_size_));
+    for (std::uint64_t i : selection) {
+        Individual& member = merged[static_cast<std::size_t>(i)];
+        if (i < n_old) member.grow_older();
+        population_.push_back(std::move(member));
+        archive_fitness_.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
+    }
+    for (std::size_t i = 0; i < n_old; ++i)
+        if (!marked[i]) spare_genomes_.push_back(std::move(merged[i].genome));
+}
+
+template <class G, class C, class M, std::size_t K>
+void Spea2<G, C, M, K>::update_front() {
+    const std::span<const Individual> population(population_);
+    const std::span<const config::Objective, K> senses(senses_);
+    const std::vector<MultiFitness<K>> points = detail::points_of(population);
+    pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
+    // The rebuild overwrites the old records, so their points are copied first.
+    const std::vector<MultiFitness<K>> old_points = detail::points_of(std::span<const Individual>(front_));
+    store_front<Genome, K>(front_, population,
+                           OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
+    const std::vector<MultiFitness<K>> new_points = detail::points_of(std::span<const Individual>(front_));
+    if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
+}
+
+}  // namespace quorlane::multi::spea2

@@ -1,0 +1,93 @@
+#pragma once
+// One multi-objective algorithm over a genome and K objectives behind virtual calls
+// (one per generation, next to an evaluation's worth of work), so that the engine and
+// the run driver are compiled once per genome and K for every algorithm that goes
+// through it (SPEA2 and SMS-EMOA) instead of once per algorithm. The driver is
+// instantiated in any_front_<kind>.cpp; the algorithms' units see only this header.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "run/hooks.hpp"
+#include "run/record.hpp"
+#include "run/request.hpp"
+
+namespace quorlane::run {
+
+// G is the genome value (the engine's Genome), not its kind.
+template <class G, std::size_t K>
+class AnyFront {
+public:
+    using Genome = G;
+    using Individual = quorlane::Individual<G, MultiFitness<K>>;
+
+    template <class A>
+    explicit AnyFront(A algorithm) : held_(std::make_unique<Held<A>>(std::move(algorithm))) {}
+
+    core::Ask<Individual> ask() { return held_->ask(); }
+    Status tell(std::span<const MultiFitness<K>> values) { return held_->tell(values); }
+    std::uint64_t generation() const { return held_->generation(); }
+    std::uint64_t evaluations() const { return held_->evaluations(); }
+    std::uint64_t last_improvement() const { return held_->last_improvement(); }
+    std::span<const Individual> population() const { return held_->population(); }
+    std::span<const Individual> front() const { return held_->front(); }
+    std::span<const Individual> discarded() const { return held_->discarded(); }
+
+private:
+    struct Base {
+        virtual ~Base() = default;
+        virtual core::Ask<Individual> ask() = 0;
+        virtual Status tell(std::span<const MultiFitness<K>> values) = 0;
+        virtual std::uint64_t generation() const = 0;
+        virtual std::uint64_t evaluations() const = 0;
+        virtual std::uint64_t last_improvement() const = 0;
+        virtual std::span<const Individual> population() const = 0;
+        virtual std::span<const Individual> front() const = 0;
+        virtual std::span<const Individual> discarded() const = 0;
+    };
+    template <class A>
+    struct Held final : Base {
+        A a;
+        explicit Held(A algorithm) : a(std::move(algorithm)) {}
+        core::Ask<Individual> ask() override { return a.ask(); }
+        Status tell(std::span<const MultiFitness<K>> values) override { return a.tell(values); }
+        std::uint64_t generation() const override { return a.generation(); }
+        std::uint64_t evaluations() const override { return a.evaluations(); }
+        std::uint64_t last_improvement() const override { return a.last_improvement(); }
+        std::span<const Individual> population() const override { return a.population(); }
+        std::span<const Individual> front() const override { return a.front(); }
+        std::span<const Individual> discarded() const override { return a.discarded(); }
+    };
+    std::unique_ptr<Base> held_;
+};
+
+// run_front (run/front_drive.hpp) for such an algorithm.
+template <class G, std::size_t K>
+Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& hooks);
+
+#define QUORLANE_RUN_ANY_FRONT_ALL_K(EXTERN, GENOME)                                                          \
+    EXTERN template Finished run_any_front<GENOME, 2>(AnyFront<GENOME, 2>, const Request&, Hooks&);        \
+    EXTERN template Finished run_any_front<GENOME, 3>(AnyFront<GENOME, 3>, const Request&, Hooks&);        \
+    EXTERN template Finished run_any_front<GENOME, 4>(AnyFront<GENOME, 4>, const Request&, Hooks&);        \
+    EXTERN template Finished run_any_front<GENOME, 5>(AnyFront<GENOME, 5>, const Request&, Hooks&);        \
+    EXTERN template Finished run_any_front<GENOME, 6>(AnyFront<GENOME, 6>, const Request&, Hooks&);
+
+QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Real::Genome)
+QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Integer::Genome)
+QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Binary::Genome)
+QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Permutation::Genome)
+QUORLANE_RUN_ANY_FRONT_ALL_K(extern, AdaptiveReal::Genome)
+
+}  // namespace quorlane::run
