@@ -24,19 +24,6 @@
 
 namespace quorlane::run {
 
-// The multi-objective algorithms: their operators, then the number of objectives,
-// whatever that number is.
-template <class G>
-Finished list_multi(const config::Variation& variation, const char* name, const Request& request) {
-    auto crossover = OperatorsOf<G>::crossover(variation.crossover);
-    if (!crossover) return Refusal{std::move(crossover.error())};
-    auto mutation = OperatorsOf<G>::mutation(variation.mutate);
-    if (!mutation) return Refusal{std::move(mutation.error())};
-    const std::size_t k = request.objectives.size();
-    if (k < 2 || k > 6) return Refusal{fmt::format("multi-objective algorithms take 2 to 6 objectives, not {}", k)};
-    return Refusal{not_available(fmt::format("the algorithm \"{}\"", name))};
-}
-
 template <class G>
 Finished run_ga(const config::Ga& settings, const G& genome, const Request& request, Hooks& hooks) {
     auto built = ga_from_config(settings, genome, request.objectives);

@@ -24,19 +24,6 @@ std::string algorithm_not_available(const config::Algorithm& algorithm) {
     return not_available(fmt::format("the algorithm \"{}\"", algorithm_names[algorithm.index()]));
 }
 
-// The multi-objective algorithms check their operators, then the number of
-// objectives, before anything else.
-Finished multi_objective(const config::Algorithm& algorithm, const config::Variation& variation,
-                         const Request& request) {
-    auto crossover = real_crossover(variation.crossover);
-    if (!crossover) return Refusal{std::move(crossover.error())};
-    auto mutation = real_mutation(variation.mutate);
-    if (!mutation) return Refusal{std::move(mutation.error())};
-    const std::size_t k = request.objectives.size();
-    if (k < 2 || k > 6) return Refusal{fmt::format("multi-objective algorithms take 2 to 6 objectives, not {}", k)};
-    return Refusal{algorithm_not_available(algorithm)};
-}
-
 }  // namespace
 
 // One row per algorithm.
