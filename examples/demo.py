@@ -1,9 +1,12 @@
 """Three optimisations with the _quorlane module: differential evolution on a built-in
 problem and CMA-ES on a fitness function written in Python, each reporting its progress
 every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
-hypervolume of its front."""
+hypervolume of its front; last, a genetic algorithm stopped, saved and resumed to the end
+an unbroken run reaches."""
 
 import json
+import os
+import tempfile
 
 import numpy as np
 
@@ -91,3 +94,29 @@ print(f"  stopped by {result['stop_reason']} after {result['generations']} gener
       f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  {len(front)} points on the front, hypervolume {volume:.4f} at (1.1, 1.1) "
       f"(the optimal front's is 0.8767)")
+
+
+print("A genetic algorithm stopped after 40 generations, its checkpoint resumed to 80:")
+config = {
+    "genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 8},
+    "algorithm": {"type": "ga", "population_size": 40, "seed": 3, "select": {"type": "tournament", "size": 2},
+                  "crossover": {"type": "simulated_binary", "eta": 15.0},
+                  "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.125}},
+    "objectives": ["minimize"],
+    "stop": {"generations": 80},
+}
+with tempfile.TemporaryDirectory() as folder:
+    path = os.path.join(folder, "ga.ckpt")
+    unbroken = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}))
+    stopped = _quorlane.run(json.dumps({**config, "stop": {"generations": 40}}), None,
+                            problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
+                            checkpoint=path, checkpoint_every=10)
+    print(f"  stopped after {stopped['generations']} generations, best {stopped['best_fitness']:.6g}, "
+          f"checkpoint of {os.path.getsize(path)} bytes")
+    resumed = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
+                            resume=path)
+    same = resumed["best_fitness"] == unbroken["best_fitness"] and \
+        resumed["evaluations"] == unbroken["evaluations"] and \
+        np.array_equal(resumed["best_genome"], unbroken["best_genome"])
+    print(f"  resumed to {resumed['generations']} generations, best {resumed['best_fitness']:.6g}: "
+          f"{'the same end as' if same else 'NOT the same end as'} an unbroken run")
