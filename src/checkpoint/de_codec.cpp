@@ -17,13 +17,19 @@ namespace de = algorithm::de;
 namespace {
 
 void put_strategy(PayloadWriter& out, const de::Strategy& strategy) {
-    out.put_variant(static_cast<std::uint32_t>(strategy.index()));
-    if (const auto* s = std::get_if<de::CurrentToPBest>(&strategy)) {
+    if (std::holds_alternative<de::Rand1>(strategy)) {
+        out.put_variant(0);
+    } else if (std::holds_alternative<de::Best1>(strategy)) {
+        out.put_variant(1);
+    } else if (const auto* s = std::get_if<de::CurrentToPBest>(&strategy)) {
+        out.put_variant(2);
         out.put_f64(s->p);
         out.put_f64(s->archive);
-    } else if (const auto* r = std::get_if<de::CurrentToPBestRandomP>(&strategy)) {
-        out.put_f64(r->max_p);
-        out.put_f64(r->archive);
+    } else {
+        const auto& r = std::get<de::CurrentToPBestRandomP>(strategy);
+        out.put_variant(3);
+        out.put_f64(r.max_p);
+        out.put_f64(r.archive);
     }
 }
 
@@ -45,20 +51,24 @@ Decoded<de::Strategy> take_strategy(PayloadReader& in) {
 }
 
 void put_control(PayloadWriter& out, const de::Control& control) {
-    out.put_variant(static_cast<std::uint32_t>(control.index()));
     std::visit(
         [&](const auto& c) {
             using T = std::decay_t<decltype(c)>;
             if constexpr (std::is_same_v<T, de::Fixed>) {
+                out.put_variant(0);
                 out.put_f64(c.f);
                 out.put_f64(c.cr);
             } else if constexpr (std::is_same_v<T, de::Dither>) {
+                out.put_variant(1);
                 out.put_f64(c.min_f);
                 out.put_f64(c.max_f);
                 out.put_f64(c.cr);
             } else if constexpr (std::is_same_v<T, de::Jade>) {
+                out.put_variant(2);
                 out.put_f64(c.c);
             } else {
+                static_assert(std::is_same_v<T, de::Shade>);
+                out.put_variant(3);
                 out.put_varint(c.memory);
             }
         },

@@ -308,25 +308,37 @@ Decoded<op::SelfAdaptiveMutation> Record<op::SelfAdaptiveMutation>::take(Payload
 // Parent selection.
 
 void Record<op::AnySelect>::put(PayloadWriter& out, const op::AnySelect& select) {
-    out.put_variant(static_cast<std::uint32_t>(select.scheme().index()));
     std::visit(
         [&](const auto& s) {
             using T = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<T, op::Tournament>) {
+                out.put_variant(0);
                 out.put_varint(s.size);
             } else if constexpr (std::is_same_v<T, op::Rank>) {
+                out.put_variant(1);
                 out.put_f64(s.pressure);
+            } else if constexpr (std::is_same_v<T, op::Roulette>) {
+                out.put_variant(2);
+            } else if constexpr (std::is_same_v<T, op::StochasticUniversalSampling>) {
+                out.put_variant(3);
             } else if constexpr (std::is_same_v<T, op::Truncation>) {
+                out.put_variant(4);
                 out.put_f64(s.fraction);
+            } else if constexpr (std::is_same_v<T, op::Random>) {
+                out.put_variant(5);
             } else if constexpr (std::is_same_v<T, op::LexicographicTournament>) {
+                out.put_variant(6);
                 out.put_varint(s.size);
                 out.put_option(s.bucket_ratio.has_value());
                 if (s.bucket_ratio) out.put_f64(*s.bucket_ratio);
             } else if constexpr (std::is_same_v<T, op::DoubleTournament>) {
+                out.put_variant(7);
                 out.put_varint(s.fitness_size);
                 out.put_f64(s.parsimony);
                 out.put_bool(s.size_first);
-            } else if constexpr (std::is_same_v<T, op::Tarpeian>) {
+            } else {
+                static_assert(std::is_same_v<T, op::Tarpeian>);
+                out.put_variant(8);
                 Record<op::AnySelect>::put(out, *s.select);
                 out.put_f64(s.rate);
             }
