@@ -147,13 +147,17 @@ build-clang: deps
 	$(VENV)/bin/cmake --build build/clang -j $(JOBS)
 
 # The checkpoint reader: raw bytes into the reader, and payloads framed with a correct
-# checksum; the corpus grows in build/fuzz/checkpoint_corpus.
+# checksum, for a state of every payload word and the saved algorithm types with their
+# sources; the corpus grows in build/fuzz/checkpoint_corpus.
 fuzz-checkpoint:
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
 	mkdir -p build/fuzz/checkpoint_corpus
 	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	  -Isrc tests/fuzz/checkpoint_fuzz.cpp src/checkpoint/*.cpp src/error.cpp src/quoted.cpp -lfmt \
-	  -o build/fuzz/checkpoint_reader
+	  -ffp-contract=off -Isrc tests/fuzz/checkpoint_fuzz.cpp src/checkpoint/*.cpp src/genome/*.cpp src/rng/*.cpp \
+	  src/math/*.cpp src/operator/*.cpp src/algorithm/ga_*.cpp src/algorithm/de_*.cpp \
+	  src/algorithm/islands_*.cpp src/algorithm/storage_limit.cpp src/algorithm/breeding_streams.cpp \
+	  src/population.cpp src/pool.cpp src/fitness.cpp src/settings.cpp src/float_text.cpp \
+	  src/internal_failure.cpp src/error.cpp src/quoted.cpp -lfmt -ltbb -o build/fuzz/checkpoint_reader
 	build/fuzz/checkpoint_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
 	  -artifact_prefix=build/fuzz/ \
 	  build/fuzz/checkpoint_corpus tests/fuzz/checkpoint_seeds

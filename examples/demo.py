@@ -2,9 +2,12 @@
 problem and CMA-ES on a fitness function written in Python, each reporting its progress
 every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
 hypervolume of its front, and NSGA-III on three-objective DTLZ2, reporting the size of its
-front and its IGD to the optimal front."""
+front and its IGD to the optimal front; last, a genetic algorithm stopped, saved and resumed
+to the end an unbroken run reaches."""
 
 import json
+import os
+import tempfile
 
 import numpy as np
 
@@ -110,3 +113,28 @@ distance = _quorlane.indicator("igd", front, _quorlane.optimal_front(dtlz2, 91),
 print(f"  stopped by {result['stop_reason']} after {result['generations']} generations and "
       f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  {len(front)} points on the front, IGD {distance:.5f} to the 91 optimal points of its directions")
+
+print("A genetic algorithm stopped after 40 generations, its checkpoint resumed to 80:")
+config = {
+    "genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 8},
+    "algorithm": {"type": "ga", "population_size": 40, "seed": 3, "select": {"type": "tournament", "size": 2},
+                  "crossover": {"type": "simulated_binary", "eta": 15.0},
+                  "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.125}},
+    "objectives": ["minimize"],
+    "stop": {"generations": 80},
+}
+with tempfile.TemporaryDirectory() as folder:
+    path = os.path.join(folder, "ga.ckpt")
+    unbroken = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}))
+    stopped = _quorlane.run(json.dumps({**config, "stop": {"generations": 40}}), None,
+                            problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
+                            checkpoint=path, checkpoint_every=10)
+    print(f"  stopped after {stopped['generations']} generations, best {stopped['best_fitness']:.6g}, "
+          f"checkpoint of {os.path.getsize(path)} bytes")
+    resumed = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
+                            resume=path)
+    same = resumed["best_fitness"] == unbroken["best_fitness"] and \
+        resumed["evaluations"] == unbroken["evaluations"] and \
+        np.array_equal(resumed["best_genome"], unbroken["best_genome"])
+    print(f"  resumed to {resumed['generations']} generations, best {resumed['best_fitness']:.6g}: "
+          f"{'the same end as' if same else 'NOT the same end as'} an unbroken run")

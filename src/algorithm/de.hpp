@@ -56,6 +56,43 @@ struct RestartBest {
     double violation = 0;
 };
 
+// The whole state of a De, field by field in the order it is saved in; what a
+// checkpoint restores (De::from_state). The spare genome storage is not part of it.
+struct DeState {
+    using Individual = quorlane::Individual<std::vector<double>>;
+
+    Real representation;
+    Strategy strategy;
+    Control control;
+    bool minimize;
+    std::uint64_t seed;
+    StreamRng rng;
+    bool parallel_breeding;
+    std::vector<Individual> population;
+    std::vector<Individual> trials;
+    std::vector<TrialParameters> trial_parameters;
+    std::vector<std::vector<double>> archive;
+    Means means;
+    std::vector<MemorySlot> memory;
+    std::uint64_t memory_index;
+    std::optional<Reduction> reduction;
+    std::optional<OnStagnation> restarts;
+    std::vector<std::uint64_t> reinitialized;
+    std::uint64_t restart_count;
+    std::optional<RestartBest> restart_best;
+    std::uint64_t restart_improvement;
+    bool restart_pending;
+    std::vector<std::uint64_t> migrant_slots;
+    std::vector<Individual> rejected;
+    bool started;
+    bool asked;
+    std::vector<std::uint64_t> pending;
+    std::uint64_t generation;
+    std::uint64_t evaluation_count;
+    std::optional<Individual> best;
+    std::uint64_t last_improvement;
+};
+
 class De {
 public:
     using Genome = std::vector<double>;
@@ -64,6 +101,8 @@ public:
     // Checks the settings in a fixed order and returns the first failure; otherwise
     // seeds the stream and makes the first population, unevaluated.
     static Result<De> create(DeSettings settings);
+    // A state as saved; the caller has checked that it holds together.
+    static De from_state(DeState state);
 
     // The whole population before the first tell (and after a re-evaluation starts),
     // the slots a restart refilled, or else one new trial per slot. While a tell is
@@ -132,6 +171,7 @@ public:
 
 private:
     De(DeSettings&& settings, std::uint64_t seed);
+    explicit De(DeState&& state);
 
     // What building a trial reads; nothing writes it while trials are built.
     struct TrialContext;

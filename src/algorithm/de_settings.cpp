@@ -20,6 +20,8 @@ Status check_share(const char* setting, double value) { return settings::check_a
 Status check_archive(double archive) { return settings::check_0_or_more_finite("archive", archive); }
 Status check_cr(double cr) { return settings::check_between_0_and_1("cr", cr); }
 
+}  // namespace
+
 Status check_linear_reduction(const LinearReduction& reduction, std::uint64_t population_size) {
     if (reduction.min_size < 4 || reduction.evaluations == 0 || reduction.min_size > population_size)
         return fail(Error::invalid_setting(
@@ -38,8 +40,6 @@ Status check_restarts(const OnStagnation& restarts) {
                                     float_display(restarts.tolerance), restarts.patience)));
     return {};
 }
-
-}  // namespace
 
 Status Strategy::check(const Strategy& strategy) {
     if (const auto* s = std::get_if<CurrentToPBest>(&strategy)) {
@@ -152,6 +152,40 @@ De::De(DeSettings&& settings, std::uint64_t seed)
         reduction_ = Reduction{settings.population_size, settings.linear_reduction->min_size,
                                settings.linear_reduction->evaluations};
 }
+
+De De::from_state(DeState state) { return De(std::move(state)); }
+
+De::De(DeState&& s)
+    : representation_(std::move(s.representation)),
+      strategy_(s.strategy),
+      control_(s.control),
+      minimize_(s.minimize),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      parallel_breeding_(s.parallel_breeding),
+      population_(std::move(s.population)),
+      trials_(std::move(s.trials)),
+      trial_parameters_(std::move(s.trial_parameters)),
+      archive_(std::move(s.archive)),
+      means_(s.means),
+      memory_(std::move(s.memory)),
+      memory_index_(s.memory_index),
+      reduction_(s.reduction),
+      restarts_(s.restarts),
+      reinitialized_(std::move(s.reinitialized)),
+      restart_count_(s.restart_count),
+      restart_best_(s.restart_best),
+      restart_improvement_(s.restart_improvement),
+      restart_pending_(s.restart_pending),
+      migrant_slots_(std::move(s.migrant_slots)),
+      rejected_(std::move(s.rejected)),
+      started_(s.started),
+      asked_(s.asked),
+      pending_(std::move(s.pending)),
+      generation_(s.generation),
+      evaluation_count_(s.evaluation_count),
+      best_(std::move(s.best)),
+      last_improvement_(s.last_improvement) {}
 
 Status De::set_control(Control control) {
     if (Status ok = Control::check(control); !ok) return ok;

@@ -93,6 +93,11 @@ struct OnStagnation {
     friend bool operator==(const OnStagnation&, const OnStagnation&) = default;
 };
 
+// The checks of the reduction (against the initial population size) and of the
+// restart rule, as construction makes them; restored states pass them too.
+Status check_linear_reduction(const LinearReduction& reduction, std::uint64_t population_size);
+Status check_restarts(const OnStagnation& restarts);
+
 // What De::create takes (it is consumed).
 struct DeSettings {
     std::uint64_t population_size = 100;

@@ -39,6 +39,40 @@
 
 namespace quorlane::algorithm::ga {
 
+// The whole state of a Ga, field by field in the order it is saved in; what a
+// checkpoint restores (Ga::from_state). The spare genome storage is not part of it.
+template <class G, class S, class C, class M>
+struct GaState {
+    using Individual = quorlane::Individual<typename G::Genome>;
+
+    G genome;
+    S select;
+    C crossover;
+    M mutate;
+    bool minimize;
+    std::uint64_t population_size;
+    double crossover_rate;
+    double mutation_rate;
+    op::RateSampler crossover_sampler;
+    op::RateSampler mutation_sampler;
+    Scheme scheme;
+    std::uint64_t seed;
+    StreamRng rng;
+    bool parallel_breeding;
+    std::vector<Individual> population;
+    std::vector<Individual> offspring;
+    std::vector<Individual> discarded;
+    std::optional<Memetic> memetic;
+    std::vector<std::uint64_t> memetic_parents;
+    bool evaluated;
+    bool ask_pending;
+    std::vector<std::uint64_t> pending;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::optional<Individual> best;
+    std::uint64_t last_improvement;
+};
+
 template <class G, class S, class C, class M>
 class Ga {
 public:
@@ -60,6 +94,8 @@ public:
     // Checks the settings in a fixed order and returns the first failure; otherwise
     // seeds the stream and draws the first population, unevaluated.
     static Result<Ga> create(Settings settings);
+    // A state as saved; the caller has checked that it holds together.
+    static Ga from_state(GaState<G, S, C, M> state);
 
     // The individuals to evaluate: the whole population before the first tell (and
     // after a re-evaluation starts), the unevaluated children and neighbours after it.
@@ -123,6 +159,7 @@ public:
 
 private:
     Ga(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
+    explicit Ga(GaState<G, S, C, M>&& state);
 
     BreedContext breed_context() const {
         return {crossover_sampler_, mutation_sampler_, genome_, crossover_, mutate_, population_};

@@ -64,4 +64,38 @@ Ga<G, S, C, M>::Ga(Settings&& settings, std::uint64_t population_size, std::uint
     while (population_.size() < population_size) population_.push_back(Individual(random_genome(genome_, rng_)));
 }
 
+template <class G, class S, class C, class M>
+Ga<G, S, C, M> Ga<G, S, C, M>::from_state(GaState<G, S, C, M> state) {
+    return Ga(std::move(state));
+}
+
+template <class G, class S, class C, class M>
+Ga<G, S, C, M>::Ga(GaState<G, S, C, M>&& s)
+    : genome_(std::move(s.genome)),
+      select_(std::move(s.select)),
+      crossover_(std::move(s.crossover)),
+      mutate_(std::move(s.mutate)),
+      minimize_(s.minimize),
+      population_size_(s.population_size),
+      crossover_rate_(s.crossover_rate),
+      mutation_rate_(s.mutation_rate),
+      crossover_sampler_(s.crossover_sampler),
+      mutation_sampler_(s.mutation_sampler),
+      scheme_(s.scheme),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      parallel_breeding_(s.parallel_breeding),
+      population_(std::move(s.population)),
+      offspring_(std::move(s.offspring)),
+      discarded_(std::move(s.discarded)),
+      memetic_(s.memetic),
+      memetic_parents_(std::move(s.memetic_parents)),
+      evaluated_(s.evaluated),
+      ask_pending_(s.ask_pending),
+      pending_(std::move(s.pending)),
+      generation_(s.generation),
+      evaluations_(s.evaluations),
+      best_(std::move(s.best)),
+      last_improvement_(s.last_improvement) {}
+
 }  // namespace quorlane::algorithm::ga

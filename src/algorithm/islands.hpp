@@ -55,6 +55,32 @@ Status check_combined_population(std::span<const Member> members, const Kind& ki
 
 }  // namespace detail
 
+// The whole state of an island model, field by field in the order it is saved in;
+// what a checkpoint restores (Islands::from_state). The combined views and the spare
+// genome storage are not part of it.
+template <class Member>
+struct IslandsState {
+    using Individual = typename Member::Individual;
+
+    std::vector<Member> islands;
+    Topology topology;
+    std::uint64_t interval;
+    std::uint64_t migrants;
+    std::uint64_t seed;
+    StreamRng rng;
+    std::vector<Individual> asked_individuals;
+    std::vector<std::uint64_t> asked_counts;
+    std::vector<std::uint64_t> pending;
+    std::vector<Individual> departed;
+    bool ask_pending;
+    bool started;
+    bool reevaluation_pending;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::optional<Individual> best;
+    std::uint64_t last_improvement;
+};
+
 template <class Member>
 class Islands {
 public:
@@ -64,6 +90,8 @@ public:
     // Checks the members and settings in a fixed order; the members are consumed
     // either way. Draws nothing from the members' streams.
     static Result<Islands> create(std::vector<Member> members, IslandSettings settings);
+    // A state as saved; the caller has checked that it holds together.
+    static Islands from_state(IslandsState<Member> state);
 
     // Every island's ask in island order, as one list of unevaluated copies. While a
     // tell is outstanding, the same answer again.
@@ -110,6 +138,7 @@ public:
 
 private:
     Islands(std::vector<Member> members, const IslandSettings& settings, std::uint64_t seed);
+    explicit Islands(IslandsState<Member>&& state);
 
     Status migrate();
     void drop_views();

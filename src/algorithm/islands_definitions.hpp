@@ -82,6 +82,32 @@ Islands<Member>::Islands(std::vector<Member> members, const IslandSettings& sett
       views_(std::make_unique<IslandViews<Individual>>()) {}
 
 template <class Member>
+Islands<Member> Islands<Member>::from_state(IslandsState<Member> state) {
+    return Islands(std::move(state));
+}
+
+template <class Member>
+Islands<Member>::Islands(IslandsState<Member>&& s)
+    : islands_(std::move(s.islands)),
+      topology_(s.topology),
+      interval_(s.interval),
+      migrants_(s.migrants),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      asked_individuals_(std::move(s.asked_individuals)),
+      asked_counts_(std::move(s.asked_counts)),
+      pending_(std::move(s.pending)),
+      departed_(std::move(s.departed)),
+      ask_pending_(s.ask_pending),
+      started_(s.started),
+      reevaluation_pending_(s.reevaluation_pending),
+      generation_(s.generation),
+      evaluations_(s.evaluations),
+      best_(std::move(s.best)),
+      last_improvement_(s.last_improvement),
+      views_(std::make_unique<IslandViews<Individual>>()) {}
+
+template <class Member>
 bool Islands<Member>::minimize() const {
     QUORLANE_ENSURE(!islands_.empty(), "an island model has islands");
     return islands_[0].minimize();

@@ -1,8 +1,9 @@
 #pragma once
 // The single-objective run driver: from a freshly built algorithm to what a run
-// gives back. In order: the refusals of what this version does not do yet (resume
-// first), the stop condition, the fitness source (the built-in problem, else the
-// host's), the engine carried out where the host says, then the error that ended
+// gives back. In order: the resume step (a `resume` for an algorithm type without a
+// checkpoint codec is refused as not available yet), the stop condition, the
+// refusals of what this version does not do yet, the fitness source (the built-in
+// problem, else the host's), the engine carried out where the host says, then the error that ended
 // the run or the result record.
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "run/messages.hpp"
 #include "run/problem_source.hpp"
 #include "run/record.hpp"
+#include "run/resume.hpp"
 #include "run/save_entry.hpp"
 #include "run/request.hpp"
 #include "run/stop.hpp"
@@ -30,7 +32,13 @@ template <class A>
 Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     using Genome = typename A::Genome;
     using Engine = engine::Engine<A>;
-    if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
+    if constexpr (checkpoint::Saveable<A>) {
+        auto resumed = resume_from_checkpoint(std::move(algorithm), request.checkpointing);
+        if (!resumed) return Refusal{std::move(resumed.error())};
+        algorithm = std::move(*resumed);
+    } else if (request.checkpointing.resume) {
+        return Refusal{not_available("`resume`")};
+    }
     auto stop = stop_condition_from_config(request.stop, true);
     if (!stop) return Refusal{std::move(stop.error())};
     if (std::optional<std::string> refused = unavailable_request(request, checkpoint::Saveable<A>))

@@ -1,9 +1,12 @@
-// libFuzzer target over the checkpoint reader. The first byte picks the road: raw
-// bytes straight into `load` (frame checks first), or the rest as a payload that the
-// harness frames with a correct checksum, so the payload words and the state decoder
-// are reached. A state that decodes must save again and read back equal. Any crash,
-// sanitizer report or broken invariant is a finding. Not part of the test suite:
-// `make fuzz-checkpoint` builds and runs it with clang.
+// libFuzzer target over the checkpoint reader. The first byte picks the road: its
+// lowest bit raw bytes straight into `load` (frame checks first), or the rest as a
+// payload that the harness frames with a correct checksum, so the payload words and the
+// state decoder are reached; the other bits pick the saved type (a state of every
+// payload word, the genetic algorithm of each list genome, differential evolution, the
+// island models). A state that decodes must save again and read back equal (the same
+// bytes for the algorithms). Any crash, sanitizer report or broken invariant is a
+// finding. Not part of the test suite: `make fuzz-checkpoint` builds and runs it with
+// clang.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "checkpoint/frame.hpp"
+#include "checkpoint/islands_codec.hpp"
 #include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
 
@@ -106,32 +110,79 @@ struct quorlane::checkpoint::Codec<fuzz::State> {
     static bool validate(const S& s) { return s.label.size() < 1000; }
 };
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz {
+
+// The refusal's kind and flag, and a decoded state saved again reads back to the same.
+template <class A, class Same>
+void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
     using namespace quorlane::checkpoint;
-    if (size == 0) return 0;
-    const ByteSpan rest(data + 1, size - 1);
     Bytes framed;
     ByteSpan file = rest;
-    if (data[0] & 1) {
-        framed = frame_image(Codec<fuzz::State>::name, rest);
+    if (framed_road) {
+        framed = frame_image(Codec<A>::name, rest);
         file = framed;
     }
-    Loaded<fuzz::State> loaded = load<fuzz::State>(file);
+    Loaded<A> loaded = load<A>(file);
     if (!loaded) {
         const std::string& text = loaded.error().error.text();
-        if (loaded.error().error.kind() != quorlane::Error::Kind::Checkpoint) fuzz::die("a refusal of another kind");
-        if (loaded.error().other_type != text.starts_with("holds a ")) fuzz::die("the other-type flag and its message");
-        if ((data[0] & 1) && !text.starts_with("doesn't hold an algorithm of this type: "))
-            fuzz::die("a framed payload refused by its frame");
-        return 0;
+        if (loaded.error().error.kind() != quorlane::Error::Kind::Checkpoint) die("a refusal of another kind");
+        if (loaded.error().other_type != text.starts_with("holds a ")) die("the other-type flag and its message");
+        if (framed_road && !text.starts_with("doesn't hold an algorithm of this type: "))
+            die("a framed payload refused by its frame");
+        return;
     }
-    // Saved again, the state reads back equal.
     PayloadWriter payload;
     encode_saved(payload, loaded->settings, loaded->algorithm);
-    const Bytes again = frame_image(Codec<fuzz::State>::name, payload.bytes());
-    Loaded<fuzz::State> reread = load<fuzz::State>(again);
-    if (!reread) fuzz::die("a saved state does not read back");
-    if (reread->settings != loaded->settings || !(reread->algorithm == loaded->algorithm))
-        fuzz::die("a saved state reads back different");
+    const Bytes again = frame_image(Codec<A>::name, payload.bytes());
+    Loaded<A> reread = load<A>(again);
+    if (!reread) die("a saved state does not read back");
+    if (reread->settings != loaded->settings || !same(reread->algorithm, loaded->algorithm, payload.bytes()))
+        die("a saved state reads back different");
+}
+
+// Algorithms compare by their bytes.
+template <class A>
+bool same_bytes(const A& a, const A& b, const quorlane::checkpoint::Bytes&) {
+    using namespace quorlane::checkpoint;
+    PayloadWriter x, y;
+    Codec<A>::encode(x, a);
+    Codec<A>::encode(y, b);
+    return x.bytes() == y.bytes();
+}
+
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace quorlane::checkpoint;
+    namespace alg = quorlane::algorithm;
+    if (size == 0) return 0;
+    const ByteSpan rest(data + 1, size - 1);
+    const bool framed = (data[0] & 1) != 0;
+    auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
+    switch ((data[0] >> 1) % 13) {
+    case 0: fuzz::one<fuzz::State>(framed, rest, equal); break;
+    case 1: fuzz::one<alg::ga::RealGa>(framed, rest, fuzz::same_bytes<alg::ga::RealGa>); break;
+    case 2: fuzz::one<alg::ga::IntegerGa>(framed, rest, fuzz::same_bytes<alg::ga::IntegerGa>); break;
+    case 3: fuzz::one<alg::ga::BinaryGa>(framed, rest, fuzz::same_bytes<alg::ga::BinaryGa>); break;
+    case 4: fuzz::one<alg::ga::PermutationGa>(framed, rest, fuzz::same_bytes<alg::ga::PermutationGa>); break;
+    case 5: fuzz::one<alg::ga::AdaptiveRealGa>(framed, rest, fuzz::same_bytes<alg::ga::AdaptiveRealGa>); break;
+    case 6: fuzz::one<alg::de::De>(framed, rest, fuzz::same_bytes<alg::de::De>); break;
+    case 7: fuzz::one<alg::islands::DeIslands>(framed, rest, fuzz::same_bytes<alg::islands::DeIslands>); break;
+    case 8: fuzz::one<alg::islands::RealGaIslands>(framed, rest, fuzz::same_bytes<alg::islands::RealGaIslands>); break;
+    case 9:
+        fuzz::one<alg::islands::IntegerGaIslands>(framed, rest, fuzz::same_bytes<alg::islands::IntegerGaIslands>);
+        break;
+    case 10:
+        fuzz::one<alg::islands::BinaryGaIslands>(framed, rest, fuzz::same_bytes<alg::islands::BinaryGaIslands>);
+        break;
+    case 11:
+        fuzz::one<alg::islands::PermutationGaIslands>(framed, rest,
+                                                      fuzz::same_bytes<alg::islands::PermutationGaIslands>);
+        break;
+    default:
+        fuzz::one<alg::islands::AdaptiveRealGaIslands>(framed, rest,
+                                                       fuzz::same_bytes<alg::islands::AdaptiveRealGaIslands>);
+        break;
+    }
     return 0;
 }

@@ -9,13 +9,20 @@
 // result record it returns as a dict or whose refusal or error it raises. Everything
 // runs with the interpreter lock held but the engine's run (PythonHooks releases it).
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <optional>
 #include <string>
 
+#include "checkpoint/payload.hpp"
 #include "config/run.hpp"
 #include "fitness/python_fitness.hpp"
 #include "fitness/truth_value.hpp"
@@ -99,24 +106,64 @@ bool flag(const Arguments& args, std::size_t i) {
 
 Ref callable(const Arguments& args, std::size_t i) { return args.given(i) ? Ref::borrow(args.get(i)) : Ref(); }
 
-// The whole file, or the OSError subclass of the system's error.
-std::string read_file(PyObject* given, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, given);
-        throw PythonError{};
+// The exception of an operating-system error while reading the resume file: the
+// OSError subclass the interpreter's errno table picks (MemoryError when memory ran
+// out), its text the system's description and " (os error {n})" without the path,
+// its `errno` the number.
+[[noreturn]] void raise_os_error(int error) {
+    const std::string text = std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
+    if (error == ENOMEM) raise(PyExc_MemoryError, text);
+    Ref probe = Ref::steal(check(PyObject_CallFunction(PyExc_OSError, "is", error, "")));
+    Ref type = Ref::steal(check(PyObject_Type(probe.get())));
+    Ref exception = Ref::steal(check(PyObject_CallFunction(type.get(), "s", text.c_str())));
+    Ref number = Ref::steal(check(PyLong_FromLong(error)));
+    if (PyObject_SetAttrString(exception.get(), "errno", number.get()) != 0) throw PythonError{};
+    PyErr_SetObject(type.get(), exception.get());
+    throw PythonError{};
+}
+
+// Closes the descriptor on every way out.
+struct FileDescriptor {
+    int fd = -1;
+    ~FileDescriptor() {
+        if (fd >= 0) ::close(fd);
     }
+};
+
+// The whole resume file. It is opened without blocking and must be a regular file:
+// a FIFO or a device such as /dev/zero would block or never end while the
+// interpreter lock is held.
+std::string read_file(const std::string& path) {
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    if (file.fd < 0) raise_os_error(errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) raise_os_error(errno);
+    if (S_ISDIR(info.st_mode)) raise_os_error(EISDIR);
+    if (!S_ISREG(info.st_mode))
+        raise_value_error("can't resume from " + quorlane::checkpoint::lossy_utf8(path) + ": not a regular file");
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags == -1 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) == -1) raise_os_error(errno);
     std::string bytes;
+    try {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+        raise_os_error(ENOMEM);
+    } catch (const std::length_error&) {
+        raise_os_error(ENOMEM);
+    }
     char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
-    const bool failed = std::ferror(file) != 0;
-    const int error = errno;
-    std::fclose(file);
-    if (failed) {
-        errno = error;
-        PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, given);
-        throw PythonError{};
+    for (;;) {
+        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            raise_os_error(errno);
+        }
+        try {
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        } catch (const std::bad_alloc&) {
+            raise_os_error(ENOMEM);
+        }
     }
     return bytes;
 }
@@ -201,7 +248,7 @@ Ref run_body(const Arguments& args) {
     request.checkpointing.checkpoint = std::move(checkpoint);
     request.checkpointing.checkpoint_every = checkpoint_every.value_or(0);
     if (resume_path) {
-        std::string bytes = read_file(args.get(p_resume), *resume_path);
+        std::string bytes = read_file(*resume_path);
         request.checkpointing.resume = quorlane::run::ResumeFile{std::move(*resume_path), std::move(bytes)};
     }
     request.checkpointing.settings = quorlane::run::settings_text(config_text);

@@ -2,6 +2,7 @@
 // The engine of differential evolution, instantiated once in de.cpp.
 
 #include "algorithm/de.hpp"
+#include "checkpoint/de_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::de::De)

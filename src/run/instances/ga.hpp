@@ -3,6 +3,7 @@
 // in ga.cpp.
 
 #include "algorithm/ga.hpp"
+#include "checkpoint/ga_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::ga::RealGa)

@@ -3,6 +3,7 @@
 // islands_ga.cpp.
 
 #include "algorithm/islands.hpp"
+#include "checkpoint/islands_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::DeIslands)

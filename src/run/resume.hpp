@@ -1,0 +1,34 @@
+#pragma once
+// The resume step: the algorithm a run drives, either the one its configuration
+// built or, with a resume file, the one that file holds, provided that the run that
+// saved it had the same settings text. Called once per run, after the algorithm is
+// built and before anything else of the run is.
+
+#include <expected>
+#include <string>
+#include <utility>
+
+#include "checkpoint/saved.hpp"
+#include "run/request.hpp"
+
+namespace quorlane::run {
+
+// "{path} was saved by a run with other settings: ..." (also for a checkpoint of
+// another algorithm type), and "can't resume from {path}: {error}".
+std::string other_settings_message(const std::string& path);
+std::string cannot_resume_message(const std::string& path, const Error& error);
+
+template <checkpoint::Saveable A>
+std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPlan& plan) {
+    if (!plan.resume) return std::move(fresh);
+    checkpoint::Loaded<A> loaded = checkpoint::load<A>(checkpoint::ByteSpan(
+        reinterpret_cast<const std::uint8_t*>(plan.resume->bytes.data()), plan.resume->bytes.size()));
+    if (!loaded) {
+        if (loaded.error().other_type) return std::unexpected(other_settings_message(plan.resume->path));
+        return std::unexpected(cannot_resume_message(plan.resume->path, loaded.error().error));
+    }
+    if (loaded->settings != plan.settings) return std::unexpected(other_settings_message(plan.resume->path));
+    return std::move(loaded->algorithm);
+}
+
+}  // namespace quorlane::run

@@ -1,0 +1,131 @@
+// Checkpoint files of every resumable single-objective type after a few generations,
+// against files written on x86-64 (tests/cpp/checkpoint/golden/); the same test runs on
+// aarch64 under the emulator, so the files are the same bytes on both. Each file is then
+// resumed and run on beside the algorithm that wrote it: both must stay the same bytes.
+// QUORLANE_WRITE_GOLDEN=1 writes the files anew.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "../de/de_fixtures.hpp"
+#include "../ga/ga_fixtures.hpp"
+#include "../islands/islands_fixtures.hpp"
+#include "checkpoint/islands_codec.hpp"
+
+namespace quorlane::checkpoint {
+namespace {
+
+namespace ga = algorithm::ga;
+namespace de = algorithm::de;
+namespace isl = algorithm::islands;
+
+const std::filesystem::path golden_dir = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/cpp/checkpoint/golden";
+constexpr std::string_view settings_text = R"({"golden":true})";
+
+Bytes read_all(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+template <class A>
+Bytes state_bytes(const A& a) {
+    PayloadWriter out;
+    Codec<A>::encode(out, a);
+    return out.take();
+}
+
+// Plain arithmetic only, so that every platform computes the same values.
+double bowl(std::span<const double> x) {
+    double s = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) s += (x[i] - 0.5 * static_cast<double>(i)) * (x[i] - 0.5);
+    return s;
+}
+
+template <class A>
+void step(A& a) {
+    const auto ask = a.ask();
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const auto& g = ask.at(j).genome;
+        double v = 0;
+        if constexpr (requires { g.words; }) v = static_cast<double>(g.words[0] % 1009) - static_cast<double>(g.words.back() % 13);
+        else if constexpr (requires { g.genes; }) v = bowl(g.genes) + g.step;
+        else if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::vector<double>>) v = bowl(g);
+        else
+            for (std::size_t i = 0; i < g.size(); ++i)
+                v += static_cast<double>(g[i]) * static_cast<double>(i + 1) - static_cast<double>(g[i] % 3);
+        values.push_back(Fitness{v, 0});
+    }
+    ASSERT_TRUE(a.tell(values));
+}
+
+template <class A>
+void check(const char* name, A a, int before, int after) {
+    SCOPED_TRACE(name);
+    for (int g = 0; g < before; ++g) step(a);
+    const std::filesystem::path written = std::filesystem::path(::testing::TempDir()) / (std::string(name) + ".ckpt");
+    ASSERT_TRUE(save(written.string(), settings_text, a));
+    const Bytes file = read_all(written);
+    std::filesystem::remove(written);
+    const std::filesystem::path golden = golden_dir / (std::string(name) + ".ckpt");
+    if (std::getenv("QUORLANE_WRITE_GOLDEN") != nullptr) {
+        std::filesystem::create_directories(golden_dir);
+        std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                      static_cast<std::streamsize>(file.size()));
+    }
+    const Bytes expected = read_all(golden);
+    ASSERT_FALSE(expected.empty()) << golden;
+    EXPECT_EQ(file, expected);
+
+    Loaded<A> loaded = load<A>(expected);
+    ASSERT_TRUE(loaded) << loaded.error().error.message();
+    EXPECT_EQ(loaded->settings, settings_text);
+    A resumed = std::move(loaded->algorithm);
+    for (int g = 0; g < after; ++g) {
+        step(a);
+        step(resumed);
+    }
+    EXPECT_EQ(state_bytes(resumed), state_bytes(a));
+}
+
+TEST(GoldenCheckpoints, GeneticAlgorithms) {
+    using namespace ga::fixtures;
+    check("ga_permutation", make(permutation_settings(10)), 4, 3);
+    auto real = real_settings(9);
+    real.parallel_breeding = true;
+    check("ga_real", *ga::RealGa::create(std::move(real)), 4, 3);
+    check("ga_integer", *ga::IntegerGa::create(integer_settings(8)), 4, 3);
+    check("ga_binary", *ga::BinaryGa::create(binary_settings(8, 70)), 4, 3);
+    check("ga_adaptive", *ga::AdaptiveRealGa::create(adaptive_settings(8)), 4, 3);
+}
+
+TEST(GoldenCheckpoints, DifferentialEvolution) {
+    using namespace de::de_test;
+    de::DeSettings shade = plain(8, de::CurrentToPBest{}, de::Shade{5});
+    shade.restarts = de::OnStagnation{1e-3, 2};
+    shade.parallel_breeding = true;
+    check("de_shade", make(std::move(shade)), 6, 4);
+    de::DeSettings reduced = plain(12, de::CurrentToPBestRandomP{}, de::Shade{6});
+    reduced.linear_reduction = de::LinearReduction{4, 120};
+    check("de_l_shade", make(std::move(reduced)), 5, 4);
+}
+
+TEST(GoldenCheckpoints, Islands) {
+    using namespace isl::islands_test;
+    check("islands_ga_real",
+          model<ga::RealGa>({ga_island(6, 3, 1, true), ga_island(8, 3, 2)},
+                            {.topology = isl::Topology::Random, .interval = 2, .migrants = 1, .seed = 3}),
+          5, 3);
+    check("islands_de",
+          model<de::De>({de_island({1, 2, 3, 4, 5}, 1), de_island({-1, -2, -3, -4}, 2)},
+                        {.topology = isl::Topology::Ring, .interval = 2, .migrants = 1, .seed = 4}),
+          5, 3);
+}
+
+}  // namespace
+}  // namespace quorlane::checkpoint
