@@ -49,12 +49,19 @@ def test_constrained_dtlz_agree_with_pymoo(tag, peer, offset, radius, m):
     extra = {} if radius is None else {"radius": radius}
     theirs = peer(n_var=n, n_obj=m, **({} if radius is None else {"r": radius}))
     x = genomes(n, zlib.crc32(tag.encode()) + m)
-    # Near the front for the radius problems, so both signs of the constraint occur.
+    # On and near the front, so both signs of the constraints occur.
     x[:100, m - 1:] = 0.5 + (x[:100, m - 1:] - 0.5) * 0.05
+    x[:50, m - 1:] = 0.5
+    x[100:150, m - 1:] = 0.5 + (x[100:150, m - 1:] - 0.5) * 0.006  # C1-DTLZ3's band needs 1 + g in (4, 9)
     f, g = theirs.evaluate(x, return_values_of=["F", "G"])
     objectives, violations, values = ours(description(tag, m, **extra), x)
     np.testing.assert_allclose(objectives, f, rtol=1e-12, atol=0)
-    close(values, g.reshape(len(x), -1))
+    g = g.reshape(len(x), -1)
+    band = slice(100, 150)
+    close(np.delete(values, band, axis=0), np.delete(g, band, axis=0))
+    # There 1 + g comes from a sum that cancels to a few hundredths, and C1-DTLZ3's
+    # product of differences magnifies the last bits of it.
+    np.testing.assert_allclose(values[band], g[band], rtol=1e-10, atol=1e-12)
     assert np.array_equal(violations, np.clip(values, 0, None).sum(axis=1))
     assert (values > 0).any() and (values <= 0).any()
 
@@ -84,19 +91,28 @@ def test_dc_dtlz_agree_with_pymoo(tag, peer, offset, b, m):
     if tag.startswith("dc1"):
         expected = many.constraint_dc1(x, a=3, b=b)
     elif tag.startswith("dc2"):
-        expected = many.constraints_dc2(g / 100 * 100, a=3, b=b)
+        # pymoo's DC2 scales its g by 1/100 inside.
+        expected = many.constraints_dc2(100 * g, a=3, b=b)
     else:
         expected = many.constraints_dc3(x, g, a=3, b=b)
     expected = np.asarray(expected).reshape(len(x), -1)
     if tag.startswith("dc3"):
-        # pymoo lists the constraint on g first.
-        expected = np.concatenate([expected[:, 1:], expected[:, :1]], axis=1)
-    close(values, expected)
+        # pymoo lists the constraint on g first, then one for every gene: ours are the
+        # position genes' and the one on g last.
+        expected = np.concatenate([expected[:, 1:m], expected[:, :1]], axis=1)
+    # The constraints on g take cos((a pi) g) with g in the hundreds: the last bits of g,
+    # summed in another order here, move them by up to about 1e-11.
+    on_g = slice(0, 2) if tag.startswith("dc2") else slice(m - 1, m) if tag.startswith("dc3") else slice(0, 0)
+    np.testing.assert_allclose(values[:, on_g], expected[:, on_g], rtol=1e-12, atol=1e-9)
+    close(np.delete(values, on_g, axis=1), np.delete(expected, on_g, axis=1))
     assert np.array_equal(violations, np.clip(values, 0, None).sum(axis=1))
 
 
-def as_set(points):
-    return points[np.lexsort(points.T[::-1])]
+def assert_same_sets(a, b, tol):
+    """Every point of each list has one within tol in the other; the sizes agree."""
+    assert a.shape == b.shape
+    distances = np.abs(a[:, None, :] - b[None, :, :]).max(axis=2)
+    assert distances.min(axis=1).max() <= tol and distances.min(axis=0).max() <= tol
 
 
 def lattice_size(h, m):
@@ -116,13 +132,12 @@ def test_lattice_fronts_are_pymoos(tag, peer, m, n):
     while lattice_size(h, m) < n:
         h += 1
     while True:
-        theirs = np.asarray(problem.pareto_front(get_reference_directions("das-dennis", m, n_partitions=h)))
+        theirs = np.asarray(problem.pareto_front(get_reference_directions("das-dennis", m, n_partitions=h), use_cache=False))
         if len(theirs) >= n:
             break
         h += 1
     mine = _quorlane.optimal_front(description(tag, m), n)
-    assert mine.shape == theirs.shape
-    np.testing.assert_allclose(as_set(mine), as_set(theirs), rtol=0, atol=1e-15)
+    assert_same_sets(mine, theirs, 1e-15)
 
 
 # ---- the problem functions on the new rows --------------------------------------------------
