@@ -281,9 +281,7 @@ std::optional<std::vector<Point<M>>> DcDtlz<M>::optimal_front(std::uint64_t poin
             positions.push_back(start);
             positions.push_back(end);
         }
-        std::vector<Point2> curve;
-        curve.reserve(positions.size());
-        for (double x : positions) curve.push_back(dtlz::front_point_objectives<2>(*this, std::span<const double>(&x, 1)));
+        std::vector<Point2> curve = dtlz::front_point_objectives(*this, std::move(positions));
         using fitness_detail::total_order_key;
         std::stable_sort(curve.begin(), curve.end(), [](const Point2& p, const Point2& q) {
             const auto p1 = total_order_key(p[0]), q1 = total_order_key(q[0]);
@@ -349,6 +347,13 @@ Point<M> front_point_objectives(const dcdtlz::DcDtlz<M>& problem, std::span<cons
     std::vector<double> x(p.begin(), p.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(p.size(), n)));
     x.resize(static_cast<std::size_t>(n), 0.5);
     return base_objectives<M>(problem.base(), x);
+}
+
+std::vector<Point2> front_point_objectives(const dcdtlz::DcDtlz<2>& problem, std::vector<double> t) {
+    std::vector<Point2> out;
+    out.reserve(t.size());
+    for (double x : t) out.push_back(front_point_objectives<2>(problem, std::span<const double>(&x, 1)));
+    return out;
 }
 
 }  // namespace dtlz

@@ -109,6 +109,8 @@ namespace dtlz {
 // problem's variables (entries past them dropped): with at most M - 1 values, g = 0.
 template <std::size_t M>
 Point<M> front_point_objectives(const dcdtlz::DcDtlz<M>& problem, std::span<const double> p);
+// For two objectives, the front point of each position value t, in order.
+std::vector<Point2> front_point_objectives(const dcdtlz::DcDtlz<2>& problem, std::vector<double> t);
 }  // namespace dtlz
 
 #define QUORLANE_DCDTLZ_EXTERN(M)                                                                             \

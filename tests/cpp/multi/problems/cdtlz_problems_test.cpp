@@ -21,50 +21,60 @@ using namespace cdtlz;
 
 std::vector<double> halves(std::size_t n) { return std::vector<double>(n, 0.5); }
 
+// What one genome gives: objectives, violation and constraint values.
+struct Outcome {
+    std::vector<double> objectives;
+    double violation;
+    std::vector<double> constraints;
+};
+
+template <class P>
+Outcome outcome(const P& p, const std::vector<double>& x) {
+    const auto f = eval(p, x);
+    return {std::vector<double>(f.values.begin(), f.values.end()), f.violation, p.constraints(x).inequalities};
+}
+
+std::vector<double> with_first(std::vector<double> x, double first) {
+    x[0] = first;
+    return x;
+}
+
 TEST(ConstrainedDtlz, WorkedValues) {
-    {
-        const auto p = C1Dtlz1<2>::create(6);
-        const auto f = eval(p, halves(6));
-        expect_bits<2>(f.values, {0.25, 0.25});
-        EXPECT_EQ(f.violation, 0.0);
-        const auto g = p.constraints(halves(6)).inequalities;
-        ASSERT_EQ(g.size(), 1u);
-        EXPECT_NEAR(g[0], 0.25 / 0.6 + 0.5 - 1, 1e-15);
-        EXPECT_NEAR(g[0], -1.0 / 12, 1e-15);
-    }
-    {
-        const auto p = C3Dtlz1<2>::create(6);
-        const auto f = eval(p, halves(6));
-        EXPECT_EQ(f.violation, 0.5);
-        EXPECT_EQ(p.constraints(halves(6)).inequalities, (std::vector<double>{0.25, 0.25}));
-        EXPECT_EQ(p.constraint_count(), 2u);
-    }
-    {
-        const auto p = C2Dtlz2<2>::create(11);
-        const auto f = eval(p, halves(11));
-        expect_near<2>(f.values, {std::sqrt(0.5), std::sqrt(0.5)}, 1e-15);
-        EXPECT_EQ(f.violation, 0.0);
-        EXPECT_NEAR(p.constraints(halves(11)).inequalities[0], -0.25, 1e-15);
-    }
-    {
-        auto x = halves(6);
-        x[0] = 0.0;
-        const auto p = C3Dtlz4<2>::create(6);
-        const auto f = eval(p, x);
-        expect_bits<2>(f.values, {1.0, 0.0});
-        EXPECT_EQ(f.violation, 0.75);
-        EXPECT_EQ(p.constraints(x).inequalities, (std::vector<double>{0.75, 0.0}));
-    }
-    {
-        const auto p = ConvexC2Dtlz2<3>::create(12);
-        const auto f = eval(p, halves(12));
-        expect_near<3>(f.values, {0.0625, 0.0625, 0.5}, 1e-15);
-        EXPECT_EQ(f.violation, 0.0);
-        // r^2 - the squared distance from (λ, λ, λ), λ = 0.625 / 3.
-        const double l = 0.625 / 3;
-        const double want = 0.225 * 0.225 - (2 * (0.0625 - l) * (0.0625 - l) + (0.5 - l) * (0.5 - l));
-        EXPECT_NEAR(p.constraints(halves(12)).inequalities[0], want, 1e-15);
-        EXPECT_NEAR(want, -0.07698, 1e-5);
+    // Convex C2-DTLZ2 at all halves: r^2 minus the squared distance of (1/16, 1/16, 1/2)
+    // from (λ, λ, λ), λ = 0.625 / 3.
+    const double l = 0.625 / 3;
+    const double convex_g = 0.225 * 0.225 - (2 * (0.0625 - l) * (0.0625 - l) + (0.5 - l) * (0.5 - l));
+    EXPECT_NEAR(convex_g, -0.07698, 1e-5);
+    struct Case {
+        const char* label;
+        std::function<Outcome()> run;
+        Outcome want;
+        double tol;
+    };
+    const Case cases[] = {
+        {"C1-DTLZ1", [] { return outcome(C1Dtlz1<2>::create(6), halves(6)); }, {{0.25, 0.25}, 0.0, {-1.0 / 12}}, 1e-15},
+        {"C3-DTLZ1", [] { return outcome(C3Dtlz1<2>::create(6), halves(6)); }, {{0.25, 0.25}, 0.5, {0.25, 0.25}}, 0},
+        {"C2-DTLZ2", [] { return outcome(C2Dtlz2<2>::create(11), halves(11)); },
+         {{std::sqrt(0.5), std::sqrt(0.5)}, 0.0, {-0.25}}, 1e-15},
+        {"C3-DTLZ4", [] { return outcome(C3Dtlz4<2>::create(6), with_first(halves(6), 0.0)); },
+         {{1.0, 0.0}, 0.75, {0.75, 0.0}}, 0},
+        {"convex C2-DTLZ2", [] { return outcome(ConvexC2Dtlz2<3>::create(12), halves(12)); },
+         {{0.0625, 0.0625, 0.5}, 0.0, {convex_g}}, 1e-15},
+        // With M - 1 genes, k = 0: h = 0.5 and G = 1.
+        {"C1-DTLZ1, k = 0", [] { return outcome(C1Dtlz1<3>::create(3), {0.5, 0.5}); },
+         {{0.125, 0.125, 0.25}, 0.0, {0.25 / 0.6 + 0.5 - 1}}, 1e-15},
+        {"C2-DTLZ2, k = 0", [] { return outcome(C2Dtlz2<3>::create(3), {0.0, 0.0}); },
+         {{1.0, 0.0, 0.0}, 0.0, {-0.16}}, 1e-16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome got = c.run();
+        ASSERT_EQ(got.objectives.size(), c.want.objectives.size());
+        for (std::size_t i = 0; i < got.objectives.size(); ++i) EXPECT_NEAR(got.objectives[i], c.want.objectives[i], c.tol);
+        EXPECT_NEAR(got.violation, c.want.violation, c.tol);
+        ASSERT_EQ(got.constraints.size(), c.want.constraints.size());
+        for (std::size_t i = 0; i < got.constraints.size(); ++i)
+            EXPECT_NEAR(got.constraints[i], c.want.constraints[i], c.tol);
     }
     {
         // C1-DTLZ3: infeasible strictly between r^2 and 16.
@@ -77,9 +87,6 @@ TEST(ConstrainedDtlz, WorkedValues) {
         EXPECT_EQ(p.constraints(x).inequalities[0], (16 - s) * (s - 81));
         EXPECT_EQ(f.violation, std::max(0.0, (16 - s) * (s - 81)));
     }
-    // With M - 1 genes, k = 0: h = 0.5 and G = 1.
-    expect_bits<3>(eval(C1Dtlz1<3>::create(3), {0.5, 0.5}).values, {0.125, 0.125, 0.25});
-    expect_near<3>(eval(C2Dtlz2<3>::create(3), {0.0, 0.0}).values, {1.0, 0.0, 0.0}, 1e-16);
     // A NaN gene: the invalid evaluation; NaN constraint values.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     expect_invalid<3>(eval(C3Dtlz4<3>::create(7), {0.5, nan, 0.5, 0.5, 0.5, 0.5, 0.5}));

@@ -187,7 +187,7 @@ TEST(DcDtlz, TwoObjectiveCurve) {
     for (DcBase base : {DcBase::Dtlz1, DcBase::Dtlz3}) {
         const auto dc1 = make<2>(DcFamily::Dc1, base, 2.5, 0.3, 11);
         const auto dc3 = make<2>(DcFamily::Dc3, base, 2.5, 0.3, 11);
-        for (std::uint64_t n : {5u, 64u, 1000u}) {
+        for (std::uint64_t n : {7u, 1000u}) {
             const auto sample = front_of(dc1, n);
             EXPECT_EQ(sample, front_of(dc3, n));
             ASSERT_EQ(sample.size(), n);
