@@ -11,6 +11,7 @@
 #include "multi/lattice/das_dennis.hpp"
 #include "multi/problems/references.hpp"
 #include "multi/problems/resample.hpp"
+#include "problems/violation.hpp"
 
 namespace quorlane::multi::problems::cdtlz {
 
@@ -167,9 +168,6 @@ QUORLANE_CDTLZ_INSTANTIATE(6)
 
 namespace {
 
-// max(0, g), NaN kept: a NaN constraint makes the evaluation invalid.
-double positive_part(double g) { return g > 0.0 || g != g ? g : 0.0; }
-
 template <std::size_t M>
 double sum_of(const Point<M>& f) {
     double s = -0.0;
@@ -251,16 +249,15 @@ Point<M> c3_dtlz4_values(const Point<M>& f) {
     return g;
 }
 
+// A NaN constraint value makes the violation NaN, and so the evaluation invalid.
 template <std::size_t M>
 MultiFitness<M> with_violation(const Point<M>& f, double g) {
-    return MultiFitness<M>::new_or_invalid(f, positive_part(g));
+    return MultiFitness<M>::new_or_invalid(f, quorlane::problems::constraint_violation(std::span(&g, 1), {}, 0.0));
 }
 
 template <std::size_t M>
 MultiFitness<M> with_violations(const Point<M>& f, const Point<M>& g) {
-    double v = -0.0;
-    for (double value : g) v += positive_part(value);
-    return MultiFitness<M>::new_or_invalid(f, v);
+    return MultiFitness<M>::new_or_invalid(f, quorlane::problems::constraint_violation(g, {}, 0.0));
 }
 
 ConstraintValues one_value(double g) { return ConstraintValues{{g}, {}}; }

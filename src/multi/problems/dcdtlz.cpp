@@ -12,6 +12,7 @@
 #include "math/portable.hpp"
 #include "multi/problems/cdtlz.hpp"
 #include "multi/problems/resample.hpp"
+#include "problems/violation.hpp"
 
 namespace quorlane::multi::problems {
 
@@ -31,9 +32,6 @@ constexpr std::string_view names[3][2] = {
 
 double threshold_value(double a, double b, double t) { return b - math::cos((a * pi) * t); }
 bool threshold_feasible(double a, double b, double t) { return threshold_value(a, b, t) <= 0.0; }
-
-// max(0, c) with NaN kept.
-double positive_part(double c) { return c > 0.0 || c != c ? c : 0.0; }
 
 double clamp_unit(double v) { return std::min(1.0, std::max(0.0, v)); }
 
@@ -135,12 +133,10 @@ std::vector<double> DcDtlz<M>::constraint_values(std::span<const double> x) cons
 }
 
 template <std::size_t M>
-std::pair<Point<M>, double> objectives_and_violation(const DcDtlz<M>& problem, std::span<const double> x) {
+Evaluation<M> objectives_and_violation(const DcDtlz<M>& problem, std::span<const double> x) {
     require_base_variables<M>(problem.variables(), problem.base());
-    const Point<M> f = base_objectives<M>(problem.base(), x);
-    double v = -0.0;
-    for (double c : problem.constraint_values(x)) v += positive_part(c);
-    return {f, v};
+    return {base_objectives<M>(problem.base(), x),
+            quorlane::problems::constraint_violation(problem.constraint_values(x), {}, 0.0)};
 }
 
 template <std::size_t M>
@@ -151,8 +147,8 @@ std::string_view DcDtlz<M>::name() const {
 template <std::size_t M>
 MultiFitness<M> DcDtlz<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    const auto [f, v] = objectives_and_violation<M>(*this, x);
-    return MultiFitness<M>::new_or_invalid(f, v);
+    const Evaluation<M> e = objectives_and_violation<M>(*this, x);
+    return MultiFitness<M>::new_or_invalid(e.objectives, e.violation);
 }
 
 template <std::size_t M>
@@ -365,8 +361,7 @@ std::vector<Point2> front_point_objectives(const dcdtlz::DcDtlz<2>& problem, std
     template std::array<double, M - 1> front_positions<M>(const DcDtlz<M>&, const Point<M>&);           \
     template std::vector<Point<M>> feasible_lattice_points<M>(std::vector<Point<M>>, const DcDtlz<M>&); \
     template std::vector<Point<M>> without_near_duplicates<M>(std::vector<Point<M>>);                  \
-    template std::pair<Point<M>, double> objectives_and_violation<M>(const DcDtlz<M>&,                 \
-                                                                     std::span<const double>);         \
+    template Evaluation<M> objectives_and_violation<M>(const DcDtlz<M>&, std::span<const double>);    \
     }                                                                                                  \
     namespace dtlz {                                                                                   \
     template Point<M> front_point_objectives<M>(const dcdtlz::DcDtlz<M>&, std::span<const double>);    \

@@ -100,7 +100,12 @@ template <std::size_t M>
 std::vector<Point<M>> without_near_duplicates(std::vector<Point<M>> candidates);
 // The base problem's objectives and the violation of x, unchecked.
 template <std::size_t M>
-std::pair<Point<M>, double> objectives_and_violation(const DcDtlz<M>& problem, std::span<const double> x);
+struct Evaluation {
+    Point<M> objectives;
+    double violation;
+};
+template <std::size_t M>
+Evaluation<M> objectives_and_violation(const DcDtlz<M>& problem, std::span<const double> x);
 
 }  // namespace dcdtlz
 
@@ -120,8 +125,7 @@ std::vector<Point2> front_point_objectives(const dcdtlz::DcDtlz<2>& problem, std
     extern template std::array<double, M - 1> front_positions<M>(const DcDtlz<M>&, const Point<M>&);           \
     extern template std::vector<Point<M>> feasible_lattice_points<M>(std::vector<Point<M>>, const DcDtlz<M>&); \
     extern template std::vector<Point<M>> without_near_duplicates<M>(std::vector<Point<M>>);                  \
-    extern template std::pair<Point<M>, double> objectives_and_violation<M>(const DcDtlz<M>&,                 \
-                                                                            std::span<const double>);         \
+    extern template Evaluation<M> objectives_and_violation<M>(const DcDtlz<M>&, std::span<const double>);      \
     }                                                                                                         \
     namespace dtlz {                                                                                          \
     extern template Point<M> front_point_objectives<M>(const dcdtlz::DcDtlz<M>&, std::span<const double>);    \

@@ -5,6 +5,7 @@
 #include "math/portable.hpp"
 #include "multi/problems/dtlz_texts.hpp"
 #include "multi/problems/references.hpp"
+#include "problems/violation.hpp"
 
 namespace quorlane::multi::problems::dtlz_constrained {
 
@@ -15,9 +16,6 @@ template <std::size_t M>
 std::size_t block_start(std::size_t j, std::size_t n) {
     return static_cast<std::size_t>((static_cast<unsigned __int128>(j) * n) / M);
 }
-
-// max(0, c) with NaN kept.
-double positive_part(double c) { return c > 0.0 || c != c ? c : 0.0; }
 
 template <std::size_t M>
 Point<M> dtlz8_values(const Point<M>& f) {
@@ -51,9 +49,7 @@ std::array<double, M - 1> dtlz9_values(const Point<M>& f) {
 
 template <std::size_t M, std::size_t K>
 MultiFitness<M> with_violation(const Point<M>& f, const std::array<double, K>& c) {
-    double v = positive_part(c[0]);
-    for (std::size_t j = 1; j < K; ++j) v += positive_part(c[j]);
-    return MultiFitness<M>::new_or_invalid(f, v);
+    return MultiFitness<M>::new_or_invalid(f, quorlane::problems::constraint_violation(c, {}, 0.0));
 }
 
 template <std::size_t K>
