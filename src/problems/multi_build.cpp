@@ -11,8 +11,11 @@
 
 #include "float_text.hpp"
 #include "internal_failure.hpp"
+#include "multi/problems/cdtlz.hpp"
 #include "multi/problems/classic.hpp"
+#include "multi/problems/dcdtlz.hpp"
 #include "multi/problems/dtlz.hpp"
+#include "multi/problems/dtlz_constrained.hpp"
 #include "multi/problems/dtlz_variants.hpp"
 #include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
@@ -24,6 +27,8 @@ namespace {
 
 namespace rec = multi_kind_record;
 namespace mp = multi::problems;
+using mp::DcBase;
+using mp::DcFamily;
 using Message = std::optional<std::string>;
 
 constexpr std::uint64_t max_genes = settings::max_count;
@@ -152,6 +157,27 @@ BuiltMultiProblem<M> boxed(P problem) {
     }
 }
 
+// C1-DTLZ3, C2-DTLZ2 and convex C2-DTLZ2: the given radius, or the paper's.
+template <std::size_t M, class P>
+BuiltMultiProblem<M> radius_problem(MultiCode code, const rec::Shape& data) {
+    const auto& r = std::get<rec::Radius>(data);
+    const std::uint64_t variables = r.variables.value_or(default_variables(code, M));
+    if (r.radius) return boxed<M>(P::with_radius(variables, *r.radius));
+    return boxed<M>(P::create(variables));
+}
+
+template <std::size_t M>
+BuiltMultiProblem<M> dc_dtlz_problem(MultiCode code, std::string_view name, const rec::DcDtlz& r) {
+    const bool dtlz1 = code == MultiCode::dc1_dtlz1 || code == MultiCode::dc2_dtlz1 || code == MultiCode::dc3_dtlz1;
+    const DcFamily family = code == MultiCode::dc1_dtlz1 || code == MultiCode::dc1_dtlz3   ? DcFamily::Dc1
+                            : code == MultiCode::dc2_dtlz1 || code == MultiCode::dc2_dtlz3 ? DcFamily::Dc2
+                                                                                           : DcFamily::Dc3;
+    const double b = r.b.value_or(code == MultiCode::dc2_dtlz1 ? 0.9 : 0.5);
+    return boxed<M>(mp::dcdtlz::DcDtlz<M>::create(name, dtlz1 ? DcBase::Dtlz1 : DcBase::Dtlz3, family,
+                                                  r.variables.value_or(default_variables(code, M)), r.a.value_or(3.0),
+                                                  b));
+}
+
 }  // namespace
 
 void MultiConfig::check_shape() const {
@@ -276,7 +302,21 @@ bool MultiConfig::available() const {
         case MultiCode::srn:
         case MultiCode::tnk:
         case MultiCode::osy:
-        case MultiCode::constr: return true;
+        case MultiCode::constr:
+        case MultiCode::c1_dtlz1:
+        case MultiCode::c1_dtlz3:
+        case MultiCode::c2_dtlz2:
+        case MultiCode::convex_c2_dtlz2:
+        case MultiCode::c3_dtlz1:
+        case MultiCode::c3_dtlz4:
+        case MultiCode::dtlz8:
+        case MultiCode::dtlz9:
+        case MultiCode::dc1_dtlz1:
+        case MultiCode::dc1_dtlz3:
+        case MultiCode::dc2_dtlz1:
+        case MultiCode::dc2_dtlz3:
+        case MultiCode::dc3_dtlz1:
+        case MultiCode::dc3_dtlz3: return true;
         default: return false;
     }
 }
@@ -348,6 +388,22 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         case MultiCode::tnk: return boxed<M>(mp::Tnk());
         case MultiCode::osy: return boxed<M>(mp::Osy());
         case MultiCode::constr: return boxed<M>(mp::Constr());
+        case MultiCode::c1_dtlz1: return boxed<M>(mp::cdtlz::C1Dtlz1<M>::create(scalable_variables()));
+        case MultiCode::c1_dtlz3: return radius_problem<M, mp::cdtlz::C1Dtlz3<M>>(code, data);
+        case MultiCode::c2_dtlz2: return radius_problem<M, mp::cdtlz::C2Dtlz2<M>>(code, data);
+        case MultiCode::convex_c2_dtlz2: return radius_problem<M, mp::cdtlz::ConvexC2Dtlz2<M>>(code, data);
+        case MultiCode::c3_dtlz1: return boxed<M>(mp::cdtlz::C3Dtlz1<M>::create(scalable_variables()));
+        case MultiCode::c3_dtlz4: return boxed<M>(mp::cdtlz::C3Dtlz4<M>::create(scalable_variables()));
+        case MultiCode::dtlz8:
+            if constexpr (M < 3) internal_failure("DTLZ8 needs at least 3 objectives");
+            else return boxed<M>(mp::dtlz_constrained::Dtlz8<M>::create(scalable_variables()));
+        case MultiCode::dtlz9: return boxed<M>(mp::dtlz_constrained::Dtlz9<M>::create(scalable_variables()));
+        case MultiCode::dc1_dtlz1:
+        case MultiCode::dc1_dtlz3:
+        case MultiCode::dc2_dtlz1:
+        case MultiCode::dc2_dtlz3:
+        case MultiCode::dc3_dtlz1:
+        case MultiCode::dc3_dtlz3: return dc_dtlz_problem<M>(code, kind().name, std::get<rec::DcDtlz>(data));
         default: internal_failure(multi_not_available(*this));
     }
 }

@@ -9,6 +9,7 @@
 #include "math/portable.hpp"
 #include "multi/lattice/das_dennis.hpp"
 #include "multi/problems/dtlz_texts.hpp"
+#include "multi/problems/references.hpp"
 
 namespace quorlane::multi::problems {
 
@@ -23,10 +24,8 @@ constexpr std::string_view dtlz_2002_reference =
     "K. Deb, L. Thiele, M. Laumanns and E. Zitzler, Scalable multi-objective optimization test problems, "
     "Proceedings of the 2002 Congress on Evolutionary Computation (CEC'02), vol. 1, pp. 825-830, IEEE, 2002";
 constexpr std::string_view dtlz_2002_url = "https://doi.org/10.1109/CEC.2002.1007032";
-constexpr std::string_view dtlz_2001_reference =
-    "K. Deb, L. Thiele, M. Laumanns and E. Zitzler, Scalable test problems for evolutionary multi-objective "
-    "optimization, TIK-Report 112, Computer Engineering and Networks Laboratory (TIK), ETH Zurich, 2001";
-constexpr std::string_view dtlz_2001_url = "https://doi.org/10.3929/ethz-a-004284199";
+constexpr std::string_view dtlz_2001_reference = references::dtlz_2001;
+constexpr std::string_view dtlz_2001_url = references::dtlz_2001_url;
 
 // The first gene of the distance part; the maps have checked that it exists or the
 // genome ends right before it.
@@ -68,14 +67,16 @@ std::uint64_t saturating_mul(std::uint64_t a, std::uint64_t b) {
 
 namespace dtlz {
 
-double multimodal_scale(std::span<const double> distance) {
+double multimodal_g(std::span<const double> distance) {
     double sum = -0.0;
     for (double v : distance) {
         const double d = v - 0.5;
         sum += d * d - math::cos(d * twenty_pi);
     }
-    return (static_cast<double>(distance.size()) + sum) * 100.0 + 1.0;
+    return (static_cast<double>(distance.size()) + sum) * 100.0;
 }
+
+double multimodal_scale(std::span<const double> distance) { return multimodal_g(distance) + 1.0; }
 
 double squared_scale(std::span<const double> distance) { return squared_sum(distance) + 1.0; }
 

@@ -30,6 +30,8 @@ namespace dtlz {
 // 1 + g for DTLZ1 and DTLZ3: (k + sum(d^2 - cos(20 pi d))) * 100 + 1, d = x - 0.5;
 // exactly 1 when every distance gene is 0.5.
 double multimodal_scale(std::span<const double> distance);
+// g itself, (k + sum(d^2 - cos(20 pi d))) * 100: exactly 0 when every distance gene is 0.5.
+double multimodal_g(std::span<const double> distance);
 // 1 + g for DTLZ2: sum((x - 0.5)^2) + 1; exactly 1 without distance genes.
 double squared_scale(std::span<const double> distance);
 

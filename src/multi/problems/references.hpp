@@ -24,4 +24,10 @@ inline constexpr std::string_view osyczka_kundu =
     "simple genetic algorithm, Structural Optimization 10(2), 94-99, 1995";
 inline constexpr std::string_view osyczka_kundu_url = "https://doi.org/10.1007/BF01743536";
 
+// DTLZ5 to DTLZ9.
+inline constexpr std::string_view dtlz_2001 =
+    "K. Deb, L. Thiele, M. Laumanns and E. Zitzler, Scalable test problems for evolutionary multi-objective "
+    "optimization, TIK-Report 112, Computer Engineering and Networks Laboratory (TIK), ETH Zurich, 2001";
+inline constexpr std::string_view dtlz_2001_url = "https://doi.org/10.3929/ethz-a-004284199";
+
 }  // namespace quorlane::multi::problems::references

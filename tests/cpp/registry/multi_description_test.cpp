@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -225,11 +227,11 @@ TEST(MultiDescription, AcceptedValuesAndTheKindsNotYetBuilt) {
     } cases[] = {
         {R"({"type": "dtlz1", "objectives": 3, "variables": 16777216})", true},
         {R"({"type": "wfg1", "objectives": 3, "distance": 3})", true},
-        {R"({"type": "c1_dtlz3", "objectives": 5})", false},
-        {R"({"type": "convex_c2_dtlz2", "objectives": 3})", false},
-        {R"({"type": "c2_dtlz2", "objectives": 6})", false},
+        {R"({"type": "c1_dtlz3", "objectives": 5})", true},
+        {R"({"type": "convex_c2_dtlz2", "objectives": 3})", true},
+        {R"({"type": "c2_dtlz2", "objectives": 6})", true},
         {R"({"type": "das_cmop1", "variables": 2, "difficulty": [0, 0, 1]})", false},
-        {R"({"type": "dc1_dtlz1", "objectives": 2, "a": 1e-300, "b": -0.999})", false},
+        {R"({"type": "dc1_dtlz1", "objectives": 2, "a": 1e-300, "b": -0.999})", true},
         {R"({"type": "schaffer1"})", true},
         {R"({"type": "ctp3"})", false},
         {R"({"type": "zdt5", "first_bits": 16777211, "substrings": 1})", true},
@@ -327,12 +329,17 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     const std::vector<std::string_view> landed2 = {
         "ZDT1", "ZDT2", "ZDT3", "ZDT4", "ZDT6", "SCH1", "SCH2", "FON", "KUR", "POL", "BNH", "SRN", "TNK", "OSY", "CONSTR",
         "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5", "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
-        "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5", "WFG6", "WFG7", "WFG8", "WFG9"};
+        "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5", "WFG6", "WFG7", "WFG8", "WFG9", "C1-DTLZ1",
+        "C2-DTLZ2", "C3-DTLZ1", "C3-DTLZ4", "DTLZ9", "DC1-DTLZ1", "DC1-DTLZ3", "DC2-DTLZ1", "DC2-DTLZ3", "DC3-DTLZ1",
+        "DC3-DTLZ3"};
     EXPECT_EQ(multi_registry_names(2), landed2);
     const std::vector<std::string_view> landed3 = {"VNT1", "VNT2", "VNT3", "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5",
                                                    "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
                                                    "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5",
-                                                   "WFG6", "WFG7", "WFG8", "WFG9"};
+                                                   "WFG6", "WFG7", "WFG8", "WFG9", "C1-DTLZ1", "C1-DTLZ3", "C2-DTLZ2",
+                                                   "convex C2-DTLZ2", "C3-DTLZ1", "C3-DTLZ4", "DTLZ8", "DTLZ9",
+                                                   "DC1-DTLZ1", "DC1-DTLZ3", "DC2-DTLZ1", "DC2-DTLZ3", "DC3-DTLZ1",
+                                                   "DC3-DTLZ3"};
     EXPECT_EQ(multi_registry_names(3), landed3);
 
     // The built problems carry the names and the registry's parameters.
@@ -352,6 +359,27 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     EXPECT_EQ(built6[19]->name(), "WFG9");
     EXPECT_EQ(built6[19]->bounds().len(), 30u);
     EXPECT_EQ(multi_registry<4>()[13]->bounds().len(), 26u);
+    // The constrained rows' defaults: sizes and radii.
+    const auto built3 = multi_registry<3>();
+    const auto find = [](const auto& problems, std::string_view name) -> const auto& {
+        for (const auto& p : problems)
+            if (p->name() == name) return *p;
+        throw std::out_of_range(std::string(name));
+    };
+    EXPECT_EQ(find(built3, "C1-DTLZ1").bounds().len(), 7u);
+    EXPECT_EQ(find(built3, "C1-DTLZ3").bounds().len(), 12u);
+    EXPECT_EQ(find(built3, "DTLZ8").bounds().len(), 30u);
+    EXPECT_EQ(find(built6, "DTLZ9").bounds().len(), 60u);
+    EXPECT_EQ(find(built6, "DC1-DTLZ3").bounds().len(), 15u);
+    EXPECT_EQ(find(built2, "DC2-DTLZ1").bounds().len(), 6u);
+    // C2-DTLZ2 for three objectives takes the radius 0.4: a point of the sphere 0.45 from
+    // (1, 0, 0) and far from the other corners and the centre is infeasible.
+    std::vector<double> x(12, 0.5);
+    x[0] = 0.0;
+    x[1] = (2 * std::asin(0.225)) / (M_PI / 2);
+    EXPECT_GT(find(built3, "C2-DTLZ2").evaluate(x).violation, 0.0);
+    const auto dc2 = find(multi_registry<4>(), "DC2-DTLZ1").constraints(std::vector<double>(8, 0.5)).inequalities;
+    EXPECT_EQ(dc2, (std::vector<double>{0.9 - 1, 0.9 - 1})) << "b = 0.9";
 }
 
 }  // namespace
