@@ -20,7 +20,7 @@ std::string cannot_resume_message(const std::string& path, const Error& error);
 
 template <checkpoint::Saveable A>
 std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPlan& plan) {
-    if (!plan.resume) return std::move(fresh);
+    if (!plan.resume) return fresh;
     checkpoint::Loaded<A> loaded = checkpoint::load<A>(checkpoint::ByteSpan(
         reinterpret_cast<const std::uint8_t*>(plan.resume->bytes.data()), plan.resume->bytes.size()));
     if (!loaded) {

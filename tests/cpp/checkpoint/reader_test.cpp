@@ -170,7 +170,7 @@ TEST(CheckpointFrame, NamesChecksumAndTheSmallestEsFrame) {
     ASSERT_EQ(image.size(), 94u);
     const Bytes tail(image.end() - 8, image.end());
     EXPECT_EQ(tail, (Bytes{0x00, 0x70, 0x6F, 0xA4, 0x90, 0x3D, 0x63, 0x8B}));
-    const Text expected_body = Frame{.name = Text(names::es)}.body();
+    const Text expected_body = Frame{.name = Text(names::es), .payload = {}}.body();
     EXPECT_EQ(Text(image.begin() + 8, image.end() - 8), expected_body);
     EXPECT_EQ(Text(image.begin() + 8, image.begin() + 15), Text("\x06" "0.13.1"));
 }

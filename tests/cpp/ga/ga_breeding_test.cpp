@@ -183,7 +183,7 @@ TEST(GaAsk, MemeticMutationStopsAfterAHundredTries) {
 // top bit is 0 at rate 0.5) and the two stamps, then per child the mutation decision
 // and its stamp; a child equal to a parent inherits its fitness.
 TEST(GaAsk, ParallelBreedingDrawsEachPairFromItsOwnStream) {
-    StampingGa::Settings settings{.population_size = 10, .seed = 11, .select = tournament(2),
+    StampingGa::Settings settings{.population_size = 10, .seed = 11, .select = tournament(2), .crossover = {}, .mutate = {},
                                   .crossover_rate = 0.5, .mutation_rate = 0.5,
                                   .genome = *Real::create(Bound{0.0, 1.0}, 3), .parallel_breeding = true};
     StampingGa ga = StampingGa::create(std::move(settings)).value();

@@ -237,7 +237,9 @@ TEST(Lbfgsb, MaximisingMirrorsMinimising) {
             values[sense].push_back(sign * v);
             return sign * v;
         });
-        if (sense == 1) EXPECT_LE(a.best()->fitness->value, 0.0);
+        if (sense == 1) {
+            EXPECT_LE(a.best()->fitness->value, 0.0);
+        }
     }
     EXPECT_EQ(paths[0], paths[1]);
     ASSERT_EQ(values[0].size(), values[1].size());

@@ -199,8 +199,12 @@ TEST_P(Direction, MatchesDenseComputation) {
     ws.cauchy_point(model, x, g, lo, hi, fixed, x_cp);
     const Vec dense_cp = cauchy_dense(b, x, g, lo, hi);
     for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(x_cp[i], dense_cp[i], 1e-10) << "x_cp " << i;
-    if (c.active) EXPECT_EQ(x_cp[0], lo[0]);
-    if (c.fixed) EXPECT_EQ(x_cp[n - 1], 0.25);
+    if (c.active) {
+        EXPECT_EQ(x_cp[0], lo[0]);
+    }
+    if (c.fixed) {
+        EXPECT_EQ(x_cp[n - 1], 0.25);
+    }
     // c = Wᵀ(x_cp − x).
     if (k > 0) {
         Vec diff(n), expect(2 * k);
