@@ -197,7 +197,9 @@ TEST(SharedRecords, ByteTable) {
     for (const Row& row : rows) {
         const Outcome got = row.probe(row.bytes);
         EXPECT_EQ(got.error, row.error) << row.why;
-        if (!row.error && !got.error) EXPECT_EQ(got.again, row.canonical.value_or(row.bytes)) << row.why;
+        if (!row.error && !got.error) {
+            EXPECT_EQ(got.again, row.canonical.value_or(row.bytes)) << row.why;
+        }
     }
 }
 

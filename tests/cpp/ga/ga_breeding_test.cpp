@@ -228,7 +228,9 @@ TEST(GaAsk, ParallelBreedingDrawsEachPairFromItsOwnStream) {
     for (std::size_t i = 0; i < 9; ++i) {
         EXPECT_EQ(ga.offspring()[i].genome, expected[i].genome) << i;
         EXPECT_EQ(ga.offspring()[i].fitness.has_value(), expected[i].fitness.has_value()) << i;
-        if (expected[i].fitness) EXPECT_EQ(ga.offspring()[i].fitness->value, expected[i].fitness->value) << i;
+        if (expected[i].fitness) {
+            EXPECT_EQ(ga.offspring()[i].fitness->value, expected[i].fitness->value) << i;
+        }
     }
     EXPECT_TRUE(ga.rng() == replay);
 }

@@ -133,7 +133,9 @@ TEST(Nsga3Normalisation, PlaneThroughTheTranslatedExtremes) {
         ASSERT_EQ(b.has_value(), c.b.has_value()) << c.why;
         if (!b) continue;
         EXPECT_EQ(*b, *c.b) << c.why;
-        if (c.negative_zero_second) EXPECT_TRUE(std::signbit((*b)[1])) << c.why;
+        if (c.negative_zero_second) {
+            EXPECT_TRUE(std::signbit((*b)[1])) << c.why;
+        }
     }
     // Three objectives: the plane x + y + z = 1 through the unit axes, shuffled rows.
     const auto b3 = intercepts<3>({{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}});

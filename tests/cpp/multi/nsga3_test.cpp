@@ -439,10 +439,14 @@ TEST(Nsga3Step, FeasibleMembersStayAhead) {
         for (const auto& m : a.population()) {
             const bool ok = m.fitness->violation == 0;
             feasible += ok ? 1 : 0;
-            if (g > 0) EXPECT_FALSE(ok && seen_infeasible) << "a feasible member after an infeasible one";
+            if (g > 0) {
+                EXPECT_FALSE(ok && seen_infeasible) << "a feasible member after an infeasible one";
+            }
             seen_infeasible = seen_infeasible || !ok;
         }
-        if (g > 0) EXPECT_GE(feasible, std::min<std::size_t>(feasible_before, a.population_size()));
+        if (g > 0) {
+            EXPECT_GE(feasible, std::min<std::size_t>(feasible_before, a.population_size()));
+        }
         feasible_before = feasible;
     }
     EXPECT_EQ(feasible_before, a.population_size());
