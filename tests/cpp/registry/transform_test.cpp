@@ -72,8 +72,11 @@ TEST(Transform, RandomRotationsAreOrthogonalAndSeeded) {
             }
             EXPECT_LT(worst, 1e-14 * static_cast<double>(n + 4)) << "n " << n << " seed " << seed;
             EXPECT_EQ(transform::random_rotation(n, seed), m);
-            if (n > 1) EXPECT_NE(transform::random_rotation(n, seed + 1), m);
-            if (n == 1) EXPECT_EQ(std::fabs(m[0]), 1.0);
+            if (n > 1) {
+                EXPECT_NE(transform::random_rotation(n, seed + 1), m);
+            } else {
+                EXPECT_EQ(std::fabs(m[0]), 1.0);
+            }
         }
     }
 }
