@@ -458,5 +458,28 @@ TEST(EsFamilyCodecs, InconsistentStatesAreRefused) {
            });
 }
 
+// The best-value history keeps an infeasible generation as an absent entry, oldest
+// first, and reads back into the same queue.
+TEST(EsFamilyCodecs, InfeasibleGenerationsAreSavedAbsent) {
+    cmaes::Cmaes c = make_cmaes(box(3, -1, 1), false, cmaes::CmaesRestarts::Never);
+    auto tell = [&](double violation) {
+        const auto ask = c.ask();
+        std::vector<Fitness> values;
+        for (std::size_t j = 0; j < ask.size(); ++j) values.push_back(Fitness{bowl(ask.at(j).genome), violation});
+        ASSERT_TRUE(c.tell(values));
+    };
+    tell(1.0);
+    tell(0.0);
+    const double best = c.state().best_history.back().value;
+    const Bytes bytes = encoded(c);
+    const Bytes steps = members_bytes(c.state().steps);
+    const std::size_t at = find_last(bytes, steps) + steps.size();
+    EXPECT_EQ(slice(bytes, at, 11), (Bytes{0x02, 0x00, 0x01} + f64_bytes(best)));
+    PayloadReader in(bytes);
+    const cmaes::Cmaes back = Codec<cmaes::Cmaes>::decode(in).value();
+    EXPECT_EQ(back.state().best_history, c.state().best_history);
+    EXPECT_EQ(back.state().flat_history, c.state().flat_history);
+}
+
 }  // namespace
 }  // namespace quorlane::checkpoint
