@@ -171,14 +171,16 @@ void Cmaes::sample() {
             for (std::size_t j = 0; j < n; ++j) bd_[i * n + j] = s.eigenvectors[i * n + j] * d[j];
     }
 
-    s.candidates.resize(lambda);
+    candidates_.resize(lambda);
+    s.draws.resize(lambda);
     s.steps.resize(lambda);
-    std::vector<double> z(n);
     for (std::size_t k = 0; k < lambda; ++k) {
-        std::vector<double>& x = s.candidates[k];
+        std::vector<double>& x = candidates_[k];
         std::vector<double>& y = s.steps[k];
+        std::vector<double>& z = s.draws[k];
         x.resize(n);
         y.resize(n);
+        z.resize(n);
         bool accepted = false;
         for (int attempt = 0; attempt < max_sample_tries && !accepted; ++attempt) {
             for (double& v : z) v = s.rng.standard_normal();
@@ -205,7 +207,7 @@ void Cmaes::sample() {
     if (s.population.size() != lambda) s.population.assign(lambda, Individual());
     for (std::size_t k = 0; k < lambda; ++k) {
         Individual& member = s.population[k];
-        decode(s.genome, s.varying_genes, s.candidates[k], member.genome);
+        decode(s.genome, s.varying_genes, candidates_[k], member.genome);
         member.fitness.reset();
         member.age = 0;
     }

@@ -84,7 +84,7 @@ struct CmaesState {
     double decay_power = 1.0;  // (1 − c_σ)^(2g) over the run's g generations
     std::uint64_t run_generation = 0;
     std::uint64_t last_eigen = 0;
-    std::vector<std::vector<double>> candidates{};  // x_k in unit coordinates
+    std::vector<std::vector<double>> draws{};       // z_k, the standard normals of x_k's last try
     std::vector<std::vector<double>> steps{};       // y_k = (x_k − m)/σ
     std::deque<BestRecord> best_history{};
     std::deque<bool> flat_history{};
@@ -151,6 +151,8 @@ public:
     std::uint64_t last_improvement() const { return state_.last_improvement; }
     bool minimize() const { return state_.minimize; }
     std::span<const Individual> population() const { return state_.population; }
+    // The points x_k of the last `sample`, in unit coordinates; empty after `from_state`.
+    const std::vector<std::vector<double>>& candidates() const { return candidates_; }
 
 private:
     explicit Cmaes(CmaesState state) : state_(std::move(state)) {}
@@ -166,6 +168,7 @@ private:
     // Working buffers of one generation, never saved.
     std::vector<std::size_t> order_;
     std::vector<double> bd_;
+    std::vector<std::vector<double>> candidates_;
 };
 
 }  // namespace quorlane::algorithm::cmaes

@@ -231,7 +231,9 @@ void Cmaes::decompose() {
 void Cmaes::record_histories() {
     CmaesState& s = state_;
     const Fitness first = told_fitness(s.population[order_[0]]);
-    s.best_history.push_back({first.violation == 0 && !std::isnan(first.value), first.value});
+    // An infeasible record's value is never read; 0 keeps the saved form (absent) exact.
+    const bool feasible = first.violation == 0 && !std::isnan(first.value);
+    s.best_history.push_back({feasible, feasible ? first.value : 0.0});
     if (s.best_history.size() > s.params.history_length) s.best_history.pop_front();
 
     // The ranking is flat when the best and the member about a quarter down it tie.

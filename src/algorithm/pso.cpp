@@ -19,14 +19,6 @@ Status check_inertia(double inertia) { return settings::check_0_or_more_finite("
 
 Status check_acceleration(double c1, double c2) { return settings::check_0_or_more_finite("acceleration", c1, c2); }
 
-// Equal genomes gene by gene, bit for bit (so -0 differs from 0 and a NaN equals itself).
-bool same_genome(const Genome& a, const Genome& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-    return true;
-}
-
 
 }  // namespace
 
@@ -97,6 +89,13 @@ Result<Pso> Pso::create(PsoSettings settings) {
         .positions = std::move(positions),
         .velocities = std::move(velocities),
     });
+}
+
+bool same_genome(const Genome& a, const Genome& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    return true;
 }
 
 Pso Pso::from_state(PsoState state) { return Pso(std::move(state)); }

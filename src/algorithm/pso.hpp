@@ -70,6 +70,10 @@ struct PsoState {
 // before b.
 bool ranks_before(const Particle& a, const Particle& b, bool minimize);
 
+// Equal genomes gene by gene, bit for bit (so -0 differs from 0 and a NaN equals
+// itself): a re-evaluation lists a personal best apart from its particle otherwise.
+bool same_genome(const Genome& a, const Genome& b);
+
 // A first velocity from position x and a second random point y of the range:
 // (y − x)/2 per gene, within the velocity limit.
 std::vector<double> initial_velocity(const Real& representation, double max_velocity, std::span<const double> x,

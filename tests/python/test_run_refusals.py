@@ -7,6 +7,8 @@ import _quorlane
 from run_support import BOUNDS, config, sphere_problem
 
 GOOD = config("cmaes", {"generations": 2})
+# An algorithm without checkpoints yet.
+UNSAVED = config({"type": "nelder_mead"}, {"generations": 2})
 NSGA2 = {"type": "nsga2", "population_size": 10,
          "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
                        "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}}
@@ -110,9 +112,9 @@ CASES = [
      {"problem": json.dumps({"type": "one_max", "bits": 5})}, ValueError, "OneMax needs a Binary genome", None),
     # what this version does not carry out yet is refused, never ignored
     (GOOD, {"control": print}, ValueError, "`control` is not available yet", None),
-    (GOOD, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (GOOD, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (GOOD, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
+    (UNSAVED, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
+    (UNSAVED, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
+    (UNSAVED, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (GOOD, {"on_stage": print}, ValueError, "`on_stage` is not available yet", None),
     (GOOD, {"on_stage_finished": print}, ValueError, "`on_stage_finished` is not available yet", None),
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
@@ -138,7 +140,7 @@ def test_resume_file(tmp_path):
     saved = tmp_path / "saved"
     saved.write_bytes(b"\x00\x01")
     with pytest.raises(ValueError, match=r"^`resume` is not available yet$"):
-        _quorlane.run(GOOD, None, resume=PathLike(os.fspath(saved)))
+        _quorlane.run(UNSAVED, None, resume=PathLike(os.fspath(saved)))
 
 
 def test_argument_matching():

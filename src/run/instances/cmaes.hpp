@@ -2,6 +2,7 @@
 // The engine of CMA-ES, instantiated once in cmaes.cpp.
 
 #include "algorithm/cmaes.hpp"
+#include "checkpoint/cmaes_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::cmaes::Cmaes)

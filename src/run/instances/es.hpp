@@ -2,6 +2,7 @@
 // The engine of the self-adaptive evolution strategy, instantiated once in es.cpp.
 
 #include "algorithm/es.hpp"
+#include "checkpoint/es_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::es::Es)

@@ -16,6 +16,10 @@
 #include "../ga/ga_fixtures.hpp"
 #include "../islands/islands_fixtures.hpp"
 #include "checkpoint/islands_codec.hpp"
+#include "checkpoint/cmaes_codec.hpp"
+#include "checkpoint/es_codec.hpp"
+#include "checkpoint/open_es_codec.hpp"
+#include "checkpoint/pso_codec.hpp"
 
 namespace quorlane::checkpoint {
 namespace {
@@ -125,6 +129,27 @@ TEST(GoldenCheckpoints, Islands) {
           model<de::De>({de_island({1, 2, 3, 4, 5}, 1), de_island({-1, -2, -3, -4}, 2)},
                         {.topology = isl::Topology::Ring, .interval = 2, .migrants = 1, .seed = 4}),
           5, 3);
+}
+
+TEST(GoldenCheckpoints, EvolutionStrategies) {
+    namespace es = algorithm::es;
+    namespace pso = algorithm::pso;
+    namespace cmaes = algorithm::cmaes;
+    namespace oes = algorithm::open_es;
+    const Real five = Real::create(Bound{-2, 3}, 5).value();
+    es::EsSettings e{.parents = 3, .offspring = 7, .seed = 21, .genome = five};
+    e.step_sizes = es::StepSizes::One;
+    e.parallel_breeding = true;
+    check("es", *es::Es::create(std::move(e)), 5, 3);
+    check("pso_ring", *pso::Pso::create({.population_size = 7, .topology = {2}, .seed = 22, .representation = five}),
+          5, 3);
+    cmaes::CmaesSettings c{.seed = 23, .genome = five};
+    c.restarts = cmaes::CmaesRestarts::Bipop;
+    check("cmaes_bipop", *cmaes::Cmaes::create(std::move(c)), 6, 4);
+    oes::OpenEsSettings o{.population_size = 6, .optimizer = oes::Adam{}, .seed = 24, .genome = five};
+    o.evaluate_mean = true;
+    o.parallel_breeding = true;
+    check("open_es_adam", *oes::OpenEs::create(std::move(o)), 5, 3);
 }
 
 }  // namespace

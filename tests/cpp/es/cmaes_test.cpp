@@ -145,7 +145,7 @@ TEST(Cmaes, UnitCoordinatesAndFixedGenes) {
     EXPECT_EQ(state.mean, (std::vector<double>{0, 1}));
     for (std::size_t k = 0; k < cmaes.population().size(); ++k) {
         const Genome& genome = cmaes.population()[k].genome;
-        const std::vector<double>& x = state.candidates[k];
+        const std::vector<double>& x = cmaes.candidates()[k];
         EXPECT_EQ(genome[1], 3) << "the fixed gene is reproduced";
         EXPECT_EQ(genome[0], 10 * x[0] + 0);
         EXPECT_EQ(genome[2], 2 * x[1] + -1);
@@ -165,7 +165,7 @@ TEST(Cmaes, FirstSampleByHand) {
     std::vector<double> mean(3);
     for (double& m : mean) m = rng.next_f64();
     EXPECT_EQ(cmaes.state().mean, mean);
-    for (std::size_t k = 0; k < cmaes.state().candidates.size(); ++k) {
+    for (std::size_t k = 0; k < cmaes.candidates().size(); ++k) {
         std::vector<double> x(3), z(3);
         bool inside = false;
         while (!inside) {
@@ -176,8 +176,9 @@ TEST(Cmaes, FirstSampleByHand) {
                 inside = inside && x[i] >= 0 && x[i] <= 1;
             }
         }
-        EXPECT_EQ(cmaes.state().candidates[k], x) << k;
+        EXPECT_EQ(cmaes.candidates()[k], x) << k;
         EXPECT_EQ(cmaes.state().steps[k], z) << k;
+        EXPECT_EQ(cmaes.state().draws[k], z) << k;
     }
     EXPECT_EQ(cmaes.state().rng, rng);
 }
@@ -192,8 +193,8 @@ TEST(Cmaes, SamplesStayInsideTheUnitBox) {
     const Cmaes cmaes = Cmaes::create(s).value();
     const CmaesState& state = cmaes.state();
     std::size_t clamped = 0;
-    for (std::size_t k = 0; k < state.candidates.size(); ++k) {
-        const auto& x = state.candidates[k];
+    for (std::size_t k = 0; k < cmaes.candidates().size(); ++k) {
+        const auto& x = cmaes.candidates()[k];
         const auto& y = state.steps[k];
         bool on_corner = false;
         for (std::size_t i = 0; i < 20; ++i) {
@@ -214,7 +215,7 @@ TEST(Cmaes, TwoSamplesMoveTheMeanToTheBetterOne) {
     EXPECT_EQ(cmaes.state().params.weights, std::vector<double>{1.0});
     EXPECT_EQ(cmaes.state().params.mu_eff, 1.0);
     cmaes.ask();
-    const std::vector<double> better = cmaes.state().candidates[1];
+    const std::vector<double> better = cmaes.candidates()[1];
     ASSERT_TRUE(cmaes.tell(std::vector<Fitness>{{2, 0}, {1, 0}}));
     EXPECT_EQ(cmaes.state().mean, better) << "m + σ·y of the better sample, which lay in the box";
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The saved state of CMA-ES: its 42 fields in order (the strategy parameters and the
+// eigen decomposition stored, never recomputed), and the checks that make a decoded
+// state one the strategy can sample and update (the ranges its constructor admits,
+// vectors of n values, matrices of n × n, λ draws, steps and members, histories within
+// their bounds, pending positions below λ).
+
+#include <string_view>
+
+#include "algorithm/cmaes.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+template <>
+struct Codec<algorithm::cmaes::Cmaes> {
+    using A = algorithm::cmaes::Cmaes;
+    static constexpr std::string_view name = names::cmaes;
+    static void encode(PayloadWriter& out, const A& cmaes);
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A& cmaes);
+};
+
+}  // namespace quorlane::checkpoint

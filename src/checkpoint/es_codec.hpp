@@ -1,0 +1,25 @@
+#pragma once
+// The saved state of the self-adaptive evolution strategy: its 22 fields in order,
+// and the checks that make a decoded state one the strategy can run (the ranges its
+// constructor admits, μ parents and λ children each with a step list of the
+// configured form, genomes of the run's length, the pending positions inside the list
+// the last ask handed out).
+
+#include <string_view>
+
+#include "algorithm/es.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+template <>
+struct Codec<algorithm::es::Es> {
+    using A = algorithm::es::Es;
+    static constexpr std::string_view name = names::es;
+    static void encode(PayloadWriter& out, const A& es);
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A& es);
+};
+
+}  // namespace quorlane::checkpoint

@@ -1,0 +1,25 @@
+#pragma once
+// The saved state of the natural-gradient evolution strategy (OpenES): its 22 fields
+// in order, with the optimiser and its moments, and the checks that make a decoded
+// state one the strategy can step (the ranges its constructor admits, P/2 noise
+// vectors and P members (one more with the mean) of the genome's length, the
+// optimiser's moments, pending positions inside the population).
+
+#include <string_view>
+
+#include "algorithm/open_es.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+template <>
+struct Codec<algorithm::open_es::OpenEs> {
+    using A = algorithm::open_es::OpenEs;
+    static constexpr std::string_view name = names::open_es;
+    static void encode(PayloadWriter& out, const A& open_es);
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A& open_es);
+};
+
+}  // namespace quorlane::checkpoint
