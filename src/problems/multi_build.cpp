@@ -13,6 +13,7 @@
 #include "internal_failure.hpp"
 #include "multi/problems/cdtlz.hpp"
 #include "multi/problems/classic.hpp"
+#include "multi/problems/ctp.hpp"
 #include "multi/problems/dcdtlz.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/dtlz_constrained.hpp"
@@ -316,7 +317,15 @@ bool MultiConfig::available() const {
         case MultiCode::dc2_dtlz1:
         case MultiCode::dc2_dtlz3:
         case MultiCode::dc3_dtlz1:
-        case MultiCode::dc3_dtlz3: return true;
+        case MultiCode::dc3_dtlz3:
+        case MultiCode::ctp1:
+        case MultiCode::ctp2:
+        case MultiCode::ctp3:
+        case MultiCode::ctp4:
+        case MultiCode::ctp5:
+        case MultiCode::ctp6:
+        case MultiCode::ctp7:
+        case MultiCode::ctp8: return true;
         default: return false;
     }
 }
@@ -388,6 +397,14 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         case MultiCode::tnk: return boxed<M>(mp::Tnk());
         case MultiCode::osy: return boxed<M>(mp::Osy());
         case MultiCode::constr: return boxed<M>(mp::Constr());
+        case MultiCode::ctp1: return boxed<M>(mp::Ctp1());
+        case MultiCode::ctp2: return boxed<M>(mp::Ctp2());
+        case MultiCode::ctp3: return boxed<M>(mp::Ctp3());
+        case MultiCode::ctp4: return boxed<M>(mp::Ctp4());
+        case MultiCode::ctp5: return boxed<M>(mp::Ctp5());
+        case MultiCode::ctp6: return boxed<M>(mp::Ctp6());
+        case MultiCode::ctp7: return boxed<M>(mp::Ctp7());
+        case MultiCode::ctp8: return boxed<M>(mp::Ctp8());
         case MultiCode::c1_dtlz1: return boxed<M>(mp::cdtlz::C1Dtlz1<M>::create(scalable_variables()));
         case MultiCode::c1_dtlz3: return radius_problem<M, mp::cdtlz::C1Dtlz3<M>>(code, data);
         case MultiCode::c2_dtlz2: return radius_problem<M, mp::cdtlz::C2Dtlz2<M>>(code, data);
