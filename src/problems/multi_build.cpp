@@ -18,6 +18,7 @@
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/dtlz_constrained.hpp"
 #include "multi/problems/dtlz_variants.hpp"
+#include "multi/problems/mw.hpp"
 #include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
 #include "problems/description.hpp"
@@ -325,7 +326,18 @@ bool MultiConfig::available() const {
         case MultiCode::ctp5:
         case MultiCode::ctp6:
         case MultiCode::ctp7:
-        case MultiCode::ctp8: return true;
+        case MultiCode::ctp8:
+        case MultiCode::mw1:
+        case MultiCode::mw2:
+        case MultiCode::mw3:
+        case MultiCode::mw5:
+        case MultiCode::mw6:
+        case MultiCode::mw7:
+        case MultiCode::mw9:
+        case MultiCode::mw10:
+        case MultiCode::mw11:
+        case MultiCode::mw12:
+        case MultiCode::mw13: return true;
         default: return false;
     }
 }
@@ -405,6 +417,17 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         case MultiCode::ctp6: return boxed<M>(mp::Ctp6());
         case MultiCode::ctp7: return boxed<M>(mp::Ctp7());
         case MultiCode::ctp8: return boxed<M>(mp::Ctp8());
+        case MultiCode::mw1: return boxed<M>(mp::Mw1::create(fixed_variables()));
+        case MultiCode::mw2: return boxed<M>(mp::Mw2::create(fixed_variables()));
+        case MultiCode::mw3: return boxed<M>(mp::Mw3::create(fixed_variables()));
+        case MultiCode::mw5: return boxed<M>(mp::Mw5::create(fixed_variables()));
+        case MultiCode::mw6: return boxed<M>(mp::Mw6::create(fixed_variables()));
+        case MultiCode::mw7: return boxed<M>(mp::Mw7::create(fixed_variables()));
+        case MultiCode::mw9: return boxed<M>(mp::Mw9::create(fixed_variables()));
+        case MultiCode::mw10: return boxed<M>(mp::Mw10::create(fixed_variables()));
+        case MultiCode::mw11: return boxed<M>(mp::Mw11::create(fixed_variables()));
+        case MultiCode::mw12: return boxed<M>(mp::Mw12::create(fixed_variables()));
+        case MultiCode::mw13: return boxed<M>(mp::Mw13::create(fixed_variables()));
         case MultiCode::c1_dtlz1: return boxed<M>(mp::cdtlz::C1Dtlz1<M>::create(scalable_variables()));
         case MultiCode::c1_dtlz3: return radius_problem<M, mp::cdtlz::C1Dtlz3<M>>(code, data);
         case MultiCode::c2_dtlz2: return radius_problem<M, mp::cdtlz::C2Dtlz2<M>>(code, data);
