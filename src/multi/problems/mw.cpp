@@ -402,6 +402,24 @@ std::uint64_t check_variables(std::string_view name, std::uint64_t n) {
     return n;
 }
 
+std::vector<double> constraints_at(int member, double f1, double f2) {
+    const auto listed = [](const Values& c) { return std::vector<double>(c.v.begin(), c.v.begin() + static_cast<std::ptrdiff_t>(c.n)); };
+    switch (member) {
+        case 1: return listed(problems::constraints_at<1>(f1, f2));
+        case 2: return listed(problems::constraints_at<2>(f1, f2));
+        case 3: return listed(problems::constraints_at<3>(f1, f2));
+        case 5: return listed(problems::constraints_at<5>(f1, f2));
+        case 6: return listed(problems::constraints_at<6>(f1, f2));
+        case 7: return listed(problems::constraints_at<7>(f1, f2));
+        case 9: return listed(problems::constraints_at<9>(f1, f2));
+        case 10: return listed(problems::constraints_at<10>(f1, f2));
+        case 11: return listed(problems::constraints_at<11>(f1, f2));
+        case 12: return listed(problems::constraints_at<12>(f1, f2));
+        case 13: return listed(problems::constraints_at<13>(f1, f2));
+        default: internal_failure("an MW member of two objectives");
+    }
+}
+
 const std::vector<Point2>& front_table(int member) {
     switch (member) {
         case 1: return table_of<1>();

@@ -31,6 +31,9 @@ double g3(std::span<const double> x, std::size_t m);
 double integer_power(double x, std::uint32_t k);
 // n when above 2; otherwise InternalFailure "{name} needs more variables than objectives".
 std::uint64_t check_variables(std::string_view name, std::uint64_t n);
+// A two-objective member's constraint values at the objective point (f1, f2), as its
+// `constraints` gives them for a genome with these objectives.
+std::vector<double> constraints_at(int member, double f1, double f2);
 // The front table of a two-objective member (1, 2, 3, 5, 6, 7, 9 to 13), built once per
 // process: sorted by f1, f2 strictly falling, never empty.
 const std::vector<Point2>& front_table(int member);
