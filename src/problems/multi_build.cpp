@@ -337,7 +337,10 @@ bool MultiConfig::available() const {
         case MultiCode::mw10:
         case MultiCode::mw11:
         case MultiCode::mw12:
-        case MultiCode::mw13: return true;
+        case MultiCode::mw13:
+        case MultiCode::mw4:
+        case MultiCode::mw8:
+        case MultiCode::mw14: return true;
         default: return false;
     }
 }
@@ -428,6 +431,9 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         case MultiCode::mw11: return boxed<M>(mp::Mw11::create(fixed_variables()));
         case MultiCode::mw12: return boxed<M>(mp::Mw12::create(fixed_variables()));
         case MultiCode::mw13: return boxed<M>(mp::Mw13::create(fixed_variables()));
+        case MultiCode::mw4: return boxed<M>(mp::Mw4<M>::create(scalable_variables()));
+        case MultiCode::mw8: return boxed<M>(mp::Mw8<M>::create(scalable_variables()));
+        case MultiCode::mw14: return boxed<M>(mp::Mw14<M>::create(scalable_variables()));
         case MultiCode::c1_dtlz1: return boxed<M>(mp::cdtlz::C1Dtlz1<M>::create(scalable_variables()));
         case MultiCode::c1_dtlz3: return radius_problem<M, mp::cdtlz::C1Dtlz3<M>>(code, data);
         case MultiCode::c2_dtlz2: return radius_problem<M, mp::cdtlz::C2Dtlz2<M>>(code, data);

@@ -57,6 +57,31 @@ def test_two_objective_mw_agree_with_pymoo(k):
     assert np.array_equal(violations, np.clip(values, 0, None).sum(axis=1))
 
 
+@pytest.mark.parametrize("m", [2, 3, 4, 5, 6])
+@pytest.mark.parametrize("k", [4, 8, 14])
+def test_scalable_mw_agree_with_pymoo(k, m):
+    n = m + 12
+    peer = pymoo_problems.get_problem(f"mw{k}", n_var=n, n_obj=m)
+    x = genomes(peer, zlib.crc32(f"mw{k}".encode()) + m)
+    # Half of the genomes near g = 1, where the constraint decides.
+    if k == 14:
+        # g3 = 1: each distance gene 1 - (its predecessor - 1/2)^2.
+        for i in range(m - 1, n):
+            x[:150, i] = 1 - (x[:150, i - 1] - 0.5) ** 2 + (x[:150, i] - 0.5) * 1e-3
+    else:
+        near = (0.5 + np.arange(m - 1, n) / (2 * n)) ** (1 / (n - m)) if k == 4 else np.arange(m - 1, n) / n
+        x[:150, m - 1:] = np.clip(near + (x[:150, m - 1:] - 0.5) * 1e-3, 0, 1)
+    problem = description(f"mw{k}", objectives=m)
+    f, g = peer.evaluate(x, return_values_of=["F", "G"])
+    objectives, violations, values = ours(problem, x)
+    relative_close(objectives, f)
+    relative_close(values, g.reshape(len(x), -1))
+    assert np.array_equal(violations, np.clip(values, 0, None).sum(axis=1))
+    assert (values > 0).any() and (values <= 0).any()
+    info = _quorlane.problem_info(problem)
+    assert info["name"] == f"MW{k}" and len(info["bounds"]) == n and info["constraints"] == 1
+
+
 @pytest.mark.parametrize("k", range(1, 9))
 def test_ctp_agree_with_pymoo(k):
     peer = pymoo_problems.get_problem(f"ctp{k}")
@@ -88,6 +113,9 @@ def test_names():
     listed = [name for name in names if name in CTP + MW2]
     assert listed == CTP + MW2
     assert names.index("CONSTR") < names.index("CTP1")
+    for m in range(2, 7):
+        names = _quorlane.multi_problem_names(m)
+        assert [name for name in names if name in ("MW4", "MW8", "MW14")] == ["MW4", "MW8", "MW14"]
 
 
 @pytest.mark.parametrize("tag, genes, constraints, ideal, nadir", [

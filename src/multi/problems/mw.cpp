@@ -397,8 +397,8 @@ double g3(std::span<const double> x, std::size_t m) {
     return sum + 1.0;
 }
 
-std::uint64_t check_variables(std::string_view name, std::uint64_t n) {
-    if (n <= 2) internal_failure(fmt::format("{} needs more variables than objectives", name));
+std::uint64_t check_variables(std::string_view name, std::uint64_t n, std::uint64_t objectives) {
+    if (n <= objectives) internal_failure(fmt::format("{} needs more variables than objectives", name));
     return n;
 }
 

@@ -29,8 +29,9 @@ double g2(std::span<const double> x, std::size_t m);
 double g3(std::span<const double> x, std::size_t m);
 // x^k by square-and-multiply.
 double integer_power(double x, std::uint32_t k);
-// n when above 2; otherwise InternalFailure "{name} needs more variables than objectives".
-std::uint64_t check_variables(std::string_view name, std::uint64_t n);
+// n when above the objective count; otherwise InternalFailure "{name} needs more
+// variables than objectives".
+std::uint64_t check_variables(std::string_view name, std::uint64_t n, std::uint64_t objectives = 2);
 // A two-objective member's constraint values at the objective point (f1, f2), as its
 // `constraints` gives them for a genome with these objectives.
 std::vector<double> constraints_at(int member, double f1, double f2);
@@ -80,5 +81,40 @@ QUORLANE_MW_MEMBER(11)
 QUORLANE_MW_MEMBER(12)
 QUORLANE_MW_MEMBER(13)
 #undef QUORLANE_MW_MEMBER
+
+// The scalable members for K = 2 to 6 objectives: MW4's linear front, MW8's sphere cut
+// into bands, MW14's disconnected front over a grid of the first K - 1 objectives. One
+// constraint each; nothing cached, every front sample is built on request.
+#define QUORLANE_MW_SCALABLE(Type)                                                          \
+    template <std::size_t K>                                                                \
+    class Type final : public RealProblem<K> {                                              \
+    public:                                                                                 \
+        /* More than K variables, or InternalFailure. */                                    \
+        static Type create(std::uint64_t variables);                                        \
+        std::uint64_t variables() const { return variables_; }                              \
+        std::string_view name() const override;                                             \
+        Real bounds() const override;                                                       \
+        MultiFitness<K> evaluate(std::span<const double> x) const override;                 \
+        std::string_view reference() const override;                                        \
+        std::optional<std::string_view> reference_url() const override;                     \
+        std::uint64_t constraint_count() const override { return 1; }                       \
+        ConstraintValues constraints(std::span<const double> x) const override;             \
+        std::optional<std::vector<Point<K>>> optimal_front(std::uint64_t points) const override; \
+        std::optional<Point<K>> ideal_point() const override;                               \
+        std::optional<Point<K>> nadir_point() const override;                               \
+                                                                                            \
+    private:                                                                                \
+        explicit Type(std::uint64_t variables) : variables_(variables) {}                   \
+        std::uint64_t variables_;                                                           \
+    };                                                                                      \
+    extern template class Type<2>;                                                          \
+    extern template class Type<3>;                                                          \
+    extern template class Type<4>;                                                          \
+    extern template class Type<5>;                                                          \
+    extern template class Type<6>;
+QUORLANE_MW_SCALABLE(Mw4)
+QUORLANE_MW_SCALABLE(Mw8)
+QUORLANE_MW_SCALABLE(Mw14)
+#undef QUORLANE_MW_SCALABLE
 
 }  // namespace quorlane::multi::problems
