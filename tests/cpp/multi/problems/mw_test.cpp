@@ -17,8 +17,7 @@ namespace {
 
 using namespace test_support;
 
-// x_i = i / n for i >= 1: every term of g1, g2 and g3 is 0 there only for g2 (and for
-// g1 with k = 0 it is not); MW2 and MW10 use it.
+// x_i = i / n for i >= 1, where every term of g2 is 0 (MW2, MW10).
 std::vector<double> on_front(double x0, std::size_t n) {
     std::vector<double> x(n);
     x[0] = x0;
@@ -43,6 +42,9 @@ TEST(Mw, WorkedValues) {
     const Worked cases[] = {
         {"MW2 on its front", [] { return std::make_unique<Mw2>(Mw2::create(5)); }, on_front(0.3, 5), {0.3, 0.7},
          {-mw2_h}, 0.0, 0.0},
+        // f1 = f2 = 1/2: the sine's argument and (1 - f1) - f2 are exact zeros, h = 0.
+        {"MW2 at h = 0", [] { return std::make_unique<Mw2>(Mw2::create(5)); }, on_front(0.5, 5), {0.5, 0.5}, {-0.0},
+         0.0, 0.0},
         {"MW10", [] { return std::make_unique<Mw10>(Mw10::create(3)); }, {0.5, 1.0 / 3, 2.0 / 3}, {0.125, 0.984375},
          {-0.848876953125, 0.753662109375, 0.0}, 0.753662109375, 0.0},
         {"MW11 at (1, 1)", [] { return std::make_unique<Mw11>(Mw11::create(3)); }, {1, 0.75, 0.9375}, {1, 1},
