@@ -33,8 +33,8 @@ std::unique_ptr<RealProblem<2>> make(int member) {
     }
 }
 
-TEST(CtpFronts, SharedTablesAndFronts) {
-    // First in this file, so that eight threads at once ask for each front before it
+void SharedTablesAndFronts() {
+    // Eight threads at once ask for each front before it
     // exists: all get the one front, and samples repeat bit for bit.
     for (int member = 2; member <= 8; ++member) {
         std::vector<const std::vector<Point2>*> seen(8);
@@ -64,7 +64,7 @@ std::size_t pieces(const std::vector<Point2>& dense) {
     return count;
 }
 
-TEST(CtpFronts, DenseFronts) {
+void DenseFronts() {
     struct Shape {
         int member;
         Point2 first, last;
@@ -121,7 +121,7 @@ void expect_feasible(int member, const Point2& point) {
     }
 }
 
-TEST(CtpFronts, SampleIdentities) {
+void SampleIdentities() {
     for (int member = 1; member <= 8; ++member) {
         SCOPED_TRACE(member);
         const auto p = make(member);
@@ -148,6 +148,23 @@ TEST(CtpFronts, SampleIdentities) {
             ASSERT_LT(dense[i - 1][0], dense[i][0]);
             ASSERT_GT(dense[i - 1][1], dense[i][1]);
         }
+    }
+}
+
+// One test, so that the tables are built once per run of it (ctest starts a process per
+// test); the threads ask first, before any table exists.
+TEST(CtpFronts, TablesSamplesAndIdentities) {
+    {
+        SCOPED_TRACE("SharedTablesAndFronts");
+        SharedTablesAndFronts();
+    }
+    {
+        SCOPED_TRACE("DenseFronts");
+        DenseFronts();
+    }
+    {
+        SCOPED_TRACE("SampleIdentities");
+        SampleIdentities();
     }
 }
 

@@ -36,8 +36,8 @@ std::unique_ptr<RealProblem<2>> make(int member) {
     }
 }
 
-// First in this file, so that eight threads ask for each table before it exists.
-TEST(MwFronts, OneTablePerMemberAcrossThreads) {
+// Eight threads ask for each table before it exists: one table, the same samples.
+void OneTablePerMemberAcrossThreads() {
     for (int member : members) {
         std::vector<const std::vector<Point2>*> seen(8);
         std::vector<std::vector<Point2>> samples(8);
@@ -66,7 +66,7 @@ std::size_t pieces(const std::vector<Point2>& table) {
     return count;
 }
 
-TEST(MwFronts, TableEndsIdealAndNadir) {
+void TableEndsIdealAndNadir() {
     struct Ends {
         int member;
         Point2 first, last, ideal, nadir;
@@ -108,7 +108,7 @@ TEST(MwFronts, TableEndsIdealAndNadir) {
     EXPECT_EQ(pieces(mw6), 12u);
 }
 
-TEST(MwFronts, SampleIdentities) {
+void SampleIdentities() {
     for (int member : members) {
         SCOPED_TRACE(member);
         const auto p = make(member);
@@ -135,7 +135,7 @@ TEST(MwFronts, SampleIdentities) {
     }
 }
 
-TEST(MwFronts, ObjectivePointConstraintsAreTheGenomes) {
+void ObjectivePointConstraintsAreTheGenomes() {
     // On the unconstrained front (g = 1) a genome's constraints are those of its point.
     const std::vector<double> x = {0.3, 1.0 / 3, 2.0 / 3};  // g2 = 1
     for (int member : {2, 6, 10, 13}) {
@@ -146,6 +146,27 @@ TEST(MwFronts, ObjectivePointConstraintsAreTheGenomes) {
         if (member == 13) p = std::make_unique<Mw13>(Mw13::create(3));
         const auto f = eval(*p, x);
         EXPECT_EQ(p->constraints(x).inequalities, mw::constraints_at(member, f.values[0], f.values[1])) << member;
+    }
+}
+
+// One test, so that the tables are built once per run of it (ctest starts a process per
+// test); the threads ask first, before any table exists.
+TEST(MwFronts, TablesSamplesAndIdentities) {
+    {
+        SCOPED_TRACE("OneTablePerMemberAcrossThreads");
+        OneTablePerMemberAcrossThreads();
+    }
+    {
+        SCOPED_TRACE("TableEndsIdealAndNadir");
+        TableEndsIdealAndNadir();
+    }
+    {
+        SCOPED_TRACE("SampleIdentities");
+        SampleIdentities();
+    }
+    {
+        SCOPED_TRACE("ObjectivePointConstraintsAreTheGenomes");
+        ObjectivePointConstraintsAreTheGenomes();
     }
 }
 
