@@ -144,7 +144,9 @@ struct LazyFront {
     std::vector<Point2> points;
 };
 
-double max_of_three(double a, double b, double c) { return std::fmax(std::fmax(a, b), c); }
+// Left to right; a NaN operand is passed over.
+double max_ignoring_nan(double a, double b) { return std::fmax(a, b); }
+double max_of_three(double a, double b, double c) { return max_ignoring_nan(max_ignoring_nan(a, b), c); }
 
 // CTP1's front, f2 as a function of f1.
 double ctp1_front_f2(double f1) {

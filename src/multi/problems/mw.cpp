@@ -52,6 +52,9 @@ double eighth(double s) {
 
 double sq(double v) { return v * v; }
 
+// The smaller value; a NaN operand is passed over (NaN only when both are).
+double min_ignoring_nan(double a, double b) { return std::fmin(a, b); }
+
 // sqrt(max(v, 0)) with a NaN difference giving 0.
 double root_of_positive(double v) { return std::sqrt(v > 0.0 ? v : 0.0); }
 
@@ -117,7 +120,7 @@ Values mw9_factors(double f1, double f2) {
     return values({((-0.64 * f1) * f1 + 1.0) - f2, ((-0.36 * f1) * f1 + 1.0) - f2,
                    (1.8225000000000002 - sq(f1 + 0.35)) - f2, (1.3224999999999998 - sq(f1 + 0.15)) - f2});
 }
-Values mw9_constraints(const Values& t) { return values({std::fmin(t[0] * t[1], t[2] * t[3])}); }
+Values mw9_constraints(const Values& t) { return values({min_ignoring_nan(t[0] * t[1], t[2] * t[3])}); }
 
 Values mw10_factors(double f1, double f2) {
     const double q = f1 * f1;
