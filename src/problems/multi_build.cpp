@@ -13,10 +13,12 @@
 #include "internal_failure.hpp"
 #include "multi/problems/cdtlz.hpp"
 #include "multi/problems/classic.hpp"
+#include "multi/problems/ctp.hpp"
 #include "multi/problems/dcdtlz.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/dtlz_constrained.hpp"
 #include "multi/problems/dtlz_variants.hpp"
+#include "multi/problems/mw.hpp"
 #include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
 #include "problems/description.hpp"
@@ -316,7 +318,29 @@ bool MultiConfig::available() const {
         case MultiCode::dc2_dtlz1:
         case MultiCode::dc2_dtlz3:
         case MultiCode::dc3_dtlz1:
-        case MultiCode::dc3_dtlz3: return true;
+        case MultiCode::dc3_dtlz3:
+        case MultiCode::ctp1:
+        case MultiCode::ctp2:
+        case MultiCode::ctp3:
+        case MultiCode::ctp4:
+        case MultiCode::ctp5:
+        case MultiCode::ctp6:
+        case MultiCode::ctp7:
+        case MultiCode::ctp8:
+        case MultiCode::mw1:
+        case MultiCode::mw2:
+        case MultiCode::mw3:
+        case MultiCode::mw5:
+        case MultiCode::mw6:
+        case MultiCode::mw7:
+        case MultiCode::mw9:
+        case MultiCode::mw10:
+        case MultiCode::mw11:
+        case MultiCode::mw12:
+        case MultiCode::mw13:
+        case MultiCode::mw4:
+        case MultiCode::mw8:
+        case MultiCode::mw14: return true;
         default: return false;
     }
 }
@@ -388,6 +412,28 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         case MultiCode::tnk: return boxed<M>(mp::Tnk());
         case MultiCode::osy: return boxed<M>(mp::Osy());
         case MultiCode::constr: return boxed<M>(mp::Constr());
+        case MultiCode::ctp1: return boxed<M>(mp::Ctp1());
+        case MultiCode::ctp2: return boxed<M>(mp::Ctp2());
+        case MultiCode::ctp3: return boxed<M>(mp::Ctp3());
+        case MultiCode::ctp4: return boxed<M>(mp::Ctp4());
+        case MultiCode::ctp5: return boxed<M>(mp::Ctp5());
+        case MultiCode::ctp6: return boxed<M>(mp::Ctp6());
+        case MultiCode::ctp7: return boxed<M>(mp::Ctp7());
+        case MultiCode::ctp8: return boxed<M>(mp::Ctp8());
+        case MultiCode::mw1: return boxed<M>(mp::Mw1::create(fixed_variables()));
+        case MultiCode::mw2: return boxed<M>(mp::Mw2::create(fixed_variables()));
+        case MultiCode::mw3: return boxed<M>(mp::Mw3::create(fixed_variables()));
+        case MultiCode::mw5: return boxed<M>(mp::Mw5::create(fixed_variables()));
+        case MultiCode::mw6: return boxed<M>(mp::Mw6::create(fixed_variables()));
+        case MultiCode::mw7: return boxed<M>(mp::Mw7::create(fixed_variables()));
+        case MultiCode::mw9: return boxed<M>(mp::Mw9::create(fixed_variables()));
+        case MultiCode::mw10: return boxed<M>(mp::Mw10::create(fixed_variables()));
+        case MultiCode::mw11: return boxed<M>(mp::Mw11::create(fixed_variables()));
+        case MultiCode::mw12: return boxed<M>(mp::Mw12::create(fixed_variables()));
+        case MultiCode::mw13: return boxed<M>(mp::Mw13::create(fixed_variables()));
+        case MultiCode::mw4: return boxed<M>(mp::Mw4<M>::create(scalable_variables()));
+        case MultiCode::mw8: return boxed<M>(mp::Mw8<M>::create(scalable_variables()));
+        case MultiCode::mw14: return boxed<M>(mp::Mw14<M>::create(scalable_variables()));
         case MultiCode::c1_dtlz1: return boxed<M>(mp::cdtlz::C1Dtlz1<M>::create(scalable_variables()));
         case MultiCode::c1_dtlz3: return radius_problem<M, mp::cdtlz::C1Dtlz3<M>>(code, data);
         case MultiCode::c2_dtlz2: return radius_problem<M, mp::cdtlz::C2Dtlz2<M>>(code, data);
