@@ -1,8 +1,9 @@
 #pragma once
-// Tree crossovers (layer 4, part of the GP representation): subtree crossover, which swaps
-// a random subtree of each parent (Koza, "Genetic Programming", 1992), with a set chance
-// of taking a function node rather than a leaf, and one-point crossover, which swaps at a
-// point of the two trees' common region (Poli and Langdon, "Schema theory for genetic
+// Tree crossovers, given a set and the representation's limits (the overloads taking a
+// representation read both from it): subtree crossover, which swaps a random subtree of
+// each parent (Koza, "Genetic Programming", 1992), with a set chance of taking a function
+// node rather than a leaf, and one-point crossover, which swaps at a point of the two
+// trees' common region (Poli and Langdon, "Schema theory for genetic
 // programming with one-point crossover and point mutation", 1998). Both change the two
 // trees in place or leave both as they were, and the results always keep the types, the
 // depth limit and the size limit of the representation.
@@ -10,7 +11,11 @@
 #include <cstdint>
 #include <variant>
 
-#include "gp/representation.hpp"
+#include "gp/primitives.hpp"
+
+namespace quorlane {
+class StreamRng;
+}
 
 namespace quorlane::gp {
 
@@ -19,8 +24,8 @@ struct SubtreeCrossover {
 
     static void crossover(double internal_rate, const Tables& set, std::uint64_t max_depth, std::uint64_t max_size,
                           Tree& a, Tree& b, StreamRng& rng);
-    template <class Op>
-    static void crossover(double internal_rate, const representation::Gp<Op>& gp, Tree& a, Tree& b, StreamRng& rng) {
+    template <class Gp>
+    static void crossover(double internal_rate, const Gp& gp, Tree& a, Tree& b, StreamRng& rng) {
         crossover(internal_rate, gp.primitives(), gp.max_depth(), gp.max_size(), a, b, rng);
     }
     friend bool operator==(const SubtreeCrossover&, const SubtreeCrossover&) = default;
@@ -28,8 +33,8 @@ struct SubtreeCrossover {
 
 struct OnePointCrossover {
     static void crossover(const Tables& set, std::uint64_t max_size, Tree& a, Tree& b, StreamRng& rng);
-    template <class Op>
-    static void crossover(const representation::Gp<Op>& gp, Tree& a, Tree& b, StreamRng& rng) {
+    template <class Gp>
+    static void crossover(const Gp& gp, Tree& a, Tree& b, StreamRng& rng) {
         crossover(gp.primitives(), gp.max_size(), a, b, rng);
     }
     friend bool operator==(const OnePointCrossover&, const OnePointCrossover&) = default;
@@ -42,8 +47,8 @@ struct NoCrossover {
 struct TreeCrossover : std::variant<SubtreeCrossover, OnePointCrossover, NoCrossover> {
     using variant::variant;
 
-    template <class Op>
-    void crossover(const representation::Gp<Op>& gp, Tree& a, Tree& b, StreamRng& rng) const {
+    template <class Gp>
+    void crossover(const Gp& gp, Tree& a, Tree& b, StreamRng& rng) const {
         if (const auto* s = std::get_if<SubtreeCrossover>(this))
             SubtreeCrossover::crossover(s->internal_rate, gp, a, b, rng);
         else if (std::holds_alternative<OnePointCrossover>(*this))

@@ -1,17 +1,23 @@
 #pragma once
-// Tree mutations (layer 4, part of the GP representation): subtree replacement, point
-// mutation among same-signature primitives and constants, hoisting a subtree to the root
+// Tree mutations, given a set and the representation's limits (the overloads taking a
+// representation read both from it): subtree replacement, point mutation among
+// same-signature primitives and constants, hoisting a subtree to the root
 // (Kinnear, "Fitness landscapes and difficulty in genetic programming", 1994), shrinking a
 // subtree to a leaf, and Gaussian perturbation of ephemeral constants; and a weighted list
 // that tries them in random order until one changes the tree. Every mutation keeps the
 // tree a genome of its representation and reports whether it went ahead.
 
 #include <cstdint>
+#include <optional>
 #include <variant>
 #include <vector>
 
-#include "gp/representation.hpp"
+#include "gp/primitives.hpp"
 #include "operator/rate.hpp"
+
+namespace quorlane {
+class StreamRng;
+}
 
 namespace quorlane::gp {
 
@@ -49,8 +55,8 @@ struct GpMutation : std::variant<SubtreeMutation, PointMutation, HoistMutation, 
     using variant::variant;
 
     static bool mutate(const GpMutation& mutation, Tree& tree, const Limits& limits, StreamRng& rng);
-    template <class Op>
-    static bool mutate(const GpMutation& mutation, Tree& tree, const representation::Gp<Op>& gp, StreamRng& rng) {
+    template <class Gp>
+    static bool mutate(const GpMutation& mutation, Tree& tree, const Gp& gp, StreamRng& rng) {
         return mutate(mutation, tree, Limits{gp.primitives(), gp.max_depth(), gp.max_size()}, rng);
     }
 };
@@ -64,8 +70,8 @@ struct TreeMutate : std::variant<GpMutation, Mutations> {
     using variant::variant;
 
     static bool mutate(const TreeMutate& mutate, Tree& tree, const Limits& limits, StreamRng& rng);
-    template <class Op>
-    static bool mutate(const TreeMutate& m, Tree& tree, const representation::Gp<Op>& gp, StreamRng& rng) {
+    template <class Gp>
+    static bool mutate(const TreeMutate& m, Tree& tree, const Gp& gp, StreamRng& rng) {
         return mutate(m, tree, Limits{gp.primitives(), gp.max_depth(), gp.max_size()}, rng);
     }
 };

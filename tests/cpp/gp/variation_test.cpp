@@ -9,6 +9,7 @@
 
 #include "gp/crossover.hpp"
 #include "gp/mutation.hpp"
+#include "gp/representation.hpp"
 #include "gp/sets.hpp"
 #include "rng/stream_rng.hpp"
 

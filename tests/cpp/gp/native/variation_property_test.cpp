@@ -10,6 +10,7 @@
 
 #include "gp/crossover.hpp"
 #include "gp/mutation.hpp"
+#include "gp/representation.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::gp {
