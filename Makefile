@@ -99,9 +99,10 @@ bench-module: deps
 	  -DQUORLANE_MODULE=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
 	$(VENV)/bin/cmake --build $(BENCH_MODULE) -j $(JOBS)
 
-bench: bench-venv bench-module
+bench: bench-venv bench-module bench-build
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 \
 	  PYTHONPATH=$(abspath $(BENCH_MODULE))/python $(VENV_BENCH)/bin/python bench/run_all.py $(BENCH_ARGS)
+	build/bench/bench/bench_gp_evaluation
 
 # Fuzzing the JSON reader with libFuzzer (clang with its runtime: apt-get install clang-19
 # libclang-rt-19-dev, or another version). Not part of `make test` or CI.

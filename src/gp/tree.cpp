@@ -58,6 +58,44 @@ std::size_t Tree::subtree_end(const Tables& set, std::span<const Node> nodes, st
     internal_failure(not_a_tree);
 }
 
+std::vector<NodeShape> Tree::shapes(const Tables& set, std::span<const Node> nodes) {
+    std::vector<NodeShape> out(nodes.size());
+    std::vector<std::uint32_t> pending{0};
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        QUORLANE_ENSURE(!pending.empty(), not_a_tree);
+        const std::size_t k = arity_of(set, nodes[i]);
+        auto& shape = out[i];
+        shape.depth = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), k, shape.depth + 1);
+        shape.internal = k > 0;
+        if (const auto* p = std::get_if<PrimitiveNode>(&nodes[i]))
+            shape.ty = set.returns(p->index);
+        else
+            shape.ty = std::get<ConstantNode>(nodes[i]).ty;
+    }
+    QUORLANE_ENSURE(pending.empty() || nodes.empty(), not_a_tree);
+    // Completed subtrees as (height, size), the first child on top.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> done;
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const std::size_t k = arity_of(set, nodes[i]);
+        QUORLANE_ENSURE(done.size() >= k, not_a_tree);
+        std::uint32_t height = 0;
+        std::uint32_t size = 1;
+        for (std::size_t c = 0; c < k; ++c) {
+            const auto [h, s] = done.back();
+            done.pop_back();
+            height = h + 1 > height ? h + 1 : height;
+            size += s;
+        }
+        out[i].height = height;
+        out[i].size = size;
+        done.emplace_back(height, size);
+    }
+    QUORLANE_ENSURE(done.size() <= 1, not_a_tree);
+    return out;
+}
+
 std::string constant_text(double value) { return float_debug(value); }
 
 std::string display(const Tables& set, std::span<const Node> nodes) {

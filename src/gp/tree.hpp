@@ -44,6 +44,16 @@ struct Node : std::variant<PrimitiveNode, ConstantNode> {
     static Node constant(Type ty, double value) { return ConstantNode{ty, value}; }
 };
 
+// What the crossovers need of each node: its depth (the root 0), height (a leaf 0), the
+// size of its subtree, its type and whether it has arguments.
+struct NodeShape {
+    std::uint32_t depth = 0;
+    std::uint32_t height = 0;
+    std::uint32_t size = 1;
+    Type ty{};
+    bool internal = false;
+};
+
 struct Tree {
     std::vector<Node> nodes;
 
@@ -57,6 +67,8 @@ struct Tree {
     static std::size_t node_depth(const Tables& set, std::span<const Node> nodes, std::size_t position);
     // The end of the subtree that starts at `position` (one past its last node).
     static std::size_t subtree_end(const Tables& set, std::span<const Node> nodes, std::size_t position);
+    // One record per node in node order; two linear passes.
+    static std::vector<NodeShape> shapes(const Tables& set, std::span<const Node> nodes);
 };
 
 // The text form: "add(mul(x, x), 0.5)". Never fails: an index the set lacks is "#k".
