@@ -182,6 +182,11 @@ TEST(Mma, RefusalsNameWhatIsMissing) {
         {"constraints without Jacobian", {.constraints = 2, .gradient = true, .jacobian = false}, std::nullopt,
          "invalid setting `fitness`: the fitness function provides 2 constraint values but not their Jacobian, "
          "which MMA needs: supply it with `Constrained::differentiable`"},
+        {"a constraint count that cannot be sized", {.constraints = std::uint64_t{1} << 40, .gradient = true,
+                                                     .jacobian = true},
+         std::nullopt,
+         "invalid setting `fitness`: the fitness function provides 1099511627776 constraints, more than MMA can "
+         "hold"},
         {"missing gradient", {.constraints = 0, .gradient = true}, told(1.0, 0.0, std::nullopt, Vec{}, Vec{}, 2),
          need_gradient.c_str()},
         {"short gradient", {.constraints = 0, .gradient = true}, told(1.0, 0.0, Vec{1.0}, Vec{}, Vec{}, 2),
