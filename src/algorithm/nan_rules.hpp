@@ -23,4 +23,18 @@ inline double at_most_nan_to_ceiling(double x, double ceiling) { return x < ceil
 // x when it is a number, else `fallback`.
 inline double nan_to(double x, double fallback) { return std::isnan(x) ? fallback : x; }
 
+// The smaller of a and b, a NaN operand ignored (NaN only when both are).
+inline double min_ignoring_nan(double a, double b) {
+    if (a != a) return b;
+    if (b != b) return a;
+    return b < a ? b : a;
+}
+
+// The larger of a and b, a NaN operand ignored (NaN only when both are).
+inline double max_ignoring_nan(double a, double b) {
+    if (a != a) return b;
+    if (b != b) return a;
+    return b > a ? b : a;
+}
+
 }  // namespace quorlane::algorithm

@@ -7,6 +7,7 @@ import math
 import pathlib
 import re
 
+import numpy as np
 import pytest
 
 import _quorlane
@@ -98,6 +99,7 @@ ALGORITHM_BASES = {
     "pso": {"type": "pso", "population_size": 8, "seed": 5},
     "open_es": {"type": "open_es", "population_size": 8, "seed": 5},
     "lbfgsb": {"type": "lbfgsb", "seed": 5},
+    "mma": {"type": "mma", "seed": 5},
     "nelder_mead": {"type": "nelder_mead", "seed": 5},
     "first_order": {"type": "first_order", "seed": 5, "step": {"type": "adam", "learning_rate": 0.1}},
     "local_search": {"type": "local_search", "seed": 5, "neighbor": {"type": "gaussian", "sigma": 0.1, "rate": 0.5}},
@@ -450,8 +452,10 @@ def test_values_outside_the_documented_range_are_refused(context, key, values):
     if inside is not None:
         config = range_config(context, key, inside)
         values = [0.0] * len(config["objectives"])
+        # MMA takes only a fitness with a gradient.
+        gradient = {"gradient": lambda x: np.zeros(len(x))} if context == "algorithm.mma" else {}
         result = _quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
-                               lambda x: values[0] if len(values) == 1 else values)
+                               lambda x: values[0] if len(values) == 1 else values, **gradient)
         # A one-point method stops at once on a flat function.
         assert result["generations"] == 1 or result["stop_reason"] == "converged"
     for value in below_or_above:

@@ -449,8 +449,10 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "cmaes on a list kind"},
         {configuration(kPermutation, R"({"type": "bo"})"), Asked::Nothing, "Bo needs a Real or an Integer genome",
          "bo on permutations"},
-        {configuration(kReal, R"({"type": "mma"})"), Asked::Nothing,
-         "the algorithm \"mma\" is not available yet", "a route still to come"},
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "mma"}, "stages": 2})"),
+         Asked::Nothing, "the algorithm \"continuation\" is not available yet", "a route still to come"},
+        {configuration(kReal, R"({"type": "mma", "asymptote_decrease": 0, "move_limit": 0})"), Asked::Nothing,
+         "invalid setting `asymptote_decrease`: must be above 0 and at most 1, got 0", "mma's settings in order"},
         // ga: initial genomes, selection, crossover, mutation, objectives, construction
         {configuration(kBinary, ga(kBadSelect + ", " + kOrder + ", " + kSwap, R"(, "initial_genomes": [])"), kTwo),
          Asked::Nothing, "initial_genomes are the trees of a ql.gp.Gp genome", "initial genomes first"},

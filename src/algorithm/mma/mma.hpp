@@ -1,0 +1,158 @@
+#pragma once
+// MMA: the method of moving asymptotes for one objective on a Real genome with m ≥ 0
+// inequality constraints g_i(x) ≤ 0, one point per generation. Each ask solves the
+// convex separable subproblem at the current point (subproblem.hpp); "mma" takes every
+// solution as the next point, "gcmma" only where the approximations were conservative,
+// raising their curvature and solving again otherwise. A converged point that still
+// violates a constraint gets up to eight restoration points (Gauss-Newton corrections
+// towards the feasible side with a doubling margin).
+//
+// Values and gradients are held in the minimisation sense; the individuals keep the
+// fitness as told. The engine calls set_provides once, then per generation
+// wanted_extras, ask and tell_evaluations.
+//
+// K. Svanberg, "The method of moving asymptotes — a new method for structural
+// optimization", 1987; K. Svanberg, "A class of globally convergent optimization
+// methods based on conservative convex separable approximations", 2002.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "algorithm/mma/subproblem.hpp"
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+
+namespace quorlane::algorithm::mma {
+
+using Genome = Real::Genome;
+using MmaIndividual = Individual<Genome>;
+
+enum class MmaMethod : std::uint8_t { Mma, Gcmma };
+
+struct MmaSettings {
+    MmaMethod method = MmaMethod::Mma;
+    double asymptote_initial = 0.5;
+    double asymptote_decrease = 0.7;
+    double asymptote_increase = 1.2;
+    double move_limit = 0.5;
+    double constraint_cost = 1000.0;
+    double kkt_tolerance = 1e-9;
+    double step_tolerance = 1e-10;
+    bool restoration = true;
+    bool parallel_sums = false;
+    std::optional<std::vector<double>> initial_genome{};
+    std::optional<std::uint64_t> seed{};
+    Real real;
+    bool minimize = true;
+};
+
+enum class MmaPhase : std::uint8_t { Start, Iterating, Restoring, Finished };
+
+struct MmaAsymptotes {
+    std::vector<double> lower, upper, previous, before_previous;
+    std::uint64_t iterates = 0;
+};
+
+class Mma {
+public:
+    using Genome = mma::Genome;
+    using Individual = MmaIndividual;
+
+    static constexpr std::uint32_t restoration_steps = 8;
+    static constexpr std::uint64_t max_inner = 30;
+
+    static Result<Mma> create(MmaSettings settings);
+
+    Status set_provides(const Provides& provides);
+    WantedExtras wanted_extras() const;
+    core::Ask<Individual> ask();
+    Status tell(std::span<const Fitness> values);
+    Status tell_evaluations(const Evaluations& evaluations);
+    Status check_evaluations(const Evaluations& evaluations) const;
+
+    // The engine's convergence: finished with no re-evaluation pending.
+    bool converged() const { return phase_ == MmaPhase::Finished && !reevaluate_; }
+
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return trials_; }
+    std::uint64_t evaluations() const { return tells_; }
+    std::uint64_t last_improvement() const { return best_trial_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return {&current_, 1}; }
+
+    // A stage change of a continuation: the next ask evaluates the current point again;
+    // with `restart` the asymptotes start over from it.
+    void begin_stage(bool restart);
+
+    // Read-outs for tests, the control names and a continuation.
+    MmaPhase phase() const { return phase_; }
+    std::uint32_t restoration_index() const { return restoring_step_; }
+    std::optional<bool> converged_by() const { return converged_; }  // false "kkt", true "step"
+    double kkt_residual() const { return kkt_residual_; }
+    std::uint64_t iterations() const { return iterations_; }
+    std::uint64_t inner_iterations() const { return inner_iterations_; }
+    std::uint64_t trials() const { return trials_; }
+    std::optional<std::uint64_t> constraint_count() const { return constraint_count_; }
+    std::span<const double> multipliers() const { return multipliers_; }
+    std::span<const double> rho() const { return rho_; }
+    std::span<const double> values() const { return values_; }
+    const MmaAsymptotes& asymptotes() const { return asymptotes_; }
+    const Individual& trial() const { return trial_; }
+    bool trial_evaluated() const { return trial_evaluated_; }
+    double move_scale() const { return move_scale_; }
+    std::uint64_t seed() const { return seed_; }
+
+private:
+    explicit Mma(MmaSettings settings, std::uint64_t seed, Genome start);
+
+    bool wants_gradient() const { return !(phase_ == MmaPhase::Restoring && !reevaluate_); }
+    Status check_evaluation(const Evaluation& evaluation, std::optional<std::uint64_t> m) const;
+    Status resize_for_constraints(std::uint64_t m);
+    void store_evaluation(double v, const Evaluation& evaluation);
+    void update_best(const Individual& source);
+    void update_asymptotes();
+    void update_rho();
+    void accept_trial(const Evaluation& evaluation);
+    void shrink_asymptotes();
+    void conservativeness_test(const Evaluation& evaluation);
+    bool restoration_step(std::uint32_t k);
+    void solve_subproblem();
+    std::size_t varying() const;
+
+    Real real_;
+    std::vector<double> low_, high_;
+    MmaMethod method_;
+    double asymptote_initial_, asymptote_decrease_, asymptote_increase_, move_limit_, constraint_cost_;
+    double kkt_tolerance_, step_tolerance_;
+    bool restoration_, parallel_sums_, minimize_;
+    std::uint64_t seed_;
+    std::optional<std::uint64_t> constraint_count_;
+    Individual current_;
+    std::vector<double> values_, gradient_, jacobian_;
+    MmaAsymptotes asymptotes_;
+    std::vector<double> rho_, scales_, multipliers_;
+    Individual trial_;
+    std::vector<double> trial_values_, trial_magnitudes_;
+    double trial_distance_ = 0.0;
+    double move_scale_ = 1.0;
+    MmaPhase phase_ = MmaPhase::Start;
+    std::uint32_t restoring_step_ = 0;
+    std::optional<bool> converged_;
+    double kkt_residual_;
+    std::uint64_t iterations_ = 0, inner_this_iteration_ = 0, inner_iterations_ = 0;
+    bool reevaluate_ = false, asked_ = false, trial_evaluated_ = false;
+    std::uint64_t trials_ = 0, tells_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t best_trial_ = 0;
+    // Never saved.
+    DualWorkspace workspace_;
+    bool ask_trial_ = false;
+    static constexpr std::uint64_t position_zero_[1] = {0};
+};
+
+}  // namespace quorlane::algorithm::mma

@@ -1,0 +1,3 @@
+#include "run/instances/mma.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::mma::Mma)

@@ -1,0 +1,7 @@
+#pragma once
+// The engine of MMA, instantiated once in mma.cpp.
+
+#include "algorithm/mma/mma.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::mma::Mma)
