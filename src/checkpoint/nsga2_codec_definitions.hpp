@@ -1,3 +1,7 @@
+#pragma once
+// The definitions of the NSGA-II codec, for the translation units that instantiate it
+// (nsga2_codec_<kind>.cpp, one per genome kind).
+
 #include "checkpoint/nsga2_codec.hpp"
 
 #include <utility>
@@ -10,7 +14,6 @@
 
 namespace quorlane::checkpoint {
 
-#define TAKE QUORLANE_TAKE
 
 template <class G, class C, class M, std::size_t K>
 void Codec<multi::Nsga2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
@@ -40,14 +43,14 @@ template <class G, class C, class M, std::size_t K>
 auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
     using Member = typename A::Individual;
     using BreedingRecord = Record<multi::Breeding<G, C, M>>;
-    TAKE(breeding, BreedingRecord::take(in));
+    QUORLANE_TAKE(breeding, BreedingRecord::take(in));
     std::array<config::Objective, K> senses{};
     if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
-    TAKE(population_size, in.take_varint(Width::U64));
-    TAKE(crossover_rate, in.take_f64());
-    TAKE(mutation_rate, in.take_f64());
-    TAKE(seed, in.take_varint(Width::U64));
-    TAKE(rng, Record<StreamRng>::take(in));
+    QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
+    QUORLANE_TAKE(crossover_rate, in.take_f64());
+    QUORLANE_TAKE(mutation_rate, in.take_f64());
+    QUORLANE_TAKE(seed, in.take_varint(Width::U64));
+    QUORLANE_TAKE(rng, Record<StreamRng>::take(in));
     std::vector<Member> population, children, front, discarded;
     std::vector<std::uint64_t> ranks, pending;
     std::vector<double> crowding;
@@ -58,11 +61,11 @@ auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
     if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
     if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
     if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
-    TAKE(initialised, in.take_bool());
-    TAKE(asked, in.take_bool());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(last_improvement, in.take_varint(Width::U64));
+    QUORLANE_TAKE(initialised, in.take_bool());
+    QUORLANE_TAKE(asked, in.take_bool());
+    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
+    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
+    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
     return A::from_state({
         .breeding = std::move(*breeding),
         .senses = senses,
@@ -114,7 +117,5 @@ bool Codec<multi::Nsga2<G, C, M, K>>::validate(const A& a) {
         return false;
     return a.last_improvement() <= a.generation();
 }
-
-QUORLANE_NSGA2_CODEC_ALL()
 
 }  // namespace quorlane::checkpoint
