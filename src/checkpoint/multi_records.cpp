@@ -1,6 +1,7 @@
 #include "checkpoint/multi_records.hpp"
 
 #include <cmath>
+#include <limits>
 
 namespace quorlane::checkpoint {
 
@@ -36,6 +37,27 @@ DecodeStatus take_multi_values(PayloadReader& in, std::span<double> values, doub
     if (missing != 0 || std::isnan(*stored) || *stored < 0) return reject();
     violation = *stored + 0.0;
     return {};
+}
+
+void put_point(PayloadWriter& out, std::span<const double> point) {
+    for (double v : point) out.put_f64(v);
+}
+
+DecodeStatus take_point(PayloadReader& in, std::span<double> point) {
+    for (double& v : point) {
+        QUORLANE_TAKE(value, in.take_f64());
+        v = *value;
+    }
+    return {};
+}
+
+bool direction_ok(std::span<const double> direction) {
+    bool positive = false;
+    for (double c : direction) {
+        if (!(c >= 0 && c <= std::numeric_limits<double>::max())) return false;
+        positive = positive || c > 0;
+    }
+    return positive;
 }
 
 void put_f64s(PayloadWriter& out, std::span<const double> values) {

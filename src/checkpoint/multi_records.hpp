@@ -26,6 +26,14 @@ DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses)
 void put_multi_values(PayloadWriter& out, std::span<const double> values, double violation);
 DecodeStatus take_multi_values(PayloadReader& in, std::span<double> values, double& violation);
 
+// A point of K f64, no count.
+void put_point(PayloadWriter& out, std::span<const double> point);
+DecodeStatus take_point(PayloadReader& in, std::span<double> point);
+
+// A reference direction as a constructor admits it: every component non-negative
+// and finite, not all 0.
+bool direction_ok(std::span<const double> direction);
+
 // A list of f64: count, then 8 bytes each.
 void put_f64s(PayloadWriter& out, std::span<const double> values);
 DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out);

@@ -12,13 +12,14 @@ import _quorlane
 SBX = {"type": "simulated_binary", "eta": 15.0}
 
 
-def nsga2(n, k, generations, population=16, seed=9, family="real"):
+def nsga2(n, k, generations, population=16, seed=9, family="real", algorithm="nsga2"):
     genome, crossover, mutate = GENOMES[family](n)
-    return json.dumps({
-        "genome": genome,
-        "algorithm": {"type": "nsga2", "population_size": population, "seed": seed,
-                      "variation": {"crossover": crossover, "mutate": mutate}},
-        "objectives": ["minimize"] * k, "stop": {"generations": generations}})
+    record = {"type": algorithm, "population_size": population, "seed": seed,
+              "variation": {"crossover": crossover, "mutate": mutate}}
+    if algorithm == "nsga3":
+        record["reference_directions"] = _quorlane.das_dennis(k, 4).tolist()
+    return json.dumps({"genome": genome, "algorithm": record, "objectives": ["minimize"] * k,
+                       "stop": {"generations": generations}})
 
 
 GENOMES = {
@@ -47,15 +48,19 @@ def problem(tag, k, **extra):
     return json.dumps({"type": tag, "objectives": k, **extra})
 
 
-# (name, family, variables, K, fitness, run keywords)
+# (name, algorithm, family, variables, K, fitness, run keywords)
 RUNS = [
-    ("zdt1", "real", 8, 2, never_called, {"problem": json.dumps({"type": "zdt1", "variables": 8})}),
-    ("dtlz2-k3", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
-    ("c2-dtlz2-constrained", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
-    ("integer", "integer", 4, 2, spread, {}),
-    ("binary", "binary", 70, 2, spread, {}),
-    ("permutation", "permutation", 6, 2, spread, {}),
-    ("adaptive_real", "adaptive_real", 3, 2, spread, {}),
+    ("nsga2-zdt1", "nsga2", "real", 8, 2, never_called, {"problem": json.dumps({"type": "zdt1", "variables": 8})}),
+    ("nsga2-dtlz2-k3", "nsga2", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("nsga2-c2-dtlz2", "nsga2", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("nsga2-integer", "nsga2", "integer", 4, 2, spread, {}),
+    ("nsga2-binary", "nsga2", "binary", 70, 2, spread, {}),
+    ("nsga2-permutation", "nsga2", "permutation", 6, 2, spread, {}),
+    ("nsga2-adaptive_real", "nsga2", "adaptive_real", 3, 2, spread, {}),
+    ("nsga3-dtlz2-k3", "nsga3", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("nsga3-c2-dtlz2", "nsga3", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("nsga3-binary", "nsga3", "binary", 70, 2, spread, {}),
+    ("nsga3-permutation", "nsga3", "permutation", 6, 2, spread, {}),
 ]
 
 
@@ -64,16 +69,19 @@ def without_seconds(result):
 
 
 @pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
-@pytest.mark.parametrize("name, family, n, k, fitness, more", RUNS, ids=[r[0] for r in RUNS])
-def test_a_resumed_run_ends_where_an_unbroken_one_ends(name, family, n, k, fitness, more, parallel, tmp_path):
+@pytest.mark.parametrize("name, algorithm, family, n, k, fitness, more", RUNS, ids=[r[0] for r in RUNS])
+def test_a_resumed_run_ends_where_an_unbroken_one_ends(name, algorithm, family, n, k, fitness, more, parallel,
+                                                       tmp_path):
     whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
     kwargs = dict(more, parallel=parallel)
-    unbroken = _quorlane.run(nsga2(n, k, 12, family=family), fitness, checkpoint=whole, checkpoint_every=4,
-                             **kwargs)
-    stopped = _quorlane.run(nsga2(n, k, 5, family=family), fitness, checkpoint=first, checkpoint_every=4, **kwargs)
+
+    def text(generations):
+        return nsga2(n, k, generations, family=family, algorithm=algorithm)
+
+    unbroken = _quorlane.run(text(12), fitness, checkpoint=whole, checkpoint_every=4, **kwargs)
+    stopped = _quorlane.run(text(5), fitness, checkpoint=first, checkpoint_every=4, **kwargs)
     assert stopped["generations"] == 5
-    resumed = _quorlane.run(nsga2(n, k, 12, family=family), fitness, checkpoint=rest, checkpoint_every=4,
-                            resume=first, **kwargs)
+    resumed = _quorlane.run(text(12), fitness, checkpoint=rest, checkpoint_every=4, resume=first, **kwargs)
     assert without_seconds(resumed) == without_seconds(unbroken)
     assert rest.read_bytes() == whole.read_bytes()
 
@@ -108,6 +116,7 @@ REFUSALS = [
     ("another population size", "at50", nsga2(8, 2, 60, population=18), ZDT1, OTHER),
     ("another genome kind", "at50", nsga2(8, 2, 60, family="adaptive_real"), None, OTHER),
     ("a single-objective file", "single", nsga2(8, 2, 60), ZDT1, OTHER),
+    ("an NSGA-II file into NSGA-III", "k3", nsga2(12, 3, 5, algorithm="nsga3"), problem("dtlz2", 3), OTHER),
     ("a bad stop with a bad file reports the stop", "single",
      nsga2(8, 2, 60).replace('"generations": 60', '"target": 0.5'), ZDT1, "`target` needs a single objective"),
 ]

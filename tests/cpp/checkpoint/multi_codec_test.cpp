@@ -8,12 +8,15 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <utility>
 
-#include "../multi/nsga2_fixtures.hpp"
+#include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/nsga3_codec.hpp"
 
 namespace quorlane::checkpoint {
 namespace {
@@ -97,6 +100,41 @@ TEST(MultiStateCodecs, Nsga2RoundTripsOnEveryListGenomeAndObjectiveCount) {
     nsga2_round_trips_for_k<4>();
     nsga2_round_trips_for_k<5>();
     nsga2_round_trips_for_k<6>();
+}
+
+// NSGA-III with the genome, operators and senses of NSGA-II's settings and the
+// lattice of 3 divisions.
+template <class Nsga3, class Settings>
+Nsga3 nsga3_from(Settings s) {
+    constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
+    return value_or_throw(Nsga3::create({.reference_directions = lattice<K>(3),
+                                         .population_size = s.population_size,
+                                         .seed = s.seed,
+                                         .crossover = std::move(s.variation.crossover),
+                                         .mutation = std::move(s.variation.mutate),
+                                         .crossover_rate = 0.9,
+                                         .mutation_rate = 1.0,
+                                         .eliminate_duplicates = true,
+                                         .space = std::move(s.genome),
+                                         .senses = s.objectives}));
+}
+
+template <std::size_t K>
+void nsga3_round_trips_for_k() {
+    using namespace multi::nsga3;
+    check_round_trips(nsga3_from<RealNsga3<K>>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(nsga3_from<PermutationNsga3<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(nsga3_from<BinaryNsga3<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(nsga3_from<IntegerNsga3<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(nsga3_from<AdaptiveRealNsga3<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+}
+
+TEST(MultiStateCodecs, Nsga3RoundTripsOnEveryListGenomeAndObjectiveCount) {
+    nsga3_round_trips_for_k<2>();
+    nsga3_round_trips_for_k<3>();
+    nsga3_round_trips_for_k<4>();
+    nsga3_round_trips_for_k<5>();
+    nsga3_round_trips_for_k<6>();
 }
 
 using Real2 = multi::RealNsga2<2>;
@@ -258,6 +296,68 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
     ASSERT_TRUE(asked);
     EXPECT_TRUE(asked->asked());
     EXPECT_TRUE(std::ranges::equal(asked->pending(), pending));
+}
+
+using Real3 = multi::nsga3::RealNsga3<2>;
+using State3 = multi::nsga3::Nsga3State<Real, op::RealCrossover, op::RealMutation, 2>;
+
+State3 state_of(const Real3& a) {
+    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
+    return {a.breeding(), a.senses(), a.reference_directions(), a.population_size(), a.crossover_rate(),
+            a.mutation_rate(), a.seed(), a.rng(), list(a.population()), list(a.offspring()), list(a.pending()),
+            a.front(), list(a.discarded()), a.reference_points(), a.initialized(), a.asked(), a.generation(),
+            a.evaluations(), a.last_improvement()};
+}
+
+TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
+    // Straight after construction: ideal +inf and worst -inf per objective, no extremes,
+    // two flags and three counters.
+    const Real3 fresh = nsga3_from<Real3>(real_settings<2>(6, 4, 5));
+    const Bytes bytes = encoded(fresh);
+    Bytes tail;
+    for (int k = 0; k < 2; ++k) std::ranges::copy(f64_bytes(std::numeric_limits<double>::infinity()), std::back_inserter(tail));
+    for (int k = 0; k < 2; ++k) std::ranges::copy(f64_bytes(-std::numeric_limits<double>::infinity()), std::back_inserter(tail));
+    tail.insert(tail.end(), 6, 0);
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
+
+    Real3 told = fresh;
+    step(told);
+    step(told);
+    ASSERT_TRUE(told.reference_points().extremes.has_value());
+    ASSERT_TRUE(decoded<Real3>(encoded(told)));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct FieldCase {
+        const char* what;
+        std::function<void(State3&)> edit;
+    };
+    const FieldCase cases[] = {
+        {"no reference direction", [](State3& s) { s.reference_directions.clear(); }},
+        {"a negative component", [](State3& s) { s.reference_directions[1][0] = -0.5; }},
+        {"a NaN component", [nan](State3& s) { s.reference_directions[0][1] = nan; }},
+        {"an infinite component", [](State3& s) { s.reference_directions[0][0] = std::numeric_limits<double>::infinity(); }},
+        {"a direction of zeros", [](State3& s) { s.reference_directions[2] = {0.0, -0.0}; }},
+        {"population size 1", [](State3& s) { s.population_size = 1; }},
+        {"population size 2^24 + 1", [](State3& s) { s.population_size = (std::uint64_t{1} << 24) + 1; }},
+        {"a member more than the size", [](State3& s) { s.population.push_back(s.population[0]); }},
+        {"a genome of another length", [](State3& s) { s.discarded.push_back(s.population[0]); s.discarded.back().genome.pop_back(); }},
+        {"an unevaluated member once told", [](State3& s) { s.population[1].fitness.reset(); }},
+        {"a pending position past the population", [](State3& s) {
+             s.initialised = false;
+             s.front.clear();
+             s.asked = true;
+             s.pending = {s.population.size()};
+         }},
+        {"the last improvement after the generation", [](State3& s) { s.last_improvement = s.generation + 1; }},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        State3 s = state_of(told);
+        c.edit(s);
+        Decoded<Real3> back = decoded<Real3>(encoded(Real3::from_state(std::move(s))));
+        ASSERT_FALSE(back);
+        EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+    }
 }
 
 TEST(MultiStateCodecs, MultiFitnessRecord) {
