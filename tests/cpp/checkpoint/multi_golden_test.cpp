@@ -12,8 +12,9 @@
 #include <iterator>
 #include <string>
 
-#include "../multi/nsga2_fixtures.hpp"
+#include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/nsga3_codec.hpp"
 
 namespace quorlane::checkpoint {
 namespace {
@@ -84,6 +85,8 @@ void check(const char* name, A a, int before, int after) {
 TEST(GoldenCheckpoints, MultiObjective) {
     using namespace multi::test;
     check("nsga2_real_3", value_or_throw(multi::RealNsga2<3>::create(real_settings<3>(10, 5, 17))), 4, 3);
+    check("nsga3_real_3", value_or_throw(multi::nsga3::RealNsga3<3>::create(real3_settings<3>(lattice<3>(3), 12, 5, 18))),
+          4, 3);
 }
 
 }  // namespace
