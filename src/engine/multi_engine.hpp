@@ -50,6 +50,7 @@ public:
     using View = FrontView<Individual>;
     using RunOutcome = FrontOutcome<Individual>;
     using Observer = std::function<void(const View&)>;
+    using CheckpointHook = std::function<Status(const A&)>;
     using AbortFlag = std::shared_ptr<const std::atomic<bool>>;
 
     // The fitness source is borrowed for the life of the engine.
@@ -74,6 +75,15 @@ public:
         return std::move(*this);
     }
 
+    // Saves after a tell, once the observers have seen it: at the stop, and when the
+    // generation is a multiple of `every` (so a fresh run first saves at generation 0).
+    // Replaces an earlier hook; an interval of 0 is refused by run.
+    MultiEngine checkpoint(std::uint64_t every, CheckpointHook hook) && {
+        checkpoint_ = std::move(hook);
+        checkpoint_every_ = every;
+        return std::move(*this);
+    }
+
     // Runs to a stop and returns the outcome, or the first error met.
     Result<RunOutcome> run();
 
@@ -93,6 +103,8 @@ private:
     std::optional<StopCondition> stop_;
     std::vector<Observer> observers_;
     AbortFlag abort_;
+    CheckpointHook checkpoint_;
+    std::uint64_t checkpoint_every_ = 0;
     bool parallel_ = false;
     std::uint64_t idle_ = 0;
 
@@ -108,6 +120,8 @@ Result<typename MultiEngine<A>::RunOutcome> MultiEngine<A>::run() {
         if (Status valid = stop_->validate(); !valid) return fail(std::move(valid).error());
         if (stop_->has_target()) return fail(Error::invalid_setting("stop_when", multi_target_reason));
     }
+    if (checkpoint_ && checkpoint_every_ == 0)
+        return fail(Error::invalid_setting("checkpoint_every", "must be at least 1 generation"));
 
     // Only a restored algorithm can meet a stop rule before its first generation.
     if (algorithm_.evaluations() != 0) {
@@ -143,7 +157,10 @@ Result<typename MultiEngine<A>::RunOutcome> MultiEngine<A>::run() {
             const View view{algorithm_.population(), algorithm_.front(), algorithm_.discarded(), now};
             for (const Observer& observer : observers_) observer(view);
         }
-        if (std::optional<StopReason> reason = stop_test(now)) return outcome(now, *reason);
+        const std::optional<StopReason> reason = stop_test(now);
+        if (checkpoint_ && (reason || now.generation % checkpoint_every_ == 0))
+            if (Status saved = checkpoint_(algorithm_); !saved) return fail(std::move(saved).error());
+        if (reason) return outcome(now, *reason);
     }
 }
 

@@ -61,6 +61,32 @@ struct Nsga2Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
+// The saved fields in the order of the saved state: what a checkpoint restores
+// (Nsga2::from_state). The spare genome storage is not part of it.
+template <class G, class C, class M, std::size_t K>
+struct Nsga2State {
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    Breeding<G, C, M> breeding;
+    std::array<config::Objective, K> senses;
+    std::uint64_t population_size;
+    double crossover_rate;
+    double mutation_rate;
+    std::uint64_t seed;
+    StreamRng rng;
+    std::vector<Member> population;
+    std::vector<std::uint64_t> ranks;
+    std::vector<double> crowding;
+    std::vector<Member> children;
+    std::vector<std::uint64_t> pending;
+    std::vector<Member> front;
+    std::vector<Member> discarded;
+    bool initialised;
+    bool asked;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::uint64_t last_improvement;
+};
+
 template <class G, class C, class M, std::size_t K>
 class Nsga2 {
 public:
@@ -75,6 +101,8 @@ public:
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Nsga2> create(Settings settings);
+    // A saved state as it stands; the checks are the checkpoint reader's.
+    static Nsga2 from_state(Nsga2State<G, C, M, K> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -116,6 +144,7 @@ public:
 
 private:
     Nsga2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
+    explicit Nsga2(Nsga2State<G, C, M, K>&& state);
 
     core::Ask<Individual> answer() const;
     void rank_first_population();

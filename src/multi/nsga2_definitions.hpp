@@ -102,6 +102,33 @@ Nsga2<G, C, M, K>::Nsga2(Settings&& settings, std::uint64_t population_size, std
 }
 
 template <class G, class C, class M, std::size_t K>
+Nsga2<G, C, M, K>::Nsga2(Nsga2State<G, C, M, K>&& state)
+    : breeding_(std::move(state.breeding)),
+      objectives_(state.senses),
+      population_size_(state.population_size),
+      crossover_rate_(state.crossover_rate),
+      mutation_rate_(state.mutation_rate),
+      seed_(state.seed),
+      rng_(std::move(state.rng)),
+      population_(std::move(state.population)),
+      ranks_(std::move(state.ranks)),
+      crowding_(std::move(state.crowding)),
+      offspring_(std::move(state.children)),
+      pending_(std::move(state.pending)),
+      front_(std::move(state.front)),
+      discarded_(std::move(state.discarded)),
+      started_(state.initialised),
+      asked_(state.asked),
+      generation_(state.generation),
+      evaluations_(state.evaluations),
+      last_improvement_(state.last_improvement) {}
+
+template <class G, class C, class M, std::size_t K>
+Nsga2<G, C, M, K> Nsga2<G, C, M, K>::from_state(Nsga2State<G, C, M, K> state) {
+    return Nsga2(std::move(state));
+}
+
+template <class G, class C, class M, std::size_t K>
 std::uint64_t Nsga2<G, C, M, K>::crowded_tournament(std::span<const std::uint64_t> ranks,
                                                     std::span<const double> crowding, StreamRng& rng) {
     const std::uint64_t n = ranks.size();

@@ -1,8 +1,9 @@
 #pragma once
 // The multi-objective run driver: from a freshly built multi-objective algorithm to
-// what a run gives back. In order: the stop condition (a target refused), what this
-// version does not do yet (resume, then checkpoints), the fitness source (the
-// built-in problem, else the host's), the engine
+// what a run gives back. In order: the stop condition (a target refused), the resume
+// step (for a type without a checkpoint codec, `resume` and `checkpoint` are refused
+// as not available), the fitness source (the built-in problem, else the host's), the
+// engine with its checkpoint hook
 // carried out where the host says, then the error that ended the run or the final
 // front. `control`, `gradient`, `on_stage` and `on_stage_finished` have no part in a
 // multi-objective run: they are accepted and never called.
@@ -20,6 +21,8 @@
 #include "run/messages.hpp"
 #include "run/record.hpp"
 #include "run/request.hpp"
+#include "run/resume.hpp"
+#include "run/save_entry.hpp"
 #include "run/stop.hpp"
 
 namespace quorlane::run {
@@ -55,8 +58,14 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
     using Engine = engine::MultiEngine<A>;
     auto stop = stop_condition_from_config(request.stop, false);
     if (!stop) return Refusal{std::move(stop.error())};
-    if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
-    if (request.checkpointing.checkpoint) return Refusal{not_available("`checkpoint`")};
+    if constexpr (checkpoint::Saveable<A>) {
+        auto resumed = resume_from_checkpoint(std::move(algorithm), request.checkpointing);
+        if (!resumed) return Refusal{std::move(resumed.error())};
+        algorithm = std::move(*resumed);
+    } else {
+        if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
+        if (request.checkpointing.checkpoint) return Refusal{not_available("`checkpoint`")};
+    }
 
     // The built-in problem, built here for K, is evaluated genome by genome (on the
     // worker pool when parallel); otherwise the host's fitness.
@@ -65,16 +74,24 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
                                                        : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind and objectives");
 
+    Engine engine = Engine(std::move(algorithm), *source)
+                        .stop_when(std::move(*stop))
+                        .abort_on(abort)
+                        .parallel(request.parallel)
+                        .observe([&hooks](const typename Engine::View& view) { hooks.observe_front(view); });
+    if constexpr (checkpoint::Saveable<A>) {
+        if (request.checkpointing.checkpoint)
+            engine = std::move(engine).checkpoint(
+                request.checkpointing.checkpoint_every,
+                [&hooks, &plan = request.checkpointing](const A& a) { return save_entry(hooks, plan, a); });
+    }
+
     struct Carried final : Released {
         Engine engine;
         std::optional<Result<typename Engine::RunOutcome>> result;
         explicit Carried(Engine e) : engine(std::move(e)) {}
         void run() override { result.emplace(engine.run()); }
-    } carried{Engine(std::move(algorithm), *source)
-                  .stop_when(std::move(*stop))
-                  .abort_on(abort)
-                  .parallel(request.parallel)
-                  .observe([&hooks](const typename Engine::View& view) { hooks.observe_front(view); })};
+    } carried{std::move(engine)};
     hooks.run_released(carried);
     QUORLANE_ENSURE(carried.result.has_value(), "the host carries out the engine's run");
 

@@ -13,6 +13,7 @@
 
 #include <fmt/format.h>
 
+#include "checkpoint/nsga2_codec.hpp"
 #include "config/multi.hpp"
 #include "multi/nsga2.hpp"
 #include "run/front_drive.hpp"

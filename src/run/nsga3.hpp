@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <utility>
 
+#include "checkpoint/nsga3_codec.hpp"
 #include "config/multi.hpp"
 #include "multi/nsga3/nsga3.hpp"
 #include "run/front_drive.hpp"

@@ -3,7 +3,8 @@
 // payload that the harness frames with a correct checksum, so the payload words and the
 // state decoder are reached; the other bits pick the saved type (a state of every
 // payload word, the genetic algorithm of each list genome, differential evolution, the
-// island models, the evolution strategy, the particle swarm, CMA-ES and OpenES). A state that decodes must save again and read back equal (the same
+// island models, the evolution strategy, the particle swarm, CMA-ES, OpenES, and NSGA-II
+// and NSGA-III over real genomes with three objectives). A state that decodes must save again and read back equal (the same
 // bytes for the algorithms). Any crash, sanitizer report or broken invariant is a
 // finding. Not part of the test suite: `make fuzz-checkpoint` builds and runs it with
 // clang.
@@ -24,6 +25,8 @@
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/names.hpp"
+#include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/nsga3_codec.hpp"
 #include "checkpoint/saved.hpp"
 
 namespace fuzz {
@@ -163,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan rest(data + 1, size - 1);
     const bool framed = (data[0] & 1) != 0;
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
-    switch ((data[0] >> 1) % 17) {
+    switch ((data[0] >> 1) % 19) {
     case 0: fuzz::one<fuzz::State>(framed, rest, equal); break;
     case 1: fuzz::one<alg::ga::RealGa>(framed, rest, fuzz::same_bytes<alg::ga::RealGa>); break;
     case 2: fuzz::one<alg::ga::IntegerGa>(framed, rest, fuzz::same_bytes<alg::ga::IntegerGa>); break;
@@ -187,6 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 14: fuzz::one<alg::pso::Pso>(framed, rest, fuzz::same_bytes<alg::pso::Pso>); break;
     case 15: fuzz::one<alg::cmaes::Cmaes>(framed, rest, fuzz::same_bytes<alg::cmaes::Cmaes>); break;
     case 16: fuzz::one<alg::open_es::OpenEs>(framed, rest, fuzz::same_bytes<alg::open_es::OpenEs>); break;
+    case 17:
+        fuzz::one<quorlane::multi::RealNsga2<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealNsga2<3>>);
+        break;
+    case 18:
+        fuzz::one<quorlane::multi::nsga3::RealNsga3<3>>(framed, rest,
+                                                        fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3<3>>);
+        break;
     default:
         fuzz::one<alg::islands::AdaptiveRealGaIslands>(framed, rest,
                                                        fuzz::same_bytes<alg::islands::AdaptiveRealGaIslands>);

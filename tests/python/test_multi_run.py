@@ -432,9 +432,11 @@ REFUSALS = [
     (edited(stop={"target": 1.0, "generations": 5}), {"resume": True}, "`target` needs a single objective"),
     (edited(stop={}), {}, "a run needs a stop condition: generations, evaluations, target, time or stagnation"),
     (edited(stop={"stagnation": 0}), {}, "`stagnation` must be at least 1 generation"),
-    (edited(), {"resume": True}, "`resume` is not available yet"),
-    (edited(), {"resume": True, "checkpoint": "x.ckpt", "checkpoint_every": 1}, "`resume` is not available yet"),
-    (edited(), {"checkpoint": "x.ckpt", "checkpoint_every": 1}, "`checkpoint` is not available yet"),
+    (edited(), {"resume": True}, "can't resume from {resume}: checkpoint: not a quorlane checkpoint"),
+    (edited(), {"resume": True, "checkpoint": "x.ckpt", "checkpoint_every": 1},
+     "can't resume from {resume}: checkpoint: not a quorlane checkpoint"),
+    (edited(), {"checkpoint": "x.ckpt", "checkpoint_every": 0},
+     "invalid setting `checkpoint_every`: must be at least 1 generation"),
 ]
 
 
@@ -444,7 +446,7 @@ def test_refusals(text, kwargs, message, resume_file, tmp_path):
         kwargs = dict(kwargs, resume=resume_file)
     if "checkpoint" in kwargs:
         kwargs = dict(kwargs, checkpoint=str(tmp_path / kwargs["checkpoint"]))
-    assert refusal(text, **kwargs) == message
+    assert refusal(text, **kwargs) == message.replace("{resume}", str(kwargs.get("resume")))
     assert not (tmp_path / "x.ckpt").exists()
 
 
@@ -679,7 +681,8 @@ def test_builtin_problem_refusals(resume_file):
     assert refusal(real_config(12, 2), problem=three) == "DTLZ2 has 3 objectives, but the algorithm has 2"
     assert refusal(real_config(12, 3, generations=5).replace('"generations": 5', '"target": 0.5'),
                    problem=three) == "`target` needs a single objective"
-    assert refusal(real_config(12, 3), problem=three, resume=resume_file) == "`resume` is not available yet"
+    assert (refusal(real_config(12, 3), problem=three, resume=resume_file) ==
+            f"can't resume from {resume_file}: checkpoint: not a quorlane checkpoint")
 
 
 def test_omitted_variation_settings_take_their_defaults():

@@ -59,6 +59,32 @@ struct Nsga3Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
+// The saved fields in the order of the saved state: what a checkpoint restores
+// (Nsga3::from_state). The niching storage and the spare genomes are not part of it.
+template <class G, class C, class Mu, std::size_t K>
+struct Nsga3State {
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    Breeding<G, C, Mu> breeding;
+    std::array<config::Objective, K> senses;
+    Directions<K> reference_directions;
+    std::uint64_t population_size;
+    double crossover_rate;
+    double mutation_rate;
+    std::uint64_t seed;
+    StreamRng rng;
+    std::vector<Member> population;
+    std::vector<Member> children;
+    std::vector<std::uint64_t> pending;
+    std::vector<Member> front;
+    std::vector<Member> discarded;
+    ReferencePoints<K> reference;  // ideal, worst, extremes
+    bool initialised;
+    bool asked;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::uint64_t last_improvement;
+};
+
 template <class G, class C, class Mu, std::size_t K>
 class Nsga3 {
 public:
@@ -71,6 +97,8 @@ public:
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Nsga3> create(Settings settings);
+    // A saved state as it stands; the checks are the checkpoint reader's.
+    static Nsga3 from_state(Nsga3State<G, C, Mu, K> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -111,6 +139,7 @@ public:
 
 private:
     Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
+    explicit Nsga3(Nsga3State<G, C, Mu, K>&& state);
 
     core::Ask<Individual> answer() const;
     void select_survivors();

@@ -118,6 +118,33 @@ Nsga3<G, C, Mu, K>::Nsga3(Settings&& settings, std::uint64_t population_size, st
 }
 
 template <class G, class C, class Mu, std::size_t K>
+Nsga3<G, C, Mu, K>::Nsga3(Nsga3State<G, C, Mu, K>&& state)
+    : breeding_(std::move(state.breeding)),
+      senses_(state.senses),
+      reference_directions_(std::move(state.reference_directions)),
+      population_size_(state.population_size),
+      crossover_rate_(state.crossover_rate),
+      mutation_rate_(state.mutation_rate),
+      seed_(state.seed),
+      rng_(std::move(state.rng)),
+      population_(std::move(state.population)),
+      offspring_(std::move(state.children)),
+      pending_(std::move(state.pending)),
+      front_(std::move(state.front)),
+      rejected_offspring_(std::move(state.discarded)),
+      reference_(std::move(state.reference)),
+      initialized_(state.initialised),
+      asked_(state.asked),
+      generation_(state.generation),
+      evaluations_(state.evaluations),
+      last_improvement_(state.last_improvement) {}
+
+template <class G, class C, class Mu, std::size_t K>
+Nsga3<G, C, Mu, K> Nsga3<G, C, Mu, K>::from_state(Nsga3State<G, C, Mu, K> state) {
+    return Nsga3(std::move(state));
+}
+
+template <class G, class C, class Mu, std::size_t K>
 std::uint64_t Nsga3<G, C, Mu, K>::tournament(std::span<const Individual> population, StreamRng& rng) {
     const std::uint64_t n = population.size();
     const std::uint64_t i = rng.below(n);

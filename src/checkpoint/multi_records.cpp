@@ -1,0 +1,72 @@
+#include "checkpoint/multi_records.hpp"
+
+#include <cmath>
+#include <limits>
+
+namespace quorlane::checkpoint {
+
+void put_senses(PayloadWriter& out, std::span<const config::Objective> senses) {
+    for (config::Objective sense : senses) put_objective(out, sense == config::Objective::Minimize);
+}
+
+DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses) {
+    for (config::Objective& sense : senses) {
+        QUORLANE_TAKE(minimize, take_objective(in));
+        sense = *minimize ? config::Objective::Minimize : config::Objective::Maximize;
+    }
+    return {};
+}
+
+void put_multi_values(PayloadWriter& out, std::span<const double> values, double violation) {
+    for (double v : values) out.put_f64(v);
+    out.put_f64(violation);
+}
+
+DecodeStatus take_multi_values(PayloadReader& in, std::span<double> values, double& violation) {
+    std::size_t missing = 0;
+    for (double& v : values) {
+        QUORLANE_TAKE(value, in.take_f64());
+        v = *value + 0.0;
+        if (std::isnan(*value)) ++missing;
+    }
+    QUORLANE_TAKE(stored, in.take_f64());
+    if (missing == values.size()) {
+        violation = 0;
+        return {};
+    }
+    if (missing != 0 || std::isnan(*stored) || *stored < 0) return reject();
+    violation = *stored + 0.0;
+    return {};
+}
+
+void put_point(PayloadWriter& out, std::span<const double> point) {
+    for (double v : point) out.put_f64(v);
+}
+
+DecodeStatus take_point(PayloadReader& in, std::span<double> point) {
+    for (double& v : point) {
+        QUORLANE_TAKE(value, in.take_f64());
+        v = *value;
+    }
+    return {};
+}
+
+bool direction_ok(std::span<const double> direction) {
+    bool positive = false;
+    for (double c : direction) {
+        if (!(c >= 0 && c <= std::numeric_limits<double>::max())) return false;
+        positive = positive || c > 0;
+    }
+    return positive;
+}
+
+void put_f64s(PayloadWriter& out, std::span<const double> values) {
+    out.put_seq(values.size());
+    for (double v : values) out.put_f64(v);
+}
+
+DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out) {
+    return in.take_seq_into(out, [](PayloadReader& r) { return r.take_f64(); });
+}
+
+}  // namespace quorlane::checkpoint

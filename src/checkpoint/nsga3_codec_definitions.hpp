@@ -1,0 +1,138 @@
+#pragma once
+// The definitions of the NSGA-III codec, for the translation units that instantiate it
+// (nsga3_codec_<kind>.cpp, one per genome kind).
+
+#include "checkpoint/nsga3_codec.hpp"
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "algorithm/storage_limit.hpp"
+#include "checkpoint/multi_records.hpp"
+#include "operator/variation.hpp"
+#include "settings.hpp"
+
+namespace quorlane::checkpoint {
+
+template <class G, class C, class M, std::size_t K>
+void Codec<multi::nsga3::Nsga3<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+    using Member = typename A::Individual;
+    Record<multi::Breeding<G, C, M>>::put(out, a.breeding());
+    put_senses(out, a.senses());
+    out.put_seq(a.reference_directions().size());
+    for (const auto& row : a.reference_directions()) put_point(out, row);
+    out.put_varint(a.population_size());
+    out.put_f64(a.crossover_rate());
+    out.put_f64(a.mutation_rate());
+    out.put_varint(a.seed());
+    Record<StreamRng>::put(out, a.rng());
+    put_seq<Member>(out, a.population());
+    put_seq<Member>(out, a.offspring());
+    put_counts(out, a.pending());
+    put_seq<Member>(out, a.front());
+    put_seq<Member>(out, a.discarded());
+    const auto& reference = a.reference_points();
+    put_point(out, reference.ideal);
+    put_point(out, reference.worst);
+    out.put_option(reference.extremes.has_value());
+    if (reference.extremes)
+        for (const auto& row : *reference.extremes) put_point(out, row);
+    out.put_bool(a.initialized());
+    out.put_bool(a.asked());
+    out.put_varint(a.generation());
+    out.put_varint(a.evaluations());
+    out.put_varint(a.last_improvement());
+}
+
+template <class G, class C, class M, std::size_t K>
+auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
+    using Member = typename A::Individual;
+    using BreedingRecord = Record<multi::Breeding<G, C, M>>;
+    using Point = std::array<double, K>;
+    QUORLANE_TAKE(breeding, BreedingRecord::take(in));
+    std::array<config::Objective, K> senses{};
+    if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
+    multi::nsga3::Directions<K> directions;
+    if (auto ok = in.take_seq_into(directions, [](PayloadReader& r) -> Decoded<Point> {
+            Point row{};
+            if (auto read = take_point(r, row); !read) return reject(read.error());
+            return row;
+        });
+        !ok)
+        return reject(ok.error());
+    QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
+    QUORLANE_TAKE(crossover_rate, in.take_f64());
+    QUORLANE_TAKE(mutation_rate, in.take_f64());
+    QUORLANE_TAKE(seed, in.take_varint(Width::U64));
+    QUORLANE_TAKE(rng, Record<StreamRng>::take(in));
+    std::vector<Member> population, children, front, discarded;
+    std::vector<std::uint64_t> pending;
+    if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
+    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
+    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
+    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
+    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
+    multi::nsga3::ReferencePoints<K> reference;
+    if (auto ok = take_point(in, reference.ideal); !ok) return reject(ok.error());
+    if (auto ok = take_point(in, reference.worst); !ok) return reject(ok.error());
+    QUORLANE_TAKE(has_extremes, in.take_option());
+    if (*has_extremes) {
+        reference.extremes.emplace();
+        for (auto& row : *reference.extremes)
+            if (auto ok = take_point(in, row); !ok) return reject(ok.error());
+    }
+    QUORLANE_TAKE(initialised, in.take_bool());
+    QUORLANE_TAKE(asked, in.take_bool());
+    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
+    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
+    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
+    return A::from_state({
+        .breeding = std::move(*breeding),
+        .senses = senses,
+        .reference_directions = std::move(directions),
+        .population_size = *population_size,
+        .crossover_rate = *crossover_rate,
+        .mutation_rate = *mutation_rate,
+        .seed = *seed,
+        .rng = std::move(*rng),
+        .population = std::move(population),
+        .children = std::move(children),
+        .pending = std::move(pending),
+        .front = std::move(front),
+        .discarded = std::move(discarded),
+        .reference = std::move(reference),
+        .initialised = *initialised,
+        .asked = *asked,
+        .generation = *generation,
+        .evaluations = *evaluations,
+        .last_improvement = *last_improvement,
+    });
+}
+
+template <class G, class C, class M, std::size_t K>
+bool Codec<multi::nsga3::Nsga3<G, C, M, K>>::validate(const A& a) {
+    // The directions as the constructor admits them: at least one, each non-negative,
+    // finite and not all 0.
+    if (a.reference_directions().empty()) return false;
+    for (const auto& row : a.reference_directions())
+        if (!direction_ok(row)) return false;
+    const std::uint64_t n = a.population_size();
+    if (n < 2 || !settings::check_at_most_2_24("population_size", n)) return false;
+    const auto& kind = a.breeding().genome;
+    if (!algorithm::check_genome_table_size("population_size", n, "individuals", kind)) return false;
+    if (!op::Variation::check_rates(a.crossover_rate(), a.mutation_rate(), a.breeding().crossover.recombines()))
+        return false;
+
+    if (a.population().size() != n) return false;
+    if (!all_fit(kind, a.population()) || !all_fit(kind, a.offspring()) || !all_fit(kind, a.front()) ||
+        !all_fit(kind, a.discarded()))
+        return false;
+    if (a.initialized() ? !all_evaluated(a.population()) : !a.front().empty()) return false;
+    if (!all_evaluated(a.front())) return false;
+    if (a.asked() && !all_below(a.pending(), a.initialized() ? a.offspring().size() : a.population().size()))
+        return false;
+    return a.last_improvement() <= a.generation();
+}
+
+}  // namespace quorlane::checkpoint

@@ -1,0 +1,403 @@
+// The saved states of the multi-objective algorithms: every type round-trips to the
+// same bytes and goes on as the original does, the byte layout of chosen fields, and
+// the refusals of states the algorithm could not run.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <utility>
+
+#include "../multi/nsga3_fixtures.hpp"
+#include "checkpoint/multi_records.hpp"
+#include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/nsga3_codec.hpp"
+
+namespace quorlane::checkpoint {
+namespace {
+
+using namespace multi::test;
+
+template <class A>
+Bytes encoded(const A& a) {
+    PayloadWriter out;
+    Codec<A>::encode(out, a);
+    return out.take();
+}
+
+// Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
+template <class A>
+Decoded<A> decoded(const Bytes& bytes) {
+    PayloadReader in(bytes);
+    Decoded<A> a = Codec<A>::decode(in);
+    if (a && in.remaining() != 0) return reject(PayloadError::EndOfPayload);
+    if (a && !Codec<A>::validate(*a)) return reject();
+    return a;
+}
+
+// The genes of any list genome as doubles.
+template <class Genome>
+std::vector<double> genes_of(const Genome& g) {
+    std::vector<double> v;
+    if constexpr (requires { g.words; }) {
+        for (std::uint64_t i = 0; i < g.len; ++i) v.push_back(static_cast<double>((g.words[i / 64] >> (i % 64)) & 1));
+    } else if constexpr (requires { g.genes; }) {
+        v = g.genes;
+    } else {
+        for (auto x : g) v.push_back(static_cast<double>(x));
+    }
+    return v;
+}
+
+// Objective k: the squared distance of the genes to k, with a violation on the first gene.
+template <class A>
+void step(A& a) {
+    using Record = typename A::Individual::Record;
+    const auto ask = a.ask();
+    std::vector<Record> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const std::vector<double> x = genes_of(ask.at(j).genome);
+        typename Record::Values point{};
+        for (std::size_t k = 0; k < point.size(); ++k)
+            for (double v : x) point[k] += (v - static_cast<double>(k)) * (v - static_cast<double>(k));
+        values.push_back(*Record::create(point, x[0] > 0.8 ? x[0] - 0.8 : 0.0));
+    }
+    ASSERT_TRUE(a.tell(values));
+}
+
+template <class A>
+void check_round_trips(A a, int generations) {
+    SCOPED_TRACE(std::string(Codec<A>::name));
+    for (int g = 0; g <= generations; ++g) {
+        const Bytes saved = encoded(a);
+        Decoded<A> back = decoded<A>(saved);
+        ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
+        ASSERT_EQ(encoded(*back), saved) << "generation " << g;
+        EXPECT_EQ(back->spare_genome_count(), 0u);
+        step(*back);
+        step(a);
+        ASSERT_EQ(encoded(*back), encoded(a)) << "generation " << g << " goes on otherwise";
+    }
+}
+
+template <std::size_t K>
+void nsga2_round_trips_for_k() {
+    check_round_trips(value_or_throw(multi::RealNsga2<K>::create(real_settings<K>(8, 4, 11))), 4);
+    check_round_trips(value_or_throw(multi::PermutationNsga2<K>::create(permutation_settings<K>(8, 6, 12))), 4);
+    check_round_trips(value_or_throw(multi::BinaryNsga2<K>::create(binary_settings<K>(8, 70, 13))), 4);
+    check_round_trips(value_or_throw(multi::IntegerNsga2<K>::create(integer_settings<K>(8, 5, 14))), 4);
+    check_round_trips(value_or_throw(multi::AdaptiveRealNsga2<K>::create(adaptive_settings<K>(8, 3, 15))), 4);
+}
+
+TEST(MultiStateCodecs, Nsga2RoundTripsOnEveryListGenomeAndObjectiveCount) {
+    nsga2_round_trips_for_k<2>();
+    nsga2_round_trips_for_k<3>();
+    nsga2_round_trips_for_k<4>();
+    nsga2_round_trips_for_k<5>();
+    nsga2_round_trips_for_k<6>();
+}
+
+// NSGA-III with the genome, operators and senses of NSGA-II's settings and the
+// lattice of 3 divisions.
+template <class Nsga3, class Settings>
+Nsga3 nsga3_from(Settings s) {
+    constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
+    return value_or_throw(Nsga3::create({.reference_directions = lattice<K>(3),
+                                         .population_size = s.population_size,
+                                         .seed = s.seed,
+                                         .crossover = std::move(s.variation.crossover),
+                                         .mutation = std::move(s.variation.mutate),
+                                         .crossover_rate = 0.9,
+                                         .mutation_rate = 1.0,
+                                         .eliminate_duplicates = true,
+                                         .space = std::move(s.genome),
+                                         .senses = s.objectives}));
+}
+
+template <std::size_t K>
+void nsga3_round_trips_for_k() {
+    using namespace multi::nsga3;
+    check_round_trips(nsga3_from<RealNsga3<K>>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(nsga3_from<PermutationNsga3<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(nsga3_from<BinaryNsga3<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(nsga3_from<IntegerNsga3<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(nsga3_from<AdaptiveRealNsga3<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+}
+
+TEST(MultiStateCodecs, Nsga3RoundTripsOnEveryListGenomeAndObjectiveCount) {
+    nsga3_round_trips_for_k<2>();
+    nsga3_round_trips_for_k<3>();
+    nsga3_round_trips_for_k<4>();
+    nsga3_round_trips_for_k<5>();
+    nsga3_round_trips_for_k<6>();
+}
+
+using Real2 = multi::RealNsga2<2>;
+
+Bytes f64_bytes(double v) {
+    Bytes b(8);
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    return b;
+}
+
+bool contains_at(const Bytes& bytes, std::size_t at, const Bytes& part) {
+    return at + part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin() + at);
+}
+
+// The offset just after the breeding record of `a`.
+template <class A>
+std::size_t after_breeding(const A& a) {
+    PayloadWriter out;
+    Record<std::remove_cvref_t<decltype(a.breeding())>>::put(out, a.breeding());
+    return out.take().size();
+}
+
+TEST(MultiStateCodecs, Nsga2ByteLayout) {
+    auto settings = real_settings<2>(100, 4, 3);
+    settings.objectives = {config::Objective::Minimize, config::Objective::Maximize};
+    const Real2 fresh = value_or_throw(Real2::create(std::move(settings)));
+    const Bytes bytes = encoded(fresh);
+    const std::size_t at = after_breeding(fresh);
+    // Senses, then population size 100 as one byte, then the two rates.
+    EXPECT_TRUE(contains_at(bytes, at, {0x01, 0x00, 0x64}));
+    EXPECT_TRUE(contains_at(bytes, at + 3, {0xcd, 0xcc, 0xcc, 0xcc, 0xcc, 0xcc, 0xec, 0x3f}));
+    EXPECT_TRUE(contains_at(bytes, at + 11, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xf0, 0x3f}));
+    // Before any ask: six empty lists, two flags and three counters close the state.
+    ASSERT_GE(bytes.size(), 11u);
+    EXPECT_EQ(Bytes(bytes.end() - 11, bytes.end()), Bytes(11, 0));
+
+    auto wide = real_settings<3>(200, 4, 3);
+    const auto three = value_or_throw(multi::RealNsga2<3>::create(std::move(wide)));
+    const Bytes three_bytes = encoded(three);
+    EXPECT_TRUE(contains_at(three_bytes, after_breeding(three), {0x01, 0x01, 0x01, 0xc8, 0x01}));
+
+    // A seed of 2^63 takes ten bytes: the rates end 8 + 8 bytes after the size.
+    auto high = real_settings<2>(100, 4, std::uint64_t{1} << 63);
+    const Real2 high_seed = value_or_throw(Real2::create(std::move(high)));
+    PayloadWriter rng;
+    Record<StreamRng>::put(rng, high_seed.rng());
+    const Bytes high_bytes = encoded(high_seed);
+    EXPECT_TRUE(contains_at(high_bytes, after_breeding(high_seed) + 19 + 10, rng.take()));
+
+    // After a tell the extremes' crowding distance is +infinity.
+    Real2 told = value_or_throw(Real2::create(real_settings<2>(6, 4, 5)));
+    step(told);
+    ASSERT_TRUE(std::ranges::any_of(told.crowding(), [](double d) { return std::isinf(d); }));
+    const Bytes told_bytes = encoded(told);
+    const Bytes inf = f64_bytes(std::numeric_limits<double>::infinity());
+    EXPECT_NE(std::search(told_bytes.begin(), told_bytes.end(), inf.begin(), inf.end()), told_bytes.end());
+    Decoded<Real2> back = decoded<Real2>(told_bytes);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(std::ranges::equal(back->crowding(), told.crowding(), [](double a, double b) {
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+    }));
+}
+
+// Edits of a state's bytes and of its fields, each with the refusal it gets.
+Bytes edited(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> replace, std::size_t remove = 1) {
+    bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + remove));
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), replace);
+    return bytes;
+}
+
+multi::Nsga2State<Real, op::RealCrossover, op::RealMutation, 2> state_of(const Real2& a) {
+    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
+    return {a.breeding(), a.objectives(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(),
+            a.rng(), list(a.population()), list(a.ranks()), list(a.crowding()), list(a.offspring()),
+            list(a.pending()), a.front(), list(a.discarded()), a.started(), a.asked(), a.generation(),
+            a.evaluations(), a.last_improvement()};
+}
+
+TEST(MultiStateCodecs, Nsga2Refusals) {
+    Real2 told = value_or_throw(Real2::create(real_settings<2>(6, 4, 5)));
+    step(told);
+    step(told);
+    const Bytes good = encoded(told);
+    ASSERT_TRUE(decoded<Real2>(good));
+    const std::size_t senses = after_breeding(told);
+    const std::size_t flags = good.size() - 5;  // then three one-byte counters
+    ASSERT_EQ(told.generation(), 1u);
+
+    struct ByteCase {
+        const char* what;
+        Bytes bytes;
+        std::optional<PayloadError> error;  // nullopt: accepted
+    };
+    const ByteCase byte_cases[] = {
+        {"a sense of 2", edited(good, senses, {0x02}), PayloadError::RecordRejected},
+        {"a sense written as 81 00", edited(good, senses, {0x81, 0x00}), std::nullopt},
+        {"an initialised flag of 2", edited(good, flags, {0x02}), PayloadError::InvalidBool},
+        {"an asked flag of 2", edited(good, flags + 1, {0x02}), PayloadError::InvalidBool},
+        {"cut inside the last counter", Bytes(good.begin(), good.end() - 1), PayloadError::EndOfPayload},
+        {"cut soon after the senses", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(senses + 40)),
+         PayloadError::EndOfPayload},
+        {"an eleven-byte counter", edited(good, good.size() - 1, {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff,
+                                                                  0xff, 0xff, 0x01}),
+         PayloadError::UnterminatedVarint},
+    };
+    for (const ByteCase& c : byte_cases) {
+        SCOPED_TRACE(c.what);
+        Decoded<Real2> back = decoded<Real2>(c.bytes);
+        if (c.error) {
+            ASSERT_FALSE(back);
+            EXPECT_EQ(back.error(), *c.error);
+        } else {
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->objectives()[0], config::Objective::Minimize);
+        }
+    }
+
+    using State = multi::Nsga2State<Real, op::RealCrossover, op::RealMutation, 2>;
+    struct FieldCase {
+        const char* what;
+        void (*edit)(State&);
+    };
+    const FieldCase field_cases[] = {
+        {"population size 1", [](State& s) { s.population_size = 1; }},
+        {"population size 2^24 + 1", [](State& s) { s.population_size = (std::uint64_t{1} << 24) + 1; }},
+        {"population size 2^63", [](State& s) { s.population_size = std::uint64_t{1} << 63; }},
+        {"a member fewer than the size", [](State& s) { s.population.pop_back(); }},
+        {"a rank fewer than the members", [](State& s) { s.ranks.pop_back(); }},
+        {"a distance more than the members", [](State& s) { s.crowding.push_back(0); }},
+        {"ranks before the first tell", [](State& s) { s.initialised = false; }},
+        {"a genome of another length", [](State& s) { s.population[2].genome.push_back(0.5); }},
+        {"a front genome of another length", [](State& s) { s.front[0].genome.pop_back(); }},
+        {"an unevaluated front member", [](State& s) { s.front[0].fitness.reset(); }},
+        {"a pending position past the children", [](State& s) {
+             s.asked = true;
+             s.children.clear();
+             s.pending = {0};
+         }},
+        {"the last improvement after the generation", [](State& s) { s.last_improvement = s.generation + 1; }},
+        {"a crossover rate above 1", [](State& s) { s.crossover_rate = 1.5; }},
+    };
+    for (const FieldCase& c : field_cases) {
+        SCOPED_TRACE(c.what);
+        State s = state_of(told);
+        c.edit(s);
+        Decoded<Real2> back = decoded<Real2>(encoded(Real2::from_state(std::move(s))));
+        ASSERT_FALSE(back);
+        EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+    }
+
+    // A permutation genome that is no permutation, and a state asked and saved before
+    // its tell, which reads back with the same pending positions.
+    auto perm = value_or_throw(multi::PermutationNsga2<2>::create(permutation_settings<2>(6, 5, 2)));
+    step(perm);
+    (void)perm.ask();
+    const auto pending = std::vector(perm.pending().begin(), perm.pending().end());
+    Decoded<multi::PermutationNsga2<2>> asked = decoded<multi::PermutationNsga2<2>>(encoded(perm));
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(asked->asked());
+    EXPECT_TRUE(std::ranges::equal(asked->pending(), pending));
+}
+
+using Real3 = multi::nsga3::RealNsga3<2>;
+using State3 = multi::nsga3::Nsga3State<Real, op::RealCrossover, op::RealMutation, 2>;
+
+State3 state_of(const Real3& a) {
+    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
+    return {a.breeding(), a.senses(), a.reference_directions(), a.population_size(), a.crossover_rate(),
+            a.mutation_rate(), a.seed(), a.rng(), list(a.population()), list(a.offspring()), list(a.pending()),
+            a.front(), list(a.discarded()), a.reference_points(), a.initialized(), a.asked(), a.generation(),
+            a.evaluations(), a.last_improvement()};
+}
+
+TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
+    // Straight after construction: ideal +inf and worst -inf per objective, no extremes,
+    // two flags and three counters.
+    const Real3 fresh = nsga3_from<Real3>(real_settings<2>(6, 4, 5));
+    const Bytes bytes = encoded(fresh);
+    Bytes tail;
+    for (int k = 0; k < 2; ++k) std::ranges::copy(f64_bytes(std::numeric_limits<double>::infinity()), std::back_inserter(tail));
+    for (int k = 0; k < 2; ++k) std::ranges::copy(f64_bytes(-std::numeric_limits<double>::infinity()), std::back_inserter(tail));
+    tail.insert(tail.end(), 6, 0);
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
+
+    Real3 told = fresh;
+    step(told);
+    step(told);
+    ASSERT_TRUE(told.reference_points().extremes.has_value());
+    ASSERT_TRUE(decoded<Real3>(encoded(told)));
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct FieldCase {
+        const char* what;
+        std::function<void(State3&)> edit;
+    };
+    const FieldCase cases[] = {
+        {"no reference direction", [](State3& s) { s.reference_directions.clear(); }},
+        {"a negative component", [](State3& s) { s.reference_directions[1][0] = -0.5; }},
+        {"a NaN component", [nan](State3& s) { s.reference_directions[0][1] = nan; }},
+        {"an infinite component", [](State3& s) { s.reference_directions[0][0] = std::numeric_limits<double>::infinity(); }},
+        {"a direction of zeros", [](State3& s) { s.reference_directions[2] = {0.0, -0.0}; }},
+        {"population size 1", [](State3& s) { s.population_size = 1; }},
+        {"population size 2^24 + 1", [](State3& s) { s.population_size = (std::uint64_t{1} << 24) + 1; }},
+        {"a member more than the size", [](State3& s) { s.population.push_back(s.population[0]); }},
+        {"a genome of another length", [](State3& s) { s.discarded.push_back(s.population[0]); s.discarded.back().genome.pop_back(); }},
+        {"an unevaluated member once told", [](State3& s) { s.population[1].fitness.reset(); }},
+        {"a pending position past the population", [](State3& s) {
+             s.initialised = false;
+             s.front.clear();
+             s.asked = true;
+             s.pending = {s.population.size()};
+         }},
+        {"the last improvement after the generation", [](State3& s) { s.last_improvement = s.generation + 1; }},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        State3 s = state_of(told);
+        c.edit(s);
+        Decoded<Real3> back = decoded<Real3>(encoded(Real3::from_state(std::move(s))));
+        ASSERT_FALSE(back);
+        EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+    }
+}
+
+TEST(MultiStateCodecs, MultiFitnessRecord) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::array<double, 3> values;
+        double violation;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"plain", {1, -0.0, 3}, 0.25, true},
+        {"all NaN is the invalid record", {nan, nan, nan}, 7, true},
+        {"some NaN", {1, nan, 3}, 0, false},
+        {"NaN violation", {1, 2, 3}, nan, false},
+        {"negative violation", {1, 2, 3}, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PayloadWriter out;
+        for (double v : c.values) out.put_f64(v);
+        out.put_f64(c.violation);
+        const Bytes bytes = out.take();
+        ASSERT_EQ(bytes.size(), 32u);
+        PayloadReader in(bytes);
+        auto read = Record<MultiFitness<3>>::take(in);
+        ASSERT_EQ(read.has_value(), c.accepted);
+        if (!read) {
+            EXPECT_EQ(read.error(), PayloadError::RecordRejected);
+            continue;
+        }
+        if (std::isnan(c.values[0])) {
+            EXPECT_TRUE(read->is_invalid());
+            EXPECT_EQ(read->violation, 0.0);
+        } else {
+            EXPECT_FALSE(std::signbit(read->values[1]));
+            EXPECT_EQ(read->violation, c.violation);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorlane::checkpoint

@@ -1,0 +1,181 @@
+"""Checkpoints and resume of multi-objective runs: a run stopped and resumed ends
+exactly where an unbroken run ends (front, counts and final checkpoint file), and a
+resume that cannot continue says why before anything runs."""
+
+import json
+
+import numpy as np
+import pytest
+
+import _quorlane
+
+SBX = {"type": "simulated_binary", "eta": 15.0}
+
+
+def nsga2(n, k, generations, population=16, seed=9, family="real", algorithm="nsga2"):
+    genome, crossover, mutate = GENOMES[family](n)
+    record = {"type": algorithm, "population_size": population, "seed": seed,
+              "variation": {"crossover": crossover, "mutate": mutate}}
+    if algorithm == "nsga3":
+        record["reference_directions"] = _quorlane.das_dennis(k, 4).tolist()
+    return json.dumps({"genome": genome, "algorithm": record, "objectives": ["minimize"] * k,
+                       "stop": {"generations": generations}})
+
+
+GENOMES = {
+    "real": lambda n: ({"type": "real", "bounds": [[0.0, 1.0]] * n}, SBX,
+                       {"type": "polynomial", "eta": 20.0, "rate": 1 / n}),
+    "integer": lambda n: ({"type": "integer", "bounds": [[0, 9]] * n}, {"type": "uniform"},
+                          {"type": "uniform", "rate": 0.3}),
+    "binary": lambda n: ({"type": "binary", "length": n}, {"type": "uniform"}, {"type": "bit_flip", "rate": 0.05}),
+    "permutation": lambda n: ({"type": "permutation", "length": n}, {"type": "order"}, {"type": "swap", "count": 1}),
+    "adaptive_real": lambda n: ({"type": "adaptive_real", "bounds": [[0.0, 1.0]] * n, "initial_step": 0.2},
+                                {"type": "uniform"}, {"type": "self_adaptive"}),
+}
+
+
+def spread(x):
+    """Two objectives of any genome row, in plain Python arithmetic."""
+    v = [float(g) for g in x]
+    return [sum(g * g for g in v), sum((g - 1.0) ** 2 for g in v)]
+
+
+def never_called(x):
+    raise AssertionError("the built-in problem evaluates the run")
+
+
+def problem(tag, k, **extra):
+    return json.dumps({"type": tag, "objectives": k, **extra})
+
+
+# (name, algorithm, family, variables, K, fitness, run keywords)
+RUNS = [
+    ("nsga2-zdt1", "nsga2", "real", 8, 2, never_called, {"problem": json.dumps({"type": "zdt1", "variables": 8})}),
+    ("nsga2-dtlz2-k3", "nsga2", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("nsga2-c2-dtlz2", "nsga2", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("nsga2-integer", "nsga2", "integer", 4, 2, spread, {}),
+    ("nsga2-binary", "nsga2", "binary", 70, 2, spread, {}),
+    ("nsga2-permutation", "nsga2", "permutation", 6, 2, spread, {}),
+    ("nsga2-adaptive_real", "nsga2", "adaptive_real", 3, 2, spread, {}),
+    ("nsga3-dtlz2-k3", "nsga3", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("nsga3-c2-dtlz2", "nsga3", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("nsga3-binary", "nsga3", "binary", 70, 2, spread, {}),
+    ("nsga3-permutation", "nsga3", "permutation", 6, 2, spread, {}),
+]
+
+
+def without_seconds(result):
+    return {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in result.items() if k != "seconds"}
+
+
+@pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
+@pytest.mark.parametrize("name, algorithm, family, n, k, fitness, more", RUNS, ids=[r[0] for r in RUNS])
+def test_a_resumed_run_ends_where_an_unbroken_one_ends(name, algorithm, family, n, k, fitness, more, parallel,
+                                                       tmp_path):
+    whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
+    kwargs = dict(more, parallel=parallel)
+
+    def text(generations):
+        return nsga2(n, k, generations, family=family, algorithm=algorithm)
+
+    unbroken = _quorlane.run(text(12), fitness, checkpoint=whole, checkpoint_every=4, **kwargs)
+    stopped = _quorlane.run(text(5), fitness, checkpoint=first, checkpoint_every=4, **kwargs)
+    assert stopped["generations"] == 5
+    resumed = _quorlane.run(text(12), fitness, checkpoint=rest, checkpoint_every=4, resume=first, **kwargs)
+    assert without_seconds(resumed) == without_seconds(unbroken)
+    assert rest.read_bytes() == whole.read_bytes()
+
+
+ZDT1 = json.dumps({"type": "zdt1", "variables": 8})
+OTHER = ("{} was saved by a run with other settings: resume with the genome, objectives and algorithm settings "
+         "that saved it (the fitness function, the stop conditions, the callbacks and the checkpoint can change)")
+
+
+@pytest.fixture(scope="module")
+def saved(tmp_path_factory):
+    """Checkpoints of a K = 3 NSGA-II run, of a K = 2 one saved at generation 50, and of a
+    single-objective run."""
+    folder = tmp_path_factory.mktemp("saved")
+    files = {"k3": folder / "k3.ckpt", "at50": folder / "at50.ckpt", "single": folder / "single.ckpt"}
+    _quorlane.run(nsga2(12, 3, 3), never_called, problem=problem("dtlz2", 3), checkpoint=files["k3"],
+                  checkpoint_every=1)
+    _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1, checkpoint=files["at50"], checkpoint_every=10)
+    single = json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]] * 3},
+                         "algorithm": {"type": "ga", "population_size": 8, "seed": 1,
+                                       "select": {"type": "tournament", "size": 2},
+                                       "crossover": SBX, "mutate": {"type": "polynomial", "eta": 20, "rate": 0.3}},
+                         "objectives": ["minimize"], "stop": {"generations": 2}})
+    _quorlane.run(single, lambda x: float(x.sum()), checkpoint=files["single"], checkpoint_every=1)
+    return files
+
+
+# (why, file, configuration, problem, expected message; {} is the resume path)
+REFUSALS = [
+    ("a K = 3 file into a K = 4 run", "k3", nsga2(12, 4, 5), None, OTHER),
+    ("a K = 2 file into a K = 3 run", "at50", nsga2(8, 3, 60), None, OTHER),
+    ("another population size", "at50", nsga2(8, 2, 60, population=18), ZDT1, OTHER),
+    ("another genome kind", "at50", nsga2(8, 2, 60, family="adaptive_real"), None, OTHER),
+    ("a single-objective file", "single", nsga2(8, 2, 60), ZDT1, OTHER),
+    ("an NSGA-II file into NSGA-III", "k3", nsga2(12, 3, 5, algorithm="nsga3"), problem("dtlz2", 3), OTHER),
+    ("a bad stop with a bad file reports the stop", "single",
+     nsga2(8, 2, 60).replace('"generations": 60', '"target": 0.5'), ZDT1, "`target` needs a single objective"),
+]
+
+
+@pytest.mark.parametrize("why, file, text, built_in, message", REFUSALS, ids=[r[0] for r in REFUSALS])
+def test_resume_refusals(why, file, text, built_in, message, saved, tmp_path):
+    calls = []
+    out = tmp_path / "out.ckpt"
+    kwargs = {"problem": built_in} if built_in else {}
+    with pytest.raises(ValueError) as caught:
+        _quorlane.run(text, lambda x: calls.append(1) or spread(x), resume=saved[file], checkpoint=out,
+                      checkpoint_every=1, **kwargs)
+    assert str(caught.value) == message.format(saved[file])
+    assert not calls and not out.exists()
+
+
+def test_a_damaged_file_cannot_be_resumed(saved, tmp_path):
+    path = tmp_path / "cut.ckpt"
+    path.write_bytes(saved["at50"].read_bytes()[:-3])
+    with pytest.raises(ValueError, match=f"^can't resume from {path}: checkpoint: "):
+        _quorlane.run(nsga2(8, 2, 60), never_called, problem=ZDT1, resume=path)
+
+
+def test_a_stop_that_already_holds_ends_at_once(saved, tmp_path):
+    image = saved["at50"].read_bytes()
+    unbroken = _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1)
+    calls = []
+    path = tmp_path / "again.ckpt"
+    path.write_bytes(image)
+    again = _quorlane.run(nsga2(8, 2, 50), lambda x: calls.append(1) or spread(x), resume=path, checkpoint=path,
+                          checkpoint_every=1)
+    assert not calls and again["seconds"] == 0
+    assert without_seconds(again) == without_seconds(unbroken)
+    assert path.read_bytes() == image
+    # A higher stop goes on for the difference.
+    seen = []
+    more = _quorlane.run(nsga2(8, 2, 60), never_called, problem=ZDT1, resume=path,
+                         on_generation=lambda g, *_: seen.append(g) or True)
+    assert more["generations"] == 60 and seen == list(range(51, 61))
+    assert more["evaluations"] == unbroken["evaluations"] + 10 * 16
+
+
+def test_a_raising_on_generation_leaves_the_last_checkpoint(tmp_path):
+    path = tmp_path / "x.ckpt"
+
+    def observe(generation, *_):
+        if generation == 6:
+            raise RuntimeError("boom")
+        return True
+
+    with pytest.raises(RuntimeError, match="boom"):
+        _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1, checkpoint=path, checkpoint_every=5,
+                      on_generation=observe)
+    # The file holds generation 5: a stop at 5 ends at once.
+    kept = _quorlane.run(nsga2(8, 2, 5), never_called, problem=ZDT1, resume=path)
+    assert kept["generations"] == 5 and kept["seconds"] == 0
+
+
+def test_checkpoint_every_zero_is_refused(tmp_path):
+    with pytest.raises(ValueError, match="checkpoint_every"):
+        _quorlane.run(nsga2(8, 2, 5), never_called, problem=ZDT1, checkpoint=tmp_path / "x", checkpoint_every=0)
