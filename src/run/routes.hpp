@@ -113,5 +113,6 @@ Finished run_first_order(const config::algorithm::FirstOrder& settings, const Re
                          Hooks& hooks);
 Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, const Request& request,
                      Hooks& hooks);
+Finished run_bo(const config::Bo& settings, const Real& genome, const Request& request, Hooks& hooks);
 
 }  // namespace quorlane::run
