@@ -21,6 +21,7 @@
 #include "run/ga.hpp"
 #include "run/islands.hpp"
 #include "run/local_search.hpp"
+#include "run/bo.hpp"
 #include "run/nelder_mead.hpp"
 #include "run/open_es.hpp"
 #include "run/problem.hpp"
@@ -198,6 +199,25 @@ TEST(RunSettings, OmittedKeysTakeTheirDefaults) {
              EXPECT_FALSE(made->speculative);
              EXPECT_FALSE(made->restarts.has_value());
              EXPECT_FALSE(made->initial_genome.has_value());
+             EXPECT_FALSE(made->seed.has_value());
+             EXPECT_TRUE(made->minimize);
+         }},
+        {"bo", R"({"type": "bo"})",
+         [](const config::Run& run) {
+             auto made = bo_settings(std::get<config::Bo>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_FALSE(made->initial_points.has_value());
+             EXPECT_TRUE(made->initial_genomes.empty());
+             EXPECT_EQ(made->acquisition, algorithm::bo::Acquisition{});
+             EXPECT_EQ(made->acquisition.kind, algorithm::bo::Acquisition::Kind::LogExpectedImprovement);
+             EXPECT_EQ(made->kernel, model::Kernel::Matern52);
+             EXPECT_EQ(made->noise, model::NoiseConfig::fixed(0.0));
+             EXPECT_EQ(made->output, algorithm::bo::OutputTransform::Standardize);
+             EXPECT_EQ(made->raw_samples, 1000u);
+             EXPECT_EQ(made->acquisition_starts, 10u);
+             EXPECT_EQ(made->hyperparameter_starts, 5u);
+             EXPECT_EQ(made->batch, 1u);
+             EXPECT_FALSE(made->fantasy.has_value());
              EXPECT_FALSE(made->seed.has_value());
              EXPECT_TRUE(made->minimize);
          }},
@@ -449,6 +469,12 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "cmaes on a list kind"},
         {configuration(kPermutation, R"({"type": "bo"})"), Asked::Nothing, "Bo needs a Real or an Integer genome",
          "bo on permutations"},
+        {configuration(kReal, R"({"type": "bo", "batch": 0})", kTwo), Asked::Nothing, kOneObjective, "bo objectives"},
+        {configuration(kReal, R"({"type": "bo", "initial_genomes": [[0.0, 0.0, 5.0]]})"), Asked::Nothing,
+         "invalid setting `initial_genomes`: gene 2 is 5, outside 0.0..=3.0", "bo initial genome outside"},
+        {configuration(kReal, R"({"type": "bo", "raw_samples": 5, "acquisition_starts": 6})"), Asked::Nothing,
+         "invalid setting `acquisition_starts`: must be at least 1 and at most the raw samples, 5, got 6",
+         "bo starts above raw samples"},
         {configuration(kReal, R"({"type": "mma"})"), Asked::Nothing,
          "the algorithm \"mma\" is not available yet", "a route still to come"},
         // ga: initial genomes, selection, crossover, mutation, objectives, construction
