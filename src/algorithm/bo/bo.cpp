@@ -7,11 +7,14 @@
 #include <limits>
 #include <new>
 #include <numeric>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "algorithm/bo/gp_fit.hpp"
+#include "algorithm/bo/space.hpp"
 #include "algorithm/lbfgsb/lbfgsb.hpp"
 #include "float_text.hpp"
 #include "math/portable.hpp"
@@ -32,21 +35,29 @@ Status count_in_range(const char* name, std::uint64_t n) {
     return {};
 }
 
-bool same_genome(std::span<const double> a, std::span<const double> b) {
-    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+// The same length and the same bits in every gene (so 0.0 and -0.0 differ).
+template <class T>
+bool same_genome(std::span<const T> a, std::span<const T> b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0);
 }
 
-bool listed(std::span<const double> genome, std::span<const Genome> list) {
-    return std::any_of(list.begin(), list.end(), [&](const Genome& g) { return same_genome(genome, g); });
+template <class T>
+bool listed(std::span<const T> genome, std::span<const std::vector<T>> list) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const std::vector<T>& g) { return same_genome(genome, std::span<const T>(g)); });
 }
 
-std::string reals_text(std::span<const double> genes) {
+std::string genome_text(std::span<const double> genes) {
     std::string list;
     for (std::size_t i = 0; i < genes.size(); ++i) {
         if (i > 0) list += ", ";
         list += float_debug(genes[i]);
     }
     return fmt::format("Reals {{ genes: [{}] }}", list);
+}
+
+std::string genome_text(std::span<const std::int64_t> genes) {
+    return fmt::format("Integers {{ genes: [{}] }}", fmt::join(genes, ", "));
 }
 
 // a · b, or std::bad_alloc when that many doubles cannot exist.
@@ -75,23 +86,34 @@ std::vector<std::size_t> order_descending(std::span<const double> values) {
 
 }  // namespace
 
-Status Bo::check_batch(std::uint64_t batch) { return count_in_range("batch", batch); }
+template <class G>
+Status Bo<G>::check_batch(std::uint64_t batch) { return count_in_range("batch", batch); }
 
-Result<Bo> Bo::create(BoSettings s) {
+template <class G>
+Result<Bo<G>> Bo<G>::create(BoSettings<G> s) {
+    using Gene = typename Genome::value_type;
+    constexpr bool integer = std::is_same_v<G, Integer>;
     const model::UnitCube cube = model::UnitCube::create(s.representation.bounds());
     const std::size_t d = cube.dimension();
     if (d == 0) return fail(setting("representation", "Bayesian optimization needs a gene with more than one value"));
-    const std::uint64_t n = s.initial_points.value_or(2 * static_cast<std::uint64_t>(d) + 2);
+    std::uint64_t n = s.initial_points.value_or(2 * static_cast<std::uint64_t>(d) + 2);
     if (Status ok = count_in_range("initial_points", n); !ok) return fail(ok.error());
+    if constexpr (integer) {
+        const std::optional<std::uint64_t> size = space::lattice_size(s.representation.bounds());
+        const std::uint64_t points = size.value_or(std::numeric_limits<std::uint64_t>::max());
+        if (s.initial_points && points < n)
+            return fail(setting("initial_points", fmt::format("at most the {} points of the lattice, got {}", points, n)));
+        n = std::min(n, points);
+    }
     const std::uint64_t k = s.initial_genomes.size();
     if (k > n)
         return fail(setting("initial_genomes", fmt::format("at most the initial points, {}, got {}", n, k)));
     for (std::size_t j = 0; j < s.initial_genomes.size(); ++j) {
         if (Status ok = s.representation.check(s.initial_genomes[j]); !ok) return fail(ok.error());
         for (std::size_t i = 0; i < j; ++i)
-            if (same_genome(s.initial_genomes[i], s.initial_genomes[j]))
+            if (same_genome<Gene>(s.initial_genomes[i], s.initial_genomes[j]))
                 return fail(setting("initial_genomes", fmt::format("genome {} is given twice: {}", j,
-                                                                   reals_text(s.initial_genomes[j]))));
+                                                                   genome_text(s.initial_genomes[j]))));
     }
     if (Status ok = Acquisition::check(s.acquisition); !ok) return fail(ok.error());
     if (Status ok = model::NoiseConfig::check(s.noise); !ok) return fail(ok.error());
@@ -106,14 +128,17 @@ Result<Bo> Bo::create(BoSettings s) {
     std::vector<Genome> design = std::move(s.initial_genomes);
     if (n > k) {
         StreamRng rng = StreamRng::seed_from_u64(seed).child_stream(0);
-        auto generated = s.representation.latin_hypercube(n - k, rng);
+        Result<std::vector<Genome>> generated = [&] {
+            if constexpr (integer) return space::latin_hypercube(s.representation.bounds(), n - k, rng);
+            else return s.representation.latin_hypercube(n - k, rng);
+        }();
         if (!generated) return fail(generated.error());
         design.reserve(n);
         for (Genome& genome : *generated) {
             // A search space with very few representable points may not hold n distinct
             // ones: the replacement draws are capped rather than endless.
             std::uint64_t draws = 0;
-            while (listed(genome, design)) {
+            while (listed<Gene>(genome, design)) {
                 if (++draws > fallback_draw_limit)
                     return fail(setting("initial_points",
                                         fmt::format("the search space has fewer than {} distinct points", n)));
@@ -125,7 +150,8 @@ Result<Bo> Bo::create(BoSettings s) {
     return Bo(std::move(s), n, seed, std::move(design));
 }
 
-Bo::Bo(BoSettings s, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design)
+template <class G>
+Bo<G>::Bo(BoSettings<G> s, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design)
     : representation_(std::move(s.representation)),
       cube_(model::UnitCube::create(representation_.bounds())),
       initial_points_(initial_points),
@@ -142,7 +168,8 @@ Bo::Bo(BoSettings s, std::uint64_t initial_points, std::uint64_t seed, std::vect
       seed_(seed),
       design_(std::move(design)) {}
 
-Status Bo::set_provides(const Provides& provides) {
+template <class G>
+Status Bo<G>::set_provides(const Provides& provides) {
     const std::uint64_t m = provides.constraints;
     if (m > 0 && acquisition_.kind == Acquisition::Kind::UpperConfidenceBound)
         return fail(setting(
@@ -163,7 +190,8 @@ Status Bo::set_provides(const Provides& provides) {
     return {};
 }
 
-Status Bo::set_acquisition(const Acquisition& acquisition) {
+template <class G>
+Status Bo<G>::set_acquisition(const Acquisition& acquisition) {
     if (Status ok = Acquisition::check(acquisition); !ok) return ok;
     const std::uint64_t m = constraint_count_.value_or(0);
     if (m > 0 && acquisition.kind == Acquisition::Kind::UpperConfidenceBound)
@@ -177,37 +205,80 @@ Status Bo::set_acquisition(const Acquisition& acquisition) {
     return {};
 }
 
-Status Bo::set_batch(std::uint64_t batch) {
+template <class G>
+Status Bo<G>::set_batch(std::uint64_t batch) {
     if (Status ok = check_batch(batch); !ok) return ok;
     batch_ = batch;
     return {};
 }
 
-Status Bo::request_reevaluation() {
+template <class G>
+Status Bo<G>::request_reevaluation() {
     if (asked_) return fail(Error::reevaluation_out_of_turn());
     if (!evaluated_.empty()) reevaluation_requested_ = true;
     return {};
 }
 
-bool Bo::is_new(std::span<const double> genome, std::span<const Genome> chosen) const {
+template <class G>
+bool Bo<G>::is_new(const Genome& genome, std::span<const Genome> chosen) const {
+    using Gene = typename Genome::value_type;
     for (const Individual& e : evaluated_)
-        if (same_genome(genome, e.genome)) return false;
-    return !listed(genome, chosen);
+        if (same_genome<Gene>(genome, e.genome)) return false;
+    return !listed<Gene>(genome, chosen);
 }
 
-std::optional<Genome> Bo::random_new_point(std::uint64_t a, std::uint64_t b, std::span<const Genome> avoid) const {
+template <class G>
+std::vector<double> Bo<G>::to_unit(const Genome& genome) const {
+    std::vector<double> unit(cube_.dimension());
+    if constexpr (std::is_same_v<G, Integer>) {
+        const std::vector<double> genes(genome.begin(), genome.end());
+        cube_.to_unit(genes, unit);
+    } else {
+        cube_.to_unit(genome, unit);
+    }
+    return unit;
+}
+
+template <class G>
+bool Bo<G>::space_exhausted() const {
+    if constexpr (std::is_same_v<G, Integer>) {
+        if (reevaluation_requested_) return false;
+        const std::optional<std::uint64_t> size = space::lattice_size(representation_.bounds());
+        return size && evaluated_.size() >= *size;
+    } else {
+        return false;
+    }
+}
+
+template <class G>
+std::optional<typename Bo<G>::Genome> Bo<G>::random_new_point(std::uint64_t a, std::uint64_t b,
+                                                              std::span<const Genome> avoid) const {
     StreamRng rng = StreamRng::seed_from_u64(seed_).child_stream(3).child_stream(a);
     if (b != 0) rng = rng.child_stream(b);
-    // Only a space of very few representable points runs out; the draws are capped so
-    // that such a space ends the search instead of hanging it.
-    for (std::uint64_t draw = 0; draw < fallback_draw_limit; ++draw) {
-        Genome point = representation_.random_genome(rng);
-        if (is_new(point, avoid)) return point;
+    if constexpr (std::is_same_v<G, Integer>) {
+        for (int draw = 0; draw < 1000; ++draw) {
+            Genome point = representation_.random_genome(rng);
+            if (is_new(point, avoid)) return point;
+        }
+        const std::optional<std::uint64_t> size = space::lattice_size(representation_.bounds());
+        if (!size || *size > size_limit || *size <= evaluated_.size() + avoid.size()) return std::nullopt;
+        const auto grid = space::lattice(representation_.bounds(), size_limit);
+        for (const Genome& point : *grid)
+            if (is_new(point, avoid)) return point;
+        return std::nullopt;
+    } else {
+        // Only a space of very few representable points runs out; the draws are capped
+        // so that such a space ends the search instead of hanging it.
+        for (std::uint64_t draw = 0; draw < fallback_draw_limit; ++draw) {
+            Genome point = representation_.random_genome(rng);
+            if (is_new(point, avoid)) return point;
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
 }
 
-core::Ask<BoIndividual> Bo::ask() {
+template <class G>
+core::Ask<typename Bo<G>::Individual> Bo<G>::ask() {
     if (!asked_) {
         pending_.clear();
         if (reevaluation_requested_) {
@@ -227,7 +298,8 @@ core::Ask<BoIndividual> Bo::ask() {
     return {pending_, positions_};
 }
 
-void Bo::random_batch(std::vector<Genome>& batch) {
+template <class G>
+void Bo<G>::random_batch(std::vector<Genome>& batch) {
     surrogate_.reset();
     const std::uint64_t g = generation_ + 1;
     for (std::uint64_t m = 0; m < batch_; ++m) {
@@ -237,14 +309,16 @@ void Bo::random_batch(std::vector<Genome>& batch) {
     }
 }
 
-bool Bo::model_step(std::vector<Genome>& batch) {
+template <class G>
+bool Bo<G>::model_step(std::vector<Genome>& batch) {
     surrogate_.reset();
     const std::size_t n = evaluated_.size(), d = cube_.dimension();
     const std::uint64_t g = generation_ + 1;
     std::vector<double> rows(checked_product(n, d));
     std::vector<double> raw(n, nan);
     for (std::size_t i = 0; i < n; ++i) {
-        cube_.to_unit(evaluated_[i].genome, std::span<double>(rows).subspan(i * d, d));
+        const std::vector<double> unit = to_unit(evaluated_[i].genome);
+        std::copy(unit.begin(), unit.end(), rows.begin() + static_cast<std::ptrdiff_t>(i * d));
         const auto& f = evaluated_[i].fitness;
         if (f && std::isfinite(f->value)) raw[i] = minimize_ ? f->value : -f->value;
     }
@@ -311,7 +385,6 @@ bool Bo::model_step(std::vector<Genome>& batch) {
     }
     model::PendingObservations fantasies;
     std::optional<Surrogate> current;
-    std::vector<double> unit(d);
     for (std::uint64_t position = 0; position < batch_; ++position) {
         const Surrogate& s = current ? *current : fitted;
         std::optional<Genome> chosen = propose(s, start, g, position, batch);
@@ -319,7 +392,7 @@ bool Bo::model_step(std::vector<Genome>& batch) {
         if (!chosen) break;
         batch.push_back(std::move(*chosen));
         if (position + 1 >= batch_) break;
-        cube_.to_unit(batch.back(), unit);
+        const std::vector<double> unit = to_unit(batch.back());
         const double value = fantasy_ ? liar : s.objective.posterior(unit).mean;
         const std::vector<double> constraint_means = model::GaussianProcess::posterior_means(s.constraints, unit);
         fantasies.push(unit, value, constraint_means);
@@ -329,8 +402,10 @@ bool Bo::model_step(std::vector<Genome>& batch) {
     return true;
 }
 
-std::optional<Genome> Bo::propose(const Surrogate& surrogate, std::span<const double> start, std::uint64_t g,
+template <class G>
+std::optional<typename Bo<G>::Genome> Bo<G>::propose(const Surrogate& surrogate, std::span<const double> start, std::uint64_t g,
                                   std::uint64_t m, std::span<const Genome> chosen) const {
+    if constexpr (std::is_same_v<G, Integer>) return propose_integer(surrogate, start, g, m, chosen);
     const std::size_t d = cube_.dimension();
     const std::size_t count = static_cast<std::size_t>(raw_samples_);
     StreamRng rng = stream(seed_, 2, g);
@@ -371,21 +446,100 @@ std::optional<Genome> Bo::propose(const Surrogate& surrogate, std::span<const do
         if (results[s]) values[s] = results[s]->first;
     for (std::size_t s : order_descending(values)) {
         if (!results[s]) continue;
-        Genome genome = cube_.from_unit(results[s]->second);
-        if (is_new(genome, chosen)) return genome;
+        if constexpr (!std::is_same_v<G, Integer>) {
+            Genome genome = cube_.from_unit(results[s]->second);
+            if (is_new(genome, chosen)) return genome;
+        }
     }
     return std::nullopt;
 }
 
-Status Bo::tell(std::span<const Fitness> values) { return tell_with(values, std::nullopt, 0); }
+template <class G>
+std::optional<typename Bo<G>::Genome> Bo<G>::propose_integer(const Surrogate& surrogate, std::span<const double> start,
+                                                             std::uint64_t g, std::uint64_t m,
+                                                             std::span<const Genome> chosen) const {
+    if constexpr (!std::is_same_v<G, Integer>) {
+        return std::nullopt;
+    } else {
+        const auto& bounds = representation_.bounds();
+        std::vector<Genome> candidates;
+        if (auto grid = space::lattice(bounds, raw_samples_)) {
+            candidates = std::move(*grid);
+        } else {
+            StreamRng rng = stream(seed_, 2, g);
+            if (m > 0) rng = rng.child_stream(m);
+            candidates.reserve(static_cast<std::size_t>(raw_samples_));
+            for (std::uint64_t i = 0; i < raw_samples_; ++i) candidates.push_back(representation_.random_genome(rng));
+        }
+        const Acquisition acquisition = acquisition_;
+        // Known genomes score −∞, so that a climb leaves them for any finite neighbour.
+        auto score = [&](const Genome& genome) {
+            if (!is_new(genome, chosen)) return -std::numeric_limits<double>::infinity();
+            const double a = surrogate.acquisition(acquisition, to_unit(genome));
+            return a != a ? -std::numeric_limits<double>::infinity() : a;
+        };
+        std::vector<double> scores(candidates.size());
+        pool::parallel_for(candidates.size(), [&](std::size_t i) { scores[i] = score(candidates[i]); });
+        const std::vector<std::size_t> order = order_descending(scores);
 
-Status Bo::tell_evaluations(const Evaluations& evaluations) {
+        std::vector<Genome> starts{space::to_integer_genome(bounds, cube_, start)};
+        for (std::size_t i = 0; i < order.size() && i < acquisition_starts_; ++i) starts.push_back(candidates[order[i]]);
+        std::vector<std::pair<double, Genome>> climbed(starts.size());
+        pool::parallel_for(starts.size(), [&](std::size_t s) {
+            Genome current = starts[s];
+            double value = score(current);
+            std::vector<Genome> around;
+            for (int move = 0; move < 10000; ++move) {
+                space::neighbours(current, bounds, around);
+                std::optional<std::size_t> next;
+                double next_value = value;
+                for (std::size_t j = 0; j < around.size(); ++j) {
+                    const double v = score(around[j]);
+                    if (v > next_value) {
+                        next = j;
+                        next_value = v;
+                    }
+                }
+                if (!next) break;
+                current = std::move(around[*next]);
+                value = next_value;
+            }
+            climbed[s] = {value, std::move(current)};
+        });
+        for (std::size_t i : order) climbed.emplace_back(scores[i], candidates[i]);
+        std::vector<double> values;
+        values.reserve(climbed.size());
+        for (const auto& entry : climbed) values.push_back(entry.first);
+        for (std::size_t i : order_descending(values)) {
+            const auto& [value, genome] = climbed[i];
+            if (!(value > -std::numeric_limits<double>::infinity())) continue;
+            if (is_new(genome, chosen)) return genome;
+        }
+        return std::nullopt;
+    }
+}
+
+template <class G>
+std::vector<double> Bo<G>::point_to_unit(std::span<const double> point) const {
+    QUORLANE_ENSURE(point.size() == cube_.genes(), fmt::format("a genome of {} genes", cube_.genes()));
+    std::vector<double> unit(cube_.dimension());
+    cube_.to_unit(point, unit);
+    if constexpr (std::is_same_v<G, Integer>) return to_unit(space::to_integer_genome(representation_.bounds(), cube_, unit));
+    return unit;
+}
+
+template <class G>
+Status Bo<G>::tell(std::span<const Fitness> values) { return tell_with(values, std::nullopt, 0); }
+
+template <class G>
+Status Bo<G>::tell_evaluations(const Evaluations& evaluations) {
     const auto& c = evaluations.extras.constraints;
     return tell_with(evaluations.fitness, c ? std::optional<std::span<const double>>(*c) : std::nullopt,
                      evaluations.extras.m);
 }
 
-Status Bo::tell_with(std::span<const Fitness> values, std::optional<std::span<const double>> constraints,
+template <class G>
+Status Bo<G>::tell_with(std::span<const Fitness> values, std::optional<std::span<const double>> constraints,
                      std::uint64_t per_evaluation) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
@@ -433,7 +587,8 @@ Status Bo::tell_with(std::span<const Fitness> values, std::optional<std::span<co
     return {};
 }
 
-void Bo::update_best(std::size_t from) {
+template <class G>
+void Bo<G>::update_best(std::size_t from) {
     const std::size_t size = evaluated_.size();
     for (std::size_t i = from; i < size; ++i) {
         const Individual& point = evaluated_[i];
@@ -453,18 +608,19 @@ void Bo::update_best(std::size_t from) {
     }
 }
 
-std::optional<double> Bo::acquisition_at(std::span<const double> point) const {
+template <class G>
+std::optional<double> Bo<G>::acquisition_at(std::span<const double> point) const {
     if (!surrogate_) return std::nullopt;
-    std::vector<double> unit(cube_.dimension());
-    cube_.to_unit(point, unit);
-    return surrogate_->acquisition(acquisition_, unit);
+    return surrogate_->acquisition(acquisition_, point_to_unit(point));
 }
 
-std::optional<double> Bo::feasibility_at(std::span<const double> point) const {
+template <class G>
+std::optional<double> Bo<G>::feasibility_at(std::span<const double> point) const {
     if (!surrogate_) return std::nullopt;
-    std::vector<double> unit(cube_.dimension());
-    cube_.to_unit(point, unit);
-    return math::exp(surrogate_->log_feasibility(unit));
+    return math::exp(surrogate_->log_feasibility(point_to_unit(point)));
 }
+
+template class Bo<Real>;
+template class Bo<Integer>;
 
 }  // namespace quorlane::algorithm::bo

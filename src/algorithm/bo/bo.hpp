@@ -1,8 +1,9 @@
 #pragma once
-// Bayesian optimisation over a Real genome: refits Gaussian processes to every
+// Bayesian optimisation over a Real or an Integer genome: refits Gaussian processes to every
 // evaluated point each generation and proposes new points by maximising an acquisition
 // function (acquisition.hpp), in batches with fantasised observations between points.
-// Only the genes whose upper bound exceeds the lower bound are searched.
+// Only the genes whose upper bound exceeds the lower bound are searched; an integer
+// genome's points are searched on its grid by a climb over neighbouring genomes.
 //
 // Every random number comes from a child stream of the seed: 0 the initial design,
 // (1, g) the objective fit, (2, g, m) the raw samples of batch point m, (3, g, m) its
@@ -19,25 +20,24 @@
 #include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
+#include "genome/integer.hpp"
 #include "genome/real.hpp"
 #include "individual.hpp"
 #include "model/gp.hpp"
 
 namespace quorlane::algorithm::bo {
 
-using Genome = Real::Genome;
-using BoIndividual = Individual<Genome>;
-
 enum class OutputTransform : std::uint8_t { Standardize = 0, Log = 1 };
 enum class Liar : std::uint8_t { Min = 0, Mean = 1, Max = 2 };
 
+template <class G>
 struct BoSettings {
     std::optional<std::uint64_t> initial_points{};
     model::NoiseConfig noise = model::NoiseConfig::fixed(0.0);
     std::optional<std::uint64_t> seed{};
     Acquisition acquisition{};
-    Real representation;
-    std::vector<Genome> initial_genomes{};
+    G representation;
+    std::vector<typename G::Genome> initial_genomes{};
     std::uint64_t raw_samples = 1000;
     std::uint64_t acquisition_starts = 10;
     std::uint64_t hyperparameter_starts = 5;
@@ -52,13 +52,15 @@ struct BoSettings {
 // the search space counts as exhausted.
 inline constexpr std::uint64_t fallback_draw_limit = 100000;
 
+// G is Real or Integer.
+template <class G>
 class Bo {
 public:
-    using Genome = bo::Genome;
-    using Individual = BoIndividual;
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome>;
 
     // Checks the settings in order and builds the initial design.
-    static Result<Bo> create(BoSettings settings);
+    static Result<Bo> create(BoSettings<G> settings);
     // InvalidSetting "batch" outside 1 to 2^24.
     static Status check_batch(std::uint64_t batch);
 
@@ -79,8 +81,10 @@ public:
     Status set_batch(std::uint64_t batch);
     void set_fantasy(std::optional<Liar> fantasy) { fantasy_ = fantasy; }
 
-    // The ask that found no new point at all ends the run.
-    bool converged() const { return exhausted_; }
+    // Every grid point evaluated, or an ask that found no new point at all.
+    bool converged() const { return exhausted_ || space_exhausted(); }
+    // Integer genomes: every point of the grid has been evaluated.
+    bool space_exhausted() const;
 
     const Individual* best() const { return best_ ? &*best_ : nullptr; }
     std::uint64_t generation() const { return generation_; }
@@ -106,13 +110,22 @@ public:
     std::optional<double> feasibility_at(std::span<const double> point) const;
 
     // A uniform point of the search space that is neither evaluated nor listed, from
-    // the stream (3, a[, b]); nothing after `fallback_draw_limit` old points.
+    // the stream (3, a[, b]). Real genomes: nothing after `fallback_draw_limit` old
+    // points. Integer genomes: after 1000 old points the first new genome of a grid of
+    // at most 2^24 points, else nothing.
     std::optional<Genome> random_new_point(std::uint64_t a, std::uint64_t b, std::span<const Genome> avoid) const;
+    // The unit coordinates of a genome's searched genes.
+    std::vector<double> to_unit(const Genome& genome) const;
+    // A point of one value per gene in unit coordinates; an integer genome's point is
+    // first rounded to the grid, so that it scores as the genome it would evaluate.
+    std::vector<double> point_to_unit(std::span<const double> point) const;
 
 private:
-    explicit Bo(BoSettings settings, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design);
+    explicit Bo(BoSettings<G> settings, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design);
+    std::optional<Genome> propose_integer(const Surrogate& surrogate, std::span<const double> start, std::uint64_t g,
+                                          std::uint64_t m, std::span<const Genome> chosen) const;
 
-    bool is_new(std::span<const double> genome, std::span<const Genome> chosen) const;
+    bool is_new(const Genome& genome, std::span<const Genome> chosen) const;
     void update_best(std::size_t from);
     // The batch of one model step; false when no model could be built.
     bool model_step(std::vector<Genome>& batch);
@@ -121,7 +134,7 @@ private:
     void random_batch(std::vector<Genome>& batch);
 
     // Settings.
-    Real representation_;
+    G representation_;
     model::UnitCube cube_;
     std::uint64_t initial_points_;
     Acquisition acquisition_;
@@ -152,5 +165,8 @@ private:
     // Rebuilt at every model step; never saved.
     std::optional<Surrogate> surrogate_;
 };
+
+extern template class Bo<Real>;
+extern template class Bo<Integer>;
 
 }  // namespace quorlane::algorithm::bo

@@ -14,10 +14,12 @@
 namespace quorlane::algorithm::bo {
 namespace {
 
+using Genome = std::vector<double>;
+
 Real real(Bounds bounds) { return *Real::create(bounds); }
 
-BoSettings settings(Bounds bounds) {
-    BoSettings s{.seed = 11, .representation = real(std::move(bounds))};
+BoSettings<Real> settings(Bounds bounds) {
+    BoSettings<Real> s{.seed = 11, .representation = real(std::move(bounds))};
     s.raw_samples = 64;
     s.acquisition_starts = 3;
     s.hyperparameter_starts = 2;
@@ -30,7 +32,7 @@ double sphere(const Genome& x) {
     return sum;
 }
 
-std::vector<Fitness> evaluate(const core::Ask<BoIndividual>& asked, double (*f)(const Genome&) = sphere) {
+std::vector<Fitness> evaluate(const core::Ask<Bo<Real>::Individual>& asked, double (*f)(const Genome&) = sphere) {
     std::vector<Fitness> out;
     for (std::size_t j = 0; j < asked.size(); ++j) out.push_back(*Fitness::create(f(asked.at(j).genome), 0.0));
     return out;
@@ -43,7 +45,7 @@ std::string bits(const Genome& g) {
 }
 
 TEST(Bo, TheDesignHasTwoPointsPerSearchedGenePlusTwo) {
-    auto bo = Bo::create(settings({{0, 1}, {5, 5}, {-1, 1}, {0, 2}}));
+    auto bo = Bo<Real>::create(settings({{0, 1}, {5, 5}, {-1, 1}, {0, 2}}));
     ASSERT_TRUE(bo);
     const auto asked = bo->ask();
     EXPECT_EQ(asked.size(), 8u);
@@ -51,10 +53,10 @@ TEST(Bo, TheDesignHasTwoPointsPerSearchedGenePlusTwo) {
 }
 
 TEST(Bo, BatchesAfterTheDesignAndCounters) {
-    BoSettings s = settings({{-1, 1}, {-1, 1}});
+    BoSettings<Real> s = settings({{-1, 1}, {-1, 1}});
     s.initial_points = 10;
     s.batch = 3;
-    auto bo = Bo::create(s);
+    auto bo = Bo<Real>::create(s);
     ASSERT_TRUE(bo);
     EXPECT_EQ(bo->tell({}).error().kind(), Error::Kind::TellWithoutAsk);
     auto asked = bo->ask();
@@ -87,7 +89,7 @@ TEST(Bo, BatchesAfterTheDesignAndCounters) {
 }
 
 TEST(Bo, AnAllNanDesignGivesRandomPointsAndNoModel) {
-    auto bo = Bo::create(settings({{0, 1}, {0, 1}}));
+    auto bo = Bo<Real>::create(settings({{0, 1}, {0, 1}}));
     ASSERT_TRUE(bo);
     auto asked = bo->ask();
     ASSERT_TRUE(bo->tell(std::vector<Fitness>(asked.size(), Fitness::invalid())));
@@ -103,9 +105,9 @@ TEST(Bo, AnAllNanDesignGivesRandomPointsAndNoModel) {
 TEST(Bo, SameSeedSameRunWithOneAndManyThreads) {
     auto trace = [](std::size_t threads) {
         pool::ThreadLimit limit(threads);
-        BoSettings s = settings({{-2, 2}, {-2, 2}, {0, 1}});
+        BoSettings<Real> s = settings({{-2, 2}, {-2, 2}, {0, 1}});
         s.batch = 2;
-        auto bo = Bo::create(s);
+        auto bo = Bo<Real>::create(s);
         std::vector<std::string> out;
         for (int g = 0; g < 4; ++g) {
             const auto asked = bo->ask();
@@ -118,8 +120,8 @@ TEST(Bo, SameSeedSameRunWithOneAndManyThreads) {
 }
 
 TEST(Bo, AFeasibleBestWithConstraints) {
-    BoSettings s = settings({{0, 1}, {0, 1}});
-    auto bo = Bo::create(s);
+    BoSettings<Real> s = settings({{0, 1}, {0, 1}});
+    auto bo = Bo<Real>::create(s);
     ASSERT_TRUE(bo);
     ASSERT_TRUE(bo->set_provides({.constraints = 1}));
     EXPECT_TRUE(bo->wanted_extras().constraint_values);
@@ -150,9 +152,9 @@ TEST(Bo, AFeasibleBestWithConstraints) {
 }
 
 TEST(Bo, TheUpperConfidenceBoundCannotBeWeighedByConstraints) {
-    BoSettings s = settings({{0, 1}});
+    BoSettings<Real> s = settings({{0, 1}});
     s.acquisition = {Acquisition::Kind::UpperConfidenceBound, 1.0};
-    auto bo = Bo::create(s);
+    auto bo = Bo<Real>::create(s);
     ASSERT_TRUE(bo);
     const auto refused = bo->set_provides({.constraints = 2});
     ASSERT_FALSE(refused);
@@ -161,13 +163,13 @@ TEST(Bo, TheUpperConfidenceBoundCannotBeWeighedByConstraints) {
 }
 
 TEST(Bo, ASpaceOfTwoPointsEndsConverged) {
-    BoSettings s = settings({{1.0, 1.0 + 0x1p-52}});
+    BoSettings<Real> s = settings({{1.0, 1.0 + 0x1p-52}});
     s.initial_points = 4;
-    const auto refused = Bo::create(s);
+    const auto refused = Bo<Real>::create(s);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().setting(), std::string("initial_points"));
     s.initial_points = 2;
-    auto bo = Bo::create(s);
+    auto bo = Bo<Real>::create(s);
     ASSERT_TRUE(bo);
     ASSERT_TRUE(bo->tell(evaluate(bo->ask())));
     EXPECT_FALSE(bo->converged());
@@ -179,54 +181,54 @@ TEST(Bo, ASpaceOfTwoPointsEndsConverged) {
 TEST(Bo, ConstructionRefusals) {
     const struct {
         const char* name;
-        void (*change)(BoSettings&);
+        void (*change)(BoSettings<Real>&);
         const char* setting;
         const char* text;
     } cases[] = {
-        {"no searched gene", [](BoSettings& s) { s.representation = real({{1, 1}, {2, 2}}); }, "representation",
+        {"no searched gene", [](BoSettings<Real>& s) { s.representation = real({{1, 1}, {2, 2}}); }, "representation",
          "Bayesian optimization needs a gene with more than one value"},
-        {"no initial points", [](BoSettings& s) { s.initial_points = 0; }, "initial_points",
+        {"no initial points", [](BoSettings<Real>& s) { s.initial_points = 0; }, "initial_points",
          "must be at least 1, got 0"},
-        {"too many initial points", [](BoSettings& s) { s.initial_points = 16777217; }, "initial_points",
+        {"too many initial points", [](BoSettings<Real>& s) { s.initial_points = 16777217; }, "initial_points",
          "must be at most 16777216 (2^24), got 16777217"},
         {"more genomes than points",
-         [](BoSettings& s) {
+         [](BoSettings<Real>& s) {
              s.initial_points = 1;
              s.initial_genomes = {{0.0, 0.0}, {0.5, 0.5}};
          },
          "initial_genomes", "at most the initial points, 1, got 2"},
-        {"a genome twice", [](BoSettings& s) { s.initial_genomes = {{0.5, 0.25}, {0.0, 0.0}, {0.5, 0.25}}; },
+        {"a genome twice", [](BoSettings<Real>& s) { s.initial_genomes = {{0.5, 0.25}, {0.0, 0.0}, {0.5, 0.25}}; },
          "initial_genomes", "genome 2 is given twice: Reals { genes: [0.5, 0.25] }"},
-        {"xi", [](BoSettings& s) { s.acquisition = {Acquisition::Kind::ProbabilityOfImprovement, -1.0}; },
+        {"xi", [](BoSettings<Real>& s) { s.acquisition = {Acquisition::Kind::ProbabilityOfImprovement, -1.0}; },
          "acquisition", "xi must be finite and at least 0, got -1"},
-        {"noise", [](BoSettings& s) { s.noise = model::NoiseConfig::learned(1.0); }, "noise",
+        {"noise", [](BoSettings<Real>& s) { s.noise = model::NoiseConfig::learned(1.0); }, "noise",
          "a learned noise's least variance must be between 0 and 1 (exclusive), and a fixed one finite and at least "
          "0; got Learned { min: 1.0 }"},
-        {"raw samples", [](BoSettings& s) { s.raw_samples = 0; }, "raw_samples", "must be at least 1, got 0"},
+        {"raw samples", [](BoSettings<Real>& s) { s.raw_samples = 0; }, "raw_samples", "must be at least 1, got 0"},
         {"starts above raw samples",
-         [](BoSettings& s) {
+         [](BoSettings<Real>& s) {
              s.raw_samples = 1000;
              s.acquisition_starts = 1001;
          },
          "acquisition_starts", "must be at least 1 and at most the raw samples, 1000, got 1001"},
-        {"hyperparameter starts", [](BoSettings& s) { s.hyperparameter_starts = 0; }, "hyperparameter_starts",
+        {"hyperparameter starts", [](BoSettings<Real>& s) { s.hyperparameter_starts = 0; }, "hyperparameter_starts",
          "must be at least 1, got 0"},
-        {"batch", [](BoSettings& s) { s.batch = 16777217; }, "batch", "must be at most 16777216 (2^24), got 16777217"},
+        {"batch", [](BoSettings<Real>& s) { s.batch = 16777217; }, "batch", "must be at most 16777216 (2^24), got 16777217"},
     };
     for (const auto& c : cases) {
-        BoSettings s = settings({{0, 1}, {0, 1}});
+        BoSettings<Real> s = settings({{0, 1}, {0, 1}});
         c.change(s);
-        const auto made = Bo::create(s);
+        const auto made = Bo<Real>::create(s);
         ASSERT_FALSE(made) << c.name;
         EXPECT_EQ(made.error().setting(), std::string(c.setting)) << c.name;
         EXPECT_EQ(made.error().text(), c.text) << c.name;
     }
-    BoSettings fits = settings({{0, 1}, {0, 1}});
+    BoSettings<Real> fits = settings({{0, 1}, {0, 1}});
     fits.raw_samples = fits.acquisition_starts = 1000;
-    EXPECT_TRUE(Bo::create(fits));
-    BoSettings outside = settings({{0, 1}, {0, 1}});
+    EXPECT_TRUE(Bo<Real>::create(fits));
+    BoSettings<Real> outside = settings({{0, 1}, {0, 1}});
     outside.initial_genomes = {{0.5, 2.0}};
-    EXPECT_EQ(Bo::create(outside).error().kind(), Error::Kind::InvalidGenome);
+    EXPECT_EQ(Bo<Real>::create(outside).error().kind(), Error::Kind::InvalidGenome);
 }
 
 }  // namespace
