@@ -132,3 +132,49 @@ def test_a_search_space_without_new_points_ends_converged():
     result = _quorlane.run(config({"seed": 4, "initial_points": 2}, bounds=((1.0, 1.0 + 2.0 ** -52),),
                                   stop={"generations": 50}), lambda x: float(x[0]))
     assert result["stop_reason"] == "converged" and result["evaluations"] == 2
+
+
+def integer_config(algorithm=None, bounds=((0, 2), (0, 2)), stop=None, objectives=("minimize",)):
+    return json.dumps({"genome": {"type": "integer", "bounds": [list(b) for b in bounds]},
+                       "algorithm": {"type": "bo", **(algorithm or {})},
+                       "objectives": list(objectives), "stop": stop or {"generations": 100}})
+
+
+def test_an_integer_grid_of_nine_points_ends_converged():
+    seen = []
+
+    def fitness(x):
+        seen.append(tuple(int(v) for v in x))
+        return float((x[0] - 1) ** 2 + (x[1] - 2) ** 2)
+
+    result = _quorlane.run(integer_config({"seed": 1, "batch": 2}), fitness)
+    assert result["stop_reason"] == "converged"
+    assert sorted(seen) == [(a, b) for a in range(3) for b in range(3)]
+    assert result["best_genome"].dtype == np.int64 and list(result["best_genome"]) == [1, 2]
+
+
+def test_integer_genomes_find_the_minimum():
+    result = _quorlane.run(integer_config({"seed": 3, "initial_genomes": [[-20, 20, 3.0]]}, bounds=((-20, 20),) * 3,
+                                          stop={"evaluations": 40}),
+                           lambda x: float(np.sum((x - 3) ** 2)))
+    assert result["best_fitness"] <= 1.0
+
+
+@pytest.mark.parametrize("algorithm, objectives, message", [
+    ({"initial_genomes": [[1, 2.5]]}, ("minimize", "minimize"),
+     "this algorithm optimizes one objective, not 2; use Nsga2, Nsga3, Spea2, Moead or SmsEmoa for several"),
+    ({"initial_genomes": [[1, 2.5]]}, ("minimize",),
+     "the initial genomes of an Integer genome are whole numbers, not 2.5"),
+    ({"initial_genomes": [[1, 2.0 ** 53 + 2]]}, ("minimize",),
+     "the initial genomes of an Integer genome are whole numbers, not 9007199254740994"),
+    ({"initial_genomes": [[1, 2.0 ** 53]]}, ("minimize",),
+     "invalid setting `initial_genomes`: gene 1 is 9007199254740992, outside 0..=2"),
+    ({"initial_points": 10}, ("minimize",),
+     "invalid setting `initial_points`: at most the 9 points of the lattice, got 10"),
+    ({"initial_genomes": [[1, 2], [0, 0], [1, 2]]}, ("minimize",),
+     "invalid setting `initial_genomes`: genome 2 is given twice: Integers { genes: [1, 2] }"),
+])
+def test_integer_refusals(algorithm, objectives, message):
+    with pytest.raises(ValueError) as caught:
+        _quorlane.run(integer_config(algorithm, objectives=objectives), lambda x: float(x[0]))
+    assert str(caught.value) == message
