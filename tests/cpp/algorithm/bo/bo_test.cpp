@@ -88,6 +88,27 @@ TEST(Bo, BatchesAfterTheDesignAndCounters) {
     EXPECT_EQ(bo->evaluations(), 38u);
 }
 
+// Every fantasy keeps a batch's points apart: four new, distinct points per ask.
+TEST(Bo, EveryFantasyGivesDistinctBatchPoints) {
+    for (std::optional<Liar> fantasy : {std::optional<Liar>{}, std::optional<Liar>{Liar::Min},
+                                        std::optional<Liar>{Liar::Mean}, std::optional<Liar>{Liar::Max}}) {
+        BoSettings<Real> s = settings({{-1, 1}, {-1, 1}});
+        s.batch = 4;
+        s.fantasy = fantasy;
+        auto bo = Bo<Real>::create(s);
+        ASSERT_TRUE(bo);
+        ASSERT_TRUE(bo->tell(evaluate(bo->ask())));
+        std::set<std::string> seen;
+        for (const auto& e : bo->population()) seen.insert(bits(e.genome));
+        for (int g = 0; g < 2; ++g) {
+            const auto asked = bo->ask();
+            ASSERT_EQ(asked.size(), 4u);
+            for (std::size_t j = 0; j < asked.size(); ++j) EXPECT_TRUE(seen.insert(bits(asked.at(j).genome)).second);
+            ASSERT_TRUE(bo->tell(evaluate(asked)));
+        }
+    }
+}
+
 TEST(Bo, AnAllNanDesignGivesRandomPointsAndNoModel) {
     auto bo = Bo<Real>::create(settings({{0, 1}, {0, 1}}));
     ASSERT_TRUE(bo);
