@@ -78,6 +78,15 @@ config = {
 show(_quorlane.run(json.dumps(config), rosenbrock, gradient=rosenbrock_gradient, on_generation=progress(10)))
 
 
+print("Bayesian optimisation of the built-in Branin function, 30 evaluations (minimum 0.397887):")
+config = {
+    "genome": {"type": "real", "bounds": [[-5.0, 10.0], [0.0, 15.0]]},
+    "algorithm": {"type": "bo", "seed": 7},
+    "objectives": ["minimize"],
+    "stop": {"evaluations": 30},
+}
+show(_quorlane.run(json.dumps(config), None, problem='{"type": "branin"}', on_generation=progress(1)))
+
 print("NSGA-II on the built-in ZDT1 problem (30 variables, two objectives):")
 config = {
     "genome": {"type": "real", "bounds": [[0.0, 1.0]] * 30},

@@ -114,5 +114,7 @@ Finished run_first_order(const config::algorithm::FirstOrder& settings, const Re
 Finished run_mma(const config::algorithm::Mma& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, const Request& request,
                      Hooks& hooks);
+Finished run_bo(const config::Bo& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_integer_bo(const config::Bo& settings, const Integer& genome, const Request& request, Hooks& hooks);
 
 }  // namespace quorlane::run

@@ -42,7 +42,7 @@ Finished execute(const config::Run& run, const Request& request, Hooks& hooks) {
         Genome<Integer> genome = named(Integer::create(bounds), "Integer");
         if (std::holds_alternative<config::Bo>(run.algorithm)) {
             if (!genome) return Refusal{std::move(genome.error())};
-            return Refusal{not_available("the algorithm \"bo\"")};
+            return run_integer_bo(std::get<config::Bo>(run.algorithm), *genome, request, hooks);
         }
         return run_integer(std::move(genome), run.algorithm, request, hooks);
     }

@@ -101,6 +101,7 @@ ALGORITHM_BASES = {
     "lbfgsb": {"type": "lbfgsb", "seed": 5},
     "mma": {"type": "mma", "seed": 5},
     "nelder_mead": {"type": "nelder_mead", "seed": 5},
+    "bo": {"type": "bo", "seed": 5},
     "first_order": {"type": "first_order", "seed": 5, "step": {"type": "adam", "learning_rate": 0.1}},
     "local_search": {"type": "local_search", "seed": 5, "neighbor": {"type": "gaussian", "sigma": 0.1, "rate": 0.5}},
     "islands": {"type": "islands", "seed": 5, "islands": [{"type": "ga", **{k: v for k, v in GA.items() if k != "type"},

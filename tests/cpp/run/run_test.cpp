@@ -21,6 +21,7 @@
 #include "run/ga.hpp"
 #include "run/islands.hpp"
 #include "run/local_search.hpp"
+#include "run/bo.hpp"
 #include "run/nelder_mead.hpp"
 #include "run/open_es.hpp"
 #include "run/problem.hpp"
@@ -198,6 +199,25 @@ TEST(RunSettings, OmittedKeysTakeTheirDefaults) {
              EXPECT_FALSE(made->speculative);
              EXPECT_FALSE(made->restarts.has_value());
              EXPECT_FALSE(made->initial_genome.has_value());
+             EXPECT_FALSE(made->seed.has_value());
+             EXPECT_TRUE(made->minimize);
+         }},
+        {"bo", R"({"type": "bo"})",
+         [](const config::Run& run) {
+             auto made = bo_settings(std::get<config::Bo>(run.algorithm), real3(), run.objectives);
+             ASSERT_TRUE(made.has_value()) << made.error();
+             EXPECT_FALSE(made->initial_points.has_value());
+             EXPECT_TRUE(made->initial_genomes.empty());
+             EXPECT_EQ(made->acquisition, algorithm::bo::Acquisition{});
+             EXPECT_EQ(made->acquisition.kind, algorithm::bo::Acquisition::Kind::LogExpectedImprovement);
+             EXPECT_EQ(made->kernel, model::Kernel::Matern52);
+             EXPECT_EQ(made->noise, model::NoiseConfig::fixed(0.0));
+             EXPECT_EQ(made->output, algorithm::bo::OutputTransform::Standardize);
+             EXPECT_EQ(made->raw_samples, 1000u);
+             EXPECT_EQ(made->acquisition_starts, 10u);
+             EXPECT_EQ(made->hyperparameter_starts, 5u);
+             EXPECT_EQ(made->batch, 1u);
+             EXPECT_FALSE(made->fantasy.has_value());
              EXPECT_FALSE(made->seed.has_value());
              EXPECT_TRUE(made->minimize);
          }},
@@ -440,8 +460,12 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "adaptive step before neat"},
         {configuration(R"({"type": "network", "inputs": 2, "outputs": 1})", R"({"type": "cmaes"})"), Asked::Nothing,
          "the genome \"network\" is not available yet", "network genome"},
-        {configuration(kInteger, R"({"type": "bo"})"), Asked::Nothing, "the algorithm \"bo\" is not available yet",
-         "bo on integers"},
+        {configuration(kInteger, R"({"type": "bo", "initial_points": 37})"), Asked::Nothing,
+         "invalid setting `initial_points`: at most the 36 points of the lattice, got 37", "bo on integers: the lattice"},
+        {configuration(kInteger, R"({"type": "bo", "initial_genomes": [[1, 2.5]]})", kTwo), Asked::Nothing,
+         kOneObjective, "bo on integers: objectives before initial genomes"},
+        {configuration(kInteger, R"({"type": "bo", "initial_genomes": [[1, 2.5]]})"), Asked::Nothing,
+         "the initial genomes of an Integer genome are whole numbers, not 2.5", "bo on integers: a fractional gene"},
         // the genome kind against the algorithm
         {configuration(kReal, R"({"type": "neat"})"), Asked::Nothing,
          "Neat evolves its own networks: it takes no genome", "neat on reals"},
@@ -453,6 +477,12 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          Asked::Nothing, "the algorithm \"continuation\" is not available yet", "a route still to come"},
         {configuration(kReal, R"({"type": "mma", "asymptote_decrease": 0, "move_limit": 0})"), Asked::Nothing,
          "invalid setting `asymptote_decrease`: must be above 0 and at most 1, got 0", "mma's settings in order"},
+        {configuration(kReal, R"({"type": "bo", "batch": 0})", kTwo), Asked::Nothing, kOneObjective, "bo objectives"},
+        {configuration(kReal, R"({"type": "bo", "initial_genomes": [[0.0, 0.0, 5.0]]})"), Asked::Nothing,
+         "invalid setting `initial_genomes`: gene 2 is 5, outside 0.0..=3.0", "bo initial genome outside"},
+        {configuration(kReal, R"({"type": "bo", "raw_samples": 5, "acquisition_starts": 6})"), Asked::Nothing,
+         "invalid setting `acquisition_starts`: must be at least 1 and at most the raw samples, 5, got 6",
+         "bo starts above raw samples"},
         // ga: initial genomes, selection, crossover, mutation, objectives, construction
         {configuration(kBinary, ga(kBadSelect + ", " + kOrder + ", " + kSwap, R"(, "initial_genomes": [])"), kTwo),
          Asked::Nothing, "initial_genomes are the trees of a ql.gp.Gp genome", "initial genomes first"},

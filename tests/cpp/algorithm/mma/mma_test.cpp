@@ -114,16 +114,24 @@ TEST(MmaSubproblem, SolutionsMeetTheirOwnKktConditions) {
                     size += std::fabs(lambda[i - 1] * t.slope);
                 }
                 const double tol = 1e-7 * (1.0 + size);
-                if (xi > alpha + 1e-12 && xi < beta - 1e-12) EXPECT_NEAR(slope, 0.0, tol) << "gene " << j;
-                if (xi <= alpha + 1e-12) EXPECT_GE(slope, -tol) << "gene " << j;
-                if (xi >= beta - 1e-12) EXPECT_LE(slope, tol) << "gene " << j;
+                if (xi > alpha + 1e-12 && xi < beta - 1e-12) {
+                    EXPECT_NEAR(slope, 0.0, tol) << "gene " << j;
+                }
+                if (xi <= alpha + 1e-12) {
+                    EXPECT_GE(slope, -tol) << "gene " << j;
+                }
+                if (xi >= beta - 1e-12) {
+                    EXPECT_LE(slope, tol) << "gene " << j;
+                }
             }
             for (std::size_t i = 0; i <= m; ++i) EXPECT_NEAR(values[i], f[i], 1e-9 * (1.0 + std::fabs(f[i])));
             for (std::size_t i = 1; i <= m; ++i) {
                 const double l = lambda[i - 1], elastic = std::max(l - 1000.0, 0.0);
                 EXPECT_GE(l, 0.0);
                 EXPECT_LE(f[i] - elastic, 1e-8) << "constraint " << i;
-                if (l > 0.0) EXPECT_NEAR(f[i] - elastic, 0.0, 1e-8) << "constraint " << i;
+                if (l > 0.0) {
+                    EXPECT_NEAR(f[i] - elastic, 0.0, 1e-8) << "constraint " << i;
+                }
             }
         }
 }

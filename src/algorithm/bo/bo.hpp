@@ -1,0 +1,172 @@
+#pragma once
+// Bayesian optimisation over a Real or an Integer genome: refits Gaussian processes to every
+// evaluated point each generation and proposes new points by maximising an acquisition
+// function (acquisition.hpp), in batches with fantasised observations between points.
+// Only the genes whose upper bound exceeds the lower bound are searched; an integer
+// genome's points are searched on its grid by a climb over neighbouring genomes.
+//
+// Every random number comes from a child stream of the seed: 0 the initial design,
+// (1, g) the objective fit, (2, g, m) the raw samples of batch point m, (3, g, m) its
+// fallback point, (4, g, j) the fit of constraint j, where g is generation + 1 at the
+// ask. Raw-sample scoring, acquisition starts and model fits are indexed loops on the
+// worker pool, so a run does not depend on the number of threads.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "algorithm/bo/acquisition.hpp"
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/integer.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "model/gp.hpp"
+
+namespace quorlane::algorithm::bo {
+
+enum class OutputTransform : std::uint8_t { Standardize = 0, Log = 1 };
+enum class Liar : std::uint8_t { Min = 0, Mean = 1, Max = 2 };
+
+template <class G>
+struct BoSettings {
+    std::optional<std::uint64_t> initial_points{};
+    model::NoiseConfig noise = model::NoiseConfig::fixed(0.0);
+    std::optional<std::uint64_t> seed{};
+    Acquisition acquisition{};
+    G representation;
+    std::vector<typename G::Genome> initial_genomes{};
+    std::uint64_t raw_samples = 1000;
+    std::uint64_t acquisition_starts = 10;
+    std::uint64_t hyperparameter_starts = 5;
+    std::uint64_t batch = 1;
+    model::Kernel kernel = model::Kernel::Matern52;
+    OutputTransform output = OutputTransform::Standardize;
+    bool minimize = true;
+    std::optional<Liar> fantasy{};  // none: believer
+};
+
+// Draws of one fallback point, and of a generated design point made distinct, before
+// the search space counts as exhausted.
+inline constexpr std::uint64_t fallback_draw_limit = 100000;
+
+// G is Real or Integer.
+template <class G>
+class Bo {
+public:
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome>;
+
+    // Checks the settings in order and builds the initial design.
+    static Result<Bo> create(BoSettings<G> settings);
+    // InvalidSetting "batch" outside 1 to 2^24.
+    static Status check_batch(std::uint64_t batch);
+
+    Status set_provides(const Provides& provides);
+    WantedExtras wanted_extras() const {
+        return {.constraint_values = constraint_count_.value_or(0) > 0};
+    }
+    core::Ask<Individual> ask();
+    Status tell(std::span<const Fitness> values);
+    Status tell_evaluations(const Evaluations& evaluations);
+    // Fitnesses in position order and, optionally, m constraint values per fitness.
+    Status tell_with(std::span<const Fitness> values, std::optional<std::span<const double>> constraints,
+                     std::uint64_t per_evaluation);
+
+    // The next ask asks every evaluated point again.
+    Status request_reevaluation();
+    Status set_acquisition(const Acquisition& acquisition);
+    Status set_batch(std::uint64_t batch);
+    void set_fantasy(std::optional<Liar> fantasy) { fantasy_ = fantasy; }
+
+    // Every grid point evaluated, or an ask that found no new point at all.
+    bool converged() const { return exhausted_ || space_exhausted(); }
+    // Integer genomes: every point of the grid has been evaluated.
+    bool space_exhausted() const;
+
+    const Individual* best() const { return best_ ? &*best_ : nullptr; }
+    std::uint64_t generation() const { return generation_; }
+    std::uint64_t evaluations() const { return evaluations_; }
+    std::uint64_t last_improvement() const { return best_generation_; }
+    bool minimize() const { return minimize_; }
+    std::span<const Individual> population() const { return evaluated_; }
+
+    // Read-outs.
+    std::uint64_t initial_points() const { return initial_points_; }
+    std::uint64_t batch() const { return batch_; }
+    std::uint64_t seed() const { return seed_; }
+    const Acquisition& acquisition() const { return acquisition_; }
+    std::optional<Liar> fantasy() const { return fantasy_; }
+    std::optional<std::uint64_t> constraint_count() const { return constraint_count_; }
+    const std::vector<Genome>& design() const { return design_; }
+    std::span<const double> constraint_values() const { return constraint_values_; }
+    std::uint64_t best_evaluation() const { return best_evaluation_; }
+    const std::optional<Surrogate>& surrogate() const { return surrogate_; }
+    const model::UnitCube& cube() const { return cube_; }
+    // None before the first model.
+    std::optional<double> acquisition_at(std::span<const double> point) const;
+    std::optional<double> feasibility_at(std::span<const double> point) const;
+
+    // A uniform point of the search space that is neither evaluated nor listed, from
+    // the stream (3, a[, b]). Real genomes: nothing after `fallback_draw_limit` old
+    // points. Integer genomes: after 1000 old points the first new genome of a grid of
+    // at most 2^24 points, else nothing.
+    std::optional<Genome> random_new_point(std::uint64_t a, std::uint64_t b, std::span<const Genome> avoid) const;
+    // The unit coordinates of a genome's searched genes.
+    std::vector<double> to_unit(const Genome& genome) const;
+    // A point of one value per gene in unit coordinates; an integer genome's point is
+    // first rounded to the grid, so that it scores as the genome it would evaluate.
+    std::vector<double> point_to_unit(std::span<const double> point) const;
+
+private:
+    explicit Bo(BoSettings<G> settings, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design);
+    std::optional<Genome> propose_integer(const Surrogate& surrogate, std::span<const double> start, std::uint64_t g,
+                                          std::uint64_t m, std::span<const Genome> chosen) const;
+
+    bool is_new(const Genome& genome, std::span<const Genome> chosen) const;
+    void update_best(std::size_t from);
+    // The batch of one model step; false when no model could be built.
+    bool model_step(std::vector<Genome>& batch);
+    std::optional<Genome> propose(const Surrogate& surrogate, std::span<const double> start, std::uint64_t g,
+                                  std::uint64_t m, std::span<const Genome> chosen) const;
+    void random_batch(std::vector<Genome>& batch);
+
+    // Settings.
+    G representation_;
+    model::UnitCube cube_;
+    std::uint64_t initial_points_;
+    Acquisition acquisition_;
+    model::Kernel kernel_;
+    model::NoiseConfig noise_;
+    OutputTransform output_;
+    std::uint64_t raw_samples_, acquisition_starts_, hyperparameter_starts_, batch_;
+    std::optional<Liar> fantasy_;
+    bool minimize_;
+    std::uint64_t seed_;
+    std::vector<Genome> design_;
+    // The run.
+    std::vector<Individual> evaluated_;
+    std::optional<std::uint64_t> constraint_count_;
+    std::vector<double> constraint_values_;
+    std::optional<std::vector<double>> warm_start_;
+    std::vector<std::optional<std::vector<double>>> constraint_warm_starts_;
+    std::vector<Individual> pending_;
+    std::vector<std::uint64_t> positions_;
+    bool asked_ = false;
+    bool reevaluation_requested_ = false;
+    bool exhausted_ = false;
+    std::uint64_t generation_ = 0;
+    std::uint64_t evaluations_ = 0;
+    std::optional<Individual> best_;
+    std::uint64_t best_generation_ = 0;
+    std::uint64_t best_evaluation_ = 0;
+    // Rebuilt at every model step; never saved.
+    std::optional<Surrogate> surrogate_;
+};
+
+extern template class Bo<Real>;
+extern template class Bo<Integer>;
+
+}  // namespace quorlane::algorithm::bo
