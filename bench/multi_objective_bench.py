@@ -57,7 +57,8 @@ NOTES = [
     "5-objective DTLZ2 row is one seed.",
     "mo7: NSGA-II on ZDT1 with a NumPy ZDT1 (batch=True) against a bare loop of the same "
     "251 batch calls on (100, 30) arrays and against ours on the built-in ZDT1; overhead "
-    "per generation = (batch - bare calls - built-in) / 251.",
+    "per generation = (batch - bare calls - built-in) / 251, from the medians of the three, "
+    "which run in turn seed by seed.",
 ]
 
 
@@ -189,7 +190,8 @@ class Row:
         if self.kind == "per_generation":
             return f"< {self.limit:g} ms/gen"
         if self.kind == "overhead":
-            return f"< {self.limit:g} us/gen"
+            figure = "" if math.isnan(self.overhead_us) else f"{self.overhead_us:.1f} us/gen "
+            return figure + f"(< {self.limit:g})"
         return "-"
 
     def verdict(self):
@@ -280,6 +282,23 @@ def _sides(runner, seeds, setting, reference, igd_front=None, **extra):
 
 
 ZDT1 = dict(problem="zdt1", genes=30, objectives=2)
+
+# Our side of each case, by name, for bench/profile_ours.py: the keyword arguments of `ours`.
+PROFILE_SIDES = {
+    "mo_nsga2": dict(algorithm="nsga2", population=100, generations=250, **ZDT1),
+    "mo_nsga2_1000": dict(algorithm="nsga2", population=1000, generations=100, **ZDT1),
+    "mo_nsga3": dict(algorithm="nsga3", problem="dtlz2", genes=12, objectives=3, population=92, divisions=12,
+                     generations=250, crossover_rate=1.0, crossover_eta=30.0),
+    "mo_moead_zdt1": dict(algorithm="moead", divisions=99, generations=250, crossover_rate=1.0, crossover_eta=20.0,
+                          max_replacements=20, **ZDT1),
+    "mo_moead_de_dtlz1": dict(algorithm="moead", problem="dtlz1", genes=7, objectives=3, divisions=12,
+                              generations=400, crossover_rate=1.0, differential_evolution=True, neighbors=20,
+                              neighbor_mating=0.9, max_replacements=2),
+    "mo_sms_emoa": dict(algorithm="sms_emoa", population=100, generations=250, offspring=100, **ZDT1),
+    "mo_sms_emoa5": dict(algorithm="sms_emoa", problem="dtlz2", genes=14, objectives=5, population=100,
+                         offspring=100, generations=40),
+    "mo_spea2": dict(algorithm="spea2", population=100, generations=250, **ZDT1),
+}
 
 
 def case_nsga2(seeds, few_seeds):
@@ -390,12 +409,35 @@ def _bare_batch(seed, generations, population, genes):
     return seconds, functions.zdt1_batch(x)[0], (generations + 1) * population
 
 
+def _interleaved(sides, seeds, reference):
+    """Measures several short sides seed by seed in turn, so that a change of the machine's
+    load falls on all of them alike (their difference is the figure of interest)."""
+    runs = [[] for _ in sides]
+    try:
+        for side, _ in sides:
+            side(seeds[0])  # warm-up
+        for seed in seeds:
+            for n, (side, _) in enumerate(sides):
+                runs[n].append(side(seed))
+    except Unavailable as reason:
+        return [Side(unavailable=str(reason) or "not available") for _ in sides]
+    out = []
+    for (_, generations), done in zip(sides, runs):
+        metrics = [_metrics(front, reference) for _, front, _ in done]
+        out.append(Side(seconds=_median([r[0] for r in done]), generations=generations,
+                        hv=_median([h for h, _ in metrics]), evaluations=_median([float(r[2]) for r in done]),
+                        runs=len(done)))
+    return out
+
+
 def case_python_fitness(seeds, few_seeds):
     setting = dict(algorithm="nsga2", population=100, generations=250, **ZDT1)
     ref = [1.1, 1.1]
-    batch = _sides(ours, seeds, setting, ref, fitness=functions.zdt1_batch, batch=True)
-    builtin = _sides(ours, seeds, setting, ref)
-    bare = measure(functools.partial(_bare_batch, generations=250, population=100, genes=30), seeds, 250, ref)
+    batch, builtin, bare = _interleaved([
+        (functools.partial(ours, fitness=functions.zdt1_batch, batch=True, **setting), 250),
+        (functools.partial(ours, **setting), 250),
+        (functools.partial(_bare_batch, generations=250, population=100, genes=30), 250),
+    ], seeds, ref)
     overhead = math.nan
     if batch.available and builtin.available and bare.available:
         overhead = (batch.seconds - bare.seconds - builtin.seconds) / 251 * 1e6
