@@ -62,3 +62,10 @@ _BUFFER = bytes(range(256)) * (4 * 4096)  # 4 MiB
 def released_work(x):
     hashlib.sha256(_BUFFER).digest()
     return float(np.dot(x, x))
+
+
+def zdt1_batch(x):
+    """ZDT1 on a (N, n) array, as the batch fitness of a multi-objective run: (objectives, no violations)."""
+    f1 = x[:, 0]
+    g = 1.0 + 9.0 * np.sum(x[:, 1:], axis=1) / (x.shape[1] - 1)
+    return np.column_stack((f1, g * (1.0 - np.sqrt(f1 / g)))), None

@@ -18,7 +18,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import cases  # noqa: E402
 import functions  # noqa: E402
+import multi_objective_bench  # noqa: E402
 import ours  # noqa: E402
+from harness import Outcome  # noqa: E402
 
 # The settings the three CMA-ES overhead sides share.
 OVERHEAD_CMAES = dict(
@@ -114,6 +116,17 @@ SIDES = {
         parallel=True,
     ),
 }
+
+
+
+def _multi_objective(seed, **settings):
+    seconds, _, evaluations = multi_objective_bench.ours(seed, **settings)
+    return Outcome(seconds, float(evaluations), evaluations)
+
+
+# The multi-objective sides; "best" is their evaluations.
+SIDES.update({name: functools.partial(_multi_objective, **settings)
+              for name, settings in multi_objective_bench.PROFILE_SIDES.items()})
 
 
 def main():

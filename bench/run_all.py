@@ -4,11 +4,13 @@ Runs the six single-objective cases (see cases.py) with our module and the peers
 (pygmo, SciPy, pycma, DEAP, pyswarms), prints one table of times, ratios and final
 results (medians over seeds), and writes it to bench/RESULTS.md with the machine's core
 count, load and date. Case 7 is the exact hypervolume against moocore and pymoo
-(hypervolume_bench.py), with a table of its own in the same file; a run of only some
-cases keeps the other part of the file as it was.
+(hypervolume_bench.py), with a table of its own in the same file; cases mo1 to mo7 are
+the multi-objective algorithms against pymoo, pygmo and DEAP (multi_objective_bench.py),
+with a third table. A run of only some cases keeps the other parts of the file as they were.
 
     make bench                       # builds everything and runs all cases
     python bench/run_all.py --cases 1,3 --seeds 3 --no-write
+    python bench/run_all.py --cases mo1,mo3
 
 Our module is imported from PYTHONPATH (make bench points it at a release build). The
 ratio column is our time over the peer's: below 1 we are faster.
@@ -28,6 +30,7 @@ sys.path.insert(0, HERE)
 import cases  # noqa: E402
 import harness  # noqa: E402
 import hypervolume_bench  # noqa: E402
+import multi_objective_bench  # noqa: E402
 
 PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
 HYPERVOLUME_CASE = "7"
@@ -60,10 +63,13 @@ def load():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cases", default="1,2,3,4,5,6,7", help="comma-separated case numbers (default: all)")
+    parser.add_argument("--cases", default="1,2,3,4,5,6,7," + ",".join(multi_objective_bench.CASES),
+                        help="comma-separated case numbers (default: all)")
     parser.add_argument("--seeds", type=int, default=5, help="seeds per side (default 5)")
     parser.add_argument("--cmaes-seeds", type=int, default=11, help="seeds of the CMA-ES case (default 11)")
     parser.add_argument("--deap-seeds", type=int, default=3, help="seeds of the GA case, whose DEAP runs take tens of seconds (default 3)")
+    parser.add_argument("--few-seeds", type=int, default=3,
+                        help="seeds of pymoo's MOEAD and DEAP's SPEA2, which take half a minute a run (default 3)")
     parser.add_argument("--no-write", action="store_true", help="print only; leave bench/RESULTS.md as it is")
     parser.add_argument("--output", default=os.path.join(HERE, "RESULTS.md"))
     args = parser.parse_args(argv)
@@ -76,15 +82,21 @@ def main(argv=None):
     for line in versions():
         print("  " + line)
 
-    rows, hypervolume_rows = [], None
+    few_seeds = list(range(1, max(1, args.few_seeds) + 1))
+    rows, hypervolume_rows, multi_rows = [], None, None
     wall = time.perf_counter()
     for key in [c.strip() for c in args.cases.split(",") if c.strip()]:
         if key == HYPERVOLUME_CASE:
             print(f"case {key} ...", flush=True)
             hypervolume_rows = hypervolume_bench.measure()
             continue
+        if key in multi_objective_bench.CASES:
+            print(f"case {key} ...", flush=True)
+            multi_rows = (multi_rows or []) + multi_objective_bench.CASES[key](seeds["default"], few_seeds)
+            continue
         if key not in cases.CASES:
-            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}")
+            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, "
+                         f"{', '.join(multi_objective_bench.CASES)}")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]
         rows += case(seeds[cases.SEED_KIND.get(key, "default")])
@@ -102,28 +114,42 @@ def main(argv=None):
     if hypervolume_rows is not None:
         print()
         print(hypervolume_bench.text(hypervolume_bench.table(hypervolume_rows)))
+    multi_notes = multi_objective_bench.unavailable_notes(multi_rows or [])
+    if multi_rows is not None:
+        print()
+        print(multi_objective_bench.text(multi_rows))
+        for line in multi_notes:
+            print("not available: " + line)
     print(f"\n{wall:.0f} s in all; load average before {load_before}, after {load_after}")
 
     if not args.no_write:
-        single, hypervolume = previous_parts(args.output)
+        single, hypervolume, multi = previous_parts(args.output)
         if rows:
             single = single_objective_part(rows, started, load_before, load_after, counts, wall, notes)
         if hypervolume_rows is not None:
             hypervolume = hypervolume_part(hypervolume_rows, started, load_before, load_after)
+        if multi_rows is not None:
+            multi = multi_objective_part(multi_rows, started, load_before, load_after, args.seeds, args.few_seeds,
+                                         multi_notes)
         with open(args.output, "w") as out:
-            out.write(single + ("\n" + hypervolume if hypervolume else ""))
+            out.write(single + "".join("\n" + part for part in (hypervolume, multi) if part))
         print(f"written to {os.path.relpath(args.output)}")
 
 
 def previous_parts(path):
-    """The single-objective part and the hypervolume part of the results file as it is."""
+    """The single-objective, hypervolume and multi-objective parts of the results file as it is."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
-        return "", ""
-    at = text.find(HYPERVOLUME_TITLE)
-    return (text, "") if at < 0 else (text[:at].rstrip("\n") + "\n", text[at:])
+        return "", "", ""
+    parts = {}
+    titles = sorted((text.find(t), t) for t in (HYPERVOLUME_TITLE, multi_objective_bench.TITLE) if text.find(t) >= 0)
+    starts = [0] + [at for at, _ in titles] + [len(text)]
+    names = ["single"] + [t for _, t in titles]
+    for name, a, b in zip(names, starts, starts[1:]):
+        parts[name] = text[a:b].rstrip("\n") + "\n" if text[a:b].strip() else ""
+    return parts.get("single", ""), parts.get(HYPERVOLUME_TITLE, ""), parts.get(multi_objective_bench.TITLE, "")
 
 
 def hypervolume_part(rows, started, load_before, load_after):
@@ -146,6 +172,34 @@ def hypervolume_part(rows, started, load_before, load_after):
         "",
     ]
     lines += [f"- {n}" for n in hypervolume_bench.NOTES] + [""]
+    return "\n".join(lines)
+
+
+def multi_objective_part(rows, started, load_before, load_after, seeds, few_seeds, notes):
+    lines = [
+        multi_objective_bench.TITLE,
+        "",
+        "Written by `make bench` (bench/run_all.py, cases mo1 to mo7; bench/multi_objective_bench.py); "
+        "the last run of these cases replaces this part.",
+        "",
+        f"- date: {started:%Y-%m-%d %H:%M %Z}",
+        f"- machine: {os.cpu_count()} cores, {platform.machine()}, {platform.processor() or platform.platform()}",
+        f"- load average (1, 5, 15 min): {load_before} before, {load_after} after",
+        f"- Python {platform.python_version()}; " + "; ".join(multi_objective_bench.versions()),
+        f"- seeds: {seeds} per side ({few_seeds} for pymoo's MOEAD and DEAP's SPEA2); ms/gen = median "
+        "wall time of a run over its generations, after an untimed warm-up run of "
+        f"{multi_objective_bench.WARM_UP_GENERATIONS} generations",
+        "",
+        "Ratio = our time per generation / the peer's (below 1: ours is faster). A time target "
+        "is met when the ratio is within it and our median hypervolume is at least the peer's "
+        "minus 0.001.",
+        "",
+        multi_objective_bench.markdown(rows),
+        "",
+    ]
+    if notes:
+        lines += ["Not available:", ""] + [f"- {n}" for n in notes] + [""]
+    lines += ["How the sides compare:", ""] + [f"- {n}" for n in multi_objective_bench.NOTES] + [""]
     return "\n".join(lines)
 
 
