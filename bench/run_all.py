@@ -35,6 +35,9 @@ import multi_objective_bench  # noqa: E402
 PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
 HYPERVOLUME_CASE = "7"
 HYPERVOLUME_TITLE = "# Benchmark results: hypervolume"
+# The results of the separate programs (GP evaluation, MMA, BO), copied in by hand: kept
+# as they are whenever this harness rewrites the file.
+COMPONENTS_TITLE = "# Benchmark results of single components"
 
 
 def versions():
@@ -123,7 +126,7 @@ def main(argv=None):
     print(f"\n{wall:.0f} s in all; load average before {load_before}, after {load_after}")
 
     if not args.no_write:
-        single, hypervolume, multi = previous_parts(args.output)
+        single, hypervolume, multi, components = previous_parts(args.output)
         if rows:
             single = single_objective_part(rows, started, load_before, load_after, counts, wall, notes)
         if hypervolume_rows is not None:
@@ -132,24 +135,26 @@ def main(argv=None):
             multi = multi_objective_part(multi_rows, started, load_before, load_after, args.seeds, args.few_seeds,
                                          multi_notes)
         with open(args.output, "w") as out:
-            out.write(single + "".join("\n" + part for part in (hypervolume, multi) if part))
+            out.write(single + "".join("\n" + part for part in (hypervolume, multi, components) if part))
         print(f"written to {os.path.relpath(args.output)}")
 
 
 def previous_parts(path):
-    """The single-objective, hypervolume and multi-objective parts of the results file as it is."""
+    """The single-objective, hypervolume, multi-objective and components parts of the results file as it is."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
-        return "", "", ""
+        return "", "", "", ""
     parts = {}
-    titles = sorted((text.find(t), t) for t in (HYPERVOLUME_TITLE, multi_objective_bench.TITLE) if text.find(t) >= 0)
+    titles = sorted((text.find(t), t) for t in (HYPERVOLUME_TITLE, multi_objective_bench.TITLE, COMPONENTS_TITLE)
+                    if text.find(t) >= 0)
     starts = [0] + [at for at, _ in titles] + [len(text)]
     names = ["single"] + [t for _, t in titles]
     for name, a, b in zip(names, starts, starts[1:]):
         parts[name] = text[a:b].rstrip("\n") + "\n" if text[a:b].strip() else ""
-    return parts.get("single", ""), parts.get(HYPERVOLUME_TITLE, ""), parts.get(multi_objective_bench.TITLE, "")
+    return (parts.get("single", ""), parts.get(HYPERVOLUME_TITLE, ""), parts.get(multi_objective_bench.TITLE, ""),
+            parts.get(COMPONENTS_TITLE, ""))
 
 
 def hypervolume_part(rows, started, load_before, load_after):
