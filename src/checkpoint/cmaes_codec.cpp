@@ -96,12 +96,8 @@ void Codec<cmaes::Cmaes>::encode(PayloadWriter& out, const A& c) {
     put_seq<Individual>(out, s.population);
     out.put_bool(s.reevaluating);
     out.put_bool(s.stepped);
-    out.put_bool(s.ask_pending);
-    put_counts(out, s.pending);
-    out.put_varint(s.generation);
-    out.put_varint(s.evaluations);
-    put_option(out, s.best);
-    out.put_varint(s.last_improvement);
+    put_run_tail(out, s.ask_pending, s.pending, s.generation, s.evaluations,
+                 s.best ? &*s.best : nullptr, s.last_improvement);
 }
 
 auto Codec<cmaes::Cmaes>::decode(PayloadReader& in) -> Decoded<A> {
@@ -169,13 +165,7 @@ auto Codec<cmaes::Cmaes>::decode(PayloadReader& in) -> Decoded<A> {
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
     TAKE(reevaluating, in.take_bool());
     TAKE(stepped, in.take_bool());
-    TAKE(asked, in.take_bool());
-    std::vector<std::uint64_t> pending;
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(best, take_option<Individual>(in));
-    TAKE(last_improvement, in.take_varint(Width::U64));
+    TAKE(tail, take_run_tail<Individual>(in));
     return A::from_state({
         .genome = std::move(*genome),
         .varying_genes = std::move(varying),
@@ -213,12 +203,12 @@ auto Codec<cmaes::Cmaes>::decode(PayloadReader& in) -> Decoded<A> {
         .population = std::move(population),
         .reevaluating = *reevaluating,
         .stepped = *stepped,
-        .ask_pending = *asked,
-        .pending = std::move(pending),
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .best = std::move(*best),
-        .last_improvement = *last_improvement,
+        .ask_pending = tail->asked,
+        .pending = std::move(tail->pending),
+        .generation = tail->generation,
+        .evaluations = tail->evaluations,
+        .best = std::move(tail->best),
+        .last_improvement = tail->last_improvement,
     });
 }
 

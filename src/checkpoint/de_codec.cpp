@@ -163,13 +163,8 @@ void Codec<de::De>::encode(PayloadWriter& out, const A& d) {
     put_counts(out, d.migrant_slots());
     put_seq<Individual>(out, d.rejected());
     out.put_bool(d.started());
-    out.put_bool(d.ask_pending());
-    put_counts(out, d.pending());
-    out.put_varint(d.generation());
-    out.put_varint(d.evaluation_count());
-    out.put_option(d.best() != nullptr);
-    if (d.best() != nullptr) Record<Individual>::put(out, *d.best());
-    out.put_varint(d.last_improvement());
+    put_run_tail(out, d.ask_pending(), d.pending(), d.generation(), d.evaluation_count(), d.best(),
+                 d.last_improvement());
 }
 
 auto Codec<de::De>::decode(PayloadReader& in) -> Decoded<A> {
@@ -233,13 +228,7 @@ auto Codec<de::De>::decode(PayloadReader& in) -> Decoded<A> {
     std::vector<Individual> rejected;
     if (auto ok = take_seq(in, rejected); !ok) return reject(ok.error());
     TAKE(started, in.take_bool());
-    TAKE(asked, in.take_bool());
-    std::vector<std::uint64_t> pending;
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(best, take_option<Individual>(in));
-    TAKE(best_generation, in.take_varint(Width::U64));
+    TAKE(tail, take_run_tail<Individual>(in));
     // Fewer than 4 members is the one check the state's own layout makes.
     if (population.size() < 4) return reject();
     return A::from_state({
@@ -267,12 +256,12 @@ auto Codec<de::De>::decode(PayloadReader& in) -> Decoded<A> {
         .migrant_slots = std::move(migrant_slots),
         .rejected = std::move(rejected),
         .started = *started,
-        .asked = *asked,
-        .pending = std::move(pending),
-        .generation = *generation,
-        .evaluation_count = *evaluations,
-        .best = std::move(*best),
-        .last_improvement = *best_generation,
+        .asked = tail->asked,
+        .pending = std::move(tail->pending),
+        .generation = tail->generation,
+        .evaluation_count = tail->evaluations,
+        .best = std::move(tail->best),
+        .last_improvement = tail->last_improvement,
     });
 }
 

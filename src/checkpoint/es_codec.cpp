@@ -33,12 +33,8 @@ void Codec<es::Es>::encode(PayloadWriter& out, const A& e) {
     put_seq<es::Steps>(out, s.children_steps);
     put_seq<Individual>(out, s.discarded);
     out.put_bool(s.evaluated);
-    out.put_bool(s.ask_pending);
-    put_counts(out, s.pending);
-    out.put_varint(s.generation);
-    out.put_varint(s.evaluations);
-    put_option(out, s.best);
-    out.put_varint(s.last_improvement);
+    put_run_tail(out, s.ask_pending, s.pending, s.generation, s.evaluations,
+                 s.best ? &*s.best : nullptr, s.last_improvement);
 }
 
 auto Codec<es::Es>::decode(PayloadReader& in) -> Decoded<A> {
@@ -62,13 +58,7 @@ auto Codec<es::Es>::decode(PayloadReader& in) -> Decoded<A> {
     if (auto ok = take_seq(in, children_steps); !ok) return reject(ok.error());
     if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
     TAKE(evaluated, in.take_bool());
-    TAKE(asked, in.take_bool());
-    std::vector<std::uint64_t> pending;
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(best, take_option<Individual>(in));
-    TAKE(last_improvement, in.take_varint(Width::U64));
+    TAKE(tail, take_run_tail<Individual>(in));
     return A::from_state({
         .genome = std::move(*genome),
         .parents = *parents,
@@ -87,12 +77,12 @@ auto Codec<es::Es>::decode(PayloadReader& in) -> Decoded<A> {
         .children_steps = std::move(children_steps),
         .discarded = std::move(discarded),
         .evaluated = *evaluated,
-        .ask_pending = *asked,
-        .pending = std::move(pending),
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .best = std::move(*best),
-        .last_improvement = *last_improvement,
+        .ask_pending = tail->asked,
+        .pending = std::move(tail->pending),
+        .generation = tail->generation,
+        .evaluations = tail->evaluations,
+        .best = std::move(tail->best),
+        .last_improvement = tail->last_improvement,
     });
 }
 

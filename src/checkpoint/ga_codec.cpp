@@ -39,13 +39,8 @@ void Codec<algorithm::ga::Ga<G, S, C, M>>::encode(PayloadWriter& out, const A& g
     }
     put_counts(out, ga.memetic_parents());
     out.put_variant(ga.evaluated() ? 1 : 0);
-    out.put_bool(ga.ask_pending());
-    put_counts(out, ga.pending());
-    out.put_varint(ga.generation());
-    out.put_varint(ga.evaluations());
-    out.put_option(ga.best() != nullptr);
-    if (ga.best() != nullptr) Record<Individual>::put(out, *ga.best());
-    out.put_varint(ga.last_improvement());
+    put_run_tail(out, ga.ask_pending(), ga.pending(), ga.generation(), ga.evaluations(), ga.best(),
+                 ga.last_improvement());
 }
 
 template <class G, class S, class C, class M>
@@ -79,15 +74,10 @@ auto Codec<algorithm::ga::Ga<G, S, C, M>>::decode(PayloadReader& in) -> Decoded<
         TAKE(neighbors, in.take_varint(Width::U64));
         memetic = algorithm::ga::Memetic{*parents, *neighbors};
     }
-    std::vector<std::uint64_t> memetic_parents, pending;
+    std::vector<std::uint64_t> memetic_parents;
     if (auto ok = take_counts(in, memetic_parents); !ok) return reject(ok.error());
     TAKE(evaluated, take_choice(in));
-    TAKE(asked, in.take_bool());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(best, take_option<Individual>(in));
-    TAKE(best_generation, in.take_varint(Width::U64));
+    TAKE(tail, take_run_tail<Individual>(in));
     return A::from_state({
         .genome = std::move(*genome),
         .select = std::move(*select),
@@ -109,12 +99,12 @@ auto Codec<algorithm::ga::Ga<G, S, C, M>>::decode(PayloadReader& in) -> Decoded<
         .memetic = memetic,
         .memetic_parents = std::move(memetic_parents),
         .evaluated = *evaluated,
-        .ask_pending = *asked,
-        .pending = std::move(pending),
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .best = std::move(*best),
-        .last_improvement = *best_generation,
+        .ask_pending = tail->asked,
+        .pending = std::move(tail->pending),
+        .generation = tail->generation,
+        .evaluations = tail->evaluations,
+        .best = std::move(tail->best),
+        .last_improvement = tail->last_improvement,
     });
 }
 

@@ -7,10 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "algorithm/storage_limit.hpp"
-#include "checkpoint/multi_records.hpp"
-#include "operator/variation.hpp"
-#include "settings.hpp"
+#include "checkpoint/multi_codec_checks.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -91,19 +88,8 @@ auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
 
 template <class G, class C, class M, std::size_t K>
 bool Codec<multi::Nsga2<G, C, M, K>>::validate(const A& a) {
-    // The constructor's ranges, through its own checks: a size of 2^63 would
-    // otherwise be taken as it stands and allocated for.
+    if (!generation_fits(a)) return false;
     const std::uint64_t n = a.population_size();
-    if (n < 2 || !settings::check_at_most_2_24("population_size", n)) return false;
-    const auto& kind = a.breeding().genome;
-    if (!algorithm::check_genome_table_size("population_size", n, "individuals", kind)) return false;
-    if (!op::Variation::check_rates(a.crossover_rate(), a.mutation_rate(), a.breeding().crossover.recombines()))
-        return false;
-
-    if (a.population().size() != n) return false;
-    if (!all_fit(kind, a.population()) || !all_fit(kind, a.offspring()) || !all_fit(kind, a.front()) ||
-        !all_fit(kind, a.discarded()))
-        return false;
     // Once told, one rank and one distance per member, and every member and every
     // front member evaluated; before, nothing ranked.
     if (a.started()) {
@@ -112,10 +98,7 @@ bool Codec<multi::Nsga2<G, C, M, K>>::validate(const A& a) {
     } else if (!a.ranks().empty() || !a.crowding().empty() || !a.front().empty()) {
         return false;
     }
-    if (!all_evaluated(a.front())) return false;
-    if (a.asked() && !all_below(a.pending(), a.started() ? a.offspring().size() : a.population().size()))
-        return false;
-    return a.last_improvement() <= a.generation();
+    return progress_fits(a, a.started());
 }
 
 }  // namespace quorlane::checkpoint

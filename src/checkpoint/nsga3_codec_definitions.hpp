@@ -8,10 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "algorithm/storage_limit.hpp"
-#include "checkpoint/multi_records.hpp"
-#include "operator/variation.hpp"
-#include "settings.hpp"
+#include "checkpoint/multi_codec_checks.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -117,22 +114,9 @@ bool Codec<multi::nsga3::Nsga3<G, C, M, K>>::validate(const A& a) {
     if (a.reference_directions().empty()) return false;
     for (const auto& row : a.reference_directions())
         if (!direction_ok(row)) return false;
-    const std::uint64_t n = a.population_size();
-    if (n < 2 || !settings::check_at_most_2_24("population_size", n)) return false;
-    const auto& kind = a.breeding().genome;
-    if (!algorithm::check_genome_table_size("population_size", n, "individuals", kind)) return false;
-    if (!op::Variation::check_rates(a.crossover_rate(), a.mutation_rate(), a.breeding().crossover.recombines()))
-        return false;
-
-    if (a.population().size() != n) return false;
-    if (!all_fit(kind, a.population()) || !all_fit(kind, a.offspring()) || !all_fit(kind, a.front()) ||
-        !all_fit(kind, a.discarded()))
-        return false;
+    if (!generation_fits(a)) return false;
     if (a.initialized() ? !all_evaluated(a.population()) : !a.front().empty()) return false;
-    if (!all_evaluated(a.front())) return false;
-    if (a.asked() && !all_below(a.pending(), a.initialized() ? a.offspring().size() : a.population().size()))
-        return false;
-    return a.last_improvement() <= a.generation();
+    return progress_fits(a, a.initialized());
 }
 
 }  // namespace quorlane::checkpoint

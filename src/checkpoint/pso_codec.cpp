@@ -32,12 +32,8 @@ void Codec<pso::Pso>::encode(PayloadWriter& out, const A& p) {
     out.put_bool(s.reevaluating);
     put_seq<Individual>(out, s.reevaluation);
     out.put_bool(s.started);
-    out.put_bool(s.asked);
-    put_counts(out, s.pending);
-    out.put_varint(s.generation);
-    out.put_varint(s.evaluation_count);
-    put_option(out, s.best);
-    out.put_varint(s.last_improvement);
+    put_run_tail(out, s.asked, s.pending, s.generation, s.evaluation_count,
+                 s.best ? &*s.best : nullptr, s.last_improvement);
 }
 
 auto Codec<pso::Pso>::decode(PayloadReader& in) -> Decoded<A> {
@@ -66,13 +62,7 @@ auto Codec<pso::Pso>::decode(PayloadReader& in) -> Decoded<A> {
     TAKE(reevaluating, in.take_bool());
     if (auto ok = take_seq(in, reevaluation); !ok) return reject(ok.error());
     TAKE(started, in.take_bool());
-    TAKE(asked, in.take_bool());
-    std::vector<std::uint64_t> pending;
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(best, take_option<Individual>(in));
-    TAKE(last_improvement, in.take_varint(Width::U64));
+    TAKE(tail, take_run_tail<Individual>(in));
     return A::from_state({
         .representation = std::move(*representation),
         .ring = ring,
@@ -88,12 +78,12 @@ auto Codec<pso::Pso>::decode(PayloadReader& in) -> Decoded<A> {
         .reevaluating = *reevaluating,
         .reevaluation = std::move(reevaluation),
         .started = *started,
-        .asked = *asked,
-        .pending = std::move(pending),
-        .generation = *generation,
-        .evaluation_count = *evaluations,
-        .best = std::move(*best),
-        .last_improvement = *last_improvement,
+        .asked = tail->asked,
+        .pending = std::move(tail->pending),
+        .generation = tail->generation,
+        .evaluation_count = tail->evaluations,
+        .best = std::move(tail->best),
+        .last_improvement = tail->last_improvement,
     });
 }
 

@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 import _quorlane
+from resume_support import check_resume_matches_unbroken, without_seconds
 
 SELECT = {"type": "tournament", "size": 2}
 
@@ -79,10 +80,6 @@ SETUPS = {
 MODES = {"serial": {}, "parallel": {"parallel": True}, "parallel_breeding": {}}
 
 
-def without_seconds(result):
-    return {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in result.items() if k != "seconds"}
-
-
 @pytest.mark.parametrize("mode", MODES)
 @pytest.mark.parametrize("setup", SETUPS)
 def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
@@ -90,14 +87,8 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     algorithm = make(21, mode == "parallel_breeding")
     fitness = KINDS[kind][2]
     kwargs = MODES[mode]
-    whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
-    unbroken = _quorlane.run(text(kind, algorithm, 12), fitness, checkpoint=whole, checkpoint_every=4, **kwargs)
-    stopped = _quorlane.run(text(kind, algorithm, 5), fitness, checkpoint=first, checkpoint_every=4, **kwargs)
-    assert stopped["generations"] == 5
-    resumed = _quorlane.run(text(kind, algorithm, 12), fitness, checkpoint=rest, checkpoint_every=4, resume=first,
-                            **kwargs)
-    assert without_seconds(resumed) == without_seconds(unbroken)
-    assert rest.read_bytes() == whole.read_bytes()
+    check_resume_matches_unbroken(lambda generations: text(kind, algorithm, generations), fitness, tmp_path, 5, 12,
+                                  **kwargs)
 
 
 @pytest.mark.parametrize("setup", ["ga-real", "de-shade-restarts", "islands-ga"])

@@ -8,6 +8,7 @@ import numpy as np
 import pytest
 
 import _quorlane
+from resume_support import check_resume_matches_unbroken
 
 
 def bowl(x):
@@ -55,23 +56,13 @@ def text(genome, algorithm, generations):
                        "stop": {"generations": generations}})
 
 
-def without_seconds(result):
-    return {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in result.items() if k != "seconds"}
-
-
 @pytest.mark.parametrize("setup, mode", CASES)
 def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     genome, make, fitness = SETUPS[setup]
     algorithm = make(mode == "parallel_breeding")
     kwargs = MODES[mode]
-    whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
-    unbroken = _quorlane.run(text(genome, algorithm, 40), fitness, checkpoint=whole, checkpoint_every=4, **kwargs)
-    stopped = _quorlane.run(text(genome, algorithm, 17), fitness, checkpoint=first, checkpoint_every=4, **kwargs)
-    assert stopped["generations"] == 17
-    resumed = _quorlane.run(text(genome, algorithm, 40), fitness, checkpoint=rest, checkpoint_every=4, resume=first,
-                            **kwargs)
-    assert without_seconds(resumed) == without_seconds(unbroken)
-    assert rest.read_bytes() == whole.read_bytes()
+    check_resume_matches_unbroken(lambda generations: text(genome, algorithm, generations), fitness, tmp_path, 17, 40,
+                                  **kwargs)
 
 
 @pytest.mark.parametrize("setup", ["es-one-comma-intermediate", "pso-ring", "cmaes-bipop", "open_es-adam-mean"])

@@ -4,10 +4,10 @@ resume that cannot continue says why before anything runs."""
 
 import json
 
-import numpy as np
 import pytest
 
 import _quorlane
+from resume_support import check_resume_matches_unbroken, without_seconds
 
 SBX = {"type": "simulated_binary", "eta": 15.0}
 
@@ -64,26 +64,14 @@ RUNS = [
 ]
 
 
-def without_seconds(result):
-    return {k: (v.tolist() if isinstance(v, np.ndarray) else v) for k, v in result.items() if k != "seconds"}
-
-
 @pytest.mark.parametrize("parallel", [False, True], ids=["serial", "parallel"])
 @pytest.mark.parametrize("name, algorithm, family, n, k, fitness, more", RUNS, ids=[r[0] for r in RUNS])
 def test_a_resumed_run_ends_where_an_unbroken_one_ends(name, algorithm, family, n, k, fitness, more, parallel,
                                                        tmp_path):
-    whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
-    kwargs = dict(more, parallel=parallel)
-
     def text(generations):
         return nsga2(n, k, generations, family=family, algorithm=algorithm)
 
-    unbroken = _quorlane.run(text(12), fitness, checkpoint=whole, checkpoint_every=4, **kwargs)
-    stopped = _quorlane.run(text(5), fitness, checkpoint=first, checkpoint_every=4, **kwargs)
-    assert stopped["generations"] == 5
-    resumed = _quorlane.run(text(12), fitness, checkpoint=rest, checkpoint_every=4, resume=first, **kwargs)
-    assert without_seconds(resumed) == without_seconds(unbroken)
-    assert rest.read_bytes() == whole.read_bytes()
+    check_resume_matches_unbroken(text, fitness, tmp_path, 5, 12, **more, parallel=parallel)
 
 
 ZDT1 = json.dumps({"type": "zdt1", "variables": 8})

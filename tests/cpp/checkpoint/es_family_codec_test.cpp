@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "codec_testing.hpp"
 #include "../es/support.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/es_codec.hpp"
@@ -26,13 +27,6 @@ namespace pso = algorithm::pso;
 namespace cmaes = algorithm::cmaes;
 namespace oes = algorithm::open_es;
 using algorithm::testing::box;
-
-template <class A>
-Bytes encoded(const A& a) {
-    PayloadWriter out;
-    Codec<A>::encode(out, a);
-    return out.take();
-}
 
 // Decodes exactly `bytes`: the error kind, or none when the state passes its checks.
 template <class A>

@@ -13,6 +13,7 @@
 #include <limits>
 #include <utility>
 
+#include "codec_testing.hpp"
 #include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/nsga2_codec.hpp"
@@ -22,23 +23,6 @@ namespace quorlane::checkpoint {
 namespace {
 
 using namespace multi::test;
-
-template <class A>
-Bytes encoded(const A& a) {
-    PayloadWriter out;
-    Codec<A>::encode(out, a);
-    return out.take();
-}
-
-// Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
-template <class A>
-Decoded<A> decoded(const Bytes& bytes) {
-    PayloadReader in(bytes);
-    Decoded<A> a = Codec<A>::decode(in);
-    if (a && in.remaining() != 0) return reject(PayloadError::EndOfPayload);
-    if (a && !Codec<A>::validate(*a)) return reject();
-    return a;
-}
 
 // The genes of any list genome as doubles.
 template <class Genome>

@@ -6,12 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-
+#include "golden.hpp"
 #include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/nsga2_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
@@ -19,20 +14,7 @@
 namespace quorlane::checkpoint {
 namespace {
 
-const std::filesystem::path golden_dir = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/cpp/checkpoint/golden";
 constexpr std::string_view settings_text = R"({"golden":"multi"})";
-
-Bytes read_all(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-template <class A>
-Bytes state_bytes(const A& a) {
-    PayloadWriter out;
-    Codec<A>::encode(out, a);
-    return out.take();
-}
 
 // Plain arithmetic only, so that every platform computes the same values: objective k
 // is the squared distance of the genes to k / K, with a violation above 0.9.
@@ -55,31 +37,7 @@ void step(A& a) {
 
 template <class A>
 void check(const char* name, A a, int before, int after) {
-    SCOPED_TRACE(name);
-    for (int g = 0; g < before; ++g) step(a);
-    const std::filesystem::path written = std::filesystem::path(::testing::TempDir()) / (std::string(name) + ".ckpt");
-    ASSERT_TRUE(save(written.string(), settings_text, a));
-    const Bytes file = read_all(written);
-    std::filesystem::remove(written);
-    const std::filesystem::path golden = golden_dir / (std::string(name) + ".ckpt");
-    if (std::getenv("QUORLANE_WRITE_GOLDEN") != nullptr) {
-        std::filesystem::create_directories(golden_dir);
-        std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                      static_cast<std::streamsize>(file.size()));
-    }
-    const Bytes expected = read_all(golden);
-    ASSERT_FALSE(expected.empty()) << golden;
-    EXPECT_EQ(file, expected);
-
-    Loaded<A> loaded = load<A>(expected);
-    ASSERT_TRUE(loaded) << loaded.error().error.message();
-    EXPECT_EQ(loaded->settings, settings_text);
-    A resumed = std::move(loaded->algorithm);
-    for (int g = 0; g < after; ++g) {
-        step(a);
-        step(resumed);
-    }
-    EXPECT_EQ(state_bytes(resumed), state_bytes(a));
+    check_golden(name, settings_text, std::move(a), before, after, [](A& x) { step(x); });
 }
 
 TEST(GoldenCheckpoints, MultiObjective) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "codec_testing.hpp"
 #include "../de/de_fixtures.hpp"
 #include "../ga/ga_fixtures.hpp"
 #include "../islands/islands_fixtures.hpp"
@@ -21,23 +22,6 @@ namespace isl = algorithm::islands;
 using de::De;
 using de::DeSettings;
 using ga::PermutationGa;
-
-template <class A>
-Bytes encoded(const A& a) {
-    PayloadWriter out;
-    Codec<A>::encode(out, a);
-    return out.take();
-}
-
-// Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
-template <class A>
-Decoded<A> decoded(const Bytes& bytes) {
-    PayloadReader in(bytes);
-    Decoded<A> a = Codec<A>::decode(in);
-    if (a && in.remaining() != 0) return reject(PayloadError::EndOfPayload);
-    if (a && !Codec<A>::validate(*a)) return reject();
-    return a;
-}
 
 double sphere_of(std::span<const double> x) {
     double s = 0;
