@@ -198,9 +198,9 @@ def cells(row):
     )
 
 
-def text_table(rows):
-    lines = [HEADER] + [cells(r) for r in rows]
-    widths = [max(len(line[i]) for line in lines) for i in range(len(HEADER))]
+def aligned_text(lines):
+    """Rows of cells in columns as wide as their widest cell; the first row is the header, ruled off."""
+    widths = [max(len(line[i]) for line in lines) for i in range(len(lines[0]))]
     out = []
     for n, line in enumerate(lines):
         out.append("  ".join(cell.ljust(w) for cell, w in zip(line, widths)).rstrip())
@@ -209,11 +209,20 @@ def text_table(rows):
     return "\n".join(out)
 
 
-def markdown_table(rows):
-    out = ["| " + " | ".join(HEADER) + " |", "|" + "---|" * len(HEADER)]
-    for r in rows:
-        out.append("| " + " | ".join(c.replace("|", "/") for c in cells(r)) + " |")
+def markdown_rows(header, lines):
+    """A markdown table; a "|" inside a cell is shown as "/" so that it cannot split the cell."""
+    out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    for line in lines:
+        out.append("| " + " | ".join(c.replace("|", "/") for c in line) + " |")
     return "\n".join(out)
+
+
+def text_table(rows):
+    return aligned_text([HEADER] + [cells(r) for r in rows])
+
+
+def markdown_table(rows):
+    return markdown_rows(HEADER, [cells(r) for r in rows])
 
 
 def row_notes(rows):
