@@ -48,6 +48,16 @@ def stopwatch(function, *args, **kwargs):
     return time.perf_counter() - start, result
 
 
+def timed(call, repeat):
+    """The last call's result and the least wall time of `repeat` calls, in seconds."""
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        out = call()
+        best = min(best, time.perf_counter() - start)
+    return out, best
+
+
 def median(values):
     values = [v for v in values if v is not None and not (isinstance(v, float) and math.isnan(v))]
     return statistics.median(values) if values else math.nan
