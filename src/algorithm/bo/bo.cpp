@@ -16,7 +16,6 @@
 #include "algorithm/bo/gp_fit.hpp"
 #include "algorithm/bo/space.hpp"
 #include "algorithm/lbfgsb/lbfgsb.hpp"
-#include "float_text.hpp"
 #include "math/portable.hpp"
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
@@ -57,14 +56,7 @@ bool listed(std::span<const T> genome, std::span<const std::vector<T>> list) {
                        [&](const std::vector<T>& g) { return same_genome(genome, std::span<const T>(g)); });
 }
 
-std::string genome_text(std::span<const double> genes) {
-    std::string list;
-    for (std::size_t i = 0; i < genes.size(); ++i) {
-        if (i > 0) list += ", ";
-        list += float_debug(genes[i]);
-    }
-    return fmt::format("Reals {{ genes: [{}] }}", list);
-}
+std::string genome_text(std::span<const double> genes) { return reals_text(genes); }
 
 std::string genome_text(std::span<const std::int64_t> genes) {
     return fmt::format("Integers {{ genes: [{}] }}", fmt::join(genes, ", "));
