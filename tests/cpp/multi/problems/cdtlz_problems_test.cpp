@@ -129,14 +129,7 @@ TEST(ConstrainedDtlz, ConstructionStopsInOrder) {
         {[=] { (void)C2Dtlz2<3>::with_radius(2, 0.3); }, "DTLZ2 needs at least as many variables as objectives"},
         {[=] { (void)C1Dtlz3<5>::with_radius(4, 3.0); }, "DTLZ3 needs at least as many variables as objectives"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.make();
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const InternalFailure& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
+    for (const Case& c : cases) expect_stops(c.make, c.message);
     const double tiny = std::numeric_limits<double>::denorm_min();
     EXPECT_EQ(C2Dtlz2<2>::with_radius(2, tiny).radius(), tiny);
     EXPECT_EQ(ConvexC2Dtlz2<3>::create(3).radius(), 0.225);

@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "internal_failure.hpp"
 #include "multi/problems/problems.hpp"
 
 namespace quorlane::multi::problems::test_support {
@@ -60,6 +62,17 @@ bool mutually_nondominated(const std::vector<Point<M>>& points) {
         }
     }
     return true;
+}
+
+// The construction stops with InternalFailure carrying exactly `message`.
+template <class Make>
+void expect_stops(const Make& make, const std::string& message) {
+    try {
+        make();
+        ADD_FAILURE() << "accepted: " << message;
+    } catch (const InternalFailure& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
 }
 
 }  // namespace quorlane::multi::problems::test_support
