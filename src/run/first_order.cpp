@@ -3,7 +3,7 @@
 #include "run/first_order.hpp"
 
 #include "run/drive.hpp"
-#include "run/gradient_settings.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/first_order.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -66,7 +66,7 @@ std::expected<fo::FirstOrderSettings, std::string> first_order_settings(const co
 std::expected<fo::FirstOrder, std::string> gradient_method_from_config(const config::algorithm::FirstOrder& settings,
                                                                        const Real& genome,
                                                                        std::span<const config::Objective> objectives) {
-    return create_gradient_method<fo::FirstOrder>(first_order_settings(settings, genome, objectives));
+    return create_local_method<fo::FirstOrder>(first_order_settings(settings, genome, objectives));
 }
 
 Finished run_first_order(const config::algorithm::FirstOrder& settings, const Real& genome, const Request& request,

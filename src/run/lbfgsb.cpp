@@ -3,7 +3,7 @@
 #include "run/lbfgsb.hpp"
 
 #include "run/drive.hpp"
-#include "run/gradient_settings.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/lbfgsb.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -38,7 +38,7 @@ std::expected<lbfgsb::LbfgsbSettings, std::string> lbfgsb_settings(const config:
 std::expected<lbfgsb::Lbfgsb, std::string> gradient_method_from_config(const config::algorithm::Lbfgsb& settings,
                                                               const Real& genome,
                                                               std::span<const config::Objective> objectives) {
-    return create_gradient_method<lbfgsb::Lbfgsb>(lbfgsb_settings(settings, genome, objectives));
+    return create_local_method<lbfgsb::Lbfgsb>(lbfgsb_settings(settings, genome, objectives));
 }
 
 Finished run_lbfgsb(const config::algorithm::Lbfgsb& settings, const Real& genome, const Request& request,

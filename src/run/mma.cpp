@@ -3,7 +3,7 @@
 #include "run/mma.hpp"
 
 #include "run/drive.hpp"
-#include "run/gradient_settings.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/mma.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -39,7 +39,7 @@ std::expected<mma::MmaSettings, std::string> mma_settings(const config::algorith
 std::expected<mma::Mma, std::string> gradient_method_from_config(const config::algorithm::Mma& settings,
                                                                  const Real& genome,
                                                                  std::span<const config::Objective> objectives) {
-    return create_gradient_method<mma::Mma>(mma_settings(settings, genome, objectives));
+    return create_local_method<mma::Mma>(mma_settings(settings, genome, objectives));
 }
 
 Finished run_mma(const config::algorithm::Mma& settings, const Real& genome, const Request& request, Hooks& hooks) {

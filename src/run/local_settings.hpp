@@ -1,5 +1,6 @@
 #pragma once
-// Settings reading shared by the gradient methods ("first_order", "lbfgsb", "mma").
+// Settings reading shared by the local methods: the gradients of "first_order" and
+// "lbfgsb", and the construction of those, "mma" and "nelder_mead" from their settings.
 
 #include <expected>
 #include <optional>
@@ -32,7 +33,7 @@ inline std::expected<Gradients, std::string> gradients_from_config(std::optional
 // The method of the read settings, or the message of its refusal; a refused initial
 // genome is reported against "initial_genome", where the user gave it.
 template <class Method, class Settings>
-std::expected<Method, std::string> create_gradient_method(std::expected<Settings, std::string> settings) {
+std::expected<Method, std::string> create_local_method(std::expected<Settings, std::string> settings) {
     if (!settings) return std::unexpected(std::move(settings.error()));
     auto built = Method::create(std::move(*settings));
     if (!built) {
