@@ -145,15 +145,6 @@ TEST(ConstrainedDtlz, ConstructionStopsInOrder) {
     EXPECT_EQ(C1Dtlz3<3>::create(12).constraint_count(), 1u);
 }
 
-template <std::size_t M>
-void expect_points(const std::vector<Point<M>>& got, const std::vector<Point<M>>& want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "point " << i);
-        expect_near<M>(got[i], want[i], tol);
-    }
-}
-
 TEST(ConstrainedDtlz, TwoObjectiveFronts) {
     const auto c3 = C3Dtlz1<2>::create(6);
     expect_points<2>(front_of(c3, 1), {{1, 0}}, 0);

@@ -142,15 +142,6 @@ TEST(DcDtlz, Construction) {
     EXPECT_EQ(make<4>(DcFamily::Dc3, DcBase::Dtlz3, 3, 0.5, 4).bounds().len(), 4u);
 }
 
-template <std::size_t M>
-void expect_points(const std::vector<Point<M>>& got, const std::vector<Point<M>>& want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "point " << i);
-        expect_near<M>(got[i], want[i], tol);
-    }
-}
-
 TEST(DcDtlz, UnconstrainedFronts) {
     const auto dc2 = make<2>(DcFamily::Dc2, DcBase::Dtlz1, 3, 0.9);
     expect_points<2>(front_of(dc2, 1), {{0, 0.5}}, 0);

@@ -64,6 +64,16 @@ bool mutually_nondominated(const std::vector<Point<M>>& points) {
     return true;
 }
 
+// The same number of points, each within tol of the wanted one in every objective.
+template <std::size_t M>
+void expect_points(const std::vector<Point<M>>& got, const std::vector<Point<M>>& want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "point " << i);
+        expect_near<M>(got[i], want[i], tol);
+    }
+}
+
 // The construction stops with InternalFailure carrying exactly `message`.
 template <class Make>
 void expect_stops(const Make& make, const std::string& message) {
