@@ -48,6 +48,16 @@ def stopwatch(function, *args, **kwargs):
     return time.perf_counter() - start, result
 
 
+def timed(call, repeat):
+    """The last call's result and the least wall time of `repeat` calls, in seconds."""
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        out = call()
+        best = min(best, time.perf_counter() - start)
+    return out, best
+
+
 def median(values):
     values = [v for v in values if v is not None and not (isinstance(v, float) and math.isnan(v))]
     return statistics.median(values) if values else math.nan
@@ -198,9 +208,9 @@ def cells(row):
     )
 
 
-def text_table(rows):
-    lines = [HEADER] + [cells(r) for r in rows]
-    widths = [max(len(line[i]) for line in lines) for i in range(len(HEADER))]
+def aligned_text(lines):
+    """Rows of cells in columns as wide as their widest cell; the first row is the header, ruled off."""
+    widths = [max(len(line[i]) for line in lines) for i in range(len(lines[0]))]
     out = []
     for n, line in enumerate(lines):
         out.append("  ".join(cell.ljust(w) for cell, w in zip(line, widths)).rstrip())
@@ -209,11 +219,20 @@ def text_table(rows):
     return "\n".join(out)
 
 
-def markdown_table(rows):
-    out = ["| " + " | ".join(HEADER) + " |", "|" + "---|" * len(HEADER)]
-    for r in rows:
-        out.append("| " + " | ".join(c.replace("|", "/") for c in cells(r)) + " |")
+def markdown_rows(header, lines):
+    """A markdown table; a "|" inside a cell is shown as "/" so that it cannot split the cell."""
+    out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+    for line in lines:
+        out.append("| " + " | ".join(c.replace("|", "/") for c in line) + " |")
     return "\n".join(out)
+
+
+def text_table(rows):
+    return aligned_text([HEADER] + [cells(r) for r in rows])
+
+
+def markdown_table(rows):
+    return markdown_rows(HEADER, [cells(r) for r in rows])
 
 
 def row_notes(rows):

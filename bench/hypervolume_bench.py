@@ -19,6 +19,8 @@ import sys
 import time
 from pathlib import Path
 
+from harness import aligned_text
+
 ROOT = Path(__file__).resolve().parent.parent
 POINTS = 1000
 REFERENCE = 1.1
@@ -129,13 +131,7 @@ def table(rows):
 
 
 def text(cells):
-    widths = [max(len(row[i]) for row in cells) for i in range(len(cells[0]))]
-    lines = []
-    for n, row in enumerate(cells):
-        lines.append("  ".join(c.ljust(w) for c, w in zip(row, widths)).rstrip())
-        if n == 0:
-            lines.append("  ".join("-" * w for w in widths))
-    return "\n".join(lines)
+    return aligned_text(cells)
 
 
 def markdown(cells):

@@ -10,7 +10,6 @@ library has it. Ratios are ours / SciPy's, measured in this run.
 import argparse
 import json
 import os
-import time
 
 # One BLAS thread: SciPy's side otherwise waits on busy worker threads of a loaded machine.
 for variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
@@ -20,6 +19,7 @@ import numpy as np
 from scipy import optimize
 
 import _quorlane
+from harness import timed
 
 
 def rosenbrock(x):
@@ -98,15 +98,6 @@ CASES = [
     ("powell 12", powell, [[-4.0, 5.0]] * 12, [3.0, -1.0, 0.0, 1.0] * 3, {"type": "powell", "dimensions": 12}),
     ("boxed sphere 10", boxed_sphere, [[-1.0, 2.0]] * 10, [0.0] * 10, None),
 ]
-
-
-def timed(call, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        out = call()
-        best = min(best, time.perf_counter() - start)
-    return out, best
 
 
 def main():

@@ -18,7 +18,6 @@
 import argparse
 import json
 import os
-import time
 
 for variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
     os.environ.setdefault(variable, "1")
@@ -27,6 +26,7 @@ import numpy as np
 from scipy import optimize
 
 import _quorlane
+from harness import timed
 
 
 def rosenbrock(x):
@@ -69,15 +69,6 @@ def first_simplex(x0, bounds, fraction=0.1):
                                                      (high if x0[k] - low <= high - x0[k] else low))
         rows.append(v)
     return np.array(rows)
-
-
-def timed(call, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        out = call()
-        best = min(best, time.perf_counter() - start)
-    return out, best
 
 
 class Reached(Exception):

@@ -19,7 +19,7 @@ import traceback
 import numpy as np
 
 import functions
-from harness import Unavailable, stopwatch
+from harness import Unavailable, aligned_text, markdown_rows, stopwatch
 from peers import deap_mo_peer, pygmo_mo_peer, pymoo_peer
 
 TITLE = "# Benchmark results: multi-objective"
@@ -246,21 +246,11 @@ def cells(row):
 
 
 def text(rows):
-    lines = [HEADER] + [cells(r) for r in rows]
-    widths = [max(len(line[i]) for line in lines) for i in range(len(HEADER))]
-    out = []
-    for n, line in enumerate(lines):
-        out.append("  ".join(cell.ljust(w) for cell, w in zip(line, widths)).rstrip())
-        if n == 0:
-            out.append("  ".join("-" * w for w in widths))
-    return "\n".join(out)
+    return aligned_text([HEADER] + [cells(r) for r in rows])
 
 
 def markdown(rows):
-    out = ["| " + " | ".join(HEADER) + " |", "|" + "---|" * len(HEADER)]
-    for r in rows:
-        out.append("| " + " | ".join(c.replace("|", "/") for c in cells(r)) + " |")
-    return "\n".join(out)
+    return markdown_rows(HEADER, [cells(r) for r in rows])
 
 
 def unavailable_notes(rows):

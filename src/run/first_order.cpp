@@ -3,6 +3,7 @@
 #include "run/first_order.hpp"
 
 #include "run/drive.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/first_order.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -50,15 +51,9 @@ std::expected<fo::FirstOrderSettings, std::string> first_order_settings(const co
     made.step = step_from_config(settings.step);
     auto objective = require_one_objective(objectives);
     if (!objective) return std::unexpected(std::move(objective.error()));
-    const config::Gradients kind = settings.gradients.value_or(config::Gradients::Auto);
-    if (settings.difference_step && kind != config::Gradients::Forward && kind != config::Gradients::Central)
-        return std::unexpected(std::string("difference_step needs gradients=\"forward\" or \"central\""));
-    switch (kind) {
-    case config::Gradients::Auto: made.gradients = Gradients::Auto{}; break;
-    case config::Gradients::Supplied: made.gradients = Gradients::Supplied{}; break;
-    case config::Gradients::Forward: made.gradients = Gradients::Forward{settings.difference_step}; break;
-    case config::Gradients::Central: made.gradients = Gradients::Central{settings.difference_step}; break;
-    }
+    auto gradients = gradients_from_config(settings.gradients, settings.difference_step);
+    if (!gradients) return std::unexpected(std::move(gradients.error()));
+    made.gradients = *gradients;
     made.gradient_tolerance = settings.gradient_tolerance.value_or(1e-6);
     made.step_tolerance = settings.step_tolerance.value_or(1e-12);
     made.restarts = settings.restarts;
@@ -71,16 +66,7 @@ std::expected<fo::FirstOrderSettings, std::string> first_order_settings(const co
 std::expected<fo::FirstOrder, std::string> gradient_method_from_config(const config::algorithm::FirstOrder& settings,
                                                                        const Real& genome,
                                                                        std::span<const config::Objective> objectives) {
-    auto made = first_order_settings(settings, genome, objectives);
-    if (!made) return std::unexpected(std::move(made.error()));
-    auto built = fo::FirstOrder::create(std::move(*made));
-    if (!built) {
-        const Error& error = built.error();
-        if (error.kind() == Error::Kind::InvalidGenome)
-            return std::unexpected(error_message(Error::invalid_setting("initial_genome", error.text())));
-        return std::unexpected(error_message(error));
-    }
-    return std::move(*built);
+    return create_local_method<fo::FirstOrder>(first_order_settings(settings, genome, objectives));
 }
 
 Finished run_first_order(const config::algorithm::FirstOrder& settings, const Real& genome, const Request& request,

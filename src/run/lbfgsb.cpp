@@ -3,6 +3,7 @@
 #include "run/lbfgsb.hpp"
 
 #include "run/drive.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/lbfgsb.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -17,17 +18,11 @@ std::expected<lbfgsb::LbfgsbSettings, std::string> lbfgsb_settings(const config:
                                                                    std::span<const config::Objective> objectives) {
     auto objective = require_one_objective(objectives);
     if (!objective) return std::unexpected(std::move(objective.error()));
-    const config::Gradients kind = settings.gradients.value_or(config::Gradients::Auto);
-    if (settings.difference_step && kind != config::Gradients::Forward && kind != config::Gradients::Central)
-        return std::unexpected(std::string("difference_step needs gradients=\"forward\" or \"central\""));
+    auto gradients = gradients_from_config(settings.gradients, settings.difference_step);
+    if (!gradients) return std::unexpected(std::move(gradients.error()));
 
     lbfgsb::LbfgsbSettings made{.real = genome};
-    switch (kind) {
-    case config::Gradients::Auto: made.gradients = Gradients::Auto{}; break;
-    case config::Gradients::Supplied: made.gradients = Gradients::Supplied{}; break;
-    case config::Gradients::Forward: made.gradients = Gradients::Forward{settings.difference_step}; break;
-    case config::Gradients::Central: made.gradients = Gradients::Central{settings.difference_step}; break;
-    }
+    made.gradients = *gradients;
     made.restarts = settings.restarts;
     made.seed = settings.seed;
     made.initial_genome = settings.initial_genome;
@@ -43,16 +38,7 @@ std::expected<lbfgsb::LbfgsbSettings, std::string> lbfgsb_settings(const config:
 std::expected<lbfgsb::Lbfgsb, std::string> gradient_method_from_config(const config::algorithm::Lbfgsb& settings,
                                                               const Real& genome,
                                                               std::span<const config::Objective> objectives) {
-    auto made = lbfgsb_settings(settings, genome, objectives);
-    if (!made) return std::unexpected(std::move(made.error()));
-    auto built = lbfgsb::Lbfgsb::create(std::move(*made));
-    if (!built) {
-        const Error& error = built.error();
-        if (error.kind() == Error::Kind::InvalidGenome)
-            return std::unexpected(error_message(Error::invalid_setting("initial_genome", error.text())));
-        return std::unexpected(error_message(error));
-    }
-    return std::move(*built);
+    return create_local_method<lbfgsb::Lbfgsb>(lbfgsb_settings(settings, genome, objectives));
 }
 
 Finished run_lbfgsb(const config::algorithm::Lbfgsb& settings, const Real& genome, const Request& request,

@@ -3,6 +3,7 @@
 #include "run/mma.hpp"
 
 #include "run/drive.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/mma.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -38,16 +39,7 @@ std::expected<mma::MmaSettings, std::string> mma_settings(const config::algorith
 std::expected<mma::Mma, std::string> gradient_method_from_config(const config::algorithm::Mma& settings,
                                                                  const Real& genome,
                                                                  std::span<const config::Objective> objectives) {
-    auto made = mma_settings(settings, genome, objectives);
-    if (!made) return std::unexpected(std::move(made.error()));
-    auto built = mma::Mma::create(std::move(*made));
-    if (!built) {
-        const Error& error = built.error();
-        if (error.kind() == Error::Kind::InvalidGenome)
-            return std::unexpected(error_message(Error::invalid_setting("initial_genome", error.text())));
-        return std::unexpected(error_message(error));
-    }
-    return std::move(*built);
+    return create_local_method<mma::Mma>(mma_settings(settings, genome, objectives));
 }
 
 Finished run_mma(const config::algorithm::Mma& settings, const Real& genome, const Request& request, Hooks& hooks) {

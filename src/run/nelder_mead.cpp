@@ -3,6 +3,7 @@
 #include "run/nelder_mead.hpp"
 
 #include "run/drive.hpp"
+#include "run/local_settings.hpp"
 #include "run/instances/nelder_mead.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -49,15 +50,8 @@ nm::NelderMeadSettings settings_with_initial(nm::NelderMeadSettings settings, st
 
 Finished run_nelder_mead(const config::algorithm::NelderMead& settings, const Real& genome, const Request& request,
                          Hooks& hooks) {
-    auto made = nelder_mead_settings(settings, genome, request.objectives);
-    if (!made) return Refusal{std::move(made.error())};
-    auto built = nm::NelderMead::create(std::move(*made));
-    if (!built) {
-        const Error& error = built.error();
-        if (error.kind() == Error::Kind::InvalidGenome)
-            return Refusal{error_message(Error::invalid_setting("initial_genome", error.text()))};
-        return Refusal{error_message(error)};
-    }
+    auto built = create_local_method<nm::NelderMead>(nelder_mead_settings(settings, genome, request.objectives));
+    if (!built) return Refusal{std::move(built.error())};
     return run_single(std::move(*built), request, hooks);
 }
 

@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import _quorlane
+from problem_support import call_problem
 
 many = pytest.importorskip("pymoo.problems.many")
 from pymoo.util.ref_dirs import get_reference_directions  # noqa: E402
@@ -203,14 +204,7 @@ def test_optimal_front_and_evaluate():
 ])
 def test_refusals(call, problem, message):
     with pytest.raises(ValueError) as caught:
-        if call == "evaluate":
-            _quorlane.evaluate(problem, np.zeros((2, 11)))
-        elif call == "constraints":
-            _quorlane.constraints(problem, np.zeros(12))
-        elif call == "optimal_front":
-            _quorlane.optimal_front(problem, 3)
-        else:
-            _quorlane.problem_optimum(problem)
+        call_problem(call, problem)
     assert str(caught.value) == message
 
 

@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import _quorlane
+from problem_support import call_problem
 
 pymoo_problems = pytest.importorskip("pymoo.problems")
 
@@ -164,14 +165,7 @@ def test_optimal_fronts():
 ])
 def test_refusals(call, problem, message):
     with pytest.raises(ValueError) as caught:
-        if call == "evaluate":
-            _quorlane.evaluate(problem, np.zeros((2, 11)))
-        elif call == "constraints":
-            _quorlane.constraints(problem, np.zeros(12))
-        elif call == "optimal_front":
-            _quorlane.optimal_front(problem, 3)
-        else:
-            _quorlane.problem_optimum(problem)
+        call_problem(call, problem)
     assert str(caught.value) == message
 
 

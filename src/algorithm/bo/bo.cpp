@@ -16,7 +16,6 @@
 #include "algorithm/bo/gp_fit.hpp"
 #include "algorithm/bo/space.hpp"
 #include "algorithm/lbfgsb/lbfgsb.hpp"
-#include "float_text.hpp"
 #include "math/portable.hpp"
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
@@ -28,6 +27,16 @@ constexpr std::uint64_t size_limit = 16777216;  // 2^24
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 Error setting(const char* name, std::string reason) { return Error::invalid_setting(name, std::move(reason)); }
+
+// The refusal of the upper confidence bound once the fitness function gives m > 0
+// constraints, whichever of the two is set last.
+Error confidence_bound_with_constraints(std::uint64_t m) {
+    return setting("acquisition",
+                   fmt::format("the fitness function gives {} constraints, and Bayesian optimization with constraints "
+                               "weighs the expected improvement (or its logarithm, or the probability of improvement) "
+                               "by the probability of feasibility: the upper confidence bound can't be weighed so",
+                               m));
+}
 
 Status count_in_range(const char* name, std::uint64_t n) {
     if (n == 0) return fail(setting(name, "must be at least 1, got 0"));
@@ -47,14 +56,7 @@ bool listed(std::span<const T> genome, std::span<const std::vector<T>> list) {
                        [&](const std::vector<T>& g) { return same_genome(genome, std::span<const T>(g)); });
 }
 
-std::string genome_text(std::span<const double> genes) {
-    std::string list;
-    for (std::size_t i = 0; i < genes.size(); ++i) {
-        if (i > 0) list += ", ";
-        list += float_debug(genes[i]);
-    }
-    return fmt::format("Reals {{ genes: [{}] }}", list);
-}
+std::string genome_text(std::span<const double> genes) { return reals_text(genes); }
 
 std::string genome_text(std::span<const std::int64_t> genes) {
     return fmt::format("Integers {{ genes: [{}] }}", fmt::join(genes, ", "));
@@ -172,12 +174,7 @@ template <class G>
 Status Bo<G>::set_provides(const Provides& provides) {
     const std::uint64_t m = provides.constraints;
     if (m > 0 && acquisition_.kind == Acquisition::Kind::UpperConfidenceBound)
-        return fail(setting(
-            "acquisition",
-            fmt::format("the fitness function gives {} constraints, and Bayesian optimization with constraints weighs "
-                        "the expected improvement (or its logarithm, or the probability of improvement) by the "
-                        "probability of feasibility: the upper confidence bound can't be weighed so",
-                        m)));
+        return fail(confidence_bound_with_constraints(m));
     if (!evaluated_.empty()) {
         const std::uint64_t c = constraint_count_.value_or(0);
         if (m != c)
@@ -195,12 +192,7 @@ Status Bo<G>::set_acquisition(const Acquisition& acquisition) {
     if (Status ok = Acquisition::check(acquisition); !ok) return ok;
     const std::uint64_t m = constraint_count_.value_or(0);
     if (m > 0 && acquisition.kind == Acquisition::Kind::UpperConfidenceBound)
-        return fail(setting(
-            "acquisition",
-            fmt::format("the fitness function gives {} constraints, and Bayesian optimization with constraints weighs "
-                        "the expected improvement (or its logarithm, or the probability of improvement) by the "
-                        "probability of feasibility: the upper confidence bound can't be weighed so",
-                        m)));
+        return fail(confidence_bound_with_constraints(m));
     acquisition_ = acquisition;
     return {};
 }

@@ -52,6 +52,8 @@ std::optional<StartResult> maximise_likelihood(const Real& space, std::vector<do
 Error points_error(std::string reason) { return Error::invalid_setting("points", std::move(reason)); }
 Error values_error(std::string reason) { return Error::invalid_setting("values", std::move(reason)); }
 
+}  // namespace
+
 std::string reals_text(std::span<const double> genes) {
     std::string list;
     for (std::size_t i = 0; i < genes.size(); ++i) {
@@ -60,8 +62,6 @@ std::string reals_text(std::span<const double> genes) {
     }
     return fmt::format("Reals {{ genes: [{}] }}", list);
 }
-
-}  // namespace
 
 std::vector<double> clamp_into_bounds(std::span<const double> values, std::span<const Bound> bounds) {
     std::vector<double> out(values.begin(), values.end());

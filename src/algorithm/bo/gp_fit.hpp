@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "error.hpp"
@@ -24,6 +25,10 @@ struct FitSettings {
     std::uint64_t seed = 0;
     model::Kernel kernel = model::Kernel::Matern52;
 };
+
+// Real genes as the messages show them: "Reals { genes: [...] }", each gene in
+// float_debug's form.
+std::string reals_text(std::span<const double> genes);
 
 // Each value clamped into its bound; NaN stays NaN.
 std::vector<double> clamp_into_bounds(std::span<const double> values, std::span<const Bound> bounds);

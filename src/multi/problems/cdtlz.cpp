@@ -9,6 +9,7 @@
 #include "fitness.hpp"
 #include "internal_failure.hpp"
 #include "multi/lattice/das_dennis.hpp"
+#include "multi/problems/dtlz_texts.hpp"
 #include "multi/problems/references.hpp"
 #include "multi/problems/resample.hpp"
 #include "problems/violation.hpp"
@@ -285,18 +286,7 @@ std::vector<Point<M>> searched_front(std::uint64_t n, const LatticeMap<M>& map) 
 }  // namespace
 
 #define QUORLANE_CDTLZ_TEXTS(Type, text, count)                                                                  \
-    template <std::size_t M>                                                                                   \
-    std::string_view Type<M>::name() const {                                                                   \
-        return text;                                                                                           \
-    }                                                                                                          \
-    template <std::size_t M>                                                                                   \
-    std::string_view Type<M>::reference() const {                                                              \
-        return references::nsga3_part2;                                                                        \
-    }                                                                                                          \
-    template <std::size_t M>                                                                                   \
-    std::optional<std::string_view> Type<M>::reference_url() const {                                           \
-        return references::nsga3_part2_url;                                                                    \
-    }                                                                                                          \
+    QUORLANE_DTLZ_NAME_AND_SOURCE(Type, text, references::nsga3_part2, references::nsga3_part2_url)             \
     template <std::size_t M>                                                                                   \
     std::uint64_t Type<M>::constraint_count() const {                                                          \
         return count;                                                                                          \

@@ -17,11 +17,6 @@ namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr std::string_view mw_reference =
-    "Z. Ma and Y. Wang (2019). Evolutionary constrained multiobjective optimization: test suite construction and "
-    "performance comparisons. IEEE Transactions on Evolutionary Computation 23(6): 972-986.";
-constexpr std::string_view mw_url = "https://doi.org/10.1109/TEVC.2019.2896967";
-
 constexpr double sqrt2 = 1.4142135623730951;
 constexpr double two_pi = 6.283185307179586;
 constexpr double three_pi = 9.42477796076938;
@@ -461,12 +456,12 @@ Real Mw<Member>::bounds() const {
 
 template <int Member>
 std::string_view Mw<Member>::reference() const {
-    return mw_reference;
+    return mw::reference;
 }
 
 template <int Member>
 std::optional<std::string_view> Mw<Member>::reference_url() const {
-    return mw_url;
+    return mw::url;
 }
 
 template <int Member>

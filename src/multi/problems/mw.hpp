@@ -4,7 +4,7 @@
 // the first gene, and constraints cut the region near that front into bands, arcs and
 // islands.
 //
-// Z. Ma and Y. Wang 2019; the full citation is in mw.cpp.
+// Z. Ma and Y. Wang 2019; the full citation is mw::reference below.
 //
 // The front of each member is a table found once per process: each of 20000 front
 // parameters is moved outward from the unconstrained front to its first feasible scale
@@ -21,6 +21,12 @@
 namespace quorlane::multi::problems {
 
 namespace mw {
+
+// The suite's source, which every member gives, the scalable ones too.
+inline constexpr std::string_view reference =
+    "Z. Ma and Y. Wang (2019). Evolutionary constrained multiobjective optimization: test suite construction and "
+    "performance comparisons. IEEE Transactions on Evolutionary Computation 23(6): 972-986.";
+inline constexpr std::string_view url = "https://doi.org/10.1109/TEVC.2019.2896967";
 
 // The distance functions of the genes from index M - 1 on: 1 plus a sum that is 0 on
 // the front.

@@ -17,11 +17,6 @@ namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr std::string_view mw_reference =
-    "Z. Ma and Y. Wang (2019). Evolutionary constrained multiobjective optimization: test suite construction and "
-    "performance comparisons. IEEE Transactions on Evolutionary Computation 23(6): 972-986.";
-constexpr std::string_view mw_url = "https://doi.org/10.1109/TEVC.2019.2896967";
-
 constexpr double half_pi = 1.5707963267948966;
 constexpr double two_and_half_pi = 7.853981633974483;
 constexpr double eleven_tenths_pi = 3.455751918948773;
@@ -205,11 +200,11 @@ std::vector<Point<K>> mw14_front(std::uint64_t points) {
     }                                                                                                 \
     template <std::size_t K>                                                                          \
     std::string_view Type<K>::reference() const {                                                     \
-        return mw_reference;                                                                          \
+        return mw::reference;                                                                          \
     }                                                                                                 \
     template <std::size_t K>                                                                          \
     std::optional<std::string_view> Type<K>::reference_url() const {                                  \
-        return mw_url;                                                                                \
+        return mw::url;                                                                                \
     }                                                                                                 \
     template <std::size_t K>                                                                          \
     MultiFitness<K> Type<K>::evaluate(std::span<const double> x) const {                              \

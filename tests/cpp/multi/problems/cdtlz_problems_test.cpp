@@ -129,14 +129,7 @@ TEST(ConstrainedDtlz, ConstructionStopsInOrder) {
         {[=] { (void)C2Dtlz2<3>::with_radius(2, 0.3); }, "DTLZ2 needs at least as many variables as objectives"},
         {[=] { (void)C1Dtlz3<5>::with_radius(4, 3.0); }, "DTLZ3 needs at least as many variables as objectives"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.make();
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const InternalFailure& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
+    for (const Case& c : cases) expect_stops(c.make, c.message);
     const double tiny = std::numeric_limits<double>::denorm_min();
     EXPECT_EQ(C2Dtlz2<2>::with_radius(2, tiny).radius(), tiny);
     EXPECT_EQ(ConvexC2Dtlz2<3>::create(3).radius(), 0.225);
@@ -150,15 +143,6 @@ TEST(ConstrainedDtlz, ConstructionStopsInOrder) {
     EXPECT_EQ(C1Dtlz1<4>::create(4).bounds().len(), 4u);
     EXPECT_EQ(C3Dtlz4<6>::create(6).constraint_count(), 6u);
     EXPECT_EQ(C1Dtlz3<3>::create(12).constraint_count(), 1u);
-}
-
-template <std::size_t M>
-void expect_points(const std::vector<Point<M>>& got, const std::vector<Point<M>>& want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "point " << i);
-        expect_near<M>(got[i], want[i], tol);
-    }
 }
 
 TEST(ConstrainedDtlz, TwoObjectiveFronts) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "multi/problems/ctp.hpp"
+#include "multi/problems/ctp_test_support.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
 namespace quorlane::multi::problems {
@@ -19,19 +20,6 @@ namespace {
 using namespace test_support;
 
 constexpr double pi = 3.141592653589793;
-
-std::unique_ptr<RealProblem<2>> make(int member) {
-    switch (member) {
-        case 1: return std::make_unique<Ctp1>();
-        case 2: return std::make_unique<Ctp2>();
-        case 3: return std::make_unique<Ctp3>();
-        case 4: return std::make_unique<Ctp4>();
-        case 5: return std::make_unique<Ctp5>();
-        case 6: return std::make_unique<Ctp6>();
-        case 7: return std::make_unique<Ctp7>();
-        default: return std::make_unique<Ctp8>();
-    }
-}
 
 void SharedTablesAndFronts() {
     // Eight threads at once ask for each front before it
@@ -44,7 +32,7 @@ void SharedTablesAndFronts() {
             for (std::size_t t = 0; t < 8; ++t) {
                 threads.emplace_back([&, t] {
                     seen[t] = &ctp::front_of(member);
-                    samples[t] = front_of(*make(member), 50);
+                    samples[t] = front_of(*make_ctp(member), 50);
                 });
             }
         }
@@ -81,7 +69,7 @@ void DenseFronts() {
         expect_near(dense.front(), s.first, 1e-5);
         expect_near(dense.back(), s.last, 1e-5);
         EXPECT_EQ(pieces(dense), s.pieces);
-        const auto p = make(s.member);
+        const auto p = make_ctp(s.member);
         const Point2 ideal = *p->ideal_point(), nadir = *p->nadir_point();
         expect_bits(ideal, {dense.front()[0], dense.back()[1]});
         expect_bits(nadir, {dense.back()[0], dense.front()[1]});
@@ -95,7 +83,7 @@ void DenseFronts() {
     for (int member : {3, 4}) {
         SCOPED_TRACE(member);
         EXPECT_EQ(ctp::front_of(member).size(), 13u);
-        const auto sample = front_of(*make(member), 13);
+        const auto sample = front_of(*make_ctp(member), 13);
         ASSERT_EQ(sample.size(), 13u);
         for (std::size_t j = 0; j < 13; ++j) expect_near(sample[j], {j / 10.0 * c, j / 10.0 * s + 1.0}, 1e-15);
     }
@@ -124,7 +112,7 @@ void expect_feasible(int member, const Point2& point) {
 void SampleIdentities() {
     for (int member = 1; member <= 8; ++member) {
         SCOPED_TRACE(member);
-        const auto p = make(member);
+        const auto p = make_ctp(member);
         for (std::uint64_t n : {0, 1, 2, 10, 100}) {
             SCOPED_TRACE(n);
             const auto sample = front_of(*p, n);

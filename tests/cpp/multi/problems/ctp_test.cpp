@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "multi/problems/ctp.hpp"
+#include "multi/problems/ctp_test_support.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
 namespace quorlane::multi::problems {
@@ -17,19 +18,6 @@ namespace {
 using namespace test_support;
 
 constexpr double pi = 3.141592653589793;
-
-std::unique_ptr<RealProblem<2>> make(int member) {
-    switch (member) {
-        case 1: return std::make_unique<Ctp1>();
-        case 2: return std::make_unique<Ctp2>();
-        case 3: return std::make_unique<Ctp3>();
-        case 4: return std::make_unique<Ctp4>();
-        case 5: return std::make_unique<Ctp5>();
-        case 6: return std::make_unique<Ctp6>();
-        case 7: return std::make_unique<Ctp7>();
-        default: return std::make_unique<Ctp8>();
-    }
-}
 
 // The published constraint in its own form, with the C library's functions.
 double published_value(double theta, double a, double b, double c, double d, double e, double f1, double f2) {
@@ -58,7 +46,7 @@ TEST(Ctp, WorkedValues) {
     };
     for (const Worked& c : cases) {
         SCOPED_TRACE(c.member);
-        const auto p = make(c.member);
+        const auto p = make_ctp(c.member);
         const auto f = eval(*p, c.x);
         expect_near(f.values, c.f, 1e-5);
         const auto values = p->constraints(c.x);
@@ -84,7 +72,7 @@ TEST(Ctp, RippleValuesAgreeWithTheirPublishedForm) {
     const double grid[] = {0.0, 0.13, 0.37, 0.5, 0.81, 1.0};
     for (int member = 2; member <= 8; ++member) {
         SCOPED_TRACE(member);
-        const auto p = make(member);
+        const auto p = make_ctp(member);
         const double high = member >= 6 ? 10.0 : 1.0;
         for (double x1 : grid) {
             for (double s : grid) {
@@ -103,14 +91,14 @@ TEST(Ctp, RippleValuesAgreeWithTheirPublishedForm) {
 
 TEST(Ctp, ExactZerosAndInvalidGenomes) {
     for (int member = 2; member <= 5; ++member) {
-        const auto p = make(member);
+        const auto p = make_ctp(member);
         const auto f = eval(*p, {0, 0});
         expect_bits(f.values, {0.0, 1.0});
         expect_bits(std::array<double, 1>{f.violation}, {0.0});
         EXPECT_EQ(p->constraints(std::vector<double>{0, 0}).inequalities[0], 0.0);
     }
     for (int member = 1; member <= 8; ++member) {
-        const auto p = make(member);
+        const auto p = make_ctp(member);
         expect_invalid(eval(*p, {std::nan(""), 0.5}));
         expect_invalid(eval(*p, {0.5, std::nan("")}));
     }

@@ -135,27 +135,11 @@ TEST(DcDtlz, Construction) {
         {[=] { (void)DcDtlz<2>::create("DC1-DTLZ1", DcBase::Dtlz1, DcFamily::Dc1, 6, 3, nan); },
          "DC1-DTLZ1 needs a finite b between -1 and 1"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.make();
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const InternalFailure& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
+    for (const Case& c : cases) expect_stops(c.make, c.message);
     const double tiny = std::numeric_limits<double>::denorm_min();
     EXPECT_EQ(make<2>(DcFamily::Dc1, DcBase::Dtlz1, tiny, -0.999).a(), tiny);
     EXPECT_EQ(make<2>(DcFamily::Dc1, DcBase::Dtlz1, tiny, -0.999).b(), -0.999);
     EXPECT_EQ(make<4>(DcFamily::Dc3, DcBase::Dtlz3, 3, 0.5, 4).bounds().len(), 4u);
-}
-
-template <std::size_t M>
-void expect_points(const std::vector<Point<M>>& got, const std::vector<Point<M>>& want, double tol) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < want.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "point " << i);
-        expect_near<M>(got[i], want[i], tol);
-    }
 }
 
 TEST(DcDtlz, UnconstrainedFronts) {

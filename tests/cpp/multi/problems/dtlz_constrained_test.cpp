@@ -83,14 +83,7 @@ TEST(DtlzConstrained, ConstructionStops) {
         {[] { (void)Dtlz8<3>::create(2); }, "DTLZ8 needs at least as many variables as objectives"},
         {[] { (void)Dtlz9<6>::create(5); }, "DTLZ9 needs at least as many variables as objectives"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.make();
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const InternalFailure& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
+    for (const Case& c : cases) expect_stops(c.make, c.message);
     EXPECT_EQ(Dtlz8<3>::create(3).bounds().len(), 3u);
 }
 

@@ -23,6 +23,7 @@ using test_support::eval;
 using test_support::front_of;
 using test_support::expect_bits;
 using test_support::expect_invalid;
+using test_support::expect_stops;
 using test_support::expect_near;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -101,14 +102,7 @@ TEST(Dtlz, ConstructionAndShortGenomes) {
         {[] { (void)ScaledDtlz2<3>::create(12).with_factor(-1.0); },
          "Scaled DTLZ2's scaling factor is finite and positive, not -1"},
     };
-    for (const Case& c : cases) {
-        try {
-            c.make();
-            ADD_FAILURE() << "accepted: " << c.message;
-        } catch (const InternalFailure& e) {
-            EXPECT_EQ(std::string(e.what()), c.message);
-        }
-    }
+    for (const Case& c : cases) expect_stops(c.make, c.message);
     for (double bad : {-0.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), nan}) {
         EXPECT_THROW((void)ScaledDtlz2<2>::create(11).with_factor(bad), InternalFailure) << bad;
     }

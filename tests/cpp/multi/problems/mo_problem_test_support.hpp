@@ -6,8 +6,10 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "internal_failure.hpp"
 #include "multi/problems/problems.hpp"
 
 namespace quorlane::multi::problems::test_support {
@@ -60,6 +62,27 @@ bool mutually_nondominated(const std::vector<Point<M>>& points) {
         }
     }
     return true;
+}
+
+// The same number of points, each within tol of the wanted one in every objective.
+template <std::size_t M>
+void expect_points(const std::vector<Point<M>>& got, const std::vector<Point<M>>& want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "point " << i);
+        expect_near<M>(got[i], want[i], tol);
+    }
+}
+
+// The construction stops with InternalFailure carrying exactly `message`.
+template <class Make>
+void expect_stops(const Make& make, const std::string& message) {
+    try {
+        make();
+        ADD_FAILURE() << "accepted: " << message;
+    } catch (const InternalFailure& e) {
+        EXPECT_EQ(std::string(e.what()), message);
+    }
 }
 
 }  // namespace quorlane::multi::problems::test_support
