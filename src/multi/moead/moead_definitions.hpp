@@ -123,8 +123,7 @@ Result<Moead<G, C, M, K>> Moead<G, C, M, K>::create(Settings settings) {
     flat.reserve(static_cast<std::size_t>(n * K));
     for (const Point& w : settings.weights) flat.insert(flat.end(), w.begin(), w.end());
     std::vector<std::uint64_t> table = neighborhoods(flat, K, size);
-    // Drawn only once every check has passed, so a refused construction draws nothing.
-    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Moead(std::move(settings), std::move(table), size, seed);
 }
 
@@ -149,11 +148,7 @@ Moead<G, C, M, K>::Moead(Settings&& settings, std::vector<std::uint64_t> neighbo
       rng_(StreamRng::seed_from_u64(seed)) {
     ideal_.fill(std::numeric_limits<double>::infinity());
     const std::size_t n = weights_.size();
-    // The given genomes first, in their order; the random ones are the first draws of
-    // the stream.
-    population_.reserve(n);
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < n) population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+    start_population(population_, settings.initial_genomes, n, breeding_.genome, rng_);
 }
 
 template <class G, class C, class M, std::size_t K>

@@ -15,6 +15,7 @@
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
+#include "multi/initial_population.hpp"
 #include "multi/initial_genome_check.hpp"
 #include "multi/nsga3/nsga3.hpp"
 #include "multi/pareto/front_improved.hpp"
@@ -89,8 +90,7 @@ Result<Nsga3<G, C, Mu, K>> Nsga3<G, C, Mu, K>::create(Settings settings) {
     settings.crossover_rate = rates->crossover;
     settings.mutation_rate = rates->mutation;
 
-    // Drawn only once every check has passed, so a refused construction draws nothing.
-    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Nsga3(std::move(settings), *n, seed);
 }
 
@@ -109,12 +109,7 @@ Nsga3<G, C, Mu, K>::Nsga3(Settings&& settings, std::uint64_t population_size, st
       mutation_rate_(settings.mutation_rate),
       seed_(seed),
       rng_(StreamRng::seed_from_u64(seed)) {
-    // The given genomes first, in their order; the random ones are the first draws of
-    // the stream.
-    population_.reserve(static_cast<std::size_t>(population_size));
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < population_size)
-        population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+    start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
 }
 
 template <class G, class C, class Mu, std::size_t K>
