@@ -13,6 +13,7 @@
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/front_definitions.hpp"
 #include "multi/initial_genome_check.hpp"
 #include "multi/nsga2.hpp"
@@ -45,20 +46,8 @@ inline Status check_initial_count(std::uint64_t population_size, std::uint64_t c
 
 using multi::check_initial_genome;
 
-// K NaN values and violation 0 for a member without an evaluation.
-template <class Member>
-auto point_of(const Member& member) {
-    using Record = typename Member::Record;
-    return member.fitness ? *member.fitness : Record::invalid();
-}
-
-template <class Individual>
-auto points_of(std::span<const Individual> members) {
-    std::vector<typename Individual::Record> points;
-    points.reserve(members.size());
-    for (const Individual& member : members) points.push_back(point_of(member));
-    return points;
-}
+using multi::point_of;
+using multi::points_of;
 
 // The checks of NSGA-II, SPEA2 and SMS-EMOA after their sizes, in order: the rates,
 // then the initial genomes against the population size `n` and the genome kind.
@@ -288,16 +277,10 @@ void Nsga2<G, C, M, K>::select_survivors() {
 
 template <class G, class C, class M, std::size_t K>
 void Nsga2<G, C, M, K>::rebuild_front() {
-    // The rebuild overwrites the old records, so their points are copied first.
-    std::vector<MultiFitness<K>> old_points;
-    old_points.reserve(front_.size());
-    for (const Individual& member : front_) old_points.push_back(nsga2_detail::point_of(member));
-    store_front<Genome, K>(front_, std::span<const Individual>(population_),
-                           RankedPositions{0, population_.size(), ranks_});
-    std::vector<MultiFitness<K>> new_points;
-    new_points.reserve(front_.size());
-    for (const Individual& member : front_) new_points.push_back(nsga2_detail::point_of(member));
-    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(objectives_)))
+    if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
+            store_front<Genome, K>(front_, std::span<const Individual>(population_),
+                                   RankedPositions{0, population_.size(), ranks_});
+        }))
         last_improvement_ = generation_;
 }
 

@@ -16,6 +16,7 @@
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/initial_genome_check.hpp"
 #include "multi/nsga3/nsga3.hpp"
 #include "multi/pareto/front_improved.hpp"
@@ -58,11 +59,7 @@ inline Result<std::uint64_t> check_population_size(std::uint64_t n) {
     return settings::check_at_most_2_24("population_size", n);
 }
 
-template <class Member>
-auto point_of(const Member& member) {
-    using Record = typename Member::Record;
-    return member.fitness ? *member.fitness : Record::invalid();
-}
+using multi::point_of;
 
 // What a merged record has been through during one rebuild.
 enum class Mark : std::uint8_t { Dropped, Survivor, Moved };
@@ -245,26 +242,18 @@ void Nsga3<G, C, Mu, K>::select_survivors() {
 
 template <class G, class C, class Mu, std::size_t K>
 void Nsga3<G, C, Mu, K>::update_front(std::optional<Positions> hint) {
-    // The rebuild overwrites the old records, so their points are copied first.
-    std::vector<MultiFitness<K>> old_points;
-    old_points.reserve(front_.size());
-    for (const Individual& member : front_) old_points.push_back(detail::point_of(member));
     const std::span<const Individual> population(population_);
-    if (hint) {
-        store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
-    } else {
-        std::vector<MultiFitness<K>> points;
-        points.reserve(population_.size());
-        for (const Individual& member : population_) points.push_back(detail::point_of(member));
-        const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
-        const std::span<const std::uint64_t> first =
-            fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
-        store_front<Genome, K>(front_, population, SharedPositions{first});
-    }
-    std::vector<MultiFitness<K>> new_points;
-    new_points.reserve(front_.size());
-    for (const Individual& member : front_) new_points.push_back(detail::point_of(member));
-    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(senses_)))
+    if (rebuild_improves<K>(front_, pareto::Senses<K>(senses_), [&] {
+            if (hint) {
+                store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
+                return;
+            }
+            const std::vector<MultiFitness<K>> points = points_of(population);
+            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
+            const std::span<const std::uint64_t> first =
+                fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
+            store_front<Genome, K>(front_, population, SharedPositions{first});
+        }))
         last_improvement_ = generation_;
 }
 

@@ -14,6 +14,7 @@
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/nsga2_definitions.hpp"
 #include "multi/pareto/front_improved.hpp"
 #include "multi/pareto/sort.hpp"
@@ -76,7 +77,7 @@ auto SmsEmoa<G, C, M, K>::ask() -> core::Ask<Individual> {
         pending_.resize(population_.size());
         std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
     } else {
-        const std::vector<MultiFitness<K>> pool = nsga2_detail::points_of(std::span<const Individual>(population_));
+        const std::vector<MultiFitness<K>> pool = points_of(std::span<const Individual>(population_));
         const std::span<const config::Objective, K> senses(senses_);
         breed::breed(
             variation_, std::span<const Individual>(population_), offspring_, rng_,
@@ -126,7 +127,7 @@ void SmsEmoa<G, C, M, K>::select_survivors() {
     for (Individual& child : children_) merged.push_back(std::move(child));
     children_.clear();
 
-    const std::vector<MultiFitness<K>> points = nsga2_detail::points_of(std::span<const Individual>(merged));
+    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
     const Survivors survivors = sms_emoa::select_survivors<K>(
         points, std::span<const config::Objective, K>(senses_), population_size_, rng_);
 
@@ -157,17 +158,17 @@ void SmsEmoa<G, C, M, K>::update_front(std::optional<std::uint64_t> first_front)
     const std::span<const Individual> population(population_);
     const std::span<const config::Objective, K> senses(senses_);
     // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness<K>> old_points = nsga2_detail::points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness<K>> old_points = points_of(std::span<const Individual>(front_));
     if (first_front) {
         QUORLANE_ENSURE(*first_front <= population_.size(), "the first front lies within the population");
         store_front<Genome, K>(front_, population, PositionRange{0, *first_front});
     } else {
-        const std::vector<MultiFitness<K>> points = nsga2_detail::points_of(population);
+        const std::vector<MultiFitness<K>> points = points_of(population);
         pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
         store_front<Genome, K>(front_, population,
                                OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
     }
-    const std::vector<MultiFitness<K>> new_points = nsga2_detail::points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness<K>> new_points = points_of(std::span<const Individual>(front_));
     if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
 }
 

@@ -14,6 +14,7 @@
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/nsga2_definitions.hpp"
 #include "multi/pareto/front_improved.hpp"
 #include "multi/pareto/sort.hpp"
@@ -122,7 +123,7 @@ Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
 
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::assign_first_fitness() {
-    const std::vector<MultiFitness<K>> points = nsga2_detail::points_of(std::span<const Individual>(population_));
+    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(population_));
     assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
     archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
 }
@@ -137,7 +138,7 @@ void Spea2<G, C, M, K>::select_archive() {
     for (Individual& child : children_) merged.push_back(std::move(child));
     children_.clear();
 
-    const std::vector<MultiFitness<K>> points = nsga2_detail::points_of(std::span<const Individual>(merged));
+    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
     assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
     const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
 
@@ -168,13 +169,13 @@ template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::update_front() {
     const std::span<const Individual> population(population_);
     const std::span<const config::Objective, K> senses(senses_);
-    const std::vector<MultiFitness<K>> points = nsga2_detail::points_of(population);
+    const std::vector<MultiFitness<K>> points = points_of(population);
     pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
     // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness<K>> old_points = nsga2_detail::points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness<K>> old_points = points_of(std::span<const Individual>(front_));
     store_front<Genome, K>(front_, population,
                            OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
-    const std::vector<MultiFitness<K>> new_points = nsga2_detail::points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness<K>> new_points = points_of(std::span<const Individual>(front_));
     if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
 }
 
