@@ -15,6 +15,7 @@
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
 #include "multi/member_points.hpp"
+#include "multi/survivors.hpp"
 #include "multi/nsga2_definitions.hpp"
 #include "multi/pareto/front_improved.hpp"
 #include "multi/pareto/sort.hpp"
@@ -120,36 +121,15 @@ Status SmsEmoa<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
 template <class G, class C, class M, std::size_t K>
 void SmsEmoa<G, C, M, K>::select_survivors() {
     // Parents first, then children: within a whole front the old members come first.
-    std::vector<Individual> merged = std::move(population_);
-    population_.clear();
-    const std::uint64_t n_old = merged.size();
-    merged.reserve(merged.size() + children_.size());
-    for (Individual& child : children_) merged.push_back(std::move(child));
-    children_.clear();
+    const std::uint64_t n_old = population_.size();
+    std::vector<Individual> merged = merge_generation(population_, children_);
 
     const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
     const Survivors survivors = sms_emoa::select_survivors<K>(
         points, std::span<const config::Objective, K>(senses_), population_size_, rng_);
 
-    std::vector<bool> marked(merged.size(), false);
-    for (std::uint64_t i : survivors.positions) {
-        QUORLANE_ENSURE(i < merged.size() && !marked[i], "chosen once");
-        marked[i] = true;
-    }
-    // The losing children of the previous selection have been seen by the loop.
-    for (Individual& member : discarded_) spare_genomes_.push_back(std::move(member.genome));
-    discarded_.clear();
-    for (std::size_t i = n_old; i < merged.size(); ++i)
-        if (!marked[i]) discarded_.push_back(std::move(merged[i]));
-
-    population_.reserve(survivors.positions.size());
-    for (std::uint64_t i : survivors.positions) {
-        Individual& member = merged[static_cast<std::size_t>(i)];
-        if (i < n_old) member.grow_older();
-        population_.push_back(std::move(member));
-    }
-    for (std::size_t i = 0; i < n_old; ++i)
-        if (!marked[i]) spare_genomes_.push_back(std::move(merged[i].genome));
+    keep_chosen(merged, n_old, std::span<const std::uint64_t>(survivors.positions), survivors.positions.size(),
+                population_, discarded_, spare_genomes_, [](std::uint64_t) {});
     update_front(survivors.first_front);
 }
 

@@ -15,6 +15,7 @@
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
 #include "multi/member_points.hpp"
+#include "multi/survivors.hpp"
 #include "multi/nsga2_definitions.hpp"
 #include "multi/pareto/front_improved.hpp"
 #include "multi/pareto/sort.hpp"
@@ -131,38 +132,18 @@ void Spea2<G, C, M, K>::assign_first_fitness() {
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::select_archive() {
     // Archive first, then children: equal fitness keeps the archive member first.
-    std::vector<Individual> merged = std::move(population_);
-    population_.clear();
-    const std::uint64_t n_old = merged.size();
-    merged.reserve(merged.size() + children_.size());
-    for (Individual& child : children_) merged.push_back(std::move(child));
-    children_.clear();
+    const std::uint64_t n_old = population_.size();
+    std::vector<Individual> merged = merge_generation(population_, children_);
 
     const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
     assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
     const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
 
-    std::vector<bool> marked(merged.size(), false);
-    for (std::uint64_t i : selection) {
-        QUORLANE_ENSURE(i < merged.size() && !marked[i], "chosen once");
-        marked[i] = true;
-    }
-    // The losing children of the previous selection have been seen by the loop.
-    for (Individual& member : discarded_) spare_genomes_.push_back(std::move(member.genome));
-    discarded_.clear();
-    for (std::size_t i = n_old; i < merged.size(); ++i)
-        if (!marked[i]) discarded_.push_back(std::move(merged[i]));
-
     archive_fitness_.clear();
-    population_.reserve(static_cast<std::size_t>(population_size_));
-    for (std::uint64_t i : selection) {
-        Individual& member = merged[static_cast<std::size_t>(i)];
-        if (i < n_old) member.grow_older();
-        population_.push_back(std::move(member));
-        archive_fitness_.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
-    }
-    for (std::size_t i = 0; i < n_old; ++i)
-        if (!marked[i]) spare_genomes_.push_back(std::move(merged[i].genome));
+    keep_chosen(merged, n_old, std::span<const std::uint64_t>(selection), static_cast<std::size_t>(population_size_),
+                population_, discarded_, spare_genomes_, [&](std::uint64_t i) {
+                    archive_fitness_.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
+                });
 }
 
 template <class G, class C, class M, std::size_t K>
