@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "algorithm/genome_ops.hpp"
 #include "fitness.hpp"
 #include "genome/binary.hpp"
 #include "individual.hpp"
@@ -33,6 +35,22 @@ std::vector<Individual<G, MultiFitness<K>>> from_genomes(std::vector<G> genomes)
     individuals.reserve(genomes.size());
     for (G& genome : genomes) individuals.emplace_back(std::move(genome));
     return individuals;
+}
+
+// The given genomes first, in their order, then random ones up to `size`, which are
+// the first draws of `rng`; the given genomes are moved in.
+template <class Individual, class Genome, class Kind>
+void start_population(std::vector<Individual>& population, std::vector<Genome>& initial, std::uint64_t size,
+                      const Kind& kind, StreamRng& rng) {
+    population.reserve(static_cast<std::size_t>(size));
+    for (Genome& genome : initial) population.push_back(Individual(std::move(genome)));
+    while (population.size() < size) population.push_back(Individual(algorithm::random_genome(kind, rng)));
+}
+
+// The configured seed, or one drawn from the operating system. Called only once every
+// check has passed, so a refused construction draws nothing.
+inline std::uint64_t seed_or_drawn(const std::optional<std::uint64_t>& seed) {
+    return seed ? *seed : StreamRng::from_thread_rng().next_u64();
 }
 
 }  // namespace quorlane::multi

@@ -12,6 +12,8 @@
 #include "algorithm/storage_limit.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
+#include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/front_definitions.hpp"
 #include "multi/initial_genome_check.hpp"
 #include "multi/nsga2.hpp"
@@ -25,11 +27,13 @@ namespace quorlane::multi {
 
 namespace nsga2_detail {
 
-inline Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size) {
+// Also SPEA2's and SMS-EMOA's, under their own names.
+inline Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size,
+                                                   const char* algorithm = "NSGA-II") {
     if (!size) return fail(Error::missing_setting("population_size"));
     if (*size < 2)
         return fail(Error::invalid_setting("population_size",
-                                           fmt::format("NSGA-II needs at least 2 individuals, got {}", *size)));
+                                           fmt::format("{} needs at least 2 individuals, got {}", algorithm, *size)));
     return settings::check_at_most_2_24("population_size", *size);
 }
 
@@ -42,11 +46,22 @@ inline Status check_initial_count(std::uint64_t population_size, std::uint64_t c
 
 using multi::check_initial_genome;
 
-// K NaN values and violation 0 for a member without an evaluation.
-template <class Member>
-auto point_of(const Member& member) {
-    using Record = typename Member::Record;
-    return member.fitness ? *member.fitness : Record::invalid();
+using multi::point_of;
+using multi::points_of;
+
+// The checks of NSGA-II, SPEA2 and SMS-EMOA after their sizes, in order: the rates,
+// then the initial genomes against the population size `n` and the genome kind.
+template <class Settings>
+Status check_rates_and_initial_genomes(std::uint64_t n, const Settings& settings) {
+    const auto& variation = settings.variation;
+    if (auto rates = op::Variation::check_rates(variation.crossover_rate, variation.mutation_rate,
+                                                variation.crossover.recombines());
+        !rates)
+        return fail(rates.error());
+    if (Status ok = check_initial_count(n, settings.initial_genomes.size()); !ok) return fail(ok.error());
+    for (const auto& genome : settings.initial_genomes)
+        if (Status ok = check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+    return {};
 }
 
 // Survivor entries of one selection: merged index, front number, crowding distance.
@@ -64,18 +79,9 @@ Result<Nsga2<G, C, M, K>> Nsga2<G, C, M, K>::create(Settings settings) {
     if (!n) return fail(n.error());
     if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
         return fail(ok.error());
-    const auto& variation = settings.variation;
-    if (auto rates = op::Variation::check_rates(variation.crossover_rate, variation.mutation_rate,
-                                                variation.crossover.recombines());
-        !rates)
-        return fail(rates.error());
-    if (Status ok = nsga2_detail::check_initial_count(*n, settings.initial_genomes.size()); !ok)
-        return fail(ok.error());
-    for (const Genome& genome : settings.initial_genomes)
-        if (Status ok = nsga2_detail::check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+    if (Status ok = nsga2_detail::check_rates_and_initial_genomes(*n, settings); !ok) return fail(ok.error());
 
-    // Drawn only once every check has passed, so a refused construction draws nothing.
-    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Nsga2(std::move(settings), *n, seed);
 }
 
@@ -93,12 +99,7 @@ Nsga2<G, C, M, K>::Nsga2(Settings&& settings, std::uint64_t population_size, std
       mutation_rate_(settings.variation.mutation_rate),
       seed_(seed),
       rng_(StreamRng::seed_from_u64(seed)) {
-    // The given genomes first, in their order; the random ones are the first draws of
-    // the stream.
-    population_.reserve(static_cast<std::size_t>(population_size));
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < population_size)
-        population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+    start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -276,16 +277,10 @@ void Nsga2<G, C, M, K>::select_survivors() {
 
 template <class G, class C, class M, std::size_t K>
 void Nsga2<G, C, M, K>::rebuild_front() {
-    // The rebuild overwrites the old records, so their points are copied first.
-    std::vector<MultiFitness<K>> old_points;
-    old_points.reserve(front_.size());
-    for (const Individual& member : front_) old_points.push_back(nsga2_detail::point_of(member));
-    store_front<Genome, K>(front_, std::span<const Individual>(population_),
-                           RankedPositions{0, population_.size(), ranks_});
-    std::vector<MultiFitness<K>> new_points;
-    new_points.reserve(front_.size());
-    for (const Individual& member : front_) new_points.push_back(nsga2_detail::point_of(member));
-    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(objectives_)))
+    if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
+            store_front<Genome, K>(front_, std::span<const Individual>(population_),
+                                   RankedPositions{0, population_.size(), ranks_});
+        }))
         last_improvement_ = generation_;
 }
 

@@ -19,14 +19,13 @@
 #include "multi/moead/moead.hpp"
 #include "run/front_drive.hpp"
 #include "run/instances/moead.hpp"
+#include "run/front_route.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/row_to_point.hpp"
 
 namespace quorlane::run {
-
-std::string objective_count_message(std::size_t count);
 
 inline constexpr const char* moead_duplicates_refusal =
     "Moead has no eliminate_duplicates: it replaces its neighbors one child at a time";
@@ -45,11 +44,9 @@ Finished run_moead_for(const config::algorithm::Moead& settings, const G& genome
     auto weights = row_to_point<K>(settings.weights, "weights");
     if (!weights) return Refusal{std::move(weights.error())};
     if (settings.variation.eliminate_duplicates) return Refusal{moead_duplicates_refusal};
-    std::array<config::Objective, K> senses{};
-    for (std::size_t k = 0; k < K; ++k) senses[k] = request.objectives[k];
     typename A::Settings filled{
         .genome = genome,
-        .objectives = senses,
+        .objectives = objective_senses<K>(request),
         .weights = std::move(*weights),
         .neighbors = settings.neighbors.value_or(20),
         .neighbor_mating = settings.neighbor_mating.value_or(0.9),
@@ -70,24 +67,18 @@ Finished run_moead_for(const config::algorithm::Moead& settings, const G& genome
 template <class G, class C, class M>
 Finished run_moead_k(const config::algorithm::Moead& settings, const G& genome, C crossover, M mutation,
                      const Request& request, Hooks& hooks) {
-    switch (request.objectives.size()) {
-    case 2: return run_moead_for<G, C, M, 2>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
-    case 3: return run_moead_for<G, C, M, 3>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
-    case 4: return run_moead_for<G, C, M, 4>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
-    case 5: return run_moead_for<G, C, M, 5>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
-    case 6: return run_moead_for<G, C, M, 6>(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
-    default: return Refusal{objective_count_message(request.objectives.size())};
-    }
+    return for_objective_count(request.objectives.size(), [&](auto k) {
+        return run_moead_for<G, C, M, decltype(k)::value>(settings, genome, std::move(crossover), std::move(mutation),
+                                                           request, hooks);
+    });
 }
 
 template <class G>
 Finished run_moead_route(const config::algorithm::Moead& settings, const G& genome, const Request& request,
                          Hooks& hooks) {
-    auto crossover = OperatorsOf<G>::crossover(settings.variation.crossover);
-    if (!crossover) return Refusal{std::move(crossover.error())};
-    auto mutation = OperatorsOf<G>::mutation(settings.variation.mutate);
-    if (!mutation) return Refusal{std::move(mutation.error())};
-    return run_moead_k(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
+    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
+        return run_moead_k(settings, genome, std::move(crossover), std::move(mutation), request, hooks);
+    });
 }
 
 }  // namespace quorlane::run

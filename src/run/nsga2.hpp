@@ -18,6 +18,7 @@
 #include "multi/nsga2.hpp"
 #include "run/front_drive.hpp"
 #include "run/instances/nsga2.hpp"
+#include "run/front_route.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -27,26 +28,18 @@ namespace quorlane::run {
 template <class G, std::size_t K>
 using Nsga2Of = multi::Nsga2<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation, K>;
 
-std::string objective_count_message(std::size_t count);
-
 template <class G, std::size_t K>
 Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome,
                        typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
                        const Request& request, Hooks& hooks) {
     using A = Nsga2Of<G, K>;
     if (settings.initial_genomes) return Refusal{"initial_genomes are the trees of a ql.gp.Gp genome"};
-    std::array<config::Objective, K> senses{};
-    for (std::size_t k = 0; k < K; ++k) senses[k] = request.objectives[k];
     typename A::Settings filled{
         .genome = genome,
-        .objectives = senses,
+        .objectives = objective_senses<K>(request),
         .population_size = settings.population_size,
         .seed = settings.seed,
-        .variation = {.crossover = std::move(crossover),
-                      .mutate = std::move(mutation),
-                      .crossover_rate = settings.variation.crossover_rate.value_or(0.9),
-                      .mutation_rate = settings.variation.mutation_rate.value_or(1.0),
-                      .eliminate_duplicates = settings.variation.eliminate_duplicates.value_or(true)},
+        .variation = list_variation<multi::Variation>(settings.variation, std::move(crossover), std::move(mutation)),
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
@@ -56,18 +49,12 @@ Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome
 template <class G>
 Finished run_nsga2_route(const config::algorithm::Nsga2& settings, const G& genome, const Request& request,
                          Hooks& hooks) {
-    auto crossover = OperatorsOf<G>::crossover(settings.variation.crossover);
-    if (!crossover) return Refusal{std::move(crossover.error())};
-    auto mutation = OperatorsOf<G>::mutation(settings.variation.mutate);
-    if (!mutation) return Refusal{std::move(mutation.error())};
-    switch (request.objectives.size()) {
-    case 2: return run_nsga2_for<G, 2>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 3: return run_nsga2_for<G, 3>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 4: return run_nsga2_for<G, 4>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 5: return run_nsga2_for<G, 5>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 6: return run_nsga2_for<G, 6>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    default: return Refusal{objective_count_message(request.objectives.size())};
-    }
+    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
+        return for_objective_count(request.objectives.size(), [&](auto k) {
+            return run_nsga2_for<G, decltype(k)::value>(settings, genome, std::move(crossover), std::move(mutation),
+                                                         request, hooks);
+        });
+    });
 }
 
 }  // namespace quorlane::run

@@ -16,6 +16,7 @@
 #include "multi/nsga3/nsga3.hpp"
 #include "run/front_drive.hpp"
 #include "run/instances/nsga3.hpp"
+#include "run/front_route.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
@@ -26,8 +27,6 @@ namespace quorlane::run {
 template <class G, std::size_t K>
 using Nsga3Of = multi::nsga3::Nsga3<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation, K>;
 
-std::string objective_count_message(std::size_t count);
-
 template <class G, std::size_t K>
 Finished run_nsga3_for(const config::algorithm::Nsga3& settings, const G& genome,
                        typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
@@ -35,8 +34,6 @@ Finished run_nsga3_for(const config::algorithm::Nsga3& settings, const G& genome
     using A = Nsga3Of<G, K>;
     auto directions = row_to_point<K>(settings.reference_directions, "reference_directions");
     if (!directions) return Refusal{std::move(directions.error())};
-    std::array<config::Objective, K> senses{};
-    for (std::size_t k = 0; k < K; ++k) senses[k] = request.objectives[k];
     typename A::Settings filled{
         .reference_directions = std::move(*directions),
         .population_size = settings.population_size,
@@ -47,7 +44,7 @@ Finished run_nsga3_for(const config::algorithm::Nsga3& settings, const G& genome
         .mutation_rate = settings.variation.mutation_rate.value_or(1.0),
         .eliminate_duplicates = settings.variation.eliminate_duplicates.value_or(true),
         .space = genome,
-        .senses = senses,
+        .senses = objective_senses<K>(request),
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
@@ -57,18 +54,12 @@ Finished run_nsga3_for(const config::algorithm::Nsga3& settings, const G& genome
 template <class G>
 Finished run_nsga3_route(const config::algorithm::Nsga3& settings, const G& genome, const Request& request,
                          Hooks& hooks) {
-    auto crossover = OperatorsOf<G>::crossover(settings.variation.crossover);
-    if (!crossover) return Refusal{std::move(crossover.error())};
-    auto mutation = OperatorsOf<G>::mutation(settings.variation.mutate);
-    if (!mutation) return Refusal{std::move(mutation.error())};
-    switch (request.objectives.size()) {
-    case 2: return run_nsga3_for<G, 2>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 3: return run_nsga3_for<G, 3>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 4: return run_nsga3_for<G, 4>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 5: return run_nsga3_for<G, 5>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    case 6: return run_nsga3_for<G, 6>(settings, genome, std::move(*crossover), std::move(*mutation), request, hooks);
-    default: return Refusal{objective_count_message(request.objectives.size())};
-    }
+    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
+        return for_objective_count(request.objectives.size(), [&](auto k) {
+            return run_nsga3_for<G, decltype(k)::value>(settings, genome, std::move(crossover), std::move(mutation),
+                                                         request, hooks);
+        });
+    });
 }
 
 }  // namespace quorlane::run

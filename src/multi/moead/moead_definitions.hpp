@@ -18,6 +18,7 @@
 #include "multi/breed.hpp"
 #include "multi/initial_genome_check.hpp"
 #include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/moead/moead.hpp"
 #include "multi/moead/neighbors.hpp"
 #include "multi/pareto/front_improved.hpp"
@@ -59,11 +60,7 @@ Status check_weights(const std::vector<std::array<double, K>>& weights, std::uin
     return {};
 }
 
-template <class Member>
-auto point_of(const Member& member) {
-    using Record = typename Member::Record;
-    return member.fitness ? *member.fitness : Record::invalid();
-}
+using multi::point_of;
 
 }  // namespace detail
 
@@ -123,8 +120,7 @@ Result<Moead<G, C, M, K>> Moead<G, C, M, K>::create(Settings settings) {
     flat.reserve(static_cast<std::size_t>(n * K));
     for (const Point& w : settings.weights) flat.insert(flat.end(), w.begin(), w.end());
     std::vector<std::uint64_t> table = neighborhoods(flat, K, size);
-    // Drawn only once every check has passed, so a refused construction draws nothing.
-    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Moead(std::move(settings), std::move(table), size, seed);
 }
 
@@ -149,11 +145,7 @@ Moead<G, C, M, K>::Moead(Settings&& settings, std::vector<std::uint64_t> neighbo
       rng_(StreamRng::seed_from_u64(seed)) {
     ideal_.fill(std::numeric_limits<double>::infinity());
     const std::size_t n = weights_.size();
-    // The given genomes first, in their order; the random ones are the first draws of
-    // the stream.
-    population_.reserve(n);
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < n) population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+    start_population(population_, settings.initial_genomes, n, breeding_.genome, rng_);
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -362,21 +354,14 @@ std::vector<bool> Moead<G, C, M, K>::replace() {
 
 template <class G, class C, class M, std::size_t K>
 void Moead<G, C, M, K>::rebuild_front() {
-    std::vector<MultiFitness<K>> points;
-    points.reserve(population_.size());
-    for (const Individual& member : population_) points.push_back(detail::point_of(member));
+    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(population_));
     pareto::Fronts fronts =
         pareto::non_dominated_sort<K>(std::span<const MultiFitness<K>>(points), pareto::Senses<K>(objectives_));
-    // The rebuild overwrites the old records, so their points are copied first.
-    std::vector<MultiFitness<K>> old_points;
-    old_points.reserve(front_.size());
-    for (const Individual& member : front_) old_points.push_back(detail::point_of(member));
-    std::vector<std::uint64_t> first = fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
-    store_front<Genome, K>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
-    std::vector<MultiFitness<K>> new_points;
-    new_points.reserve(front_.size());
-    for (const Individual& member : front_) new_points.push_back(detail::point_of(member));
-    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(objectives_)))
+    if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
+            std::vector<std::uint64_t> first =
+                fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
+            store_front<Genome, K>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
+        }))
         last_improvement_ = generation_;
 }
 

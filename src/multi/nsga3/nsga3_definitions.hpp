@@ -15,6 +15,8 @@
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
+#include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
 #include "multi/initial_genome_check.hpp"
 #include "multi/nsga3/nsga3.hpp"
 #include "multi/pareto/front_improved.hpp"
@@ -57,11 +59,7 @@ inline Result<std::uint64_t> check_population_size(std::uint64_t n) {
     return settings::check_at_most_2_24("population_size", n);
 }
 
-template <class Member>
-auto point_of(const Member& member) {
-    using Record = typename Member::Record;
-    return member.fitness ? *member.fitness : Record::invalid();
-}
+using multi::point_of;
 
 // What a merged record has been through during one rebuild.
 enum class Mark : std::uint8_t { Dropped, Survivor, Moved };
@@ -89,8 +87,7 @@ Result<Nsga3<G, C, Mu, K>> Nsga3<G, C, Mu, K>::create(Settings settings) {
     settings.crossover_rate = rates->crossover;
     settings.mutation_rate = rates->mutation;
 
-    // Drawn only once every check has passed, so a refused construction draws nothing.
-    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Nsga3(std::move(settings), *n, seed);
 }
 
@@ -109,12 +106,7 @@ Nsga3<G, C, Mu, K>::Nsga3(Settings&& settings, std::uint64_t population_size, st
       mutation_rate_(settings.mutation_rate),
       seed_(seed),
       rng_(StreamRng::seed_from_u64(seed)) {
-    // The given genomes first, in their order; the random ones are the first draws of
-    // the stream.
-    population_.reserve(static_cast<std::size_t>(population_size));
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < population_size)
-        population_.push_back(Individual(algorithm::random_genome(breeding_.genome, rng_)));
+    start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
 }
 
 template <class G, class C, class Mu, std::size_t K>
@@ -250,26 +242,18 @@ void Nsga3<G, C, Mu, K>::select_survivors() {
 
 template <class G, class C, class Mu, std::size_t K>
 void Nsga3<G, C, Mu, K>::update_front(std::optional<Positions> hint) {
-    // The rebuild overwrites the old records, so their points are copied first.
-    std::vector<MultiFitness<K>> old_points;
-    old_points.reserve(front_.size());
-    for (const Individual& member : front_) old_points.push_back(detail::point_of(member));
     const std::span<const Individual> population(population_);
-    if (hint) {
-        store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
-    } else {
-        std::vector<MultiFitness<K>> points;
-        points.reserve(population_.size());
-        for (const Individual& member : population_) points.push_back(detail::point_of(member));
-        const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
-        const std::span<const std::uint64_t> first =
-            fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
-        store_front<Genome, K>(front_, population, SharedPositions{first});
-    }
-    std::vector<MultiFitness<K>> new_points;
-    new_points.reserve(front_.size());
-    for (const Individual& member : front_) new_points.push_back(detail::point_of(member));
-    if (pareto::front_improved<K>(new_points, old_points, pareto::Senses<K>(senses_)))
+    if (rebuild_improves<K>(front_, pareto::Senses<K>(senses_), [&] {
+            if (hint) {
+                store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
+                return;
+            }
+            const std::vector<MultiFitness<K>> points = points_of(population);
+            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
+            const std::span<const std::uint64_t> first =
+                fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
+            store_front<Genome, K>(front_, population, SharedPositions{first});
+        }))
         last_improvement_ = generation_;
 }
 

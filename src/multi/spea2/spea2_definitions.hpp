@@ -13,6 +13,9 @@
 #include "algorithm/storage_limit.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
+#include "multi/initial_population.hpp"
+#include "multi/member_points.hpp"
+#include "multi/survivors.hpp"
 #include "multi/nsga2_definitions.hpp"
 #include "multi/pareto/front_improved.hpp"
 #include "multi/pareto/sort.hpp"
@@ -24,14 +27,6 @@
 namespace quorlane::multi::spea2 {
 
 namespace detail {
-
-inline Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size) {
-    if (!size) return fail(Error::missing_setting("population_size"));
-    if (*size < 2)
-        return fail(Error::invalid_setting("population_size",
-                                           fmt::format("SPEA2 needs at least 2 individuals, got {}", *size)));
-    return settings::check_at_most_2_24("population_size", *size);
-}
 
 // The archive and its children, 2N members, keep an n x n distance matrix (and as many
 // sorted distances in a truncation): refused above the table cap, N = 5792 at most.
@@ -45,35 +40,18 @@ inline Status check_distance_matrix(std::uint64_t population_size) {
                                        members, values, algorithm::max_table_values)));
 }
 
-template <class Individual>
-auto points_of(std::span<const Individual> members) {
-    std::vector<typename Individual::Record> points;
-    points.reserve(members.size());
-    for (const Individual& member : members) points.push_back(nsga2_detail::point_of(member));
-    return points;
-}
-
 }  // namespace detail
 
 template <class G, class C, class M, std::size_t K>
 Result<Spea2<G, C, M, K>> Spea2<G, C, M, K>::create(Settings settings) {
-    const Result<std::uint64_t> n = detail::check_population_size(settings.population_size);
+    const Result<std::uint64_t> n = nsga2_detail::check_population_size(settings.population_size, "SPEA2");
     if (!n) return fail(n.error());
     if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
         return fail(ok.error());
     if (Status ok = detail::check_distance_matrix(*n); !ok) return fail(ok.error());
-    const auto& variation = settings.variation;
-    if (auto rates = op::Variation::check_rates(variation.crossover_rate, variation.mutation_rate,
-                                                variation.crossover.recombines());
-        !rates)
-        return fail(rates.error());
-    if (Status ok = nsga2_detail::check_initial_count(*n, settings.initial_genomes.size()); !ok)
-        return fail(ok.error());
-    for (const Genome& genome : settings.initial_genomes)
-        if (Status ok = nsga2_detail::check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
+    if (Status ok = nsga2_detail::check_rates_and_initial_genomes(*n, settings); !ok) return fail(ok.error());
 
-    // Drawn only once every check has passed, so a refused construction draws nothing.
-    const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
+    const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Spea2(std::move(settings), *n, seed);
 }
 
@@ -91,12 +69,7 @@ Spea2<G, C, M, K>::Spea2(Settings&& settings, std::uint64_t population_size, std
       mutation_rate_(settings.variation.mutation_rate),
       seed_(seed),
       rng_(StreamRng::seed_from_u64(seed)) {
-    // The given genomes first, in their order; the random ones are the first draws of
-    // the stream.
-    population_.reserve(static_cast<std::size_t>(population_size));
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < population_size)
-        population_.push_back(Individual(algorithm::random_genome(variation_.genome, rng_)));
+    start_population(population_, settings.initial_genomes, population_size, variation_.genome, rng_);
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -151,7 +124,7 @@ Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
 
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::assign_first_fitness() {
-    const std::vector<MultiFitness<K>> points = detail::points_of(std::span<const Individual>(population_));
+    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(population_));
     assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
     archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
 }
@@ -159,51 +132,31 @@ void Spea2<G, C, M, K>::assign_first_fitness() {
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::select_archive() {
     // Archive first, then children: equal fitness keeps the archive member first.
-    std::vector<Individual> merged = std::move(population_);
-    population_.clear();
-    const std::uint64_t n_old = merged.size();
-    merged.reserve(merged.size() + children_.size());
-    for (Individual& child : children_) merged.push_back(std::move(child));
-    children_.clear();
+    const std::uint64_t n_old = population_.size();
+    std::vector<Individual> merged = merge_generation(population_, children_);
 
-    const std::vector<MultiFitness<K>> points = detail::points_of(std::span<const Individual>(merged));
+    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
     assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
     const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
 
-    std::vector<bool> marked(merged.size(), false);
-    for (std::uint64_t i : selection) {
-        QUORLANE_ENSURE(i < merged.size() && !marked[i], "chosen once");
-        marked[i] = true;
-    }
-    // The losing children of the previous selection have been seen by the loop.
-    for (Individual& member : discarded_) spare_genomes_.push_back(std::move(member.genome));
-    discarded_.clear();
-    for (std::size_t i = n_old; i < merged.size(); ++i)
-        if (!marked[i]) discarded_.push_back(std::move(merged[i]));
-
     archive_fitness_.clear();
-    population_.reserve(static_cast<std::size_t>(population_size_));
-    for (std::uint64_t i : selection) {
-        Individual& member = merged[static_cast<std::size_t>(i)];
-        if (i < n_old) member.grow_older();
-        population_.push_back(std::move(member));
-        archive_fitness_.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
-    }
-    for (std::size_t i = 0; i < n_old; ++i)
-        if (!marked[i]) spare_genomes_.push_back(std::move(merged[i].genome));
+    keep_chosen(merged, n_old, std::span<const std::uint64_t>(selection), static_cast<std::size_t>(population_size_),
+                population_, discarded_, spare_genomes_, [&](std::uint64_t i) {
+                    archive_fitness_.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
+                });
 }
 
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::update_front() {
     const std::span<const Individual> population(population_);
     const std::span<const config::Objective, K> senses(senses_);
-    const std::vector<MultiFitness<K>> points = detail::points_of(population);
+    const std::vector<MultiFitness<K>> points = points_of(population);
     pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
     // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness<K>> old_points = detail::points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness<K>> old_points = points_of(std::span<const Individual>(front_));
     store_front<Genome, K>(front_, population,
                            OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
-    const std::vector<MultiFitness<K>> new_points = detail::points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness<K>> new_points = points_of(std::span<const Individual>(front_));
     if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// What the routes of the multi-objective algorithms share: the kind's two operators
+// (their refusals first), the dispatch on the number of objectives (2 to 6) to the
+// driver compiled for that number, the objective senses as a K-array and the list
+// variation settings with the defaults of omitted keys.
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "run/list_operators.hpp"
+#include "run/routes.hpp"
+
+namespace quorlane::run {
+
+std::string objective_count_message(std::size_t count);
+
+// Builds the kind's crossover and mutation from `variation` and hands both, as
+// rvalues, to `then`; the first operator refused is the route's refusal.
+template <class G, class Configured, class F>
+Finished with_operators(const Configured& variation, F&& then) {
+    auto crossover = OperatorsOf<G>::crossover(variation.crossover);
+    if (!crossover) return Refusal{std::move(crossover.error())};
+    auto mutation = OperatorsOf<G>::mutation(variation.mutate);
+    if (!mutation) return Refusal{std::move(mutation.error())};
+    return std::forward<F>(then)(std::move(*crossover), std::move(*mutation));
+}
+
+// Calls `run_for` with std::integral_constant<std::size_t, K> for the count of
+// objectives K, which the drivers are compiled for from 2 to 6.
+template <class F>
+Finished for_objective_count(std::size_t count, F&& run_for) {
+    switch (count) {
+    case 2: return run_for(std::integral_constant<std::size_t, 2>{});
+    case 3: return run_for(std::integral_constant<std::size_t, 3>{});
+    case 4: return run_for(std::integral_constant<std::size_t, 4>{});
+    case 5: return run_for(std::integral_constant<std::size_t, 5>{});
+    case 6: return run_for(std::integral_constant<std::size_t, 6>{});
+    default: return Refusal{objective_count_message(count)};
+    }
+}
+
+template <std::size_t K>
+std::array<config::Objective, K> objective_senses(const Request& request) {
+    std::array<config::Objective, K> senses{};
+    for (std::size_t k = 0; k < K; ++k) senses[k] = request.objectives[k];
+    return senses;
+}
+
+// The variation of NSGA-II, SPEA2 and SMS-EMOA: crossover rate 0.9, mutation rate
+// 1.0 and duplicates eliminated unless configured.
+template <template <class, class> class V, class Configured, class C, class M>
+V<C, M> list_variation(const Configured& configured, C crossover, M mutation) {
+    return {.crossover = std::move(crossover),
+            .mutate = std::move(mutation),
+            .crossover_rate = configured.crossover_rate.value_or(0.9),
+            .mutation_rate = configured.mutation_rate.value_or(1.0),
+            .eliminate_duplicates = configured.eliminate_duplicates.value_or(true)};
+}
+
+}  // namespace quorlane::run
