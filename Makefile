@@ -37,8 +37,12 @@ $(VENV)/.ready: requirements-dev.txt
 
 deps: system-deps $(VENV)/.ready
 
+# The test build compiles at -O1: the same results bit for bit (no contraction, no
+# fast-math, as the aarch64 tests show at mixed levels) for about a quarter less compile
+# time; the module that `pip install .`, `make demo` and `make bench` build is -O3.
 build: deps
-	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) >/dev/null
+	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) \
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" >/dev/null
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
 
 test-cpp: build
