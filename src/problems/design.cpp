@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "multi/problems/engineering.hpp"
 #include "problems/engineering/members.hpp"
 
 namespace quorlane::problems {
@@ -28,8 +29,8 @@ std::vector<double> disc_brake(std::span<const double> genome) {
 constexpr std::array<DesignProblem, 4> table = {{
     {"pressure_vessel", "PressureVessel", 4, &pressure_vessel},
     {"speed_reducer", "SpeedReducer", 7, &speed_reducer},
-    {"disc_brake", "DiscBrake", 4, &disc_brake},
-    {"multi_speed_reducer", "SpeedReducer", 7, &speed_reducer},
+    {"disc_brake", "DiscBrake", multi::problems::DiscBrake::ranges.size(), &disc_brake},
+    {"multi_speed_reducer", "SpeedReducer", multi::problems::MultiSpeedReducer::ranges.size(), &speed_reducer},
 }};
 
 }  // namespace

@@ -14,10 +14,12 @@
 #include "multi/problems/cdtlz.hpp"
 #include "multi/problems/classic.hpp"
 #include "multi/problems/ctp.hpp"
+#include "multi/problems/das_cmop.hpp"
 #include "multi/problems/dcdtlz.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/dtlz_constrained.hpp"
 #include "multi/problems/dtlz_variants.hpp"
+#include "multi/problems/engineering.hpp"
 #include "multi/problems/mw.hpp"
 #include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
@@ -180,6 +182,15 @@ BuiltMultiProblem<M> dc_dtlz_problem(MultiCode code, std::string_view name, cons
                                                   b));
 }
 
+// A DAS-CMOP problem with the given difficulty, or its default.
+template <std::size_t M, class P>
+BuiltMultiProblem<M> das_cmop_problem(const rec::Shape& data) {
+    const auto& r = std::get<rec::DasCmop>(data);
+    std::optional<mp::das_cmop::Difficulty> difficulty;
+    if (r.difficulty) difficulty = mp::das_cmop::Difficulty{(*r.difficulty)[0], (*r.difficulty)[1], (*r.difficulty)[2]};
+    return boxed<M>(P::create(r.variables, difficulty));
+}
+
 }  // namespace
 
 void MultiConfig::check_shape() const {
@@ -340,7 +351,26 @@ bool MultiConfig::available() const {
         case MultiCode::mw13:
         case MultiCode::mw4:
         case MultiCode::mw8:
-        case MultiCode::mw14: return true;
+        case MultiCode::mw14:
+        case MultiCode::two_bar_truss:
+        case MultiCode::multi_welded_beam:
+        case MultiCode::disc_brake:
+        case MultiCode::multi_speed_reducer:
+        case MultiCode::four_bar_truss:
+        case MultiCode::multi_car_side_impact:
+        case MultiCode::rocket_injector:
+        case MultiCode::vehicle_crashworthiness:
+        case MultiCode::marine_design:
+        case MultiCode::water_resource_planning:
+        case MultiCode::das_cmop1:
+        case MultiCode::das_cmop2:
+        case MultiCode::das_cmop3:
+        case MultiCode::das_cmop4:
+        case MultiCode::das_cmop5:
+        case MultiCode::das_cmop6:
+        case MultiCode::das_cmop7:
+        case MultiCode::das_cmop8:
+        case MultiCode::das_cmop9: return true;
         default: return false;
     }
 }
@@ -450,6 +480,25 @@ BuiltMultiProblem<M> MultiConfig::build() const {
         case MultiCode::dc2_dtlz3:
         case MultiCode::dc3_dtlz1:
         case MultiCode::dc3_dtlz3: return dc_dtlz_problem<M>(code, kind().name, std::get<rec::DcDtlz>(data));
+        case MultiCode::two_bar_truss: return boxed<M>(mp::TwoBarTruss());
+        case MultiCode::multi_welded_beam: return boxed<M>(mp::MultiWeldedBeam());
+        case MultiCode::disc_brake: return boxed<M>(mp::DiscBrake());
+        case MultiCode::multi_speed_reducer: return boxed<M>(mp::MultiSpeedReducer());
+        case MultiCode::four_bar_truss: return boxed<M>(mp::FourBarTruss());
+        case MultiCode::multi_car_side_impact: return boxed<M>(mp::MultiCarSideImpact());
+        case MultiCode::rocket_injector: return boxed<M>(mp::RocketInjector());
+        case MultiCode::vehicle_crashworthiness: return boxed<M>(mp::VehicleCrashworthiness());
+        case MultiCode::marine_design: return boxed<M>(mp::MarineDesign());
+        case MultiCode::water_resource_planning: return boxed<M>(mp::WaterResourcePlanning());
+        case MultiCode::das_cmop1: return das_cmop_problem<M, mp::DasCmop1>(data);
+        case MultiCode::das_cmop2: return das_cmop_problem<M, mp::DasCmop2>(data);
+        case MultiCode::das_cmop3: return das_cmop_problem<M, mp::DasCmop3>(data);
+        case MultiCode::das_cmop4: return das_cmop_problem<M, mp::DasCmop4>(data);
+        case MultiCode::das_cmop5: return das_cmop_problem<M, mp::DasCmop5>(data);
+        case MultiCode::das_cmop6: return das_cmop_problem<M, mp::DasCmop6>(data);
+        case MultiCode::das_cmop7: return das_cmop_problem<M, mp::DasCmop7>(data);
+        case MultiCode::das_cmop8: return das_cmop_problem<M, mp::DasCmop8>(data);
+        case MultiCode::das_cmop9: return das_cmop_problem<M, mp::DasCmop9>(data);
         default: internal_failure(multi_not_available(*this));
     }
 }
