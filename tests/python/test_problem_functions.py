@@ -63,7 +63,7 @@ def test_shapes_and_tuples():
     ('{"type": "zdt5", "first_bits": 2, "substrings": 1}', np.zeros((1, 6)), "ZDT5 takes genomes of 7 bits, not 6"),
     ('{"type": "dtlz2", "objectives": 3}', np.zeros((1, 11)), "DTLZ2 takes genomes of 12 genes, not 11"),
     ('{"type": "dtlz2", "objectives": 7}', np.zeros((1, 11)), "DTLZ takes 2 to 6 objectives in Python, not 7"),
-    ('{"type": "two_bar_truss"}', np.zeros((1, 3)), 'the problem "two_bar_truss" is not available yet'),
+    ('{"type": "two_bar_truss"}', np.zeros((1, 4)), "TwoBarTruss takes genomes of 3 genes, not 4"),
     ('{"type": "zdt1"}', np.zeros((1, 8)), "invalid problem `.`: data did not match any variant of untagged enum Config"),
 ])
 def test_evaluate_refusals(problem, genomes, message):
@@ -269,7 +269,6 @@ def test_optimal_front():
     ("not json", 16777217, "optimal_front takes at most 2^24 points, not 16777217"),
     (SPHERE2, 3, "Sphere has one objective, and an optimum instead of a front"),
     (ONE_MAX8, 3, "OneMax has one objective, and an optimum instead of a front"),
-    ('{"type": "two_bar_truss"}', 3, 'the problem "two_bar_truss" is not available yet'),
 ])
 def test_optimal_front_refusals(problem, points, message):
     with pytest.raises(ValueError) as caught:
@@ -332,7 +331,7 @@ REAL3 = {"type": "real", "bounds": [[0, 1]] * 3}
      "ZDT5 has 6 bits, but the genome has 5"),
     (REAL3, ["minimize"] * 2, '{"type": "zdt1", "variables": 4}', "ZDT1 has 4 dimensions, but the genome has 3 genes"),
     ({"type": "binary", "length": 3}, ["minimize"] * 2, '{"type": "zdt1", "variables": 3}', "ZDT1 needs a Real genome"),
-    (REAL3, ["minimize"] * 2, '{"type": "two_bar_truss"}', 'the problem "two_bar_truss" is not available yet'),
+    (REAL3, ["minimize"] * 2, '{"type": "four_bar_truss"}', "FourBarTruss has 4 dimensions, but the genome has 3 genes"),
 ])
 def test_run_checks_a_multi_objective_problem(genome, objectives, problem, message):
     with pytest.raises(ValueError) as caught:

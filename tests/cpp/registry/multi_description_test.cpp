@@ -230,12 +230,12 @@ TEST(MultiDescription, AcceptedValuesAndTheKindsNotYetBuilt) {
         {R"({"type": "c1_dtlz3", "objectives": 5})", true},
         {R"({"type": "convex_c2_dtlz2", "objectives": 3})", true},
         {R"({"type": "c2_dtlz2", "objectives": 6})", true},
-        {R"({"type": "das_cmop1", "variables": 2, "difficulty": [0, 0, 1]})", false},
+        {R"({"type": "das_cmop1", "variables": 2, "difficulty": [0, 0, 1]})", true},
         {R"({"type": "dc1_dtlz1", "objectives": 2, "a": 1e-300, "b": -0.999})", true},
         {R"({"type": "schaffer1"})", true},
         {R"({"type": "ctp3"})", true},
         {R"({"type": "mw14", "objectives": 6})", true},
-        {R"({"type": "two_bar_truss"})", false},
+        {R"({"type": "two_bar_truss"})", true},
         {R"({"type": "zdt5", "first_bits": 16777211, "substrings": 1})", true},
     };
     for (const Case& c : cases) {
@@ -331,12 +331,15 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     const std::vector<std::string_view> landed2 = {
         "ZDT1", "ZDT2", "ZDT3", "ZDT4", "ZDT6", "SCH1", "SCH2", "FON", "KUR", "POL", "BNH", "SRN", "TNK", "OSY", "CONSTR",
         "CTP1", "CTP2", "CTP3", "CTP4", "CTP5", "CTP6", "CTP7", "CTP8", "MW1", "MW2", "MW3", "MW5", "MW6", "MW7", "MW9",
-        "MW10", "MW11", "MW12", "MW13", "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5", "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
+        "MW10", "MW11", "MW12", "MW13", "DAS-CMOP1", "DAS-CMOP2", "DAS-CMOP3", "DAS-CMOP4", "DAS-CMOP5", "DAS-CMOP6",
+        "TwoBarTruss", "WeldedBeam", "DiscBrake", "SpeedReducer", "FourBarTruss", "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5", "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
         "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5", "WFG6", "WFG7", "WFG8", "WFG9", "MW4", "MW8", "MW14",
         "C1-DTLZ1", "C2-DTLZ2", "C3-DTLZ1", "C3-DTLZ4", "DTLZ9", "DC1-DTLZ1", "DC1-DTLZ3", "DC2-DTLZ1", "DC2-DTLZ3", "DC3-DTLZ1",
         "DC3-DTLZ3"};
     EXPECT_EQ(multi_registry_names(2), landed2);
-    const std::vector<std::string_view> landed3 = {"VNT1", "VNT2", "VNT3", "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5",
+    const std::vector<std::string_view> landed3 = {"VNT1", "VNT2", "VNT3", "DAS-CMOP7", "DAS-CMOP8", "DAS-CMOP9",
+                                                   "CarSideImpact", "RocketInjector", "VehicleCrashworthiness",
+                                                   "MarineDesign", "DTLZ1", "DTLZ2", "DTLZ3", "DTLZ4", "DTLZ5",
                                                    "DTLZ6", "DTLZ7", "Convex DTLZ2", "Scaled DTLZ1", "Scaled DTLZ2",
                                                    "Inverted DTLZ1", "WFG1", "WFG2", "WFG3", "WFG4", "WFG5",
                                                    "WFG6", "WFG7", "WFG8", "WFG9", "MW4", "MW8", "MW14", "C1-DTLZ1", "C1-DTLZ3", "C2-DTLZ2",
@@ -357,8 +360,8 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     EXPECT_EQ(built6[8]->bounds().len(), 10u);
     EXPECT_EQ(multi_registry<5>()[8]->bounds().len(), 9u);
     // WFG: k = 4 for two objectives, 2(M - 1) above, and 20 distance genes.
-    EXPECT_EQ(built2[45]->name(), "WFG1");
-    EXPECT_EQ(built2[45]->bounds().len(), 24u);
+    EXPECT_EQ(built2[56]->name(), "WFG1");
+    EXPECT_EQ(built2[56]->bounds().len(), 24u);
     EXPECT_EQ(built6[19]->name(), "WFG9");
     EXPECT_EQ(built6[19]->bounds().len(), 30u);
     EXPECT_EQ(multi_registry<4>()[13]->bounds().len(), 26u);

@@ -754,7 +754,7 @@ TEST(RunRefusals, AMultiObjectiveProblemIsCheckedAgainstTheConfiguration) {
         {kReal, kTwo, R"({"type": "zdt1", "variables": 4})", "ZDT1 has 4 dimensions, but the genome has 3 genes"},
         {kAdaptive, kTwo, dtlz2, "DTLZ2 has 3 dimensions, but the genome has 2 genes"},
         {kReal, kTwo, R"({"type": "dtlz2", "objectives": 7})", "DTLZ takes 2 to 6 objectives in Python, not 7"},
-        {kReal, kTwo, R"({"type": "two_bar_truss"})", "the problem \"two_bar_truss\" is not available yet"},
+        {kReal, kTwo, R"({"type": "four_bar_truss"})", "FourBarTruss has 4 dimensions, but the genome has 3 genes"},
         {kReal, R"(["minimize", "minimize", "minimize"])", R"({"type": "viennet2"})",
          "VNT2 has 2 dimensions, but the genome has 3 genes"},
     };
