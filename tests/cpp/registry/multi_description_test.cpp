@@ -358,7 +358,10 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     const auto built6 = multi_registry<6>();
     EXPECT_EQ(built6[8]->name(), "Scaled DTLZ1");
     EXPECT_EQ(built6[8]->bounds().len(), 10u);
-    EXPECT_EQ(multi_registry<5>()[8]->bounds().len(), 9u);
+    const auto built5 = multi_registry<5>();
+    EXPECT_EQ(built5[9]->bounds().len(), 9u);
+    EXPECT_EQ(built5[0]->name(), "WaterResourcePlanning");
+    EXPECT_EQ(built5[0]->bounds().len(), 3u);
     // WFG: k = 4 for two objectives, 2(M - 1) above, and 20 distance genes.
     EXPECT_EQ(built2[56]->name(), "WFG1");
     EXPECT_EQ(built2[56]->bounds().len(), 24u);
@@ -378,6 +381,13 @@ TEST(MultiRegistry, RowsAndLandedNames) {
     EXPECT_EQ(find(built6, "DTLZ9").bounds().len(), 60u);
     EXPECT_EQ(find(built6, "DC1-DTLZ3").bounds().len(), 15u);
     EXPECT_EQ(find(built2, "DC2-DTLZ1").bounds().len(), 6u);
+    // DAS-CMOP: 30 variables; the engineering designs their fixed genes.
+    EXPECT_EQ(find(built2, "DAS-CMOP4").bounds().len(), 30u);
+    EXPECT_EQ(find(built2, "DAS-CMOP4").constraint_count(), 11u);
+    EXPECT_EQ(find(built3, "DAS-CMOP9").bounds().len(), 30u);
+    EXPECT_EQ(find(built3, "DAS-CMOP9").constraint_count(), 7u);
+    EXPECT_EQ(find(built2, "SpeedReducer").bounds().len(), 7u);
+    EXPECT_EQ(find(built3, "MarineDesign").constraint_count(), 9u);
     // C2-DTLZ2 for three objectives takes the radius 0.4: a point of the sphere 0.45 from
     // (1, 0, 0) and far from the other corners and the centre is infeasible.
     std::vector<double> x(12, 0.5);
