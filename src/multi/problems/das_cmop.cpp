@@ -419,7 +419,8 @@ std::vector<Point3> extreme_points(std::span<const Point3> dense, const Point3& 
     return out;
 }
 
-std::vector<Point3> sample_front_3d(int member, const Difficulty& d, std::uint64_t n) {
+std::vector<Point3> sample_front_3d(int member, const Difficulty& d, std::uint64_t n, std::uint64_t lattice_limit,
+                                    std::uint64_t mapped_limit) {
     const Front3 dense = cached_front_3d(member, d);
     if (n == 0 || dense->empty()) return {};
     Point3 minima, maxima;
@@ -449,14 +450,14 @@ std::vector<Point3> sample_front_3d(int member, const Difficulty& d, std::uint64
             const std::uint64_t first = std::max<std::uint64_t>(2, (least + 287) / 288);
             h = (first + (k - candidates.size())) * 288;
         }
-        if (h > 6000 || lattice_size(h) > sample_lattice_limit) return best;
+        if (h > 6000 || lattice_size(h) > lattice_limit) return best;
         mapped += lattice_size(h);
         std::vector<Point3> points = lattice_front(d, base_3d(member), inverse_3d(member), h);
         points.insert(points.end(), extremes.begin(), extremes.end());
         std::vector<Point3> result = nondominated_3d(std::move(points));
         if (result.size() >= n) return result;
         if (result.size() > best.size()) best = std::move(result);
-        if (mapped >= sample_mapped_limit) return best;
+        if (mapped >= mapped_limit) return best;
     }
 }
 

@@ -110,9 +110,11 @@ std::uint64_t build_count(int member);
 // The sample of a three-objective member: at least n points of the lattice family, or
 // none. Candidates stop before a lattice of more than 2^24 points and once 2^26 lattice
 // points have been mapped, with the largest result found.
-std::vector<Point3> sample_front_3d(int member, const Difficulty& d, std::uint64_t n);
 inline constexpr std::uint64_t sample_lattice_limit = std::uint64_t{1} << 24;
 inline constexpr std::uint64_t sample_mapped_limit = std::uint64_t{1} << 26;
+std::vector<Point3> sample_front_3d(int member, const Difficulty& d, std::uint64_t n,
+                                    std::uint64_t lattice_limit = sample_lattice_limit,
+                                    std::uint64_t mapped_limit = sample_mapped_limit);
 
 inline constexpr std::string_view reference =
     "Z. Fan, W. Li, X. Cai, H. Li, C. Wei, Q. Zhang, K. Deb and E. Goodman (2020). Difficulty adjustable and "

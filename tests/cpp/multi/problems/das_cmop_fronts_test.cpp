@@ -157,6 +157,23 @@ TEST(DasCmopFronts, LatticeSampleSizes) {
     expect_near(*DasCmop8::create(3, Difficulty{0, 0, 0}).nadir_point(), {1.0, 1.0, 1.0}, 1e-15);
 }
 
+// About a quarter of each lattice is feasible at the default difficulty, so 100 points
+// need 32 divisions (561 lattice points); a cap below that returns the largest sample
+// found before it.
+TEST(DasCmopFronts, LatticeSearchStopsAtItsCaps) {
+    const Difficulty d{0.5, 0.5, 0.5};
+    const auto full = das_cmop::sample_front_3d(7, d, 100);
+    EXPECT_GE(full.size(), 100u);
+    const auto by_size = das_cmop::sample_front_3d(7, d, 100, 400);  // 24 divisions at most
+    EXPECT_FALSE(by_size.empty());
+    EXPECT_LT(by_size.size(), 100u);
+    EXPECT_TRUE(mutually_nondominated(by_size));
+    const auto by_mapped = das_cmop::sample_front_3d(7, d, 100, das_cmop::sample_lattice_limit, 300);  // 16, 18
+    EXPECT_FALSE(by_mapped.empty());
+    EXPECT_LE(by_mapped.size(), by_size.size());
+    EXPECT_TRUE(das_cmop::sample_front_3d(7, d, 100, 10).empty());  // the first candidate, 16 divisions, is already too large
+}
+
 TEST(DasCmopFronts, CacheBuildsOncePerDifficulty) {
     // Eight threads ask for a new difficulty at once: one build, one shared front.
     const Difficulty d{0.25, 0.75, 0.3};
