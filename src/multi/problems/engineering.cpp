@@ -320,7 +320,10 @@ MultiFitness<2> DiscBrake::evaluate(std::span<const double> x) const {
     const Brake b = disc_brake(x);
     return checked<2>(b.f, b.g);
 }
-std::string_view DiscBrake::reference() const { return references::osyczka_kundu; }
+std::string_view DiscBrake::reference() const {
+    return "A. Osyczka and S. Kundu (1995). A new method to solve generalized multicriteria optimization problems "
+           "using the simple genetic algorithm. Structural Optimization 10(2): 94-99.";
+}
 std::optional<std::string_view> DiscBrake::reference_url() const { return references::osyczka_kundu_url; }
 std::uint64_t DiscBrake::constraint_count() const { return 5; }
 ConstraintValues DiscBrake::constraints(std::span<const double> x) const {
@@ -397,7 +400,11 @@ MultiFitness<3> MultiCarSideImpact::evaluate(std::span<const double> x) const {
     require_genes(name(), 7, x.size());
     return checked<3>(objectives(x), constraint_values(x));
 }
-std::string_view MultiCarSideImpact::reference() const { return references::nsga3_part2; }
+std::string_view MultiCarSideImpact::reference() const {
+    return "H. Jain and K. Deb (2014). An evolutionary many-objective optimization algorithm using reference-point "
+           "based nondominated sorting approach, part II: handling constraints and extending to an adaptive approach. "
+           "IEEE Transactions on Evolutionary Computation 18(4): 602-622.";
+}
 std::optional<std::string_view> MultiCarSideImpact::reference_url() const { return references::nsga3_part2_url; }
 std::uint64_t MultiCarSideImpact::constraint_count() const { return 10; }
 ConstraintValues MultiCarSideImpact::constraints(std::span<const double> x) const {

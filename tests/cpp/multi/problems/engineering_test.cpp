@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "multi/problems/engineering.hpp"
@@ -203,6 +205,34 @@ TEST(Engineering, ThreeObjectiveDesigns) {
     EXPECT_NEAR(gu[8], 2.715, 1e-3);
     EXPECT_NEAR(eval(marine, upper).violation, 7.1416, 1e-4);
     EXPECT_LT(eval(marine, upper).values[2], 0.0);  // the freight, negated
+}
+
+// Each citation ends with its year, title, venue and pages; the DOI link follows it.
+TEST(Engineering, References) {
+    const auto check = [](const auto& problem, std::string_view tail, std::string_view doi) {
+        const std::string_view text = problem.reference();
+        EXPECT_TRUE(text.ends_with(tail)) << text;
+        EXPECT_EQ(problem.reference_url(), std::string("https://doi.org/") + std::string(doi));
+    };
+    check(TwoBarTruss(), "(2000). Mechanical component design for multiple objectives using elitist non-dominated "
+                         "sorting GA. Parallel Problem Solving from Nature (PPSN VI), LNCS 1917: 859-868.",
+          "10.1007/3-540-45356-3_84");
+    check(MultiWeldedBeam(), "LNCS 1917: 859-868.", "10.1007/3-540-45356-3_84");
+    check(DiscBrake(), "(1995). A new method to solve generalized multicriteria optimization problems using the simple "
+                       "genetic algorithm. Structural Optimization 10(2): 94-99.",
+          "10.1007/BF01743536");
+    check(MultiSpeedReducer(), "Structural and Multidisciplinary Optimization 23(3): 204-213.", "10.1007/s00158-002-0178-2");
+    check(FourBarTruss(), "Progress in Astronautics and Aeronautics 150, AIAA: 209-249.",
+          "10.2514/5.9781600866234.0209.0249");
+    check(MultiCarSideImpact(), "IEEE Transactions on Evolutionary Computation 18(4): 602-622.",
+          "10.1109/TEVC.2013.2281534");
+    check(RocketInjector(), "41st AIAA Aerospace Sciences Meeting, AIAA paper 2003-296.", "10.2514/6.2003-296");
+    check(VehicleCrashworthiness(), "Structural and Multidisciplinary Optimization 35(6): 561-569.",
+          "10.1007/s00158-007-0163-x");
+    check(MarineDesign(), "Journal of Ship Research 48(1): 61-76.", "10.5957/jsr.2004.48.1.61");
+    check(WaterResourcePlanning(), "(1980). A tradeoff cut approach to multiple objective optimization. Operations "
+                                   "Research 28(6): 1424-1435.",
+          "10.1287/opre.28.6.1424");
 }
 
 TEST(Engineering, WaterResourcePlanning) {
