@@ -473,8 +473,6 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "cmaes on a list kind"},
         {configuration(kPermutation, R"({"type": "bo"})"), Asked::Nothing, "Bo needs a Real or an Integer genome",
          "bo on permutations"},
-        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "mma"}, "stages": 2})"),
-         Asked::Nothing, "the algorithm \"continuation\" is not available yet", "a route still to come"},
         {configuration(kReal, R"({"type": "mma", "asymptote_decrease": 0, "move_limit": 0})"), Asked::Nothing,
          "invalid setting `asymptote_decrease`: must be above 0 and at most 1, got 0", "mma's settings in order"},
         {configuration(kReal, R"({"type": "bo", "batch": 0})", kTwo), Asked::Nothing, kOneObjective, "bo objectives"},
@@ -612,6 +610,14 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "initial_genome": [0.0, 5.0, 1.0]})"),
          Asked::Nothing, "invalid setting `initial_genome`: gene 1 is 5, outside -2.0..=2.0",
          "first_order initial genome"},
+        // continuation: the wrapped method first, then on_stage (whatever the stages), then the stages
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "nelder_mead"}, "stages": 0})"),
+         Asked::Nothing, "Continuation wraps a gradient method: FirstOrder, Lbfgsb or Mma", "continuation of another"},
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "mma", "asymptote_initial": 0}, "stages": 1})"),
+         Asked::Nothing, "invalid setting `asymptote_initial`: must be positive and finite, got 0",
+         "continuation's method before on_stage"},
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "lbfgsb"}, "stages": 0, "generations": 0})"),
+         Asked::OnStage, "a Continuation needs on_stage", "continuation without its hook"},
         // local_search: the move, objectives, then neighbors, acceptance, restart
         {configuration(kBinary, R"({"type": "local_search", "neighbor": {"type": "bit_flip", "rate": 0.1}, "neighbors": 0, "acceptance": {"type": "tabu", "tenure": 0}})"),
          Asked::Nothing, "invalid setting `neighbors`: must be at least 1", "local search neighbors 0"},
@@ -696,10 +702,6 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         {configuration(kInteger, ga(kSelect + ", " + kUniform + R"(, "mutate": {"type": "uniform", "rate": 0.5})"),
                        kOne, "{}"),
          Asked::Resume, "can't resume from saved: checkpoint: not a quorlane checkpoint", "a resume file before the stop"},
-        {configuration(kReal, R"({"type": "es", "parents": 2, "offspring": 4})"), Asked::OnStage,
-         "`on_stage` is not available yet", "on_stage"},
-        {configuration(kReal, R"({"type": "open_es", "population_size": 4})"), Asked::OnStageFinished,
-         "`on_stage_finished` is not available yet", "on_stage_finished"},
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.why);
