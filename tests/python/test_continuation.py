@@ -226,6 +226,25 @@ def test_a_stop_condition_ends_the_run_between_stages():
     assert calls == [0, 1, 2] and [s["index"] for s in result["stages"]] == [0, 1]
 
 
+@pytest.mark.parametrize("inner", [
+    {"type": "lbfgsb", "gradients": "central", "seed": 3},
+    first_order({"type": "adam", "learning_rate": 0.2}, [1.0, -2.0, 0.5, 2.5], gradients="forward"),
+], ids=["lbfgsb", "first_order"])
+def test_serial_and_parallel_evaluation_give_the_same_run(inner):
+    text = config(inner, stages=3, generations=5, keep="point", bounds=[(-3.0, 3.0)] * 4)
+    problem = json.dumps({"type": "rosenbrock", "dimensions": 4})
+    runs = []
+    for parallel in (False, True):
+        seen = []
+        result = _quorlane.run(text, None, problem=problem, parallel=parallel, on_stage=lambda i: None,
+                               on_stage_finished=lambda record, point: seen.append(point.tolist()))
+        del result["seconds"]
+        result["best_genome"] = result["best_genome"].tolist()
+        runs.append((result, seen))
+    assert runs[0] == runs[1]
+    assert len(runs[0][1]) == 3
+
+
 class StageError(Exception):
     pass
 
