@@ -812,9 +812,11 @@ public:
         ++carried;
         run.run();
     }
+    algorithm::continuation::StageHookPtr on_stage() override { return stage_hook; }
 
     int sources = 0, observed = 0, carried = 0;
     std::uint64_t stop_after = 0;
+    algorithm::continuation::StageHookPtr stage_hook;
 
 private:
     AbortFlag abort_ = std::make_shared<std::atomic<bool>>(false);
@@ -855,6 +857,51 @@ TEST(RunDriving, TheAbortFlagEndsTheRunAndABuiltInProblemReplacesTheHostsFitness
     EXPECT_EQ(record->reason, engine::StopReason::Aborted);
     EXPECT_EQ(record->generations, 3u);
     EXPECT_EQ(hooks.sources, 0);  // the problem, not the host, evaluated
+}
+
+// Counts the stages it is told of; refuses the one at `refuse_at`.
+class CountedStages final : public algorithm::continuation::StageHook {
+public:
+    Status on_stage(std::uint64_t index) override {
+        seen.push_back(index);
+        if (refuse_at && index == *refuse_at) return fail(Error::invalid_setting("on_stage", "refused"));
+        return {};
+    }
+    std::vector<std::uint64_t> seen;
+    std::optional<std::uint64_t> refuse_at;
+};
+
+TEST(RunDriving, AContinuationRecordsItsStagesAndEndsWithAnErrorOfOnStage) {
+    const config::Run run = read(configuration(
+        kReal, R"({"type": "continuation", "stages": 2, "generations": 3, "algorithm": {"type": "first_order", "step": {"type": "adam", "learning_rate": 0.01}, "initial_genome": [0.5, 1.0, 2.0], "gradients": "forward"}})",
+        kOne, R"({"generations": 100})"));
+    for (const bool refuse : {false, true}) {
+        CountingHooks hooks;
+        auto stages = std::make_shared<CountedStages>();
+        if (refuse) stages->refuse_at = 1;
+        hooks.stage_hook = stages;
+        const Finished finished = execute(run, request_for(run, Asked::Nothing), hooks);
+        EXPECT_EQ(stages->seen, (std::vector<std::uint64_t>{0, 1}));
+        if (refuse) {
+            const auto* error = std::get_if<Error>(&finished);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->message(), "invalid setting `on_stage`: refused");
+            continue;
+        }
+        const auto* record = std::get_if<RunRecord>(&finished);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->reason, engine::StopReason::Converged);
+        EXPECT_EQ(record->generations, 6u);
+        ASSERT_TRUE(record->stages.has_value());
+        ASSERT_EQ(record->stages->size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const algorithm::continuation::StageRecord& stage = (*record->stages)[i];
+            EXPECT_EQ(stage.index, i);
+            EXPECT_EQ(stage.generations, 3u);
+            EXPECT_EQ(stage.evaluations, 16u);  // 4 points of 1 + 3 differences
+            EXPECT_TRUE(stage.by_budget);
+        }
+    }
 }
 
 }  // namespace
