@@ -23,6 +23,7 @@
 //   bool converged()                       its own convergence test
 //   bool stalled()                         its own end without convergence
 //   set_provides, wanted_extras, tell_evaluations   (WantsExtras, below)
+//   has_on_stage, start_run, advance_stage          (Staged, below)
 
 #include <concepts>
 #include <cstdint>
@@ -61,6 +62,16 @@ concept WantsExtras = requires(A& algorithm, const A& view, const Provides& prov
     { algorithm.set_provides(provides) } -> std::same_as<Status>;
     { view.wanted_extras() } -> std::same_as<WantedExtras>;
     { algorithm.tell_evaluations(batch) } -> std::same_as<Status>;
+};
+
+// A staged algorithm (a continuation): the engine refuses it without its `on_stage`
+// hook, calls start_run once before the first step of every run (after set_provides)
+// and advance_stage after every successful tell; an error of either ends the run.
+template <class A>
+concept Staged = requires(A& algorithm, const A& view) {
+    { view.has_on_stage() } -> std::same_as<bool>;
+    { algorithm.start_run() } -> std::same_as<Status>;
+    { algorithm.advance_stage() } -> std::same_as<Status>;
 };
 
 template <class A>

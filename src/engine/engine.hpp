@@ -239,8 +239,12 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
         if (Status valid = stop_->validate(); !valid) return fail(std::move(valid).error());
     if (checkpoint_ && checkpoint_every_ == 0)
         return fail(Error::invalid_setting("checkpoint_every", "must be at least 1 generation"));
+    if constexpr (core::Staged<A>)
+        if (!algorithm_.has_on_stage()) return fail(Error::missing_setting("on_stage"));
     if constexpr (core::WantsExtras<A>)
         if (Status settled = algorithm_.set_provides(provides()); !settled) return fail(std::move(settled).error());
+    if constexpr (core::Staged<A>)
+        if (Status started = algorithm_.start_run(); !started) return fail(std::move(started).error());
 
     // A resumed algorithm may already meet a stop rule: then no step is made
     // and no hook is called.
@@ -272,6 +276,8 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
                 return fail(std::move(told).error());
             told_count = fitnesses_.size();
         }
+        if constexpr (core::Staged<A>)
+            if (Status staged = algorithm_.advance_stage(); !staged) return fail(std::move(staged).error());
         const bool advanced = algorithm_.generation() != generation_before;
         idle_steps_ = told_count == 0 ? idle_steps_ + 1 : 0;
         if (!cache_.empty() || !pending_.empty()) refresh_cache();

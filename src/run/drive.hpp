@@ -2,7 +2,8 @@
 // The single-objective run driver: from a freshly built algorithm to what a run
 // gives back. In order: the resume step (a `resume` for an algorithm type without a
 // checkpoint codec is refused as not available yet), the stop condition, the
-// refusals of what this version does not do yet, the fitness source (the built-in
+// refusals of what this version does not do yet (`on_stage` and `on_stage_finished`
+// are read by continuations only), the fitness source (the built-in
 // problem, else the host's), the engine carried out where the host says, then the error that ended
 // the run or the result record.
 
@@ -72,12 +73,18 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
 
     if (!*carried.result) return std::move(carried.result->error());
     const auto& outcome = **carried.result;
-    return RunRecord{.best_genome = outcome.best.genome,
+    RunRecord record{.best_genome = outcome.best.genome,
                      .best = outcome.best.fitness,
                      .generations = outcome.generations,
                      .evaluations = outcome.evaluations,
                      .elapsed = outcome.elapsed,
-                     .reason = outcome.reason};
+                     .reason = outcome.reason,
+                     .stages = std::nullopt};
+    if constexpr (core::Staged<A>) {
+        const auto stages = carried.engine.algorithm().stages();
+        record.stages.emplace(stages.begin(), stages.end());
+    }
+    return record;
 }
 
 }  // namespace quorlane::run

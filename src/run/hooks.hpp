@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "algorithm/continuation/stage.hpp"
 #include "engine/front_outcome.hpp"
 #include "engine/outcome.hpp"
 #include "engine/run_fitness.hpp"
@@ -95,6 +96,11 @@ public:
     QUORLANE_RUN_FRONT_HOOKS(PermutationGenes)
     QUORLANE_RUN_FRONT_HOOKS(BinaryGenome)
     QUORLANE_RUN_FRONT_HOOKS(AdaptiveRealGenome)
+
+    // The stage callbacks of a continuation run, shared with the continuation (null:
+    // not given).
+    virtual algorithm::continuation::StageHookPtr on_stage() { return nullptr; }
+    virtual algorithm::continuation::StageFinishedHookPtr on_stage_finished() { return nullptr; }
 
     // Calls run.run() once, in whatever state the host runs engines.
     virtual void run_released(Released& run) = 0;

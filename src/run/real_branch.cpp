@@ -44,6 +44,9 @@ Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const
             [&](const config::algorithm::OpenEs& settings) { return run_open_es(settings, real, request, hooks); },
             [&](const config::algorithm::Lbfgsb& settings) { return run_lbfgsb(settings, real, request, hooks); },
             [&](const config::algorithm::Mma& settings) { return run_mma(settings, real, request, hooks); },
+            [&](const config::algorithm::Continuation& settings) {
+                return run_continuation(settings, real, request, hooks);
+            },
             [&](const config::Bo& settings) { return run_bo(settings, real, request, hooks); },
             [&](const config::algorithm::NelderMead& settings) {
                 return run_nelder_mead(settings, real, request, hooks);

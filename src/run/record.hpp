@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "algorithm/continuation/stage.hpp"
 #include "engine/progress.hpp"
 #include "engine/stop_reason.hpp"
 #include "error.hpp"
@@ -30,6 +31,8 @@ struct RunRecord {
     std::uint64_t evaluations = 0;
     engine::Duration elapsed;
     engine::StopReason reason = engine::StopReason::Aborted;
+    // A continuation's finished stages, in order; absent for other algorithms.
+    std::optional<std::vector<algorithm::continuation::StageRecord>> stages;
 };
 
 // The final front of a multi-objective run: the members' genomes, their objective

@@ -112,6 +112,8 @@ Finished run_local_search(const config::algorithm::LocalSearch& settings, const 
 Finished run_first_order(const config::algorithm::FirstOrder& settings, const Real& genome, const Request& request,
                          Hooks& hooks);
 Finished run_mma(const config::algorithm::Mma& settings, const Real& genome, const Request& request, Hooks& hooks);
+Finished run_continuation(const config::algorithm::Continuation& settings, const Real& genome, const Request& request,
+                          Hooks& hooks);
 Finished run_open_es(const config::algorithm::OpenEs& settings, const Real& genome, const Request& request,
                      Hooks& hooks);
 Finished run_bo(const config::Bo& settings, const Real& genome, const Request& request, Hooks& hooks);

@@ -100,6 +100,7 @@ ALGORITHM_BASES = {
     "open_es": {"type": "open_es", "population_size": 8, "seed": 5},
     "lbfgsb": {"type": "lbfgsb", "seed": 5},
     "mma": {"type": "mma", "seed": 5},
+    "continuation": {"type": "continuation", "algorithm": {"type": "lbfgsb", "seed": 5}, "stages": 2},
     "nelder_mead": {"type": "nelder_mead", "seed": 5},
     "bo": {"type": "bo", "seed": 5},
     "first_order": {"type": "first_order", "seed": 5, "step": {"type": "adam", "learning_rate": 0.1}},
@@ -136,9 +137,13 @@ def record_config(context, record):
 ADAPTIVE = {"type": "adaptive_real", "bounds": [[-3.0, 2.0], [-1.0, 4.0], [0.5, 3.0]], "initial_step": 0.5}
 
 
+# The stage callback a continuation needs; the other algorithms never call it.
+STAGED = {"on_stage": lambda index: None}
+
+
 def refusal(config):
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(json.dumps(config), lambda x: 0.0)
+        _quorlane.run(json.dumps(config), lambda x: 0.0, **STAGED)
     return str(caught.value)
 
 
@@ -208,7 +213,8 @@ def json_default(cell):
 
 
 def outcome(config):
-    result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}))
+    result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}),
+                           **STAGED)
     del result["seconds"]
     result["best_genome"] = result["best_genome"].tolist()
     return result
@@ -456,7 +462,7 @@ def test_values_outside_the_documented_range_are_refused(context, key, values):
         # MMA takes only a fitness with a gradient.
         gradient = {"gradient": lambda x: np.zeros(len(x))} if context == "algorithm.mma" else {}
         result = _quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
-                               lambda x: values[0] if len(values) == 1 else values, **gradient)
+                               lambda x: values[0] if len(values) == 1 else values, **gradient, **STAGED)
         # A one-point method stops at once on a flat function.
         assert result["generations"] == 1 or result["stop_reason"] == "converged"
     for value in below_or_above:

@@ -115,8 +115,6 @@ CASES = [
     (UNSAVED, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (UNSAVED, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (UNSAVED, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (GOOD, {"on_stage": print}, ValueError, "`on_stage` is not available yet", None),
-    (GOOD, {"on_stage_finished": print}, ValueError, "`on_stage_finished` is not available yet", None),
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
      "the balance task is not available yet", None),
     (raw(algorithm={"type": "islands", "islands": []}), {}, ValueError,

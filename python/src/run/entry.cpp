@@ -278,7 +278,8 @@ Ref run_body(const Arguments& args) {
     request.parallel = parallel;
 
     PythonHooks hooks(python);
-    return finish(quorlane::run::execute(run, request, hooks), python);
+    hooks.set_stage_callables(std::move(on_stage), std::move(on_stage_finished));
+    return finish(quorlane::run::execute(run, request, hooks), python, hooks.stage_slot());
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ void PythonHooks::observe(const core_run::View<AdaptiveRealGenome>& view) {
     fitness::observe_generation(*python_, view);
 }
 
+void PythonHooks::set_stage_callables(Ref on_stage, Ref on_stage_finished) {
+    stage_slot_ = std::make_shared<StageSlot>();
+    if (on_stage) on_stage_ = std::make_shared<PythonOnStage>(stage_slot_, std::move(on_stage));
+    if (on_stage_finished)
+        on_stage_finished_ = std::make_shared<PythonOnStageFinished>(stage_slot_, std::move(on_stage_finished));
+}
+
 void PythonHooks::run_released(core_run::Released& run) {
     WithoutLock released;
     run.run();

@@ -2,10 +2,12 @@
 // The Python side of a run, as the core run sees it: the Python fitness function as
 // the fitness source of each genome kind, the `on_generation` observer (which also
 // looks for interrupts), the run's abort flag, and the engine carried out with the
-// interpreter lock released (retaken before returning, also when a failure unwinds).
+// interpreter lock released (retaken before returning, also when a failure unwinds),
+// and the stage callbacks of a continuation with their error slot.
 
 #include "fitness/python_fitness.hpp"
 #include "run/hooks.hpp"
+#include "run/stage_hooks.hpp"
 
 namespace quorlane::py::run {
 
@@ -48,11 +50,21 @@ public:
 #undef QUORLANE_PY_FRONT_HOOKS
 #undef QUORLANE_PY_FRONT_HOOKS_K
 
+    // The callables of a continuation's stages (null: not given), sharing one slot.
+    void set_stage_callables(Ref on_stage, Ref on_stage_finished);
+    algorithm::continuation::StageHookPtr on_stage() override { return on_stage_; }
+    algorithm::continuation::StageFinishedHookPtr on_stage_finished() override { return on_stage_finished_; }
+    // The slot of the stage callbacks (null without them).
+    StageSlot* stage_slot() const { return stage_slot_.get(); }
+
     void run_released(quorlane::run::Released& run) override;
-    bool error_pending() const override { return python_->has_error(); }
+    bool error_pending() const override { return python_->has_error() || (stage_slot_ && stage_slot_->holds()); }
 
 private:
     const fitness::PythonFitness* python_;
+    std::shared_ptr<StageSlot> stage_slot_;
+    algorithm::continuation::StageHookPtr on_stage_;
+    algorithm::continuation::StageFinishedHookPtr on_stage_finished_;
 };
 
 }  // namespace quorlane::py::run

@@ -17,7 +17,14 @@
 
 namespace quorlane::py::run {
 
-Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& python) {
+Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& python, StageSlot* stages) {
+    // A stage callback's exception wins over everything the run gave back (nothing has
+    // run after a refusal, so the slot is empty then).
+    if (stages != nullptr)
+        if (std::optional<fitness::CaughtError> raised = stages->take()) {
+            raised->restore();
+            throw PythonError{};
+        }
     if (auto* refusal = std::get_if<quorlane::run::Refusal>(&finished)) raise_value_error(refusal->message);
     if (std::optional<fitness::CaughtError> raised = python.take_error()) {
         raised->restore();
@@ -92,6 +99,7 @@ Ref result_dict(const quorlane::run::RunRecord& record) {
     put("evaluations", from_u64(record.evaluations));
     put("seconds", from_f64(seconds));
     put("stop_reason", from_string(engine::stop_reason_name(record.reason)));
+    if (record.stages) put("stages", stage_dicts(*record.stages));
     return dict;
 }
 

@@ -294,6 +294,12 @@ Status FirstOrder::request_reevaluation() {
     return {};
 }
 
+void FirstOrder::begin_stage(bool restart) {
+    reevaluate_ = accepted_valid_ && evaluated_;
+    converged_.reset();
+    if (restart) reset_moments();
+}
+
 Status FirstOrder::tell(std::span<const Fitness> values) { return advance(values, std::nullopt); }
 
 Status FirstOrder::tell_evaluations(const Evaluations& evaluations) {

@@ -77,7 +77,13 @@ public:
     Status tell_evaluations(const Evaluations& evaluations);
     // The next ask evaluates the accepted point again; refused while an ask is out.
     Status request_reevaluation();
+    // A stage change of a continuation (no ask out): the next ask evaluates the
+    // accepted point again and the stop is forgotten; with `restart` the step rule's
+    // moments and bias correction start over.
+    void begin_stage(bool restart);
 
+    // Stopped, with no restart left.
+    bool stop_due() const { return converged_.has_value() && !restart_left(); }
     // Stopped with no restart left, having seen a number; a run that never did ends
     // stalled instead.
     bool converged() const { return stop_due() && has_numeric_best(); }
@@ -96,6 +102,8 @@ public:
     // Read-outs for tests and the control names.
     std::size_t count() const { return 1 + (stencil_ ? stencil_->count() : 0); }
     const Gradients& gradient_source() const { return gradient_source_; }
+    bool restart_left() const { return restarts_ && restart_count_ < *restarts_; }
+    bool asked() const { return asked_; }
     bool has_stencil() const { return stencil_.has_value(); }
     std::span<const std::uint64_t> asked_indices() const { return asked_indices_; }
     std::span<const double> point() const { return point_; }
@@ -113,8 +121,6 @@ private:
     FirstOrder(FirstOrderSettings settings, std::uint64_t seed);
 
     Result<std::optional<Stencil>> build_stencil(const Gradients& source) const;
-    bool restart_left() const { return restarts_ && restart_count_ < *restarts_; }
-    bool stop_due() const { return converged_.has_value() && !restart_left(); }
     bool has_numeric_best() const;
     double clamp(std::size_t i, double u) const;
     void reset_moments();

@@ -187,6 +187,19 @@ core::Ask<LbfgsbIndividual> Lbfgsb::ask() {
     return {std::span<const Individual>(asked_points_).first(asked_indices_.size()), asked_indices_};
 }
 
+void Lbfgsb::begin_stage(bool restart) {
+    if (evaluated_) {
+        restart_pending_ = true;
+        prepared_ = false;
+    }
+    if (!restart_pending_) return;
+    stopped_by_.reset();
+    if ((restart || !keep_pairs_) && model_.count() > 0) {
+        model_.clear();
+        ++memory_resets_;
+    }
+}
+
 Status Lbfgsb::tell(std::span<const Fitness> values) {
     if (asked_ && !values.empty() && supplied())
         return fail(Error::invalid_setting("gradients", "the gradients are supplied: tell them with `tell_evaluations`"));

@@ -82,6 +82,11 @@ public:
     bool converged() const { return is_converged() && has_finite_best(); }
     bool stalled() const { return is_converged() && !has_finite_best(); }
 
+    // A stage change of a continuation (no ask out): an evaluated point is searched
+    // from again, re-evaluated first; the correction pairs are dropped then, with
+    // `restart` or without `keep_pairs`.
+    void begin_stage(bool restart);
+
     // Replaces the model by one of another memory, keeping the newest pairs.
     Status set_memory(std::uint64_t memory);
     // A value a control callback can read by name ("memory", "pairs", "gradients",
@@ -97,6 +102,7 @@ public:
 
     // Read-outs for tests and the control names.
     LbfgsbPhase phase() const { return phase_; }
+    bool asked() const { return asked_; }
     std::optional<LbfgsbStop> stopped_by() const { return stopped_by_; }
     const Gradients& gradient_source() const { return gradient_source_; }
     const LbfgsbModel& model() const { return model_; }

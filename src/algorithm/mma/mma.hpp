@@ -91,6 +91,7 @@ public:
 
     // Read-outs for tests, the control names and a continuation.
     MmaPhase phase() const { return phase_; }
+    bool asked() const { return asked_; }
     std::uint32_t restoration_index() const { return restoring_step_; }
     std::optional<bool> converged_by() const { return converged_; }  // false "kkt", true "step"
     double kkt_residual() const { return kkt_residual_; }

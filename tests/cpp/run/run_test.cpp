@@ -473,8 +473,6 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          "cmaes on a list kind"},
         {configuration(kPermutation, R"({"type": "bo"})"), Asked::Nothing, "Bo needs a Real or an Integer genome",
          "bo on permutations"},
-        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "mma"}, "stages": 2})"),
-         Asked::Nothing, "the algorithm \"continuation\" is not available yet", "a route still to come"},
         {configuration(kReal, R"({"type": "mma", "asymptote_decrease": 0, "move_limit": 0})"), Asked::Nothing,
          "invalid setting `asymptote_decrease`: must be above 0 and at most 1, got 0", "mma's settings in order"},
         {configuration(kReal, R"({"type": "bo", "batch": 0})", kTwo), Asked::Nothing, kOneObjective, "bo objectives"},
@@ -612,6 +610,14 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         {configuration(kReal, R"({"type": "first_order", "step": {"type": "adam"}, "initial_genome": [0.0, 5.0, 1.0]})"),
          Asked::Nothing, "invalid setting `initial_genome`: gene 1 is 5, outside -2.0..=2.0",
          "first_order initial genome"},
+        // continuation: the wrapped method first, then on_stage (whatever the stages), then the stages
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "nelder_mead"}, "stages": 0})"),
+         Asked::Nothing, "Continuation wraps a gradient method: FirstOrder, Lbfgsb or Mma", "continuation of another"},
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "mma", "asymptote_initial": 0}, "stages": 1})"),
+         Asked::Nothing, "invalid setting `asymptote_initial`: must be positive and finite, got 0",
+         "continuation's method before on_stage"},
+        {configuration(kReal, R"({"type": "continuation", "algorithm": {"type": "lbfgsb"}, "stages": 0, "generations": 0})"),
+         Asked::OnStage, "a Continuation needs on_stage", "continuation without its hook"},
         // local_search: the move, objectives, then neighbors, acceptance, restart
         {configuration(kBinary, R"({"type": "local_search", "neighbor": {"type": "bit_flip", "rate": 0.1}, "neighbors": 0, "acceptance": {"type": "tabu", "tenure": 0}})"),
          Asked::Nothing, "invalid setting `neighbors`: must be at least 1", "local search neighbors 0"},
@@ -696,10 +702,6 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         {configuration(kInteger, ga(kSelect + ", " + kUniform + R"(, "mutate": {"type": "uniform", "rate": 0.5})"),
                        kOne, "{}"),
          Asked::Resume, "can't resume from saved: checkpoint: not a quorlane checkpoint", "a resume file before the stop"},
-        {configuration(kReal, R"({"type": "es", "parents": 2, "offspring": 4})"), Asked::OnStage,
-         "`on_stage` is not available yet", "on_stage"},
-        {configuration(kReal, R"({"type": "open_es", "population_size": 4})"), Asked::OnStageFinished,
-         "`on_stage_finished` is not available yet", "on_stage_finished"},
     };
     for (const RefusalRow& row : rows) {
         SCOPED_TRACE(row.why);
@@ -810,9 +812,11 @@ public:
         ++carried;
         run.run();
     }
+    algorithm::continuation::StageHookPtr on_stage() override { return stage_hook; }
 
     int sources = 0, observed = 0, carried = 0;
     std::uint64_t stop_after = 0;
+    algorithm::continuation::StageHookPtr stage_hook;
 
 private:
     AbortFlag abort_ = std::make_shared<std::atomic<bool>>(false);
@@ -853,6 +857,51 @@ TEST(RunDriving, TheAbortFlagEndsTheRunAndABuiltInProblemReplacesTheHostsFitness
     EXPECT_EQ(record->reason, engine::StopReason::Aborted);
     EXPECT_EQ(record->generations, 3u);
     EXPECT_EQ(hooks.sources, 0);  // the problem, not the host, evaluated
+}
+
+// Counts the stages it is told of; refuses the one at `refuse_at`.
+class CountedStages final : public algorithm::continuation::StageHook {
+public:
+    Status on_stage(std::uint64_t index) override {
+        seen.push_back(index);
+        if (refuse_at && index == *refuse_at) return fail(Error::invalid_setting("on_stage", "refused"));
+        return {};
+    }
+    std::vector<std::uint64_t> seen;
+    std::optional<std::uint64_t> refuse_at;
+};
+
+TEST(RunDriving, AContinuationRecordsItsStagesAndEndsWithAnErrorOfOnStage) {
+    const config::Run run = read(configuration(
+        kReal, R"({"type": "continuation", "stages": 2, "generations": 3, "algorithm": {"type": "first_order", "step": {"type": "adam", "learning_rate": 0.01}, "initial_genome": [0.5, 1.0, 2.0], "gradients": "forward"}})",
+        kOne, R"({"generations": 100})"));
+    for (const bool refuse : {false, true}) {
+        CountingHooks hooks;
+        auto stages = std::make_shared<CountedStages>();
+        if (refuse) stages->refuse_at = 1;
+        hooks.stage_hook = stages;
+        const Finished finished = execute(run, request_for(run, Asked::Nothing), hooks);
+        EXPECT_EQ(stages->seen, (std::vector<std::uint64_t>{0, 1}));
+        if (refuse) {
+            const auto* error = std::get_if<Error>(&finished);
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(error->message(), "invalid setting `on_stage`: refused");
+            continue;
+        }
+        const auto* record = std::get_if<RunRecord>(&finished);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->reason, engine::StopReason::Converged);
+        EXPECT_EQ(record->generations, 6u);
+        ASSERT_TRUE(record->stages.has_value());
+        ASSERT_EQ(record->stages->size(), 2u);
+        for (std::size_t i = 0; i < 2; ++i) {
+            const algorithm::continuation::StageRecord& stage = (*record->stages)[i];
+            EXPECT_EQ(stage.index, i);
+            EXPECT_EQ(stage.generations, 3u);
+            EXPECT_EQ(stage.evaluations, 16u);  // 4 points of 1 + 3 differences
+            EXPECT_TRUE(stage.by_budget);
+        }
+    }
 }
 
 }  // namespace

@@ -1,0 +1,10 @@
+#pragma once
+// The engines of the continuations over the three gradient methods, each instantiated
+// once in continuation_<method>.cpp.
+
+#include "algorithm/continuation/continuation.hpp"
+#include "engine/engine.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::first_order::FirstOrder>)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::lbfgsb::Lbfgsb>)
+QUORLANE_EXTERN_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::mma::Mma>)

@@ -1,0 +1,3 @@
+#include "run/instances/continuation.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::mma::Mma>)
