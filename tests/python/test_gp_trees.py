@@ -328,6 +328,7 @@ def test_evaluate_edges():
     boolean = q.BooleanProblem("even_parity", 2).primitives()
     out = boolean.parse("and(d0, nor(d1, d1))").evaluate([[0.5, 0.0], [1.0, 1.0], [0.0, 0.0]])
     assert out.dtype == np.bool_ and out.tolist() == [True, False, False]
+    assert boolean.parse("d1").evaluate(np.array([[0.0, 0.5], [1.0, 0.0]])).tolist() == [True, False]
 
 
 def test_user_mode_calls_once_per_node_in_reverse_prefix_order():

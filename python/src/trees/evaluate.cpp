@@ -5,6 +5,7 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string>
 #include <variant>
@@ -32,8 +33,8 @@ std::string shape_text(const std::vector<std::size_t>& shape) {
 
 bool truth(double v) { return v != 0.0; }
 
-void apply_logic(gp::Logic op, std::span<const std::span<const double>> args,
-                 const std::vector<std::vector<double>>& variables, std::span<double> out) {
+void apply_logic(gp::Logic op, std::span<const std::span<const double>> args, std::span<const double> input,
+                 std::span<double> out) {
     const std::size_t n = out.size();
     auto put = [&](auto f) {
         for (std::size_t i = 0; i < n; ++i) out[i] = f(i) ? 1.0 : 0.0;
@@ -46,52 +47,80 @@ void apply_logic(gp::Logic op, std::span<const std::span<const double>> args,
     case gp::LogicCode::Not: return put([&](std::size_t i) { return !truth(args[0][i]); });
     case gp::LogicCode::If:
         return put([&](std::size_t i) { return truth(args[0][i]) ? truth(args[1][i]) : truth(args[2][i]); });
-    case gp::LogicCode::Input: {
-        const auto& column = variables[op.input];
-        return put([&](std::size_t i) { return truth(column[i]); });
-    }
+    case gp::LogicCode::Input: return put([&](std::size_t i) { return truth(input[i]); });
     }
     internal_failure("a logic operation");
 }
 
-// The column machine: nodes from last to first, columns recycled through a free list.
-std::vector<double> evaluate_columns(const gp::Tree& tree, const Set& set,
-                                     const std::vector<std::vector<double>>& variables, std::size_t n) {
+// The variable or input number of a terminal of the built-in operations, if it is one.
+std::optional<std::size_t> variable_of(const gp::trees::Op& op) {
+    if (const auto* m = std::get_if<gp::Math>(&op); m != nullptr && m->code == gp::MathCode::Variable) return m->variable;
+    if (const auto* l = std::get_if<gp::Logic>(&op); l != nullptr && l->code == gp::LogicCode::Input) return l->input;
+    return std::nullopt;
+}
+
+// The column machine: nodes from last to first, columns recycled through a free list. A
+// variable's values are read where they are, without a column of their own (but for the
+// root); the root writes into `root`.
+void evaluate_columns(const gp::Tree& tree, const Set& set, std::span<const std::span<const double>> variables,
+                      std::span<double> root) {
+    constexpr std::uint32_t borrowed = UINT32_MAX;
+    const std::size_t n = root.size();
     std::vector<std::vector<double>> pool;
-    std::vector<std::uint32_t> free, stack;
+    std::vector<std::uint32_t> free;
+    struct Value {
+        const double* data;
+        std::uint32_t column;  // in the pool, or `borrowed`
+    };
+    std::vector<Value> stack;
     std::vector<std::span<const double>> args;
     const gp::Tables& tables = set.tables();
     for (std::size_t p = tree.nodes.size(); p-- > 0;) {
-        std::uint32_t column;
-        if (!free.empty()) {
-            column = free.back();
-            free.pop_back();
-        } else {
-            column = static_cast<std::uint32_t>(pool.size());
-            pool.emplace_back(n, 0.0);
-        }
-        std::span<double> out(pool[column]);
         const gp::Node& node = tree.nodes[p];
+        std::optional<std::size_t> variable;
+        const gp::trees::Op* op = nullptr;
+        if (const auto* primitive = std::get_if<gp::PrimitiveNode>(&node)) {
+            op = &set.operation(primitive->index);
+            variable = variable_of(*op);
+            if (variable && p > 0 && std::holds_alternative<gp::Math>(*op)) {
+                stack.push_back({variables[*variable].data(), borrowed});
+                continue;
+            }
+        }
+        std::uint32_t column = borrowed;
+        std::span<double> out = root;
+        if (p > 0) {
+            if (!free.empty()) {
+                column = free.back();
+                free.pop_back();
+            } else {
+                column = static_cast<std::uint32_t>(pool.size());
+                pool.emplace_back(n, 0.0);
+            }
+            out = pool[column];
+        }
         if (const auto* c = std::get_if<gp::ConstantNode>(&node)) {
             std::fill(out.begin(), out.end(), c->value);
         } else {
-            const std::uint32_t index = std::get<gp::PrimitiveNode>(node).index;
-            const std::size_t k = tables.arity(index);
+            const std::size_t k = tables.arity(std::get<gp::PrimitiveNode>(node).index);
             QUORLANE_ENSURE(stack.size() >= k, "the arguments of a node");
             args.clear();
-            for (std::size_t i = 0; i < k; ++i) args.emplace_back(pool[stack[stack.size() - 1 - i]]);
-            const gp::trees::Op& op = set.operation(index);
-            if (const auto* m = std::get_if<gp::Math>(&op)) gp::regression::apply_primitive(*m, args, variables, out);
-            else apply_logic(std::get<gp::Logic>(op), args, variables, out);
+            for (std::size_t i = 0; i < k; ++i) args.emplace_back(stack[stack.size() - 1 - i].data, n);
+            if (const auto* m = std::get_if<gp::Math>(op)) {
+                if (variable) std::copy_n(variables[*variable].begin(), n, out.begin());
+                else gp::regression::apply_primitive(*m, args, {}, out);
+            } else {
+                apply_logic(std::get<gp::Logic>(*op), args, variable ? variables[*variable] : std::span<const double>(),
+                            out);
+            }
             for (std::size_t i = 0; i < k; ++i) {
-                free.push_back(stack.back());
+                if (stack.back().column != borrowed) free.push_back(stack.back().column);
                 stack.pop_back();
             }
         }
-        stack.push_back(column);
+        stack.push_back({out.data(), column});
     }
     QUORLANE_ENSURE(stack.size() == 1, "one value left of a tree");
-    return std::move(pool[stack.back()]);
 }
 
 Ref evaluate_builtin(const TreeValue& t, PyObject* x_object) {
@@ -108,30 +137,31 @@ Ref evaluate_builtin(const TreeValue& t, PyObject* x_object) {
     bool all_logic = set.primitive_count() > 0;
     for (std::uint32_t i = 0; i < set.primitive_count(); ++i) {
         const gp::trees::Op& op = set.operation(i);
-        if (const auto* m = std::get_if<gp::Math>(&op)) {
-            all_logic = false;
-            if (m->code == gp::MathCode::Variable) needed = std::max<std::size_t>(needed, m->variable + 1U);
-        } else if (const auto* l = std::get_if<gp::Logic>(&op)) {
-            if (l->code == gp::LogicCode::Input) needed = std::max<std::size_t>(needed, l->input + 1U);
-        }
+        if (std::holds_alternative<gp::Math>(op)) all_logic = false;
+        if (auto v = variable_of(op)) needed = std::max<std::size_t>(needed, *v + 1);
     }
     if (columns < needed)
         raise_value_error(fmt::format("the tree's set has {} variables, but x has {} columns", needed, columns));
-    std::vector<std::vector<double>> variables(columns, std::vector<double>(n));
-    for (std::size_t c = 0; c < columns; ++c)
-        for (std::size_t r = 0; r < n; ++r) variables[c][r] = shape.size() == 1 ? x[r] : x.at(r, c);
-    std::vector<double> values;
+    // Only the columns the set reads are copied out.
+    std::vector<std::vector<double>> copies(needed, std::vector<double>(n));
+    for (std::size_t c = 0; c < needed; ++c)
+        for (std::size_t r = 0; r < n; ++r) copies[c][r] = shape.size() == 1 ? x[r] : x.at(r, c);
+    std::vector<std::span<const double>> variables(copies.begin(), copies.end());
+    double* out = nullptr;
+    std::vector<double> truths;
+    Ref result;
+    if (all_logic) truths.resize(n);
+    else result = new_f64_array(n, &out);
     {
         WithoutLock released;
-        values = evaluate_columns(t.tree, set, variables, n);
+        evaluate_columns(t.tree, set, variables, all_logic ? std::span<double>(truths) : std::span<double>(out, n));
     }
     if (all_logic) {
-        bool* out = nullptr;
-        Ref result = new_bool_array(n, &out);
-        for (std::size_t i = 0; i < n; ++i) out[i] = truth(values[i]);
-        return result;
+        bool* flags = nullptr;
+        result = new_bool_array(n, &flags);
+        for (std::size_t i = 0; i < n; ++i) flags[i] = truth(truths[i]);
     }
-    return to_array(values);
+    return result;
 }
 
 bool is_mapping(PyObject* o) {
