@@ -34,8 +34,10 @@ NOTES = [
     "tree on the whole array.",
     "gplearn: `_Program.execute` of programs with the same nodes; its div and log are protected below 0.001 in "
     "magnitude rather than at 0, and exp is added through `make_function` (gplearn has none), unprotected.",
-    "Ours: `Tree.evaluate` (the tree's set checked, x copied into columns, the result copied into a new array) "
-    "and `Regression.values` on a `Sample` of the points (the scratch columns kept per thread).",
+    "Ours: `Tree.evaluate` (the tree's set checked, the variables copied out of x, the root written into the new "
+    "array) and `Regression.values` on a `Sample` of the points (the scratch columns kept per thread). Most of "
+    "our time goes to sin, cos, exp and log: the portable routines, the same bits on every platform, one value "
+    "at a time, where the NumPy sides use the vectorised ones of NumPy.",
     "Every time is the best of 3 repetitions over all trees (one untimed warm-up first).",
 ]
 
@@ -150,7 +152,7 @@ def measure():
                 m = min(n, PER_POINT_CAP)
                 points = x[:m].tolist()
                 rates["DEAP lambda per point"] = nodes * m / best_time(
-                    lambda: [[f(p) for p in points] for f in per_point], repeats=1)
+                    lambda: [[f(p) for p in points] for f in per_point])
                 rates["DEAP lambda on arrays"] = nodes * n / best_time(lambda: [f(x) for f in arrays])
             if programs is not None:
                 matrix = x.reshape(-1, 1)
