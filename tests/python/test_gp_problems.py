@@ -44,6 +44,8 @@ MESSAGES = [
     (lambda: q.Regression(KOZA1.primitives(), q.Dataset(ONE), metric="RMSE"), ValueError,
      'metric is "rmse", "mse" or "mae", not "RMSE"', False, None),
     (lambda: KOZA1.regression(metric="L1"), ValueError, 'metric is "rmse", "mse" or "mae", not "L1"', False, None),
+    (lambda: KOZA1.regression(metric="L1", linear_scaling=1), TypeError, "'int' object is not an instance of 'bool'",
+     False, "while processing 'linear_scaling'"),
     (lambda: q.Regression(MUX.primitives(), q.Dataset(ONE)), ValueError,
      "Regression takes a primitive set of ql.gp.regression's functions", False, None),
     (lambda: q.Regression(XY, q.Dataset(ONE)), ValueError,

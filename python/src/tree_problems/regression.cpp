@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -27,11 +28,13 @@ const trees::TreeValue& tree_for(const Arguments& a, std::size_t i, const trees:
 
 namespace {
 
-gp::Metric metric_of(const Arguments& a, std::size_t i) {
-    if (!a.given(i)) return gp::Metric::Rmse;
-    auto metric = gp::metric_from_name(a.str(i));
+// The metric and the scaling flag, both converted before the metric's name is checked.
+std::pair<gp::Metric, bool> metric_and_scaling(const Arguments& a, std::size_t i) {
+    const std::string name = a.given(i) ? a.str(i) : std::string("rmse");
+    const bool scaling = a.given(i + 1) ? a.boolean(i + 1) : true;
+    auto metric = gp::metric_from_name(name);
     if (!metric) raise_value_error(metric.error());
-    return *metric;
+    return {*metric, scaling};
 }
 
 // One more than the highest variable index of the set's variable terminals.
@@ -60,8 +63,7 @@ PyObject* regression_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
         const Arguments a = regression_signature.match(args, kwargs);
         trees::Set set = a.convert(0, [](PyObject* o) { return trees::PrimitiveSetType::instance(o).value(); });
         gp::Dataset dataset = a.convert(1, [](PyObject* o) { return DatasetType::instance(o).value(); });
-        const gp::Metric metric = metric_of(a, 2);
-        const bool scaling = a.given(3) ? a.boolean(3) : true;
+        const auto [metric, scaling] = metric_and_scaling(a, 2);
         auto math = gp::to_math(set);
         if (!math) raise_value_error("Regression takes a primitive set of ql.gp.regression's functions");
         auto core = gp::Regression::create(std::move(*math), std::move(dataset));
@@ -269,8 +271,7 @@ PyObject* problem_regression(PyObject* self, PyObject* const* args, Py_ssize_t n
     static const Signature signature("RegressionProblem.regression()", {keyword("metric"), keyword("linear_scaling")});
     return guarded(self, [&] {
         const Arguments a = signature.match(args, nargs, kwnames);
-        const gp::Metric metric = metric_of(a, 0);
-        const bool scaling = a.given(1) ? a.boolean(1) : true;
+        const auto [metric, scaling] = metric_and_scaling(a, 0);
         RegressionProblemType::Shared p(self);
         gp::Regression core = p->problem.regression;
         core.set_metric(metric);
