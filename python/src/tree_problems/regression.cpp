@@ -45,12 +45,21 @@ std::size_t variables_used(const gp::PrimitiveSet<gp::Math>& set) {
     return m;
 }
 
-const gp::Sample& sample_for(const Arguments& a, std::size_t i, const gp::Regression& core) {
-    const gp::Sample& sample = a.convert(i, [](PyObject* o) -> const gp::Sample& { return SampleType::instance(o).value(); });
-    const std::size_t m = variables_used(core.primitives());
+// The tree (checked against the held set) and the sample of a method: both converted
+// first, then the tree's set, then the sample's variables.
+struct TreeAndSample {
+    const trees::TreeValue& tree;
+    const gp::Sample& sample;
+};
+
+TreeAndSample tree_and_sample(const Arguments& a, const RegressionValue& r) {
+    (void)a.convert(0, [](PyObject* o) -> const trees::TreeValue& { return trees::tree_of(o); });
+    const gp::Sample& sample = a.convert(1, [](PyObject* o) -> const gp::Sample& { return SampleType::instance(o).value(); });
+    const trees::TreeValue& tree = tree_for(a, 0, r.set);
+    const std::size_t m = variables_used(r.core.primitives());
     if (sample.variables() < m)
         raise_value_error(fmt::format("the sample has {} variables, the primitive set {}", sample.variables(), m));
-    return sample;
+    return {tree, sample};
 }
 
 Ref optional_float(std::optional<double> v) { return v ? from_f64(*v) : Ref::borrow(Py_None); }
@@ -108,8 +117,7 @@ PyObject* regression_error(PyObject* self, PyObject* const* args, Py_ssize_t nar
     return guarded(self, [&] {
         const Arguments a = signature.match(args, nargs, kwnames);
         RegressionType::Shared r(self);
-        const trees::TreeValue& tree = tree_for(a, 0, r->set);
-        const gp::Sample& sample = sample_for(a, 1, r->core);
+        const auto [tree, sample] = tree_and_sample(a, *r);
         std::optional<double> error;
         {
             WithoutLock released;
@@ -124,8 +132,7 @@ PyObject* regression_values(PyObject* self, PyObject* const* args, Py_ssize_t na
     return guarded(self, [&] {
         const Arguments a = signature.match(args, nargs, kwnames);
         RegressionType::Shared r(self);
-        const trees::TreeValue& tree = tree_for(a, 0, r->set);
-        const gp::Sample& sample = sample_for(a, 1, r->core);
+        const auto [tree, sample] = tree_and_sample(a, *r);
         std::vector<double> values;
         {
             WithoutLock released;
@@ -140,8 +147,7 @@ PyObject* regression_predict(PyObject* self, PyObject* const* args, Py_ssize_t n
     return guarded(self, [&] {
         const Arguments a = signature.match(args, nargs, kwnames);
         RegressionType::Shared r(self);
-        const trees::TreeValue& tree = tree_for(a, 0, r->set);
-        const gp::Sample& sample = sample_for(a, 1, r->core);
+        const auto [tree, sample] = tree_and_sample(a, *r);
         std::optional<std::vector<double>> values;
         {
             WithoutLock released;
