@@ -17,15 +17,6 @@
 namespace quorlane::py::tree_problems {
 namespace {
 
-std::string shape_text(const std::vector<std::size_t>& shape) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += std::to_string(shape[i]);
-    }
-    return out + "]";
-}
-
 const Signature sample_signature("Sample.__new__()", {required("x"), required("y")});
 
 PyObject* sample_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
@@ -38,9 +29,7 @@ PyObject* sample_new(PyTypeObject* cls, PyObject* args, PyObject* kwargs) {
             if (y_shape.size() != 1) raise_wrong_type(o, "ndarray[float64, ndim=1]");
             return array;
         });
-        if (x_shape.size() != 1 && x_shape.size() != 2)
-            raise_value_error(fmt::format(
-                "x is a 2-D array, a point per row, or a 1-D array of one variable, not of shape {}", shape_text(x_shape)));
+        if (x_shape.size() != 1 && x_shape.size() != 2) trees::raise_x_shape(x_shape);
         const ArrayView<double> xv = f64_view(x.get());
         const ArrayView<double> yv = f64_view(y.get());
         std::vector<std::vector<double>> columns;

@@ -22,14 +22,6 @@
 namespace quorlane::py::trees {
 namespace {
 
-std::string shape_text(const std::vector<std::size_t>& shape) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (i > 0) out += ", ";
-        out += std::to_string(shape[i]);
-    }
-    return out + "]";
-}
 
 bool truth(double v) { return v != 0.0; }
 
@@ -127,9 +119,7 @@ Ref evaluate_builtin(const TreeValue& t, PyObject* x_object) {
     const Set& set = t.set;
     std::vector<std::size_t> shape;
     Ref array = as_f64_array(x_object, shape);
-    if (shape.size() != 1 && shape.size() != 2)
-        raise_value_error(fmt::format(
-            "x is a 2-D array, a point per row, or a 1-D array of one variable, not of shape {}", shape_text(shape)));
+    if (shape.size() != 1 && shape.size() != 2) raise_x_shape(shape);
     const ArrayView<double> x = f64_view(array.get());
     const std::size_t n = x.rows;
     const std::size_t columns = shape.size() == 1 ? 1 : x.cols;
@@ -248,6 +238,16 @@ Ref evaluate_user(const TreeValue& t, PyObject* x, PyObject* functions) {
 }
 
 }  // namespace
+
+void raise_x_shape(const std::vector<std::size_t>& shape) {
+    std::string text = "[";
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += std::to_string(shape[i]);
+    }
+    raise_value_error(fmt::format("x is a 2-D array, a point per row, or a 1-D array of one variable, not of shape {}]",
+                                  text));
+}
 
 PyObject* evaluate_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     static const Signature signature("Tree.evaluate()", {required("x"), optional("functions", true)});

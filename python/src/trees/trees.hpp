@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/gp.hpp"
 #include "gp/description.hpp"
@@ -63,6 +64,9 @@ Set op_set(const gp::PrimitiveSet<gp::Logic>& set);
 
 // The tree held by a Tree argument (TypeError for another object).
 const TreeValue& tree_of(PyObject* o);
+
+// The refusal of points `x` whose shape is neither one nor two dimensions.
+[[noreturn]] void raise_x_shape(const std::vector<std::size_t>& shape);
 
 // The hash of a tree's nodes (the set takes no part).
 std::int64_t tree_hash(const gp::Tree& tree);
