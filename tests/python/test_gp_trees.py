@@ -313,6 +313,8 @@ def test_evaluate_matches_a_recursive_evaluator():
     with np.errstate(all="ignore"):
         for tree in trees:
             used.update(n.name for n in tree.nodes() if n.kind == "function")
+            assert primitives.parse(tree.display()) == tree
+            assert q.Tree._from_json(primitives._json(), tree._json()) == tree
             got = tree.evaluate(x)
             assert got.dtype == np.float64 and same_bits(got, recursive_evaluate(tree, columns)), str(tree)
     assert used == set(ALL_FUNCTIONS)
