@@ -28,12 +28,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import cases  # noqa: E402
+import gp_bench  # noqa: E402
 import harness  # noqa: E402
 import hypervolume_bench  # noqa: E402
 import multi_objective_bench  # noqa: E402
 
 PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
 HYPERVOLUME_CASE = "7"
+GP_CASE = "gp"
 HYPERVOLUME_TITLE = "# Benchmark results: hypervolume"
 # The results of the separate programs (GP evaluation, MMA, BO), copied in by hand: kept
 # as they are whenever this harness rewrites the file.
@@ -66,7 +68,7 @@ def load():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cases", default="1,2,3,4,5,6,7," + ",".join(multi_objective_bench.CASES),
+    parser.add_argument("--cases", default="1,2,3,4,5,6,7,gp," + ",".join(multi_objective_bench.CASES),
                         help="comma-separated case numbers (default: all)")
     parser.add_argument("--seeds", type=int, default=5, help="seeds per side (default 5)")
     parser.add_argument("--cmaes-seeds", type=int, default=11, help="seeds of the CMA-ES case (default 11)")
@@ -86,19 +88,23 @@ def main(argv=None):
         print("  " + line)
 
     few_seeds = list(range(1, max(1, args.few_seeds) + 1))
-    rows, hypervolume_rows, multi_rows = [], None, None
+    rows, hypervolume_rows, multi_rows, gp_rows = [], None, None, None
     wall = time.perf_counter()
     for key in [c.strip() for c in args.cases.split(",") if c.strip()]:
         if key == HYPERVOLUME_CASE:
             print(f"case {key} ...", flush=True)
             hypervolume_rows = hypervolume_bench.measure()
             continue
+        if key == GP_CASE:
+            print(f"case {key} ...", flush=True)
+            gp_rows = gp_bench.table(gp_bench.measure())
+            continue
         if key in multi_objective_bench.CASES:
             print(f"case {key} ...", flush=True)
             multi_rows = (multi_rows or []) + multi_objective_bench.CASES[key](seeds["default"], few_seeds)
             continue
         if key not in cases.CASES:
-            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, "
+            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, {GP_CASE}, "
                          f"{', '.join(multi_objective_bench.CASES)}")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]
@@ -117,6 +123,9 @@ def main(argv=None):
     if hypervolume_rows is not None:
         print()
         print(hypervolume_bench.text(hypervolume_bench.table(hypervolume_rows)))
+    if gp_rows is not None:
+        print()
+        print(gp_bench.text(gp_rows))
     multi_notes = multi_objective_bench.unavailable_notes(multi_rows or [])
     if multi_rows is not None:
         print()
@@ -126,7 +135,7 @@ def main(argv=None):
     print(f"\n{wall:.0f} s in all; load average before {load_before}, after {load_after}")
 
     if not args.no_write:
-        single, hypervolume, multi, components = previous_parts(args.output)
+        single, hypervolume, multi, components, gp = previous_parts(args.output)
         if rows:
             single = single_objective_part(rows, started, load_before, load_after, counts, wall, notes)
         if hypervolume_rows is not None:
@@ -134,27 +143,49 @@ def main(argv=None):
         if multi_rows is not None:
             multi = multi_objective_part(multi_rows, started, load_before, load_after, args.seeds, args.few_seeds,
                                          multi_notes)
+        if gp_rows is not None:
+            gp = gp_part(gp_rows, started, load_before, load_after)
         with open(args.output, "w") as out:
-            out.write(single + "".join("\n" + part for part in (hypervolume, multi, components) if part))
+            out.write(single + "".join("\n" + part for part in (hypervolume, multi, gp, components) if part))
         print(f"written to {os.path.relpath(args.output)}")
 
 
 def previous_parts(path):
-    """The single-objective, hypervolume, multi-objective and components parts of the results file as it is."""
+    """The single-objective, hypervolume, multi-objective, components and GP parts of the results file as it is."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
-        return "", "", "", ""
+        return "", "", "", "", ""
     parts = {}
-    titles = sorted((text.find(t), t) for t in (HYPERVOLUME_TITLE, multi_objective_bench.TITLE, COMPONENTS_TITLE)
+    titles = sorted((text.find(t), t) for t in (HYPERVOLUME_TITLE, multi_objective_bench.TITLE, COMPONENTS_TITLE,
+                                                gp_bench.TITLE)
                     if text.find(t) >= 0)
     starts = [0] + [at for at, _ in titles] + [len(text)]
     names = ["single"] + [t for _, t in titles]
     for name, a, b in zip(names, starts, starts[1:]):
         parts[name] = text[a:b].rstrip("\n") + "\n" if text[a:b].strip() else ""
     return (parts.get("single", ""), parts.get(HYPERVOLUME_TITLE, ""), parts.get(multi_objective_bench.TITLE, ""),
-            parts.get(COMPONENTS_TITLE, ""))
+            parts.get(COMPONENTS_TITLE, ""), parts.get(gp_bench.TITLE, ""))
+
+
+def gp_part(made, started, load_before, load_after):
+    lines = [
+        gp_bench.TITLE,
+        "",
+        "Written by `make bench` (bench/run_all.py, case gp; bench/gp_bench.py); the last run of the case "
+        "replaces this part.",
+        "",
+        f"- date: {started:%Y-%m-%d %H:%M %Z}",
+        f"- machine: {os.cpu_count()} cores, {platform.machine()}, {platform.processor() or platform.platform()}",
+        f"- load average (1, 5, 15 min): {load_before} before, {load_after} after",
+        f"- Python {platform.python_version()}; " + "; ".join(gp_bench.versions()),
+        "",
+        gp_bench.markdown(made),
+        "",
+    ]
+    lines += [f"- {n}" for n in gp_bench.NOTES] + [""]
+    return "\n".join(lines)
 
 
 def hypervolume_part(rows, started, load_before, load_after):

@@ -24,7 +24,10 @@ TABLE = [
 REGISTERED = [
     "run", "Snapshot", "GaussianProcess", "das_dennis", "problem_info", "problem_optimum", "nk_tables", "evaluate", "constraints",
     "optimal_front", "problem_names", "design", "multi_problem_names", "indicator", "SUCCESS_STEPS", "DAMPING_STEPS", "GENERALIZATION_THRESHOLD",
-    "portable_math", "random_real", "__version__",
+    "portable_math", "random_real",
+    "PrimitiveSet", "Tree", "Node", "user_primitives", "gp_check", "gp_ramped_half_and_half", "gp_random_genome",
+    "gp_validate", "gp_parse", "Sample", "Dataset", "Regression", "RegressionProblem", "BooleanProblem", "WithSize",
+    "regression_primitives", "__version__",
 ]
 
 def test_version_constants_and_docstring():

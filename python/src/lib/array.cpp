@@ -56,6 +56,23 @@ ArrayView<T> view(PyObject* o, int ndim, Element element) {
     return v;
 }
 
+}  // namespace
+
+Ref as_f64_array(PyObject* o, std::vector<std::size_t>& shape) {
+    ensure_numpy();
+    Ref array = Ref::steal(check(PyArray_FROM_OTF(o, NPY_FLOAT64, NPY_ARRAY_NOTSWAPPED)));
+    auto* a = reinterpret_cast<PyArrayObject*>(array.get());
+    shape.clear();
+    for (int d = 0; d < PyArray_NDIM(a); ++d) shape.push_back(static_cast<std::size_t>(PyArray_DIM(a, d)));
+    return array;
+}
+
+ArrayView<double> f64_view(PyObject* array) {
+    return view<double>(array, PyArray_NDIM(reinterpret_cast<PyArrayObject*>(array)), Element::f64);
+}
+
+namespace {
+
 Ref new_array(int ndim, std::size_t rows, std::size_t cols, Element element, void** data) {
     ensure_numpy();
     npy_intp dims[2] = {static_cast<npy_intp>(rows), static_cast<npy_intp>(cols)};

@@ -57,6 +57,13 @@ ArrayView<double> f64_array(PyObject* o, int ndim);
 ArrayView<std::int64_t> i64_array(PyObject* o, int ndim);
 ArrayView<bool> bool_array(PyObject* o, int ndim);
 
+// NumPy's own conversion of any array-like value to a float64 array, casting other
+// numeric types (a float64 array comes back as it is); its errors pass unchanged.
+// `shape` receives the array's shape.
+Ref as_f64_array(PyObject* o, std::vector<std::size_t>& shape);
+// A view of such an array of one or two dimensions.
+ArrayView<double> f64_view(PyObject* array);
+
 // New C-ordered arrays; the returned pointer writes into the array's buffer.
 Ref new_f64_array(std::size_t n, double** data);
 Ref new_f64_array_2d(std::size_t rows, std::size_t cols, double** data);

@@ -19,6 +19,7 @@ PyType_Spec* make_spec(const char* name, const char* module, const char* doc, bo
     slots->push_back({0, nullptr});
     unsigned int flags = Py_TPFLAGS_DEFAULT;
     if (subclassable) flags |= Py_TPFLAGS_BASETYPE;
+    if (members.collected) flags |= Py_TPFLAGS_HAVE_GC;
     if (!members.has_constructor) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
     return new PyType_Spec{qualified->c_str(), static_cast<int>(basicsize), 0, flags, slots->data()};
 }
@@ -45,6 +46,23 @@ PyObject* make_type(PyObject* module, std::size_t slot, const char* name, PyType
     state->classes[slot] = type;
     Py_XDECREF(earlier);
     return type;
+}
+
+PyObject* add_static_method(PyObject* type, PyMethodDef* def) {
+    if (type == nullptr) return nullptr;
+    PyObject* function = PyCFunction_NewEx(def, type, nullptr);
+    if (function == nullptr) return nullptr;
+    // The limited API has no constructor of static methods: the builtin makes one.
+    PyObject* builtins = PyImport_ImportModule("builtins");
+    PyObject* staticmethod = builtins != nullptr ? PyObject_GetAttrString(builtins, "staticmethod") : nullptr;
+    Py_XDECREF(builtins);
+    PyObject* method = staticmethod != nullptr ? PyObject_CallFunctionObjArgs(staticmethod, function, nullptr) : nullptr;
+    Py_XDECREF(staticmethod);
+    Py_DECREF(function);
+    if (method == nullptr) return nullptr;
+    const int failed = PyObject_SetAttrString(type, def->ml_name, method);
+    Py_DECREF(method);
+    return failed != 0 ? nullptr : type;
 }
 
 void take_shared(AccessCounter& c) {

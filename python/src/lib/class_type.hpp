@@ -35,6 +35,8 @@ struct ClassMembers {
     std::vector<PyGetSetDef> properties;
     std::vector<PyType_Slot> slots;  // constructor, __call__, __repr__, __hash__, ...
     bool has_constructor = false;
+    // Takes part in cycle collection: the class adds its traverse and clear slots.
+    bool collected = false;
 };
 
 // The interpreter's description of a class: kept for the life of the process, since
@@ -45,6 +47,12 @@ PyType_Spec* make_spec(const char* name, const char* module, const char* doc, bo
 // (borrowed), or null with RuntimeError "An error occurred while initializing class
 // {}" whose cause is the interpreter's error.
 PyObject* make_type(PyObject* module, std::size_t slot, const char* name, PyType_Spec* spec);
+
+// Adds a static method to a made class. Its function is bound to the class (a static
+// method of the method table would receive no object), so that its calls find their
+// module; Python sees a static method as usual. Returns the class, or null with an
+// exception set.
+PyObject* add_static_method(PyObject* type, PyMethodDef* def);
 
 // Exclusive or shared use of an instance's value, tracked with a counter: a
 // conflicting access fails at once with RuntimeError instead of waiting.
@@ -127,6 +135,9 @@ private:
     static void dealloc(PyObject* self) {
         LockScope scope;
         auto* inst = reinterpret_cast<Instance*>(self);
+        // A collected class, or a Python subclass (which carries a collector header for
+        // its __dict__): the collector must not see the object while it is taken apart.
+        if (PyType_IS_GC(Py_TYPE(self))) PyObject_GC_UnTrack(self);
         if (inst->alive) {
             inst->alive = false;
             inst->value().~Value();
