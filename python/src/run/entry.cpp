@@ -278,6 +278,7 @@ Ref run_body(const Arguments& args) {
     request.parallel = parallel;
 
     PythonHooks hooks(python);
+    hooks.set_control(control.get());
     return finish(quorlane::run::execute(run, request, hooks), python);
 }
 

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "control/call.hpp"
+#include "control/running.hpp"
 #include "fitness/observer.hpp"
 #include "fitness/python_source.hpp"
 #include "lib/lock.hpp"
@@ -46,6 +48,26 @@ void PythonHooks::observe(const core_run::View<std::vector<std::uint64_t>>& view
 void PythonHooks::observe(const core_run::View<BinaryGenome>& view) { fitness::observe_generation(*python_, view); }
 void PythonHooks::observe(const core_run::View<AdaptiveRealGenome>& view) {
     fitness::observe_generation(*python_, view);
+}
+
+void PythonHooks::start_control(std::shared_ptr<core_run::Controllable> slot) {
+    running_ = ::quorlane::py::control::make_running(std::move(slot));
+}
+
+Status PythonHooks::control(const core_run::ControlView<std::vector<double>>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<std::vector<std::int64_t>>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<std::vector<std::uint64_t>>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<BinaryGenome>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<AdaptiveRealGenome>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
 }
 
 void PythonHooks::run_released(core_run::Released& run) {

@@ -5,6 +5,7 @@
 // interpreter lock released (retaken before returning, also when a failure unwinds).
 
 #include "fitness/python_fitness.hpp"
+#include "lib/ref.hpp"
 #include "run/hooks.hpp"
 
 namespace quorlane::py::run {
@@ -48,11 +49,23 @@ public:
 #undef QUORLANE_PY_FRONT_HOOKS
 #undef QUORLANE_PY_FRONT_HOOKS_K
 
+    // The run's `control` (borrowed for the run); the Running object is made when the
+    // run hands over its slot.
+    void set_control(PyObject* control) { control_ = control; }
+    void start_control(std::shared_ptr<quorlane::run::Controllable> slot) override;
+    Status control(const quorlane::run::ControlView<std::vector<double>>& view) override;
+    Status control(const quorlane::run::ControlView<std::vector<std::int64_t>>& view) override;
+    Status control(const quorlane::run::ControlView<std::vector<std::uint64_t>>& view) override;
+    Status control(const quorlane::run::ControlView<BinaryGenome>& view) override;
+    Status control(const quorlane::run::ControlView<AdaptiveRealGenome>& view) override;
+
     void run_released(quorlane::run::Released& run) override;
     bool error_pending() const override { return python_->has_error(); }
 
 private:
     const fitness::PythonFitness* python_;
+    PyObject* control_ = nullptr;
+    Ref running_;
 };
 
 }  // namespace quorlane::py::run
