@@ -28,12 +28,15 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import cases  # noqa: E402
+import control_bench  # noqa: E402
 import harness  # noqa: E402
 import hypervolume_bench  # noqa: E402
 import multi_objective_bench  # noqa: E402
 
 PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
 HYPERVOLUME_CASE = "7"
+# The overhead of a no-op `control` (control_bench.py): printed only, copied in by hand.
+CONTROL_CASE = "control"
 HYPERVOLUME_TITLE = "# Benchmark results: hypervolume"
 # The results of the separate programs (GP evaluation, MMA, BO), copied in by hand: kept
 # as they are whenever this harness rewrites the file.
@@ -92,6 +95,10 @@ def main(argv=None):
         if key == HYPERVOLUME_CASE:
             print(f"case {key} ...", flush=True)
             hypervolume_rows = hypervolume_bench.measure()
+            continue
+        if key == CONTROL_CASE:
+            print(f"case {key} ...", flush=True)
+            print(control_bench.text(control_bench.measure()))
             continue
         if key in multi_objective_bench.CASES:
             print(f"case {key} ...", flush=True)
