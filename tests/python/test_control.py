@@ -421,3 +421,59 @@ def test_passing_back_what_get_gave_keeps_the_de_state():
         return before == (running.get("control"), running.get("strategy"))
 
     assert at_first_call(dict(DE, control={"memory": 4}), [step]) == [True]
+
+
+# A change that keeps the adaptation state leaves the run as it would have been; one that
+# restarts it (or trims the archive) changes what follows.
+JADE = dict(DE, control={"c": 0.1}, strategy={"p": 0.2, "archive": 1.0})
+SHADE = dict(DE, control={"memory": 5}, strategy={"p": 0.2, "archive": 2.6})
+
+
+@pytest.mark.parametrize("algorithm, changes, same", [
+    (JADE, [("control", '{"c": 0.1}')], True),
+    (JADE, [("control", '{"f": 0.5, "cr": 0.9}'), ("control", '{"c": 0.1}')], False),
+    (SHADE, [("control", '{"memory": 5}')], True),
+    (SHADE, [("control", '{"memory": 6}'), ("control", '{"memory": 5}')], False),
+    (SHADE, [("strategy", '{"p": 0.2, "archive": 2.6}')], True),
+    (SHADE, [("strategy", '{"archive": 0, "p": 0.2}'), ("strategy", '{"p": 0.2, "archive": 2.6}')], False),
+    (dict(DE, control={"f": 0.5, "cr": 0.9}), [("control", '{"min_f": 0.5, "max_f": 0.5, "cr": 0.9}'),
+                                               ("control", '{"f": 0.5, "cr": 0.9}')], True),
+])
+def test_de_changes_keep_or_restart_the_adaptation(algorithm, changes, same):
+    plain = genomes_by_generation(algorithm, generations=9)
+    changed = genomes_by_generation(algorithm, K, lambda r: [r.set(n, v) for n, v in changes], generations=9)
+    assert changed[:K + 1] == plain[:K + 1]
+    assert (changed == plain) is same
+
+
+KINDS = {
+    "binary": ({"type": "binary", "length": 12}, {"type": "uniform"}, {"type": "bit_flip", "rate": 0.1},
+               '{"type": "simulated_binary", "eta": 15}'),
+    "integer": ({"type": "integer", "bounds": [[0, 9]] * 6}, {"type": "point", "points": 1},
+                {"type": "uniform", "rate": 0.2}, '{"type": "order"}'),
+    "permutation": ({"type": "permutation", "length": 7}, {"type": "order"}, {"type": "swap", "count": 1},
+                    '{"type": "uniform"}'),
+}
+
+
+@pytest.mark.parametrize("kind", sorted(KINDS))
+@pytest.mark.parametrize("islands", [False, True])
+def test_every_genome_kind_of_the_ga_takes_control(kind, islands):
+    genome, crossover, mutate, foreign = KINDS[kind]
+    ga = {"type": "ga", "population_size": 8, "seed": 2, "select": {"type": "tournament", "size": 2},
+          "crossover": crossover, "mutate": mutate}
+    algorithm = {"type": "islands", "islands": [ga, dict(ga, seed=3)]} if islands else ga
+    prefix = "1/" if islands else ""
+    seen = []
+
+    def control(running, generation, *args):
+        if generation == 1:
+            seen.append(outcome(lambda: running.set(prefix + "crossover", foreign)))
+            seen.append(outcome(lambda: running.set(prefix + "mutation_rate", "0.5")))
+            seen.append(outcome(lambda: running.get(prefix + "mutation_rate")))
+
+    text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": ["maximize"],
+                       "stop": {"generations": 3}})
+    _quorlane.run(text, lambda x: float(np.sum(x)), control=control)
+    assert seen[0][0] == "ValueError" and f"doesn't work with {kind} genomes; use " in seen[0][1]
+    assert seen[1:] == [None, "0.5"]
