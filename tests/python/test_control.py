@@ -147,24 +147,20 @@ def test_a_change_leaves_earlier_generations_and_changes_the_next(algorithm, nam
 # ---- determinism and re-evaluation -----------------------------------------------------------
 
 DETERMINISM = r'''
-import json, sys
 import _quorlane
-sys.path.insert(0, PATH)
-from test_control import config, GA, SPHERE
 def control(running, generation, *args):
     if generation == 2:
         running.set("mutation_rate", "0.25")
     if generation == 4:
         running.reevaluate()
-result = _quorlane.run(config(GA, 8), None, problem=SPHERE, control=control)
+result = _quorlane.run(CONFIG, None, problem=PROBLEM, control=control)
 result.pop("seconds")
 print(repr({k: (v.tolist() if hasattr(v, "tolist") else v) for k, v in result.items()}))
 '''
 
 
 def test_changes_and_reevaluation_are_deterministic_across_processes():
-    import os
-    code = DETERMINISM.replace("PATH", repr(os.path.dirname(os.path.abspath(__file__))))
+    code = DETERMINISM.replace("CONFIG", repr(config(GA, 8))).replace("PROBLEM", repr(SPHERE))
     outputs = [subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True).stdout
                for _ in range(2)]
     assert outputs[0] == outputs[1] and outputs[0].startswith("{")
