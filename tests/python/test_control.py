@@ -473,3 +473,15 @@ def test_every_genome_kind_of_the_ga_takes_control(kind, islands):
     _quorlane.run(text, lambda x: float(np.sum(x)), control=control)
     assert seen[0][0] == "ValueError" and f"doesn't work with {kind} genomes; use " in seen[0][1]
     assert seen[1:] == [None, "0.5"]
+
+
+@pytest.mark.parametrize("algorithm, name, value, shown", [
+    (GA, "mutation_rate", '"0.5"', "mutation_rate"),
+    (GA, "mutation_rate", "0.5 1", "mutation_rate"),
+    (GA, "select", '{"type": "nope"}', "select"),
+    (GA_ISLANDS, "2/mutation_rate", "x", "mutation_rate"),
+    (DE_ISLANDS, "+1/control", "[", "control"),
+])
+def test_an_unreadable_value_names_the_setting_as_matched(algorithm, name, value, shown):
+    [(kind, message)] = at_first_call(algorithm, [put(name, value)])
+    assert kind == "ValueError" and message.startswith(f"invalid setting `{shown}`: ") and " at line 1 column " in message
