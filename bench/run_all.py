@@ -29,6 +29,7 @@ sys.path.insert(0, HERE)
 
 import cases  # noqa: E402
 import gp_bench  # noqa: E402
+import control_bench  # noqa: E402
 import harness  # noqa: E402
 import hypervolume_bench  # noqa: E402
 import multi_objective_bench  # noqa: E402
@@ -36,6 +37,8 @@ import multi_objective_bench  # noqa: E402
 PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
 HYPERVOLUME_CASE = "7"
 GP_CASE = "gp"
+# The overhead of a no-op `control` (control_bench.py): printed only, copied in by hand.
+CONTROL_CASE = "control"
 HYPERVOLUME_TITLE = "# Benchmark results: hypervolume"
 # The results of the separate programs (GP evaluation, MMA, BO), copied in by hand: kept
 # as they are whenever this harness rewrites the file.
@@ -99,12 +102,16 @@ def main(argv=None):
             print(f"case {key} ...", flush=True)
             gp_rows = gp_bench.table(gp_bench.measure())
             continue
+        if key == CONTROL_CASE:
+            print(f"case {key} ...", flush=True)
+            print(control_bench.text(control_bench.measure()))
+            continue
         if key in multi_objective_bench.CASES:
             print(f"case {key} ...", flush=True)
             multi_rows = (multi_rows or []) + multi_objective_bench.CASES[key](seeds["default"], few_seeds)
             continue
         if key not in cases.CASES:
-            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, {GP_CASE}, "
+            parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, {GP_CASE}, {CONTROL_CASE}, "
                          f"{', '.join(multi_objective_bench.CASES)}")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]

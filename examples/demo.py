@@ -147,3 +147,24 @@ with tempfile.TemporaryDirectory() as folder:
         np.array_equal(resumed["best_genome"], unbroken["best_genome"])
     print(f"  resumed to {resumed['generations']} generations, best {resumed['best_fitness']:.6g}: "
           f"{'the same end as' if same else 'NOT the same end as'} an unbroken run")
+
+print("Particle swarm whose control lowers the inertia every 10 generations:")
+config = {
+    "genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 10},
+    "algorithm": {"type": "pso", "population_size": 40, "seed": 9},
+    "objectives": ["minimize"],
+    "stop": {"generations": 60},
+}
+inertias = []
+
+
+def cool_down(running, generation, evaluations, seconds, best, genome, snapshot):
+    if generation > 0 and generation % 10 == 0:
+        running.set("inertia", json.dumps(0.8 * float(running.get("inertia"))))
+        inertias.append(f"{generation}: {float(running.get('inertia')):.4f}")
+
+
+result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 10}),
+                       control=cool_down)
+print(f"  inertia by generation {', '.join(inertias)}")
+print(f"  best {result['best_fitness']:.6g} after {result['generations']} generations")

@@ -13,6 +13,8 @@
 
 #include <fmt/format.h>
 
+#include "gaussian_process.hpp"
+
 #include "algorithm/bo/gp_fit.hpp"
 #include "config/gaussian_process.hpp"
 #include "genome/real.hpp"
@@ -236,5 +238,7 @@ PyObject* make_gaussian_process_type(PyObject* module) { return GaussianProcessT
 }  // namespace
 
 QUORLANE_CLASS(GaussianProcess, &make_gaussian_process_type);
+
+Ref gaussian_process_object(const model::GaussianProcess& model) { return GaussianProcessType::wrap(model); }
 
 }  // namespace quorlane::py

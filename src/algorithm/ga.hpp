@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "algorithm/ga_settings.hpp"
@@ -108,6 +109,14 @@ public:
     // Clears the members' fitness so that the next ask lists the whole population
     // again and the next tell starts the best afresh; not while an ask is pending.
     Status reevaluate();
+    // Changes of the running settings (the running-control handle), from the next ask
+    // on. A refused value changes nothing: a crossover and the rates must pass the
+    // rate check together, and each sampler is always the one its rate makes.
+    void set_select(S select) { select_ = std::move(select); }
+    void set_mutation(M mutate) { mutate_ = std::move(mutate); }
+    Status set_crossover(C crossover);
+    Status set_crossover_rate(double rate);
+    Status set_mutation_rate(double rate);
     // Migrants from other islands replace the worst members, up to the population
     // size (the first arrivals are taken); each keeps its fitness and age. Only after
     // a tell and before the next ask; every genome is checked before anything changes.

@@ -41,6 +41,33 @@ Result<Ga<G, S, C, M>> Ga<G, S, C, M>::create(Settings settings) {
 }
 
 template <class G, class S, class C, class M>
+Status Ga<G, S, C, M>::set_crossover(C crossover) {
+    if (auto rates = op::Variation::check_rates(crossover_rate_, mutation_rate_, crossover.recombines()); !rates)
+        return fail(rates.error());
+    crossover_ = std::move(crossover);
+    crossover_sampler_ = op::RateSampler::create(crossover_rate_);
+    return {};
+}
+
+template <class G, class S, class C, class M>
+Status Ga<G, S, C, M>::set_crossover_rate(double rate) {
+    if (auto rates = op::Variation::check_rates(rate, mutation_rate_, crossover_.recombines()); !rates)
+        return fail(rates.error());
+    crossover_rate_ = rate;
+    crossover_sampler_ = op::RateSampler::create(rate);
+    return {};
+}
+
+template <class G, class S, class C, class M>
+Status Ga<G, S, C, M>::set_mutation_rate(double rate) {
+    if (auto rates = op::Variation::check_rates(crossover_rate_, rate, crossover_.recombines()); !rates)
+        return fail(rates.error());
+    mutation_rate_ = rate;
+    mutation_sampler_ = op::RateSampler::create(rate);
+    return {};
+}
+
+template <class G, class S, class C, class M>
 Ga<G, S, C, M>::Ga(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
     : genome_(std::move(settings.genome)),
       select_(std::move(settings.select)),

@@ -241,10 +241,11 @@ Status Islands<Member>::migrate() {
 template <class Member>
 Status Islands<Member>::reevaluate() {
     if (ask_pending_) return fail(Error::reevaluation_out_of_turn());
-    for (Member& island : islands_) {
+    // Every island is checked before any is reset, so that a refusal changes nothing.
+    for (const Member& island : islands_)
         if (island.ask_pending()) return fail(Error::reevaluation_out_of_turn());
+    for (Member& island : islands_)
         if (Status reset = island.reevaluate(); !reset) return reset;
-    }
     reevaluation_pending_ = true;
     departed_.clear();
     drop_views();

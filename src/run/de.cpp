@@ -9,11 +9,10 @@
 #include "run/stop.hpp"
 
 namespace quorlane::run {
-namespace {
 
 namespace de = algorithm::de;
 
-de::Strategy strategy_of(const config::DeStrategy& strategy) {
+de::Strategy de_strategy(const config::DeStrategy& strategy) {
     if (const auto* name = std::get_if<config::DeStrategyName>(&strategy))
         return *name == config::DeStrategyName::Rand1 ? de::Strategy(de::Rand1{}) : de::Strategy(de::Best1{});
     if (const auto* pbest = std::get_if<config::de::CurrentToPBest>(&strategy))
@@ -22,7 +21,7 @@ de::Strategy strategy_of(const config::DeStrategy& strategy) {
     return de::CurrentToPBestRandomP{random_p.max_p, random_p.archive};
 }
 
-de::Control control_of(const config::DeControl& control) {
+de::Control de_control(const config::DeControl& control) {
     return std::visit(
         [](const auto& c) -> de::Control {
             using C = std::decay_t<decltype(c)>;
@@ -34,15 +33,13 @@ de::Control control_of(const config::DeControl& control) {
         static_cast<const config::DeControl::variant&>(control));
 }
 
-}  // namespace
-
 std::expected<de::DeSettings, std::string> de_settings(const config::De& settings, const Real& genome,
                                                       std::span<const config::Objective> objectives) {
     de::DeSettings made = de::default_settings(genome, true, settings.l_shade);
     if (settings.population_size) made.population_size = *settings.population_size;
     made.seed = settings.seed;
-    if (settings.strategy) made.strategy = strategy_of(*settings.strategy);
-    if (settings.control) made.control = control_of(*settings.control);
+    if (settings.strategy) made.strategy = de_strategy(*settings.strategy);
+    if (settings.control) made.control = de_control(*settings.control);
     if (settings.restarts) {
         if (const auto* on = std::get_if<config::de::OnStagnation>(&*settings.restarts))
             made.restarts = de::OnStagnation{on->tolerance, on->patience};

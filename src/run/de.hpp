@@ -15,6 +15,10 @@
 
 namespace quorlane::run {
 
+// The strategy and the control scheme from their records (also for a change under control).
+algorithm::de::Strategy de_strategy(const config::DeStrategy& strategy);
+algorithm::de::Control de_control(const config::DeControl& control);
+
 std::expected<algorithm::de::DeSettings, std::string> de_settings(const config::De& settings, const Real& genome,
                                                                   std::span<const config::Objective> objectives);
 

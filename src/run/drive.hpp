@@ -16,6 +16,7 @@
 #include "internal_failure.hpp"
 #include "run/hooks.hpp"
 #include "run/messages.hpp"
+#include "run/control/running_slot.hpp"
 #include "run/problem_source.hpp"
 #include "run/record.hpp"
 #include "run/resume.hpp"
@@ -26,8 +27,8 @@
 namespace quorlane::run {
 
 // The first optional hook of the request that this driver does not carry out yet;
-// `saves`: the algorithm type has a checkpoint codec.
-std::optional<std::string> unavailable_request(const Request& request, bool saves);
+// `saves`: the algorithm type has a checkpoint codec; `controls`: it can be controlled.
+std::optional<std::string> unavailable_request(const Request& request, bool saves, bool controls);
 
 template <class A>
 Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
@@ -42,7 +43,7 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     }
     auto stop = stop_condition_from_config(request.stop, true);
     if (!stop) return Refusal{std::move(stop.error())};
-    if (std::optional<std::string> refused = unavailable_request(request, checkpoint::Saveable<A>))
+    if (std::optional<std::string> refused = unavailable_request(request, checkpoint::Saveable<A>, Controlled<A>))
         return Refusal{std::move(*refused)};
 
     const AbortFlag abort = hooks.abort_flag();
@@ -60,6 +61,21 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
             engine = std::move(engine).checkpoint(
                 request.checkpointing.checkpoint_every,
                 [&hooks, &plan = request.checkpointing](const A& a) { return save_entry(hooks, plan, a); });
+    }
+
+    if constexpr (Controlled<A>) {
+        if (request.given.control) {
+            // The algorithm is lent by address for each call, never copied: the
+            // overhead does not grow with the population.
+            auto slot = std::make_shared<RunningSlot<A>>();
+            hooks.start_control(slot);
+            engine = std::move(engine).control([&hooks, slot](A& algorithm, const engine::Progress& progress) {
+                const auto* best = algorithm.best();
+                QUORLANE_ENSURE(best != nullptr, "a best individual after a tell");
+                typename RunningSlot<A>::Lending lending(*slot, algorithm);
+                return hooks.control(ControlView<Genome>{algorithm.population(), *best, progress, lending});
+            });
+        }
     }
 
     struct Carried final : Released {

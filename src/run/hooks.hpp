@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "algorithm/continuation/stage.hpp"
@@ -16,9 +17,14 @@
 #include "engine/run_fitness.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
+#include "engine/progress.hpp"
+#include "error.hpp"
 #include "individual.hpp"
 
 namespace quorlane::run {
+
+class Controllable;
+class Lender;
 
 // Selects the overload of a genome kind.
 template <class Genome>
@@ -53,6 +59,17 @@ using FrontSourcePtr = std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOu
     QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 4) \
     QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 5) \
     QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 6)
+
+// What a control call hands over: the generation's members (in the algorithm's order),
+// its best individual and its figures, and the lender of the algorithm, which the host
+// lends for exactly the span of its call.
+template <class Genome>
+struct ControlView {
+    std::span<const Individual<Genome>> population;
+    const Individual<Genome>& best;
+    const engine::Progress& progress;
+    Lender& lender;
+};
 
 // The engine's run, handed to the host to be carried out once.
 class Released {
@@ -101,6 +118,17 @@ public:
     // not given).
     virtual algorithm::continuation::StageHookPtr on_stage() { return nullptr; }
     virtual algorithm::continuation::StageFinishedHookPtr on_stage_finished() { return nullptr; }
+    // The run's control, when the request has one and the algorithm type offers it:
+    // `start_control` hands the host the algorithm's slot once, before the engine runs;
+    // `control` is then called after each generation's observers (not after a
+    // re-evaluation) with the algorithm lent to that slot, from the engine's thread. A
+    // failure ends the run.
+    virtual void start_control(std::shared_ptr<Controllable> slot) { (void)slot; }
+    virtual Status control(const ControlView<std::vector<double>>&) { return {}; }
+    virtual Status control(const ControlView<std::vector<std::int64_t>>&) { return {}; }
+    virtual Status control(const ControlView<std::vector<std::uint64_t>>&) { return {}; }
+    virtual Status control(const ControlView<BinaryGenome>&) { return {}; }
+    virtual Status control(const ControlView<AdaptiveRealGenome>&) { return {}; }
 
     // Calls run.run() once, in whatever state the host runs engines.
     virtual void run_released(Released& run) = 0;

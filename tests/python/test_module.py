@@ -22,7 +22,7 @@ TABLE = [
 # The rows whose providers are built so far: a provider that goes missing from the build
 # fails here, and one that is added is added here.
 REGISTERED = [
-    "run", "Snapshot", "GaussianProcess", "das_dennis", "problem_info", "problem_optimum", "nk_tables", "evaluate", "constraints",
+    "run", "Running", "Snapshot", "GaussianProcess", "das_dennis", "problem_info", "problem_optimum", "nk_tables", "evaluate", "constraints",
     "optimal_front", "problem_names", "design", "multi_problem_names", "indicator", "SUCCESS_STEPS", "DAMPING_STEPS", "GENERALIZATION_THRESHOLD",
     "portable_math", "random_real",
     "PrimitiveSet", "Tree", "Node", "user_primitives", "gp_check", "gp_ramped_half_and_half", "gp_random_genome",

@@ -279,6 +279,7 @@ Ref run_body(const Arguments& args) {
 
     PythonHooks hooks(python);
     hooks.set_stage_callables(std::move(on_stage), std::move(on_stage_finished));
+    hooks.set_control(control.get());
     return finish(quorlane::run::execute(run, request, hooks), python, hooks.stage_slot());
 }
 

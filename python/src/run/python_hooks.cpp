@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "control/call.hpp"
+#include "control/running.hpp"
 #include "fitness/observer.hpp"
 #include "fitness/python_source.hpp"
 #include "lib/lock.hpp"
@@ -53,6 +55,26 @@ void PythonHooks::set_stage_callables(Ref on_stage, Ref on_stage_finished) {
     if (on_stage) on_stage_ = std::make_shared<PythonOnStage>(stage_slot_, std::move(on_stage));
     if (on_stage_finished)
         on_stage_finished_ = std::make_shared<PythonOnStageFinished>(stage_slot_, std::move(on_stage_finished));
+}
+
+void PythonHooks::start_control(std::shared_ptr<core_run::Controllable> slot) {
+    running_ = ::quorlane::py::control::make_running(std::move(slot));
+}
+
+Status PythonHooks::control(const core_run::ControlView<std::vector<double>>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<std::vector<std::int64_t>>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<std::vector<std::uint64_t>>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<BinaryGenome>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
+Status PythonHooks::control(const core_run::ControlView<AdaptiveRealGenome>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
 }
 
 void PythonHooks::run_released(core_run::Released& run) {

@@ -6,6 +6,7 @@
 // and the stage callbacks of a continuation with their error slot.
 
 #include "fitness/python_fitness.hpp"
+#include "lib/ref.hpp"
 #include "run/hooks.hpp"
 #include "run/stage_hooks.hpp"
 
@@ -56,6 +57,15 @@ public:
     algorithm::continuation::StageFinishedHookPtr on_stage_finished() override { return on_stage_finished_; }
     // The slot of the stage callbacks (null without them).
     StageSlot* stage_slot() const { return stage_slot_.get(); }
+    // The run's `control` (borrowed for the run); the Running object is made when the
+    // run hands over its slot.
+    void set_control(PyObject* control) { control_ = control; }
+    void start_control(std::shared_ptr<quorlane::run::Controllable> slot) override;
+    Status control(const quorlane::run::ControlView<std::vector<double>>& view) override;
+    Status control(const quorlane::run::ControlView<std::vector<std::int64_t>>& view) override;
+    Status control(const quorlane::run::ControlView<std::vector<std::uint64_t>>& view) override;
+    Status control(const quorlane::run::ControlView<BinaryGenome>& view) override;
+    Status control(const quorlane::run::ControlView<AdaptiveRealGenome>& view) override;
 
     void run_released(quorlane::run::Released& run) override;
     bool error_pending() const override { return python_->has_error() || (stage_slot_ && stage_slot_->holds()); }
@@ -65,6 +75,8 @@ private:
     std::shared_ptr<StageSlot> stage_slot_;
     algorithm::continuation::StageHookPtr on_stage_;
     algorithm::continuation::StageFinishedHookPtr on_stage_finished_;
+    PyObject* control_ = nullptr;
+    Ref running_;
 };
 
 }  // namespace quorlane::py::run

@@ -4,5 +4,6 @@
 #include "algorithm/cmaes.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/swarm.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::cmaes::Cmaes)

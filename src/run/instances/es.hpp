@@ -4,5 +4,6 @@
 #include "algorithm/es.hpp"
 #include "checkpoint/es_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/swarm.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::es::Es)

@@ -5,6 +5,7 @@
 #include "algorithm/ga.hpp"
 #include "checkpoint/ga_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/ga.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::ga::RealGa)
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::ga::IntegerGa)

@@ -5,6 +5,8 @@
 #include "algorithm/islands.hpp"
 #include "checkpoint/islands_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/de.hpp"
+#include "run/control/ga.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::DeIslands)
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::islands::RealGaIslands)

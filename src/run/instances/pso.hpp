@@ -4,5 +4,6 @@
 #include "algorithm/pso.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/swarm.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::pso::Pso)

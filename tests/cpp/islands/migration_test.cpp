@@ -207,6 +207,20 @@ TEST(IslandsMigration, TellErrorsAndReevaluation) {
     EXPECT_TRUE(islands.departed().empty());
 }
 
+// An island with an ask of its own pending refuses the re-evaluation before any island
+// is reset: the islands ahead of it keep their values.
+TEST(IslandsMigration, RefusedReevaluationChangesNoIsland) {
+    DeIslands islands =
+        started({{0, 1, 2, 3}, {10, 11, 12, 13}}, {{4, 3, 2, 1}, {4, 3, 2, 1}}, {Topology::Ring, 1, 1, 1});
+    ASSERT_TRUE(islands.islands()[0].started());
+    (void)islands.island_for_change(1).ask();
+    const Status refused = islands.reevaluate();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message(), "a re-evaluation can only start after a `tell` and before the next `ask`");
+    EXPECT_TRUE(islands.islands()[0].started());
+    EXPECT_FALSE(islands.reevaluation_pending());
+}
+
 // A standalone copy of a GA island, driven alike, shows it just before migration.
 TEST(IslandsMigration, GeneticAlgorithmIslandsOnARing) {
     auto members = [] { return std::vector<ga::RealGa>{ga_island(6, 2, 1), ga_island(5, 2, 2), ga_island(6, 2, 3)}; };

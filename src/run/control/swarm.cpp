@@ -1,0 +1,84 @@
+#include "run/control/swarm.hpp"
+
+#include <variant>
+
+#include "json/writer.hpp"
+#include "run/control/values.hpp"
+
+namespace quorlane::run {
+namespace {
+
+template <class A>
+ControlStatus reevaluate_any(A& algorithm) {
+    if (Status done = algorithm.reevaluate(); !done) return control::refused(done.error());
+    return {};
+}
+
+ControlStatus applied(Status status) {
+    if (!status) return control::refused(status.error());
+    return {};
+}
+
+}  // namespace
+
+using algorithm::cmaes::Cmaes;
+using algorithm::es::Es;
+using algorithm::open_es::OpenEs;
+using algorithm::pso::Pso;
+
+ControlResult<std::string> Control<Pso>::get(Pso& pso, std::string_view name) {
+    if (name == "inertia") return control::number_text(pso.state().inertia);
+    if (name == "acceleration") {
+        json::Writer out;
+        out.begin_array();
+        out.real(pso.state().acceleration.first);
+        out.real(pso.state().acceleration.second);
+        out.end_array();
+        return out.take();
+    }
+    return no_setting(name);
+}
+
+ControlStatus Control<Pso>::set(Pso& pso, std::string_view name, std::string_view value) {
+    if (name == "inertia") {
+        auto inertia = control::read_number(name, value);
+        if (!inertia) return std::unexpected(std::move(inertia.error()));
+        return applied(pso.set_inertia(*inertia));
+    }
+    if (name == "acceleration") {
+        auto pair = control::read_number_pair(name, value);
+        if (!pair) return std::unexpected(std::move(pair.error()));
+        return applied(pso.set_acceleration(pair->first, pair->second));
+    }
+    return no_setting(name);
+}
+
+ControlStatus Control<Pso>::reevaluate(Pso& pso) { return reevaluate_any(pso); }
+
+ControlResult<std::string> Control<OpenEs>::get(OpenEs& es, std::string_view name) {
+    if (name == "learning_rate")
+        return control::number_text(std::visit([](const auto& o) { return o.learning_rate; }, es.state().optimizer));
+    if (name == "sigma") return control::number_text(es.state().sigma);
+    return no_setting(name);
+}
+
+ControlStatus Control<OpenEs>::set(OpenEs& es, std::string_view name, std::string_view value) {
+    if (name == "learning_rate" || name == "sigma") {
+        auto number = control::read_number(name, value);
+        if (!number) return std::unexpected(std::move(number.error()));
+        return applied(name == "sigma" ? es.set_sigma(*number) : es.set_learning_rate(*number));
+    }
+    return no_setting(name);
+}
+
+ControlStatus Control<OpenEs>::reevaluate(OpenEs& es) { return reevaluate_any(es); }
+
+ControlResult<std::string> Control<Es>::get(Es&, std::string_view name) { return no_settings_get(name); }
+ControlStatus Control<Es>::set(Es&, std::string_view name, std::string_view) { return no_settings_set(name); }
+ControlStatus Control<Es>::reevaluate(Es& es) { return reevaluate_any(es); }
+
+ControlResult<std::string> Control<Cmaes>::get(Cmaes&, std::string_view name) { return no_settings_get(name); }
+ControlStatus Control<Cmaes>::set(Cmaes&, std::string_view name, std::string_view) { return no_settings_set(name); }
+ControlStatus Control<Cmaes>::reevaluate(Cmaes& es) { return reevaluate_any(es); }
+
+}  // namespace quorlane::run
