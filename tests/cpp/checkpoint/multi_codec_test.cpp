@@ -17,7 +17,10 @@
 #include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
+#include "checkpoint/spea2_codec.hpp"
 
 namespace quorlane::checkpoint {
 namespace {
@@ -119,6 +122,89 @@ TEST(MultiStateCodecs, Nsga3RoundTripsOnEveryListGenomeAndObjectiveCount) {
     nsga3_round_trips_for_k<4>();
     nsga3_round_trips_for_k<5>();
     nsga3_round_trips_for_k<6>();
+}
+
+// SPEA2 and SMS-EMOA (5 children a generation) with NSGA-II's settings.
+template <class A, class Settings>
+A spea2_from(Settings s) {
+    return value_or_throw(A::create({.genome = std::move(s.genome),
+                                     .objectives = s.objectives,
+                                     .population_size = s.population_size,
+                                     .seed = s.seed,
+                                     .variation = std::move(s.variation)}));
+}
+
+template <class A, class Settings>
+A sms_emoa_from(Settings s, std::uint64_t offspring = 5) {
+    return value_or_throw(A::create({.genome = std::move(s.genome),
+                                     .objectives = s.objectives,
+                                     .population_size = s.population_size,
+                                     .offspring = offspring,
+                                     .seed = s.seed,
+                                     .variation = std::move(s.variation)}));
+}
+
+// MOEA/D over the weights of the lattice of 2 divisions, 3 neighbours, with NSGA-II's
+// genome, mutation and seed, and the crossover given.
+template <class A, class Settings, class Crossover>
+A moead_with(Settings s, Crossover crossover,
+             multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
+    constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
+    return value_or_throw(A::create({.genome = std::move(s.genome),
+                                     .objectives = s.objectives,
+                                     .weights = lattice<K>(2),
+                                     .neighbors = 3,
+                                     .neighbor_mating = 0.9,
+                                     .max_replacements = 2,
+                                     .decomposition = decomposition,
+                                     .seed = s.seed,
+                                     .crossover = std::move(crossover),
+                                     .mutate = std::move(s.variation.mutate),
+                                     .crossover_rate = 0.9,
+                                     .mutation_rate = 1.0}));
+}
+
+template <class A, class Settings>
+A moead_from(Settings s, multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
+    auto crossover = std::move(s.variation.crossover);
+    return moead_with<A>(std::move(s), std::move(crossover), decomposition);
+}
+
+multi::moead::DifferentialEvolutionCrossover de_crossover() {
+    return value_or_throw(
+        multi::moead::DifferentialEvolutionCrossover::create(0.5, 0.9, multi::moead::DeRepair::Random));
+}
+
+template <std::size_t K>
+void other_families_round_trip_for_k() {
+    using namespace multi;
+    using moead::Moead;
+    const auto pbi = moead::Decomposition::pbi(5);
+    check_round_trips(moead_from<moead::RealMoead<K>>(real_settings<K>(8, 4, 11), pbi), 4);
+    check_round_trips(moead_with<moead::RealDeMoead<K>>(real_settings<K>(8, 4, 11), de_crossover(), pbi), 4);
+    check_round_trips(moead_from<moead::PermutationMoead<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(moead_from<moead::BinaryMoead<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(moead_from<moead::IntegerMoead<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(moead_from<moead::AdaptiveRealMoead<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(spea2_from<RealSpea2<K>>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(spea2_from<PermutationSpea2<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(spea2_from<BinarySpea2<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(spea2_from<IntegerSpea2<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(spea2_from<AdaptiveRealSpea2<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(sms_emoa_from<RealSmsEmoa<K>>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(sms_emoa_from<PermutationSmsEmoa<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(sms_emoa_from<BinarySmsEmoa<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(sms_emoa_from<IntegerSmsEmoa<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(sms_emoa_from<AdaptiveRealSmsEmoa<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+}
+
+// With NSGA-II's and NSGA-III's tests above, all 130 list-genome types.
+TEST(MultiStateCodecs, MoeadSpea2AndSmsEmoaRoundTripOnEveryListGenomeAndObjectiveCount) {
+    other_families_round_trip_for_k<2>();
+    other_families_round_trip_for_k<3>();
+    other_families_round_trip_for_k<4>();
+    other_families_round_trip_for_k<5>();
+    other_families_round_trip_for_k<6>();
 }
 
 using Real2 = multi::RealNsga2<2>;
