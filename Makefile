@@ -158,7 +158,9 @@ fuzz-checkpoint:
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
 	mkdir -p build/fuzz/checkpoint_corpus
 	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	  -ffp-contract=off -Isrc tests/fuzz/checkpoint_fuzz.cpp src/checkpoint/*.cpp src/genome/*.cpp src/rng/*.cpp \
+	  -ffp-contract=off -Isrc tests/fuzz/checkpoint_fuzz.cpp src/genome/*.cpp src/rng/*.cpp \
+	  $(filter-out src/checkpoint/front_codec_permutation.cpp src/checkpoint/front_codec_binary.cpp \
+	    src/checkpoint/front_codec_integer.cpp src/checkpoint/front_codec_adaptive_real.cpp,$(wildcard src/checkpoint/*.cpp)) \
 	  src/math/*.cpp src/operator/*.cpp src/algorithm/ga_*.cpp src/algorithm/de_*.cpp \
 	  src/algorithm/islands_*.cpp src/algorithm/storage_limit.cpp src/algorithm/breeding_streams.cpp \
 	  src/algorithm/es.cpp src/algorithm/pso.cpp src/algorithm/cmaes*.cpp src/algorithm/open_es.cpp \

@@ -1,6 +1,7 @@
 // MOEA/D (with both crossovers), SPEA2 and SMS-EMOA over real genomes for 2 to 6
 // objectives: the library compiles them with their engines in run/, which this build
-// leaves out, so the golden-file test gets its own instances here.
+// leaves out, so the golden-file test (and the checkpoint fuzz target) get their own
+// instances here.
 
 #include "multi/moead/moead_definitions.hpp"
 #include "multi/sms_emoa/sms_emoa_definitions.hpp"
