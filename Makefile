@@ -158,12 +158,16 @@ fuzz-checkpoint:
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
 	mkdir -p build/fuzz/checkpoint_corpus
 	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	  -ffp-contract=off -Isrc tests/fuzz/checkpoint_fuzz.cpp src/checkpoint/*.cpp src/genome/*.cpp src/rng/*.cpp \
+	  -ffp-contract=off -Isrc tests/fuzz/checkpoint_fuzz.cpp src/genome/*.cpp src/rng/*.cpp \
+	  $(filter-out src/checkpoint/front_codec_permutation.cpp src/checkpoint/front_codec_binary.cpp \
+	    src/checkpoint/front_codec_integer.cpp src/checkpoint/front_codec_adaptive_real.cpp,$(wildcard src/checkpoint/*.cpp)) \
 	  src/math/*.cpp src/operator/*.cpp src/algorithm/ga_*.cpp src/algorithm/de_*.cpp \
 	  src/algorithm/islands_*.cpp src/algorithm/storage_limit.cpp src/algorithm/breeding_streams.cpp \
 	  src/algorithm/es.cpp src/algorithm/pso.cpp src/algorithm/cmaes*.cpp src/algorithm/open_es.cpp \
 	  src/linalg/eigen.cpp src/linalg/lanes.cpp src/linalg/shape.cpp \
 	  src/multi/instances/nsga2_*.cpp src/multi/pareto/*.cpp src/multi/nsga3/*.cpp src/multi/nsga3/instances/*.cpp \
+	  src/multi/moead/*.cpp src/multi/spea2/*.cpp src/multi/sms_emoa/*.cpp src/multi/indicator/contributions.cpp \
+	  src/multi/indicator/hypervolume_wfg.cpp tests/cross/multi_instances.cpp \
 	  src/population.cpp src/pool.cpp src/fitness.cpp src/settings.cpp src/float_text.cpp \
 	  src/internal_failure.cpp src/error.cpp src/quoted.cpp -lfmt -ltbb -o build/fuzz/checkpoint_reader
 	build/fuzz/checkpoint_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \

@@ -1,6 +1,6 @@
 #pragma once
-// The checks the NSGA-II and NSGA-III codecs share on a decoded state, for their
-// definition headers.
+// The checks the multi-objective codecs share on a decoded state, for their definition
+// headers.
 
 #include <cstdint>
 
@@ -36,6 +36,31 @@ bool progress_fits(const A& a, bool told) {
     if (!all_evaluated(a.front())) return false;
     if (a.asked() && !all_below(a.pending(), told ? a.offspring().size() : a.population().size())) return false;
     return a.last_improvement() <= a.generation();
+}
+
+// A count of members within a constructor's range (2 or `least` to 2^24), through its
+// own checks, and within the genome table's limit.
+template <class Kind>
+bool member_count_fits(const char* setting, std::uint64_t n, std::uint64_t least, const char* rows,
+                       const Kind& kind) {
+    if (n < least || !settings::check_at_most_2_24(setting, n)) return false;
+    return static_cast<bool>(algorithm::check_genome_table_size(setting, n, rows, kind));
+}
+
+// Every member of every list fitting the genome kind.
+template <class Kind, class... Lists>
+bool members_fit(const Kind& kind, const Lists&... lists) {
+    return (all_fit(kind, lists) && ...);
+}
+
+// Every front member evaluated, an open ask's positions within the list it handed out,
+// and no improvement after the current generation.
+template <class Members>
+bool told_progress_fits(const Members& front, bool asked, std::span<const std::uint64_t> pending,
+                        std::size_t handed_out, std::uint64_t last_improvement, std::uint64_t generation) {
+    if (!all_evaluated(front)) return false;
+    if (asked && !all_below(pending, handed_out)) return false;
+    return last_improvement <= generation;
 }
 
 }  // namespace quorlane::checkpoint

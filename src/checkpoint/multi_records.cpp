@@ -69,4 +69,22 @@ DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out) {
     return in.take_seq_into(out, [](PayloadReader& r) { return r.take_f64(); });
 }
 
+void Record<multi::moead::DifferentialEvolutionCrossover>::put(PayloadWriter& out,
+                                                              const multi::moead::DifferentialEvolutionCrossover& value) {
+    out.put_f64(value.f);
+    out.put_f64(value.cr);
+    Record<op::RateSampler>::put(out, value.cr_sampler);
+    out.put_variant(value.repair == multi::moead::DeRepair::Random ? 1 : 0);
+}
+
+Decoded<multi::moead::DifferentialEvolutionCrossover> Record<multi::moead::DifferentialEvolutionCrossover>::take(
+    PayloadReader& in) {
+    QUORLANE_TAKE(f, in.take_f64());
+    QUORLANE_TAKE(cr, in.take_f64());
+    QUORLANE_TAKE(sampler, Record<op::RateSampler>::take(in));
+    QUORLANE_TAKE(random, take_choice(in));
+    return multi::moead::DifferentialEvolutionCrossover{
+        *f, *cr, *sampler, *random ? multi::moead::DeRepair::Random : multi::moead::DeRepair::Bounce};
+}
+
 }  // namespace quorlane::checkpoint

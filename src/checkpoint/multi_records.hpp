@@ -13,6 +13,7 @@
 #include "checkpoint/records.hpp"
 #include "config/enums.hpp"
 #include "multi/breeding.hpp"
+#include "multi/moead/de_crossover.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -37,6 +38,14 @@ bool direction_ok(std::span<const double> direction);
 // A list of f64: count, then 8 bytes each.
 void put_f64s(PayloadWriter& out, std::span<const double> values);
 DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out);
+
+// MOEA/D's differential-evolution crossover: f, cr, the sampler prepared from cr, and
+// the repair (0 bounce, 1 random).
+template <>
+struct Record<multi::moead::DifferentialEvolutionCrossover> {
+    static void put(PayloadWriter& out, const multi::moead::DifferentialEvolutionCrossover& value);
+    static Decoded<multi::moead::DifferentialEvolutionCrossover> take(PayloadReader& in);
+};
 
 template <std::size_t K>
 struct Record<MultiFitness<K>> {

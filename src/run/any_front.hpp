@@ -4,11 +4,15 @@
 // the run driver are compiled once per genome and K for every algorithm that goes
 // through it (SPEA2 and SMS-EMOA) instead of once per algorithm. The driver is
 // instantiated in any_front_<kind>.cpp; the algorithms' units see only this header.
+// The checkpoint's resume and save go through it as well, compiled with the algorithm
+// (whose codec the algorithm's unit sees).
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "core/ask.hpp"
@@ -23,6 +27,8 @@
 #include "run/hooks.hpp"
 #include "run/record.hpp"
 #include "run/request.hpp"
+#include "run/resume.hpp"
+#include "run/save_entry.hpp"
 
 namespace quorlane::run {
 
@@ -45,6 +51,14 @@ public:
     std::span<const Individual> front() const { return held_->front(); }
     std::span<const Individual> discarded() const { return held_->discarded(); }
 
+    // Whether the algorithm has a checkpoint codec.
+    bool checkpointable() const { return held_->checkpointable(); }
+    // With a resume file, the algorithm it holds in place of this one, or the refusal's
+    // message.
+    std::optional<std::string> resume(const CheckpointPlan& plan) { return held_->resume(plan); }
+    // The save entry (run/save_entry.hpp) for the algorithm held.
+    Status save(const Hooks& hooks, const CheckpointPlan& plan) const { return held_->save(hooks, plan); }
+
 private:
     struct Base {
         virtual ~Base() = default;
@@ -56,6 +70,9 @@ private:
         virtual std::span<const Individual> population() const = 0;
         virtual std::span<const Individual> front() const = 0;
         virtual std::span<const Individual> discarded() const = 0;
+        virtual bool checkpointable() const = 0;
+        virtual std::optional<std::string> resume(const CheckpointPlan& plan) = 0;
+        virtual Status save(const Hooks& hooks, const CheckpointPlan& plan) const = 0;
     };
     template <class A>
     struct Held final : Base {
@@ -69,6 +86,19 @@ private:
         std::span<const Individual> population() const override { return a.population(); }
         std::span<const Individual> front() const override { return a.front(); }
         std::span<const Individual> discarded() const override { return a.discarded(); }
+        bool checkpointable() const override { return checkpoint::Saveable<A>; }
+        std::optional<std::string> resume(const CheckpointPlan& plan) override {
+            if constexpr (checkpoint::Saveable<A>) {
+                auto resumed = resume_from_checkpoint(A(std::move(a)), plan);
+                if (!resumed) return std::move(resumed.error());
+                a = std::move(*resumed);
+            }
+            return std::nullopt;
+        }
+        Status save(const Hooks& hooks, const CheckpointPlan& plan) const override {
+            if constexpr (checkpoint::Saveable<A>) return save_entry(hooks, plan, a);
+            return {};
+        }
     };
     std::unique_ptr<Base> held_;
 };

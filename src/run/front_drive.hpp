@@ -2,15 +2,17 @@
 // The multi-objective run driver: from a freshly built multi-objective algorithm to
 // what a run gives back. In order: the stop condition (a target refused), the resume
 // step (for a type without a checkpoint codec, `resume` and `checkpoint` are refused
-// as not available), the fitness source (the built-in problem, else the host's), the
+// as not available; an algorithm behind virtual calls resumes and saves through them), the fitness source (the built-in problem, else the host's), the
 // engine with its checkpoint hook
 // carried out where the host says, then the error that ended the run or the final
 // front. `control`, `gradient`, `on_stage` and `on_stage_finished` have no part in a
 // multi-objective run: they are accepted and never called.
 
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -52,16 +54,30 @@ FrontRecord front_record(engine::FrontOutcome<Individual>&& outcome) {
     return record;
 }
 
+// An algorithm behind virtual calls (run/any_front.hpp) that carries its own resume and
+// save, when its codec exists.
+template <class A>
+concept ErasedCheckpoint = requires(A& a, const A& held, const CheckpointPlan& plan, const Hooks& hooks) {
+    { held.checkpointable() } -> std::same_as<bool>;
+    { a.resume(plan) } -> std::same_as<std::optional<std::string>>;
+    { held.save(hooks, plan) } -> std::same_as<Status>;
+};
+
 template <class A, std::size_t K>
 Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
     using Genome = typename A::Genome;
     using Engine = engine::MultiEngine<A>;
     auto stop = stop_condition_from_config(request.stop, false);
     if (!stop) return Refusal{std::move(stop.error())};
+    bool erased_checkpoint = false;
+    if constexpr (ErasedCheckpoint<A>) erased_checkpoint = algorithm.checkpointable();
     if constexpr (checkpoint::Saveable<A>) {
         auto resumed = resume_from_checkpoint(std::move(algorithm), request.checkpointing);
         if (!resumed) return Refusal{std::move(resumed.error())};
         algorithm = std::move(*resumed);
+    } else if (erased_checkpoint) {
+        if constexpr (ErasedCheckpoint<A>)
+            if (auto refused = algorithm.resume(request.checkpointing)) return Refusal{std::move(*refused)};
     } else {
         if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
         if (request.checkpointing.checkpoint) return Refusal{not_available("`checkpoint`")};
@@ -84,6 +100,11 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
             engine = std::move(engine).checkpoint(
                 request.checkpointing.checkpoint_every,
                 [&hooks, &plan = request.checkpointing](const A& a) { return save_entry(hooks, plan, a); });
+    } else if constexpr (ErasedCheckpoint<A>) {
+        if (erased_checkpoint && request.checkpointing.checkpoint)
+            engine = std::move(engine).checkpoint(
+                request.checkpointing.checkpoint_every,
+                [&hooks, &plan = request.checkpointing](const A& a) { return a.save(hooks, plan); });
     }
 
     struct Carried final : Released {

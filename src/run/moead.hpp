@@ -16,6 +16,7 @@
 #include <variant>
 
 #include "config/multi.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "multi/moead/moead.hpp"
 #include "run/front_drive.hpp"
 #include "run/instances/moead.hpp"

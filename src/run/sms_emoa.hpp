@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "config/multi.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
 #include "multi/sms_emoa/sms_emoa.hpp"
 #include "run/any_front.hpp"
 #include "run/front_route.hpp"

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "config/multi.hpp"
+#include "checkpoint/spea2_codec.hpp"
 #include "multi/spea2/spea2.hpp"
 #include "run/any_front.hpp"
 #include "run/front_route.hpp"

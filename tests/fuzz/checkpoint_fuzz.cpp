@@ -3,8 +3,9 @@
 // payload that the harness frames with a correct checksum, so the payload words and the
 // state decoder are reached; the other bits pick the saved type (a state of every
 // payload word, the genetic algorithm of each list genome, differential evolution, the
-// island models, the evolution strategy, the particle swarm, CMA-ES, OpenES, and NSGA-II
-// and NSGA-III over real genomes with three objectives). A state that decodes must save again and read back equal (the same
+// island models, the evolution strategy, the particle swarm, CMA-ES, OpenES, and NSGA-II,
+// NSGA-III, MOEA/D, MOEA/D with differential evolution, SPEA2 and SMS-EMOA over real
+// genomes with three objectives). A state that decodes must save again and read back equal (the same
 // bytes for the algorithms). Any crash, sanitizer report or broken invariant is a
 // finding. Not part of the test suite: `make fuzz-checkpoint` builds and runs it with
 // clang.
@@ -26,7 +27,10 @@
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/names.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
+#include "checkpoint/spea2_codec.hpp"
 #include "checkpoint/saved.hpp"
 
 namespace fuzz {
@@ -166,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan rest(data + 1, size - 1);
     const bool framed = (data[0] & 1) != 0;
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
-    switch ((data[0] >> 1) % 19) {
+    switch ((data[0] >> 1) % 23) {
     case 0: fuzz::one<fuzz::State>(framed, rest, equal); break;
     case 1: fuzz::one<alg::ga::RealGa>(framed, rest, fuzz::same_bytes<alg::ga::RealGa>); break;
     case 2: fuzz::one<alg::ga::IntegerGa>(framed, rest, fuzz::same_bytes<alg::ga::IntegerGa>); break;
@@ -196,6 +200,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 18:
         fuzz::one<quorlane::multi::nsga3::RealNsga3<3>>(framed, rest,
                                                         fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3<3>>);
+        break;
+    case 19:
+        fuzz::one<quorlane::multi::moead::RealMoead<3>>(framed, rest,
+                                                        fuzz::same_bytes<quorlane::multi::moead::RealMoead<3>>);
+        break;
+    case 20:
+        fuzz::one<quorlane::multi::moead::RealDeMoead<3>>(framed, rest,
+                                                          fuzz::same_bytes<quorlane::multi::moead::RealDeMoead<3>>);
+        break;
+    case 21:
+        fuzz::one<quorlane::multi::RealSpea2<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSpea2<3>>);
+        break;
+    case 22:
+        fuzz::one<quorlane::multi::RealSmsEmoa<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSmsEmoa<3>>);
         break;
     default:
         fuzz::one<alg::islands::AdaptiveRealGaIslands>(framed, rest,

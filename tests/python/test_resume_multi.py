@@ -12,12 +12,27 @@ from resume_support import check_resume_matches_unbroken, without_seconds
 SBX = {"type": "simulated_binary", "eta": 15.0}
 
 
+DE = {"type": "differential_evolution", "f": 0.5, "cr": 0.9, "repair": "random"}
+# Lattices of about a dozen weight vectors per objective count.
+DIVISIONS = {2: 11, 3: 3, 4: 2, 5: 2, 6: 1}
+
+
 def nsga2(n, k, generations, population=16, seed=9, family="real", algorithm="nsga2"):
     genome, crossover, mutate = GENOMES[family](n)
+    if algorithm == "moead_de":
+        crossover = DE
     record = {"type": algorithm, "population_size": population, "seed": seed,
               "variation": {"crossover": crossover, "mutate": mutate}}
     if algorithm == "nsga3":
         record["reference_directions"] = _quorlane.das_dennis(k, 4).tolist()
+    if algorithm in ("moead", "moead_de"):
+        del record["population_size"]
+        record.update(type="moead", weights=_quorlane.das_dennis(k, DIVISIONS[k]).tolist(), neighbors=4,
+                      decomposition={"type": "pbi", "theta": 5.0} if algorithm == "moead" else None)
+        if record["decomposition"] is None:
+            del record["decomposition"]
+    if algorithm == "sms_emoa":
+        record["offspring"] = 5
     return json.dumps({"genome": genome, "algorithm": record, "objectives": ["minimize"] * k,
                        "stop": {"generations": generations}})
 
@@ -44,6 +59,9 @@ def never_called(x):
     raise AssertionError("the built-in problem evaluates the run")
 
 
+ZDT1 = json.dumps({"type": "zdt1", "variables": 8})
+
+
 def problem(tag, k, **extra):
     return json.dumps({"type": tag, "objectives": k, **extra})
 
@@ -61,6 +79,21 @@ RUNS = [
     ("nsga3-c2-dtlz2", "nsga3", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
     ("nsga3-binary", "nsga3", "binary", 70, 2, spread, {}),
     ("nsga3-permutation", "nsga3", "permutation", 6, 2, spread, {}),
+    ("moead-dtlz2-k3", "moead", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("moead-c2-dtlz2", "moead", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("moead-integer", "moead", "integer", 4, 2, spread, {}),
+    ("moead-permutation", "moead", "permutation", 6, 2, spread, {}),
+    ("moead_de-zdt1", "moead_de", "real", 8, 2, never_called, {"problem": ZDT1}),
+    ("moead_de-dtlz2-k3", "moead_de", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("moead_de-c2-dtlz2", "moead_de", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("spea2-dtlz2-k3", "spea2", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("spea2-c2-dtlz2", "spea2", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("spea2-binary", "spea2", "binary", 70, 2, spread, {}),
+    ("spea2-adaptive_real", "spea2", "adaptive_real", 3, 2, spread, {}),
+    ("sms_emoa-dtlz2-k3", "sms_emoa", "real", 12, 3, never_called, {"problem": problem("dtlz2", 3)}),
+    ("sms_emoa-c2-dtlz2", "sms_emoa", "real", 12, 3, never_called, {"problem": problem("c2_dtlz2", 3)}),
+    ("sms_emoa-integer", "sms_emoa", "integer", 4, 2, spread, {}),
+    ("sms_emoa-permutation", "sms_emoa", "permutation", 6, 2, spread, {}),
 ]
 
 
@@ -74,7 +107,6 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(name, algorithm, family, 
     check_resume_matches_unbroken(text, fitness, tmp_path, 5, 12, **more, parallel=parallel)
 
 
-ZDT1 = json.dumps({"type": "zdt1", "variables": 8})
 OTHER = ("{} was saved by a run with other settings: resume with the genome, objectives and algorithm settings "
          "that saved it (the fitness function, the stop conditions, the callbacks and the checkpoint can change)")
 
@@ -84,7 +116,10 @@ def saved(tmp_path_factory):
     """Checkpoints of a K = 3 NSGA-II run, of a K = 2 one saved at generation 50, and of a
     single-objective run."""
     folder = tmp_path_factory.mktemp("saved")
-    files = {"k3": folder / "k3.ckpt", "at50": folder / "at50.ckpt", "single": folder / "single.ckpt"}
+    files = {"k3": folder / "k3.ckpt", "at50": folder / "at50.ckpt", "single": folder / "single.ckpt",
+             "de": folder / "de.ckpt"}
+    _quorlane.run(nsga2(8, 2, 2, algorithm="moead_de"), never_called, problem=ZDT1, checkpoint=files["de"],
+                  checkpoint_every=1)
     _quorlane.run(nsga2(12, 3, 3), never_called, problem=problem("dtlz2", 3), checkpoint=files["k3"],
                   checkpoint_every=1)
     _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1, checkpoint=files["at50"], checkpoint_every=10)
@@ -105,6 +140,10 @@ REFUSALS = [
     ("another genome kind", "at50", nsga2(8, 2, 60, family="adaptive_real"), None, OTHER),
     ("a single-objective file", "single", nsga2(8, 2, 60), ZDT1, OTHER),
     ("an NSGA-II file into NSGA-III", "k3", nsga2(12, 3, 5, algorithm="nsga3"), problem("dtlz2", 3), OTHER),
+    ("an NSGA-II file into SPEA2", "at50", nsga2(8, 2, 60, algorithm="spea2"), ZDT1, OTHER),
+    ("an NSGA-II file into SMS-EMOA", "at50", nsga2(8, 2, 60, algorithm="sms_emoa"), ZDT1, OTHER),
+    ("an MOEA/D-DE file into MOEA/D", "de", nsga2(8, 2, 5, algorithm="moead"), ZDT1, OTHER),
+    ("a K = 3 file into a K = 4 MOEA/D run", "k3", nsga2(12, 4, 5, algorithm="moead"), None, OTHER),
     ("a bad stop with a bad file reports the stop", "single",
      nsga2(8, 2, 60).replace('"generations": 60', '"target": 0.5'), ZDT1, "`target` needs a single objective"),
 ]
@@ -148,7 +187,26 @@ def test_a_stop_that_already_holds_ends_at_once(saved, tmp_path):
     assert more["evaluations"] == unbroken["evaluations"] + 10 * 16
 
 
-def test_a_raising_on_generation_leaves_the_last_checkpoint(tmp_path):
+@pytest.mark.parametrize("algorithm", ["moead", "moead_de", "spea2", "sms_emoa"])
+def test_every_family_stops_at_once_at_its_saved_generation(algorithm, tmp_path):
+    path = tmp_path / "at10.ckpt"
+    unbroken = _quorlane.run(nsga2(8, 2, 10, algorithm=algorithm), never_called, problem=ZDT1, checkpoint=path,
+                             checkpoint_every=5)
+    image = path.read_bytes()
+    calls = []
+    again = _quorlane.run(nsga2(8, 2, 10, algorithm=algorithm), lambda x: calls.append(1) or spread(x),
+                          resume=path, checkpoint=path, checkpoint_every=1)
+    assert not calls and again["seconds"] == 0
+    assert without_seconds(again) == without_seconds(unbroken)
+    assert path.read_bytes() == image
+    seen = []
+    more = _quorlane.run(nsga2(8, 2, 12, algorithm=algorithm), never_called, problem=ZDT1, resume=path,
+                         on_generation=lambda g, *_: seen.append(g) or True)
+    assert more["generations"] == 12 and seen == [11, 12]
+
+
+@pytest.mark.parametrize("algorithm", ["nsga2", "spea2"])
+def test_a_raising_on_generation_leaves_the_last_checkpoint(algorithm, tmp_path):
     path = tmp_path / "x.ckpt"
 
     def observe(generation, *_):
@@ -157,10 +215,10 @@ def test_a_raising_on_generation_leaves_the_last_checkpoint(tmp_path):
         return True
 
     with pytest.raises(RuntimeError, match="boom"):
-        _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1, checkpoint=path, checkpoint_every=5,
-                      on_generation=observe)
+        _quorlane.run(nsga2(8, 2, 50, algorithm=algorithm), never_called, problem=ZDT1, checkpoint=path,
+                      checkpoint_every=5, on_generation=observe)
     # The file holds generation 5: a stop at 5 ends at once.
-    kept = _quorlane.run(nsga2(8, 2, 5), never_called, problem=ZDT1, resume=path)
+    kept = _quorlane.run(nsga2(8, 2, 5, algorithm=algorithm), never_called, problem=ZDT1, resume=path)
     assert kept["generations"] == 5 and kept["seconds"] == 0
 
 

@@ -137,6 +137,37 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
                               const typename G::Genome& b, bool recombine, std::vector<typename G::Genome>& spares,
                               StreamRng& rng);
 
+// The saved fields in the order of the saved state: what a checkpoint restores
+// (Moead::from_state). The neighbourhoods are row after row, `neighbourhood_size` each;
+// the spare genomes and the replacement pool are not part of it.
+template <class G, class C, class M, std::size_t K>
+struct MoeadState {
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    Breeding<G, C, M> breeding;
+    std::array<config::Objective, K> senses;
+    std::vector<std::array<double, K>> weights;
+    std::vector<std::uint64_t> neighbourhoods;
+    std::uint64_t neighbourhood_size;
+    double neighbor_mating;
+    op::RateSampler neighbor_mating_sampler;
+    std::uint64_t max_replacements;
+    Decomposition decomposition;
+    std::uint64_t seed;
+    StreamRng rng;
+    std::vector<Member> population;
+    std::vector<Member> children;
+    std::vector<std::uint64_t> pending;
+    std::vector<Member> front;
+    std::vector<Member> discarded;
+    std::vector<std::uint8_t> mated_from_population;
+    std::array<double, K> ideal_point;
+    bool initialised;
+    bool asked;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::uint64_t last_improvement;
+};
+
 template <class G, class C, class M, std::size_t K>
 class Moead {
 public:
@@ -153,6 +184,8 @@ public:
     // randomness is drawn; otherwise builds the neighbourhoods, fixes the seed and
     // draws the random members after the given initial genomes.
     static Result<Moead> create(Settings settings);
+    // A saved state as it stands; the checks are the checkpoint reader's.
+    static Moead from_state(MoeadState<G, C, M, K> state);
 
     // Before the first tell, every member; after it, one child per subproblem, those
     // without an inherited evaluation listed. While a tell is outstanding, the same
@@ -177,6 +210,8 @@ public:
     std::span<const Point> weights() const { return weights_; }
     std::uint64_t neighborhood_size() const { return neighborhood_size_; }
     std::span<const std::uint64_t> neighborhood(std::uint64_t i) const;
+    // Every neighbourhood, row after row.
+    std::span<const std::uint64_t> neighborhood_table() const { return neighborhoods_; }
     double neighbor_mating() const { return neighbor_mating_; }
     const op::RateSampler& mating_sampler() const { return mating_sampler_; }
     std::uint64_t max_replacements() const { return max_replacements_; }
@@ -191,6 +226,7 @@ public:
     bool started() const { return started_; }
     bool asked() const { return asked_; }
     std::span<const Genome> spare_genomes() const { return spare_genomes_; }
+    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
     // The decomposition value of y (as evaluated, not yet in minimisation form) on
     // subproblem m with the current ideal point.
@@ -198,6 +234,7 @@ public:
 
 private:
     Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size, std::uint64_t seed);
+    explicit Moead(MoeadState<G, C, M, K>&& state);
 
     core::Ask<Individual> answer() const;
     void breed();

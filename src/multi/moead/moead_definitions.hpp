@@ -149,6 +149,37 @@ Moead<G, C, M, K>::Moead(Settings&& settings, std::vector<std::uint64_t> neighbo
 }
 
 template <class G, class C, class M, std::size_t K>
+Moead<G, C, M, K>::Moead(MoeadState<G, C, M, K>&& state)
+    : breeding_(std::move(state.breeding)),
+      objectives_(state.senses),
+      weights_(std::move(state.weights)),
+      neighborhoods_(std::move(state.neighbourhoods)),
+      neighborhood_size_(state.neighbourhood_size),
+      neighbor_mating_(state.neighbor_mating),
+      mating_sampler_(state.neighbor_mating_sampler),
+      max_replacements_(state.max_replacements),
+      decomposition_(state.decomposition),
+      seed_(state.seed),
+      rng_(std::move(state.rng)),
+      population_(std::move(state.population)),
+      offspring_(std::move(state.children)),
+      pending_(std::move(state.pending)),
+      front_(std::move(state.front)),
+      unplaced_(std::move(state.discarded)),
+      mating_scope_(std::move(state.mated_from_population)),
+      ideal_(state.ideal_point),
+      started_(state.initialised),
+      asked_(state.asked),
+      generation_(state.generation),
+      evaluations_(state.evaluations),
+      last_improvement_(state.last_improvement) {}
+
+template <class G, class C, class M, std::size_t K>
+Moead<G, C, M, K> Moead<G, C, M, K>::from_state(MoeadState<G, C, M, K> state) {
+    return Moead(std::move(state));
+}
+
+template <class G, class C, class M, std::size_t K>
 std::span<const std::uint64_t> Moead<G, C, M, K>::neighborhood(std::uint64_t i) const {
     QUORLANE_ENSURE(i < weights_.size(), "a subproblem has a neighbourhood");
     return std::span<const std::uint64_t>(neighborhoods_).subspan(static_cast<std::size_t>(i * neighborhood_size_),

@@ -42,6 +42,31 @@ struct SmsEmoaSettings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
+// The saved fields in the order of the saved state: what a checkpoint restores
+// (SmsEmoa::from_state). The spare genomes are not part of it.
+template <class G, class C, class M, std::size_t K>
+struct SmsEmoaState {
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    Breeding<G, C, M> breeding;
+    std::array<config::Objective, K> senses;
+    std::uint64_t population_size;
+    std::uint64_t offspring;
+    double crossover_rate;
+    double mutation_rate;
+    std::uint64_t seed;
+    StreamRng rng;
+    std::vector<Member> population;
+    std::vector<Member> children;
+    std::vector<std::uint64_t> pending;
+    std::vector<Member> front;
+    std::vector<Member> discarded;
+    bool initialised;
+    bool asked;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::uint64_t last_improvement;
+};
+
 template <class G, class C, class M, std::size_t K>
 class SmsEmoa {
 public:
@@ -54,6 +79,8 @@ public:
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<SmsEmoa> create(Settings settings);
+    // A saved state as it stands; the checks are the checkpoint reader's.
+    static SmsEmoa from_state(SmsEmoaState<G, C, M, K> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -88,6 +115,7 @@ public:
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
+    explicit SmsEmoa(SmsEmoaState<G, C, M, K>&& state);
     SmsEmoa(Settings&& settings, std::uint64_t population_size, std::uint64_t offspring, std::uint64_t seed);
 
     core::Ask<Individual> answer() const;

@@ -71,6 +71,32 @@ SmsEmoa<G, C, M, K>::SmsEmoa(Settings&& settings, std::uint64_t population_size,
 }
 
 template <class G, class C, class M, std::size_t K>
+SmsEmoa<G, C, M, K>::SmsEmoa(SmsEmoaState<G, C, M, K>&& state)
+    : variation_(std::move(state.breeding)),
+      senses_(state.senses),
+      population_size_(state.population_size),
+      offspring_(state.offspring),
+      crossover_rate_(state.crossover_rate),
+      mutation_rate_(state.mutation_rate),
+      seed_(state.seed),
+      rng_(std::move(state.rng)),
+      population_(std::move(state.population)),
+      children_(std::move(state.children)),
+      pending_(std::move(state.pending)),
+      front_(std::move(state.front)),
+      discarded_(std::move(state.discarded)),
+      started_(state.initialised),
+      asked_(state.asked),
+      generation_(state.generation),
+      evaluations_(state.evaluations),
+      last_improvement_(state.last_improvement) {}
+
+template <class G, class C, class M, std::size_t K>
+SmsEmoa<G, C, M, K> SmsEmoa<G, C, M, K>::from_state(SmsEmoaState<G, C, M, K> state) {
+    return SmsEmoa(std::move(state));
+}
+
+template <class G, class C, class M, std::size_t K>
 auto SmsEmoa<G, C, M, K>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();

@@ -42,6 +42,31 @@ struct Spea2Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
+// The saved fields in the order of the saved state: what a checkpoint restores
+// (Spea2::from_state). The spare genomes and the workspace are not part of it.
+template <class G, class C, class M, std::size_t K>
+struct Spea2State {
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    Breeding<G, C, M> breeding;
+    std::array<config::Objective, K> senses;
+    std::uint64_t population_size;
+    double crossover_rate;
+    double mutation_rate;
+    std::uint64_t seed;
+    StreamRng rng;
+    std::vector<Member> population;
+    std::vector<double> spea2_fitness;
+    std::vector<Member> children;
+    std::vector<std::uint64_t> pending;
+    std::vector<Member> front;
+    std::vector<Member> discarded;
+    bool initialised;
+    bool asked;
+    std::uint64_t generation;
+    std::uint64_t evaluations;
+    std::uint64_t last_improvement;
+};
+
 template <class G, class C, class M, std::size_t K>
 class Spea2 {
 public:
@@ -54,6 +79,8 @@ public:
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Spea2> create(Settings settings);
+    // A saved state as it stands; the checks are the checkpoint reader's.
+    static Spea2 from_state(Spea2State<G, C, M, K> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -89,6 +116,7 @@ public:
     const Spea2Workspace& workspace() const { return workspace_; }
 
 private:
+    explicit Spea2(Spea2State<G, C, M, K>&& state);
     Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
 
     core::Ask<Individual> answer() const;

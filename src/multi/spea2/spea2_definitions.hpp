@@ -73,6 +73,32 @@ Spea2<G, C, M, K>::Spea2(Settings&& settings, std::uint64_t population_size, std
 }
 
 template <class G, class C, class M, std::size_t K>
+Spea2<G, C, M, K>::Spea2(Spea2State<G, C, M, K>&& state)
+    : variation_(std::move(state.breeding)),
+      senses_(state.senses),
+      population_size_(state.population_size),
+      crossover_rate_(state.crossover_rate),
+      mutation_rate_(state.mutation_rate),
+      seed_(state.seed),
+      rng_(std::move(state.rng)),
+      population_(std::move(state.population)),
+      archive_fitness_(std::move(state.spea2_fitness)),
+      children_(std::move(state.children)),
+      pending_(std::move(state.pending)),
+      front_(std::move(state.front)),
+      discarded_(std::move(state.discarded)),
+      started_(state.initialised),
+      asked_(state.asked),
+      generation_(state.generation),
+      evaluations_(state.evaluations),
+      last_improvement_(state.last_improvement) {}
+
+template <class G, class C, class M, std::size_t K>
+Spea2<G, C, M, K> Spea2<G, C, M, K>::from_state(Spea2State<G, C, M, K> state) {
+    return Spea2(std::move(state));
+}
+
+template <class G, class C, class M, std::size_t K>
 auto Spea2<G, C, M, K>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();

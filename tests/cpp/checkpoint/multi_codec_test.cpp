@@ -11,13 +11,18 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <numeric>
+#include <optional>
 #include <utility>
 
 #include "codec_testing.hpp"
 #include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
+#include "checkpoint/spea2_codec.hpp"
 
 namespace quorlane::checkpoint {
 namespace {
@@ -121,6 +126,89 @@ TEST(MultiStateCodecs, Nsga3RoundTripsOnEveryListGenomeAndObjectiveCount) {
     nsga3_round_trips_for_k<6>();
 }
 
+// SPEA2 and SMS-EMOA (5 children a generation) with NSGA-II's settings.
+template <class A, class Settings>
+A spea2_from(Settings s) {
+    return value_or_throw(A::create({.genome = std::move(s.genome),
+                                     .objectives = s.objectives,
+                                     .population_size = s.population_size,
+                                     .seed = s.seed,
+                                     .variation = std::move(s.variation)}));
+}
+
+template <class A, class Settings>
+A sms_emoa_from(Settings s, std::uint64_t offspring = 5) {
+    return value_or_throw(A::create({.genome = std::move(s.genome),
+                                     .objectives = s.objectives,
+                                     .population_size = s.population_size,
+                                     .offspring = offspring,
+                                     .seed = s.seed,
+                                     .variation = std::move(s.variation)}));
+}
+
+// MOEA/D over the weights of the lattice of 2 divisions, 3 neighbours, with NSGA-II's
+// genome, mutation and seed, and the crossover given.
+template <class A, class Settings, class Crossover>
+A moead_with(Settings s, Crossover crossover,
+             multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
+    constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
+    return value_or_throw(A::create({.genome = std::move(s.genome),
+                                     .objectives = s.objectives,
+                                     .weights = lattice<K>(2),
+                                     .neighbors = 3,
+                                     .neighbor_mating = 0.9,
+                                     .max_replacements = 2,
+                                     .decomposition = decomposition,
+                                     .seed = s.seed,
+                                     .crossover = std::move(crossover),
+                                     .mutate = std::move(s.variation.mutate),
+                                     .crossover_rate = 0.9,
+                                     .mutation_rate = 1.0}));
+}
+
+template <class A, class Settings>
+A moead_from(Settings s, multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
+    auto crossover = std::move(s.variation.crossover);
+    return moead_with<A>(std::move(s), std::move(crossover), decomposition);
+}
+
+multi::moead::DifferentialEvolutionCrossover de_crossover() {
+    return value_or_throw(
+        multi::moead::DifferentialEvolutionCrossover::create(0.5, 0.9, multi::moead::DeRepair::Random));
+}
+
+template <std::size_t K>
+void other_families_round_trip_for_k() {
+    using namespace multi;
+    using moead::Moead;
+    const auto pbi = moead::Decomposition::pbi(5);
+    check_round_trips(moead_from<moead::RealMoead<K>>(real_settings<K>(8, 4, 11), pbi), 4);
+    check_round_trips(moead_with<moead::RealDeMoead<K>>(real_settings<K>(8, 4, 11), de_crossover(), pbi), 4);
+    check_round_trips(moead_from<moead::PermutationMoead<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(moead_from<moead::BinaryMoead<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(moead_from<moead::IntegerMoead<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(moead_from<moead::AdaptiveRealMoead<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(spea2_from<RealSpea2<K>>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(spea2_from<PermutationSpea2<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(spea2_from<BinarySpea2<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(spea2_from<IntegerSpea2<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(spea2_from<AdaptiveRealSpea2<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(sms_emoa_from<RealSmsEmoa<K>>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(sms_emoa_from<PermutationSmsEmoa<K>>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(sms_emoa_from<BinarySmsEmoa<K>>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(sms_emoa_from<IntegerSmsEmoa<K>>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(sms_emoa_from<AdaptiveRealSmsEmoa<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+}
+
+// With NSGA-II's and NSGA-III's tests above, all 130 list-genome types.
+TEST(MultiStateCodecs, MoeadSpea2AndSmsEmoaRoundTripOnEveryListGenomeAndObjectiveCount) {
+    other_families_round_trip_for_k<2>();
+    other_families_round_trip_for_k<3>();
+    other_families_round_trip_for_k<4>();
+    other_families_round_trip_for_k<5>();
+    other_families_round_trip_for_k<6>();
+}
+
 using Real2 = multi::RealNsga2<2>;
 
 Bytes f64_bytes(double v) {
@@ -138,7 +226,10 @@ bool contains_at(const Bytes& bytes, std::size_t at, const Bytes& part) {
 template <class A>
 std::size_t after_breeding(const A& a) {
     PayloadWriter out;
-    Record<std::remove_cvref_t<decltype(a.breeding())>>::put(out, a.breeding());
+    if constexpr (requires { a.variation(); })
+        Record<std::remove_cvref_t<decltype(a.variation())>>::put(out, a.variation());
+    else
+        Record<std::remove_cvref_t<decltype(a.breeding())>>::put(out, a.breeding());
     return out.take().size();
 }
 
@@ -381,6 +472,277 @@ TEST(MultiStateCodecs, MultiFitnessRecord) {
             EXPECT_EQ(read->violation, c.violation);
         }
     }
+}
+
+// The first offset of `part` in `bytes`, or the size when it is not there.
+std::size_t find(const Bytes& bytes, const Bytes& part) {
+    return static_cast<std::size_t>(std::search(bytes.begin(), bytes.end(), part.begin(), part.end()) - bytes.begin());
+}
+
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// Each case decodes to the error given, or (nullopt) is accepted.
+struct ByteRow {
+    const char* what;
+    Bytes bytes;
+    std::optional<PayloadError> error;
+};
+
+template <class A>
+void check_byte_rows(std::initializer_list<ByteRow> rows) {
+    for (const ByteRow& c : rows) {
+        SCOPED_TRACE(c.what);
+        Decoded<A> back = decoded<A>(c.bytes);
+        if (!c.error) {
+            EXPECT_TRUE(back);
+            continue;
+        }
+        ASSERT_FALSE(back);
+        EXPECT_EQ(back.error(), *c.error);
+    }
+}
+
+// Each edit of a told state's fields is refused as a record the algorithm could not run.
+template <class A, class State>
+void check_field_refusals(const State& told, std::initializer_list<std::pair<const char*, std::function<void(State&)>>> rows) {
+    {
+        State s = told;
+        ASSERT_TRUE(decoded<A>(encoded(A::from_state(std::move(s))))) << "the unedited state";
+    }
+    for (const auto& [what, edit] : rows) {
+        SCOPED_TRACE(what);
+        State s = told;
+        edit(s);
+        Decoded<A> back = decoded<A>(encoded(A::from_state(std::move(s))));
+        ASSERT_FALSE(back);
+        EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+    }
+}
+
+using Moead2 = multi::moead::RealMoead<2>;
+using MoeadDe2 = multi::moead::RealDeMoead<2>;
+template <class A>
+using MoeadStateOf = multi::moead::MoeadState<typename A::Kind, std::remove_cvref_t<decltype(std::declval<A>().breeding().crossover)>,
+                                              std::remove_cvref_t<decltype(std::declval<A>().breeding().mutate)>,
+                                              std::tuple_size_v<typename A::Point>>;
+
+template <class A>
+MoeadStateOf<A> moead_state_of(const A& a) {
+    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
+    return {a.breeding(), a.objectives(), list(a.weights()), list(a.neighborhood_table()), a.neighborhood_size(),
+            a.neighbor_mating(), a.mating_sampler(), a.max_replacements(), a.decomposition(), a.seed(), a.rng(),
+            list(a.population()), list(a.offspring()), list(a.pending()), a.front(), list(a.unplaced()),
+            list(a.mating_scope()), a.ideal(), a.started(), a.asked(), a.generation(), a.evaluations(),
+            a.last_improvement()};
+}
+
+TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
+    auto settings = real_settings<2>(8, 4, 3);
+    settings.objectives = {config::Objective::Minimize, config::Objective::Maximize};
+    const Moead2 fresh = moead_from<Moead2>(settings);
+    const Bytes bytes = encoded(fresh);
+    const Bytes inf = f64_bytes(std::numeric_limits<double>::infinity());
+    // Senses after the breeding record; at the end five empty lists, the ideal point at
+    // +infinity, two flags and three counters.
+    EXPECT_TRUE(contains_at(bytes, after_breeding(fresh), {0x01, 0x00}));
+    const Bytes tail = cat({Bytes(5, 0), inf, inf, Bytes(5, 0)});
+    ASSERT_GE(bytes.size(), tail.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
+    // Tchebycheff is one byte 00 after max_replacements (2); PBI with theta 5 is 01 then
+    // the 8 bytes of 5.
+    PayloadWriter sampler;
+    Record<op::RateSampler>::put(sampler, fresh.mating_sampler());
+    const Bytes mating = cat({f64_bytes(0.9), sampler.take()});
+    const std::size_t decomposition = find(bytes, mating) + mating.size() + 1;
+    ASSERT_LT(decomposition, bytes.size());
+    EXPECT_EQ(bytes[decomposition - 1], 0x02);
+    EXPECT_EQ(bytes[decomposition], 0x00);
+    const Moead2 with_pbi = moead_from<Moead2>(settings, multi::moead::Decomposition::pbi(5));
+    const Bytes pbi_bytes = encoded(with_pbi);
+    EXPECT_TRUE(contains_at(pbi_bytes, decomposition, {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x14, 0x40}));
+
+    const std::size_t flags = bytes.size() - 5;
+    check_byte_rows<Moead2>({
+        {"the state as written", bytes, std::nullopt},
+        {"a sense of 2", edited(bytes, after_breeding(fresh), {0x02}), PayloadError::RecordRejected},
+        {"a decomposition of 2", edited(bytes, decomposition, {0x02}), PayloadError::RecordRejected},
+        {"an initialised flag of 2", edited(bytes, flags, {0x02}), PayloadError::InvalidBool},
+        {"cut inside theta", Bytes(pbi_bytes.begin(), pbi_bytes.begin() + static_cast<std::ptrdiff_t>(decomposition + 5)),
+         PayloadError::EndOfPayload},
+    });
+
+    Moead2 told = fresh;
+    step(told);
+    step(told);
+    EXPECT_TRUE(told.mating_scope().empty());
+    using State = MoeadStateOf<Moead2>;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    check_field_refusals<Moead2>(moead_state_of(told), {
+        {"a member fewer than the weights", [](State& s) { s.population.pop_back(); }},
+        {"a negative weight", [](State& s) { s.weights[1][0] = -0.25; }},
+        {"a NaN weight", [nan](State& s) { s.weights[1][1] = nan; }},
+        {"a weight vector of zeros", [](State& s) { s.weights[0] = {0.0, 0.0}; }},
+        {"one weight vector", [](State& s) {
+             s.weights.resize(1);
+             s.population.resize(1);
+             s.neighbourhoods.resize(1);
+             s.neighbourhood_size = 1;
+         }},
+        {"a neighbourhood not led by its own subproblem", [](State& s) { std::swap(s.neighbourhoods[0], s.neighbourhoods[1]); }},
+        {"a position twice in a neighbourhood", [](State& s) { s.neighbourhoods[2] = s.neighbourhoods[1]; }},
+        {"a position past the subproblems", [](State& s) { s.neighbourhoods[1] = s.weights.size(); }},
+        {"neighbourhoods of one", [](State& s) {
+             std::vector<std::uint64_t> own(s.weights.size());
+             std::iota(own.begin(), own.end(), std::uint64_t{0});
+             s.neighbourhoods = own;
+             s.neighbourhood_size = 1;
+         }},
+        {"a neighbourhood missing", [](State& s) { s.neighbourhoods.resize(s.neighbourhoods.size() - 3); }},
+        {"neighbour mating above 1", [](State& s) { s.neighbor_mating = 1.5; }},
+        {"no replacement", [](State& s) { s.max_replacements = 0; }},
+        {"a negative theta", [](State& s) { s.decomposition = multi::moead::Decomposition::pbi(-1); }},
+        {"mating flags without differential evolution", [](State& s) { s.mated_from_population.assign(s.weights.size(), 0); }},
+        {"a genome of another length", [](State& s) { s.discarded.push_back(s.population[0]); s.discarded.back().genome.pop_back(); }},
+        {"an unevaluated member once told", [](State& s) { s.population[1].fitness.reset(); }},
+        {"a pending position past the children", [](State& s) {
+             s.asked = true;
+             s.children = s.population;
+             s.pending = {s.children.size()};
+         }},
+        {"fewer children than subproblems in an open ask", [](State& s) {
+             s.asked = true;
+             s.children = s.population;
+             s.children.pop_back();
+             s.pending.clear();
+         }},
+        {"the last improvement after the generation", [](State& s) { s.last_improvement = s.generation + 1; }},
+    });
+
+    // Differential evolution: after breeding, one flag per child of the last ask.
+    MoeadDe2 de = moead_with<MoeadDe2>(real_settings<2>(8, 4, 3), de_crossover());
+    step(de);
+    step(de);
+    EXPECT_EQ(de.mating_scope().size(), de.weights().size());
+    using DeState = MoeadStateOf<MoeadDe2>;
+    check_field_refusals<MoeadDe2>(moead_state_of(de), {
+        {"a flag fewer than the children", [](DeState& s) { s.mated_from_population.pop_back(); }},
+        {"an F above 2", [](DeState& s) { s.breeding.crossover.f = 3; }},
+        {"a CR above 1", [](DeState& s) { s.breeding.crossover.cr = 1.5; }},
+    });
+}
+
+TEST(MultiStateCodecs, DifferentialEvolutionCrossoverRecord) {
+    const auto de = de_crossover();
+    PayloadWriter out;
+    Record<multi::moead::DifferentialEvolutionCrossover>::put(out, de);
+    const Bytes bytes = out.take();
+    PayloadWriter sampler;
+    Record<op::RateSampler>::put(sampler, op::RateSampler::create(0.9));
+    EXPECT_EQ(bytes, cat({f64_bytes(0.5), f64_bytes(0.9), sampler.take(), Bytes{0x01}}));
+    PayloadReader in(bytes);
+    auto back = Record<multi::moead::DifferentialEvolutionCrossover>::take(in);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, de);
+    const Bytes two = edited(bytes, bytes.size() - 1, {0x02});
+    PayloadReader bad(two);
+    auto refused = Record<multi::moead::DifferentialEvolutionCrossover>::take(bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), PayloadError::RecordRejected);
+}
+
+using Spea2_2 = multi::RealSpea2<2>;
+using SmsEmoa2 = multi::RealSmsEmoa<2>;
+
+template <class A>
+auto list_state_of(const A& a) {
+    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
+    if constexpr (requires { a.archive_fitness(); })
+        return multi::spea2::Spea2State<Real, op::RealCrossover, op::RealMutation, 2>{
+            a.variation(), a.senses(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(), a.rng(),
+            list(a.population()), list(a.archive_fitness()), list(a.children()), list(a.pending()), a.front(),
+            list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
+    else
+        return multi::sms_emoa::SmsEmoaState<Real, op::RealCrossover, op::RealMutation, 2>{
+            a.variation(), a.senses(), a.population_size(), a.offspring(), a.crossover_rate(), a.mutation_rate(),
+            a.seed(), a.rng(), list(a.population()), list(a.children()), list(a.pending()), a.front(),
+            list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
+}
+
+TEST(MultiStateCodecs, Spea2LayoutAndRefusals) {
+    auto settings = real_settings<2>(100, 4, 3);
+    settings.objectives = {config::Objective::Minimize, config::Objective::Maximize};
+    const Spea2_2 fresh = spea2_from<Spea2_2>(settings);
+    const Bytes bytes = encoded(fresh);
+    const std::size_t at = after_breeding(fresh);
+    EXPECT_TRUE(contains_at(bytes, at, {0x01, 0x00, 0x64}));
+    // Five empty lists, two flags, three counters.
+    EXPECT_EQ(Bytes(bytes.end() - 10, bytes.end()), Bytes(10, 0));
+    settings.population_size = 128;
+    const Spea2_2 wider = spea2_from<Spea2_2>(settings);
+    EXPECT_TRUE(contains_at(encoded(wider), at, {0x01, 0x00, 0x80, 0x01}));
+    check_byte_rows<Spea2_2>({
+        {"a sense of 2", edited(bytes, at, {0x02}), PayloadError::RecordRejected},
+        {"a sense written as 81 00", edited(bytes, at, {0x81, 0x00}), std::nullopt},
+        {"a started flag of 2", edited(bytes, bytes.size() - 5, {0x02}), PayloadError::InvalidBool},
+        {"an asked flag of 2", edited(bytes, bytes.size() - 4, {0x02}), PayloadError::InvalidBool},
+        {"cut in the counters", Bytes(bytes.begin(), bytes.end() - 2), PayloadError::EndOfPayload},
+    });
+
+    Spea2_2 told = spea2_from<Spea2_2>(real_settings<2>(8, 4, 5));
+    step(told);
+    step(told);
+    using State = decltype(list_state_of(told));
+    check_field_refusals<Spea2_2>(list_state_of(told), {
+        {"a fitness fewer than the members", [](State& s) { s.spea2_fitness.pop_back(); }},
+        {"fitness before the first tell", [](State& s) { s.initialised = false; s.front.clear(); }},
+        {"population size 1", [](State& s) { s.population_size = 1; s.population.resize(1); s.spea2_fitness.resize(1); }},
+        {"population size 2^24 + 1", [](State& s) { s.population_size = (std::uint64_t{1} << 24) + 1; }},
+        {"a member more than the size", [](State& s) { s.population.push_back(s.population[0]); }},
+        {"a crossover rate above 1", [](State& s) { s.crossover_rate = 1.5; }},
+        {"more children than members", [](State& s) { s.children.assign(9, s.population[0]); }},
+        {"a genome of another length", [](State& s) { s.front[0].genome.push_back(0.5); }},
+        {"a pending position past the children", [](State& s) { s.asked = true; s.pending = {0}; }},
+        {"the last improvement after the generation", [](State& s) { s.last_improvement = s.generation + 1; }},
+    });
+}
+
+TEST(MultiStateCodecs, SmsEmoaLayoutAndRefusals) {
+    auto settings = real_settings<2>(300, 4, 3);
+    settings.objectives = {config::Objective::Minimize, config::Objective::Maximize};
+    const SmsEmoa2 fresh = sms_emoa_from<SmsEmoa2>(settings, 5);
+    const Bytes bytes = encoded(fresh);
+    const std::size_t at = after_breeding(fresh);
+    // Senses, population size 300, offspring 5.
+    EXPECT_TRUE(contains_at(bytes, at, {0x01, 0x00, 0xac, 0x02, 0x05}));
+    // Four empty lists, two flags, three counters.
+    EXPECT_EQ(Bytes(bytes.end() - 9, bytes.end()), Bytes(9, 0));
+    PayloadWriter rng;
+    Record<StreamRng>::put(rng, fresh.rng());
+    const std::size_t after_seed = find(bytes, rng.take());
+    check_byte_rows<SmsEmoa2>({
+        {"a sense of 2", edited(bytes, at + 1, {0x02}), PayloadError::RecordRejected},
+        {"an initialised flag of 2", edited(bytes, bytes.size() - 5, {0x02}), PayloadError::InvalidBool},
+        {"ends after the seed", Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(after_seed)),
+         PayloadError::EndOfPayload},
+    });
+
+    SmsEmoa2 told = sms_emoa_from<SmsEmoa2>(real_settings<2>(8, 4, 5), 3);
+    step(told);
+    step(told);
+    using State = decltype(list_state_of(told));
+    check_field_refusals<SmsEmoa2>(list_state_of(told), {
+        {"no offspring", [](State& s) { s.offspring = 0; }},
+        {"offspring 2^24 + 1", [](State& s) { s.offspring = (std::uint64_t{1} << 24) + 1; }},
+        {"more children than the offspring", [](State& s) { s.children.assign(4, s.population[0]); }},
+        {"population size 2^24 + 1", [](State& s) { s.population_size = (std::uint64_t{1} << 24) + 1; }},
+        {"a member fewer than the size", [](State& s) { s.population.pop_back(); }},
+        {"an unevaluated front member", [](State& s) { s.front[0].fitness.reset(); }},
+        {"the last improvement after the generation", [](State& s) { s.last_improvement = s.generation + 1; }},
+    });
 }
 
 }  // namespace

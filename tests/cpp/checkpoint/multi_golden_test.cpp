@@ -9,7 +9,10 @@
 #include "golden.hpp"
 #include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
+#include "checkpoint/spea2_codec.hpp"
 
 namespace quorlane::checkpoint {
 namespace {
@@ -44,6 +47,49 @@ TEST(GoldenCheckpoints, MultiObjective) {
     using namespace multi::test;
     check("nsga2_real_3", value_or_throw(multi::RealNsga2<3>::create(real_settings<3>(10, 5, 17))), 4, 3);
     check("nsga3_real_3", value_or_throw(multi::nsga3::RealNsga3<3>::create(real3_settings<3>(lattice<3>(3), 12, 5, 18))),
+          4, 3);
+
+    // MOEA/D with PBI over the lattice of 3 divisions (10 subproblems), with the real
+    // crossover and with differential evolution; SPEA2; SMS-EMOA breeding 4 a generation.
+    auto moead_settings = [](auto crossover) {
+        auto s = real_settings<3>(10, 5, 19);
+        using A = multi::moead::Moead<Real, decltype(crossover), op::RealMutation, 3>;
+        return typename A::Settings{.genome = std::move(s.genome),
+                                    .objectives = s.objectives,
+                                    .weights = lattice<3>(3),
+                                    .neighbors = 4,
+                                    .neighbor_mating = 0.9,
+                                    .max_replacements = 2,
+                                    .decomposition = multi::moead::Decomposition::pbi(5),
+                                    .seed = s.seed,
+                                    .crossover = std::move(crossover),
+                                    .mutate = std::move(s.variation.mutate),
+                                    .crossover_rate = 0.9,
+                                    .mutation_rate = 1.0};
+    };
+    check("moead_real_3",
+          value_or_throw(multi::moead::RealMoead<3>::create(moead_settings(real_settings<3>(2, 5, 1).variation.crossover))),
+          4, 3);
+    check("moead_real_de_3",
+          value_or_throw(multi::moead::RealDeMoead<3>::create(moead_settings(value_or_throw(
+              multi::moead::DifferentialEvolutionCrossover::create(0.5, 0.9, multi::moead::DeRepair::Bounce))))),
+          4, 3);
+    auto spea2 = real_settings<3>(10, 5, 20);
+    check("spea2_real_3",
+          value_or_throw(multi::RealSpea2<3>::create({.genome = std::move(spea2.genome),
+                                                      .objectives = spea2.objectives,
+                                                      .population_size = spea2.population_size,
+                                                      .seed = spea2.seed,
+                                                      .variation = std::move(spea2.variation)})),
+          4, 3);
+    auto sms = real_settings<3>(10, 5, 21);
+    check("sms_emoa_real_3",
+          value_or_throw(multi::RealSmsEmoa<3>::create({.genome = std::move(sms.genome),
+                                                        .objectives = sms.objectives,
+                                                        .population_size = sms.population_size,
+                                                        .offspring = 4,
+                                                        .seed = sms.seed,
+                                                        .variation = std::move(sms.variation)})),
           4, 3);
 }
 

@@ -688,7 +688,7 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          Asked::Nothing, "Moead has no eliminate_duplicates: it replaces its neighbors one child at a time",
          "moead duplicates before construction"},
         {configuration(kInteger, R"({"type": "moead", "weights": [[1, 0], [0, 1]], "variation": {)" + kUniform + R"(, "mutate": {"type": "uniform", "rate": 0.5}}})", kTwo),
-         Asked::Resume, "`resume` is not available yet", "moead built, then resume"},
+         Asked::Resume, "can't resume from saved: checkpoint: not a quorlane checkpoint", "moead built, then resume"},
         // the driver: resume, the stop condition, then the optional hooks in order
         {configuration(kReal, R"({"type": "nelder_mead"})", kOne, "{}"), Asked::Resume,
          "`resume` is not available yet", "resume before the stop"},

@@ -1,0 +1,11 @@
+// The MOEA/D, SPEA2 and SMS-EMOA codecs over self-adaptive real genomes, for 2 to 6 objectives.
+
+#include "checkpoint/front_codec_definitions.hpp"
+
+namespace quorlane::checkpoint {
+
+QUORLANE_MOEAD_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+QUORLANE_SPEA2_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+QUORLANE_SMS_EMOA_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+
+}  // namespace quorlane::checkpoint
