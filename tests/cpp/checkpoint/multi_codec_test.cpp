@@ -19,7 +19,7 @@
 #include "checkpoint/nsga2_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::multi_codec_test {
 namespace {
 
 using namespace multi::test;

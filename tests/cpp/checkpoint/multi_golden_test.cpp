@@ -11,7 +11,7 @@
 #include "checkpoint/nsga2_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::multi_golden_test {
 namespace {
 
 constexpr std::string_view settings_text = R"({"golden":"multi"})";
