@@ -42,7 +42,7 @@ deps: system-deps $(VENV)/.ready
 # time; the module that `pip install .`, `make demo` and `make bench` build is -O3.
 build: deps
 	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) \
-	  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" >/dev/null
+	  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
 
 test-cpp: build

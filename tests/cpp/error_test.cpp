@@ -3,7 +3,7 @@
 #include "error.hpp"
 #include "settings.hpp"
 
-namespace quorlane {
+namespace quorlane::error_test {
 namespace {
 
 TEST(Error, DisplayTexts) {

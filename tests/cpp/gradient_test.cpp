@@ -8,7 +8,7 @@
 #include "gradient.hpp"
 #include "math/portable.hpp"
 
-namespace quorlane {
+namespace quorlane::gradient_test {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

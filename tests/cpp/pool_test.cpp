@@ -13,7 +13,7 @@
 #include "internal_failure.hpp"
 #include "pool.hpp"
 
-namespace quorlane {
+namespace quorlane::pool_test {
 namespace {
 
 // Thrown by the bodies below, carrying the index that threw.

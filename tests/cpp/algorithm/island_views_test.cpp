@@ -9,7 +9,7 @@
 #include "algorithm/island_views.hpp"
 #include "individual.hpp"
 
-namespace quorlane::algorithm {
+namespace quorlane::algorithm::island_views_test {
 namespace {
 
 using Genome = std::vector<double>;

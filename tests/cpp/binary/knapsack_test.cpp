@@ -11,7 +11,7 @@
 #include "problems/binary/knapsack.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::problems::binary {
+namespace quorlane::problems::binary::knapsack_test {
 namespace {
 
 using namespace knapsack_class;

@@ -8,7 +8,7 @@
 #include "problems/binary/bits.hpp"
 #include "problems/binary/nk_landscape.hpp"
 
-namespace quorlane::problems::binary {
+namespace quorlane::problems::binary::nk_landscape_test {
 namespace {
 
 // The exact sum of a genome recomputed from the two tables by the index rule: own gene

@@ -14,7 +14,7 @@
 #include "problems/binary/royal_road.hpp"
 #include "problems/binary/trap.hpp"
 
-namespace quorlane::problems::binary {
+namespace quorlane::problems::binary::simple_problems_test {
 namespace {
 
 // "1101..." gene 0 first.

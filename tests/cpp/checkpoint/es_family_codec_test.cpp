@@ -19,7 +19,7 @@
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/records.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::es_family_codec_test {
 namespace {
 
 namespace es = algorithm::es;

@@ -16,7 +16,7 @@
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::golden_test {
 namespace {
 
 namespace ga = algorithm::ga;

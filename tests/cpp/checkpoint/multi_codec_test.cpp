@@ -24,7 +24,7 @@
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::multi_codec_test {
 namespace {
 
 using namespace multi::test;

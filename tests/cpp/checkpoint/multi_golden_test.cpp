@@ -14,7 +14,7 @@
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::multi_golden_test {
 namespace {
 
 constexpr std::string_view settings_text = R"({"golden":"multi"})";

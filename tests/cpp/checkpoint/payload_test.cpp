@@ -10,7 +10,7 @@
 
 #include "checkpoint/payload.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::payload_test {
 namespace {
 
 using E = PayloadError;

@@ -12,7 +12,7 @@
 #include "checkpoint/saved.hpp"
 #include "toy.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::reader_test {
 namespace {
 
 using testing::Toy;

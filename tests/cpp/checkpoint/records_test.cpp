@@ -9,7 +9,7 @@
 #include "checkpoint/records.hpp"
 #include "operator/crossover.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::records_test {
 namespace {
 
 using E = PayloadError;

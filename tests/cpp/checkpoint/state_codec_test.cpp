@@ -13,7 +13,7 @@
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/records.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::state_codec_test {
 namespace {
 
 namespace ga = algorithm::ga;

@@ -23,7 +23,7 @@
 #include "checkpoint/saved.hpp"
 #include "toy.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::writer_test {
 namespace {
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 
 #include "config/reading.hpp"
 
-namespace quorlane::config {
+namespace quorlane::config::faults_test {
 namespace {
 
 // Where a case's text stands: the whole run, or one slot of a run whose other parts are

@@ -14,7 +14,7 @@
 #include "gp/description.hpp"
 #include "json/fault.hpp"
 
-namespace quorlane::config {
+namespace quorlane::config::records_test {
 namespace {
 
 using json::testing::describe;

@@ -12,7 +12,7 @@
 #include "problems/design.hpp"
 #include "problems/engineering/members.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::edge_cases_test {
 namespace {
 
 using test_support::build;

@@ -16,7 +16,7 @@
 #include "problems/cec2006/member.hpp"
 #include "problems/engineering/gear_train.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::interface_test {
 namespace {
 
 using test_support::build;

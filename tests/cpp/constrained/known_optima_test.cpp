@@ -12,7 +12,7 @@
 #include "constrained/constrained_test_support.hpp"
 #include "problems/engineering/gear_train.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::known_optima_test {
 namespace {
 
 using test_support::build;

@@ -14,7 +14,7 @@
 #include "problems/cec2006/member.hpp"
 #include "problems/violation.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::violations_test {
 namespace {
 
 using test_support::build;

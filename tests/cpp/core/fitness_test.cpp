@@ -7,7 +7,7 @@
 
 #include "fitness.hpp"
 
-namespace quorlane {
+namespace quorlane::fitness_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

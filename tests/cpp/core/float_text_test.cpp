@@ -4,7 +4,7 @@
 
 #include "float_text.hpp"
 
-namespace quorlane {
+namespace quorlane::float_text_test {
 namespace {
 
 TEST(FloatText, DisplayAndDebugForms) {

@@ -12,7 +12,7 @@
 #include "internal_failure.hpp"
 #include "rng/sampling.hpp"
 
-namespace quorlane {
+namespace quorlane::genomes_test {
 namespace {
 
 constexpr std::int64_t min64 = std::numeric_limits<std::int64_t>::min();

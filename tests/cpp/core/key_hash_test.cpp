@@ -9,7 +9,7 @@
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
 
-namespace quorlane::core {
+namespace quorlane::core::key_hash_test {
 namespace {
 
 template <class G>

@@ -10,7 +10,7 @@
 #include "quoted.hpp"
 #include "settings.hpp"
 
-namespace quorlane {
+namespace quorlane::messages_test {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

@@ -8,7 +8,7 @@
 #include "population.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane {
+namespace quorlane::population_test {
 namespace {
 
 // Genomes are the individuals' original positions, so arrangements can be read off.

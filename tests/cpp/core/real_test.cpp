@@ -6,7 +6,7 @@
 
 #include "genome/real.hpp"
 
-namespace quorlane {
+namespace quorlane::real_test {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

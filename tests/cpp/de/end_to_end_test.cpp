@@ -9,7 +9,7 @@
 #include "pool.hpp"
 #include "problems/classic.hpp"
 
-namespace quorlane::algorithm::de {
+namespace quorlane::algorithm::de::end_to_end_test {
 namespace {
 
 using Genome = std::vector<double>;

@@ -9,7 +9,7 @@
 #include "algorithm/de.hpp"
 #include "de/de_fixtures.hpp"
 
-namespace quorlane::algorithm::de {
+namespace quorlane::algorithm::de::settings_test {
 namespace {
 
 using namespace de_test;

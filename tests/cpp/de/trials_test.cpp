@@ -13,7 +13,7 @@
 #include "de/de_fixtures.hpp"
 #include "pool.hpp"
 
-namespace quorlane::algorithm::de {
+namespace quorlane::algorithm::de::trials_test {
 namespace {
 
 using namespace de_test;

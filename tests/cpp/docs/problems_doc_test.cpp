@@ -17,7 +17,7 @@
 #include "problems/description.hpp"
 #include "problems/registry.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::problems_doc_test {
 namespace {
 
 struct Row {

@@ -16,7 +16,7 @@
 #include "internal_failure.hpp"
 #include "pool.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::engine_test {
 namespace {
 
 using fakes::ConvergingAlgorithm;

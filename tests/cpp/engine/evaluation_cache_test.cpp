@@ -10,7 +10,7 @@
 #include "core/genome_hasher.hpp"
 #include "core/genome_keys.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::evaluation_cache_test {
 namespace {
 
 using core::GenomeHasher;

@@ -12,7 +12,7 @@
 #include "pool.hpp"
 #include "run/instances/lbfgsb.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::extras_test {
 namespace {
 
 using algorithm::lbfgsb::Lbfgsb;

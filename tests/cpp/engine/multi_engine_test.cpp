@@ -15,7 +15,7 @@
 
 #include "individual.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::multi_engine_test {
 namespace {
 
 using Genome = std::vector<double>;
@@ -27,7 +27,7 @@ using Outcome = MultiFitnessOutcome<2>;
 // tell receives; the front is the last generation's members.
 class Scripted {
 public:
-    using Genome = engine::Genome;
+    using Genome = multi_engine_test::Genome;
     using Individual = Member;
 
     explicit Scripted(std::size_t asked, std::uint64_t evaluations = 0) : asked_(asked), evaluations_(evaluations) {

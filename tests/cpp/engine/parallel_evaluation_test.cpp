@@ -11,7 +11,7 @@
 #include "evaluation/serial.hpp"
 #include "pool.hpp"
 
-namespace quorlane::evaluation {
+namespace quorlane::evaluation::parallel_evaluation_test {
 namespace {
 
 using core::Ask;

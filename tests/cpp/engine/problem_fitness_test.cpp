@@ -14,7 +14,7 @@
 #include "problems/classic_scalable.hpp"
 #include "problems/constrained.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::problem_fitness_test {
 namespace {
 
 // Counts the ones; the smallest binary problem.
@@ -114,7 +114,7 @@ TEST(ProblemFitness, DrivesARunSeriallyOrOnThePoolAlike) {
 }  // namespace
 }  // namespace quorlane::engine
 
-namespace quorlane::engine {
+namespace quorlane::engine::problem_fitness_test {
 namespace {
 
 // A real-valued problem hands the engine its gradient and inequality values, never a

@@ -9,7 +9,7 @@
 #include "core/new_individuals.hpp"
 #include "evaluation/serial.hpp"
 
-namespace quorlane::evaluation {
+namespace quorlane::evaluation::serial_evaluation_test {
 namespace {
 
 using core::Ask;

@@ -6,7 +6,7 @@
 
 #include "engine/stop_condition.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::stop_condition_test {
 namespace {
 
 using C = StopCondition;

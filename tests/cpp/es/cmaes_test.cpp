@@ -8,7 +8,7 @@
 #include "es/support.hpp"
 #include "math/portable.hpp"
 
-namespace quorlane::algorithm::cmaes {
+namespace quorlane::algorithm::cmaes::cmaes_test {
 namespace {
 
 using namespace algorithm::testing;

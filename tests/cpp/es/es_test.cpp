@@ -10,7 +10,7 @@
 #include "math/portable.hpp"
 #include "pool.hpp"
 
-namespace quorlane::algorithm::es {
+namespace quorlane::algorithm::es::es_test {
 namespace {
 
 using namespace algorithm::testing;

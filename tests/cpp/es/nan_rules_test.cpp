@@ -8,7 +8,7 @@
 
 #include "algorithm/nan_rules.hpp"
 
-namespace quorlane::algorithm {
+namespace quorlane::algorithm::nan_rules_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -8,7 +8,7 @@
 #include "es/support.hpp"
 #include "pool.hpp"
 
-namespace quorlane::algorithm::open_es {
+namespace quorlane::algorithm::open_es::open_es_test {
 namespace {
 
 using namespace algorithm::testing;

@@ -8,7 +8,7 @@
 #include "algorithm/pso.hpp"
 #include "es/support.hpp"
 
-namespace quorlane::algorithm::pso {
+namespace quorlane::algorithm::pso::pso_test {
 namespace {
 
 using namespace algorithm::testing;

@@ -10,7 +10,7 @@
 #include "ga_fixtures.hpp"
 #include "pool.hpp"
 
-namespace quorlane::algorithm::ga {
+namespace quorlane::algorithm::ga::ga_breeding_test {
 namespace {
 
 using namespace fixtures;

@@ -11,7 +11,7 @@
 #include "algorithm/storage_limit.hpp"
 #include "ga_fixtures.hpp"
 
-namespace quorlane::algorithm::ga {
+namespace quorlane::algorithm::ga::ga_create_test {
 namespace {
 
 using namespace fixtures;

@@ -13,7 +13,7 @@
 #include "problems/binary/one_max.hpp"
 #include "problems/classic_scalable.hpp"
 
-namespace quorlane::algorithm::ga {
+namespace quorlane::algorithm::ga::ga_end_to_end_test {
 namespace {
 
 op::MutationAmount per_gene(double rate) { return op::MutationAmount::rate(op::RateSampler::create(rate)); }

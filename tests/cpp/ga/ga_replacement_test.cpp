@@ -16,7 +16,7 @@
 #include "ga_fixtures.hpp"
 #include "population.hpp"
 
-namespace quorlane::algorithm::ga {
+namespace quorlane::algorithm::ga::ga_replacement_test {
 namespace {
 
 using namespace fixtures;

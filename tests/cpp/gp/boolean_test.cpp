@@ -9,7 +9,7 @@
 
 #include "gp/boolean.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::boolean_test {
 namespace {
 
 TEST(BooleanProblem, TruthTables) {

@@ -14,7 +14,7 @@
 #include "rng/sampling.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::constants_test {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

@@ -12,7 +12,7 @@
 #include "gp/sets.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::description_test {
 namespace {
 
 using testing::P;

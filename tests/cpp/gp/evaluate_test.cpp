@@ -17,7 +17,7 @@
 #include "math/portable.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::evaluate_test {
 namespace {
 
 using evaluate::ColumnScratch;

@@ -9,7 +9,7 @@
 
 #include "gp/sets.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::primitives_test {
 namespace {
 
 using testing::P;

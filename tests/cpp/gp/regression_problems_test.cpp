@@ -12,7 +12,7 @@
 #include "gp/regression_problems.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::regression_problems_test {
 namespace {
 
 using regression::problems::benchmark;

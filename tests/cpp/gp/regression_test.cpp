@@ -13,7 +13,7 @@
 
 #include "gp/regression.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::regression_test {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

@@ -13,7 +13,7 @@
 #include "gp/sets.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::representation_test {
 namespace {
 
 using representation::Gp;

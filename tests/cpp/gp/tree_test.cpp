@@ -13,7 +13,7 @@
 #include "internal_failure.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::tree_test {
 namespace {
 
 using testing::P;

@@ -13,7 +13,7 @@
 #include "gp/sets.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::variation_test {
 namespace {
 
 using testing::arithmetic;  // add 0, sub 1, mul 2, neg 3, x 4, y 5

@@ -6,7 +6,7 @@
 #include "algorithm/islands.hpp"
 #include "islands/islands_fixtures.hpp"
 
-namespace quorlane::algorithm::islands {
+namespace quorlane::algorithm::islands::construction_test {
 namespace {
 
 using namespace islands_test;

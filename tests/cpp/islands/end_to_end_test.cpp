@@ -10,7 +10,7 @@
 #include "pool.hpp"
 #include "problems/classic.hpp"
 
-namespace quorlane::algorithm::islands {
+namespace quorlane::algorithm::islands::end_to_end_test {
 namespace {
 
 using namespace islands_test;

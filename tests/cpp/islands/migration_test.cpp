@@ -8,7 +8,7 @@
 #include "islands/islands_fixtures.hpp"
 #include "population.hpp"
 
-namespace quorlane::algorithm::islands {
+namespace quorlane::algorithm::islands::migration_test {
 namespace {
 
 using namespace islands_test;

@@ -12,7 +12,7 @@
 #include "fault.hpp"
 #include "json/schema.hpp"
 
-namespace quorlane::json::keyed_example {
+namespace quorlane::json::keyed_example::keyed_test {
 namespace {
 
 using testing::describe;

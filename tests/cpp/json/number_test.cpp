@@ -12,7 +12,7 @@
 #include "json/real_text.hpp"
 #include "json/schema.hpp"
 
-namespace quorlane::json {
+namespace quorlane::json::number_test {
 namespace {
 
 using testing::describe;

@@ -9,7 +9,7 @@
 #include "json/real_text.hpp"
 #include "run_example.hpp"
 
-namespace quorlane::json::example {
+namespace quorlane::json::example::record_test {
 namespace {
 
 using testing::describe;
@@ -309,7 +309,7 @@ TEST(JsonRecords, DeepRecordsStopAtTheNestingLimit) {
 }  // namespace
 }  // namespace quorlane::json::example
 
-namespace quorlane::json::problem_example {
+namespace quorlane::json::problem_example::record_test {
 namespace {
 
 using testing::describe;

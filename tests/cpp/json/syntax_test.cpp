@@ -8,7 +8,7 @@
 #include "fault.hpp"
 #include "json/schema.hpp"
 
-namespace quorlane::json {
+namespace quorlane::json::syntax_test {
 namespace {
 
 using testing::describe;

@@ -14,7 +14,7 @@
 #include "json/real_text.hpp"
 #include "json/schema.hpp"
 
-namespace quorlane::json {
+namespace quorlane::json::writer_test {
 namespace {
 
 TEST(JsonWriter, RealLayout) {

@@ -13,7 +13,7 @@
 #include "linalg/matrices.hpp"
 #include "pool.hpp"
 
-namespace quorlane::linalg {
+namespace quorlane::linalg::cholesky_test {
 namespace {
 
 using test::random_spd;

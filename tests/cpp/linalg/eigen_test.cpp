@@ -12,7 +12,7 @@
 #include "linalg/matrices.hpp"
 #include "pool.hpp"
 
-namespace quorlane::linalg {
+namespace quorlane::linalg::eigen_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -12,7 +12,7 @@
 #include "linalg/matrices.hpp"
 #include "linalg/triangular.hpp"
 
-namespace quorlane::linalg {
+namespace quorlane::linalg::triangular_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

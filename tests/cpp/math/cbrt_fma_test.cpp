@@ -12,7 +12,7 @@
 #include "math/portable.hpp"
 #include "math/vectors.hpp"
 
-namespace quorlane::math {
+namespace quorlane::math::cbrt_fma_test {
 namespace {
 
 using test_vectors::bits_of;

@@ -9,7 +9,7 @@
 #include "math/portable.hpp"
 #include "math/vectors.hpp"
 
-namespace quorlane::math {
+namespace quorlane::math::erf_test {
 namespace {
 
 using test_vectors::bits_of;

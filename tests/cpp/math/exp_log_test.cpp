@@ -10,7 +10,7 @@
 #include "math/portable.hpp"
 #include "math/vectors.hpp"
 
-namespace quorlane::math {
+namespace quorlane::math::exp_log_test {
 namespace {
 
 using test_vectors::bits_of;

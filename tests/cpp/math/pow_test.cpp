@@ -8,7 +8,7 @@
 #include "math/portable.hpp"
 #include "math/vectors.hpp"
 
-namespace quorlane::math {
+namespace quorlane::math::pow_test {
 namespace {
 
 using test_vectors::bits_of;

@@ -11,7 +11,7 @@
 #include "math/trig_kernels.hpp"
 #include "math/vectors.hpp"
 
-namespace quorlane::math {
+namespace quorlane::math::trig_test {
 namespace {
 
 using test_vectors::bits_of;

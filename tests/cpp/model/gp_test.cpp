@@ -7,7 +7,7 @@
 #include "model/gp.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::model {
+namespace quorlane::model::gp_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

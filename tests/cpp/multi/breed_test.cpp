@@ -18,7 +18,7 @@
 #include "operator/draws.hpp"
 #include "operator/mutation.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::breed_test {
 namespace {
 
 using namespace test;

@@ -8,7 +8,7 @@
 #include "multi/brute_force.hpp"
 #include "multi/indicator/contributions.hpp"
 
-namespace quorlane::multi::indicator {
+namespace quorlane::multi::indicator::contributions_test {
 namespace {
 
 using config::Objective;

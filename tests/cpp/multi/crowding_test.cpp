@@ -7,7 +7,7 @@
 #include "multi/brute_force.hpp"
 #include "multi/pareto/crowding.hpp"
 
-namespace quorlane::multi::pareto {
+namespace quorlane::multi::pareto::crowding_test {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();

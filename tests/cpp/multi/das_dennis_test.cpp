@@ -7,7 +7,7 @@
 
 #include "multi/lattice/das_dennis.hpp"
 
-namespace quorlane::multi::pareto {
+namespace quorlane::multi::pareto::das_dennis_test {
 namespace {
 
 template <std::size_t K>

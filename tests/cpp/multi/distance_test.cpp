@@ -7,7 +7,7 @@
 
 #include "multi/indicator/distance.hpp"
 
-namespace quorlane::multi::indicator {
+namespace quorlane::multi::indicator::distance_test {
 namespace {
 
 using P2 = Point<2>;

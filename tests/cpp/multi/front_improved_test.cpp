@@ -5,7 +5,7 @@
 
 #include "multi/pareto/front_improved.hpp"
 
-namespace quorlane::multi::pareto {
+namespace quorlane::multi::pareto::front_improved_test {
 namespace {
 
 using config::Objective;

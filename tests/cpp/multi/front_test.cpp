@@ -11,7 +11,7 @@
 #include "multi/front.hpp"
 #include "multi/front_definitions.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::front_test {
 namespace {
 
 using test::Colliding;

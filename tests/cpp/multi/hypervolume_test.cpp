@@ -8,7 +8,7 @@
 #include "multi/brute_force.hpp"
 #include "multi/indicator/hypervolume.hpp"
 
-namespace quorlane::multi::indicator {
+namespace quorlane::multi::indicator::hypervolume_test {
 namespace {
 
 using config::Objective;

@@ -15,7 +15,7 @@
 #include "multi/genome_index.hpp"
 #include "operator/rate.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::identity_and_rates_test {
 namespace {
 
 TEST(GenomeIdentity, HashVectors) {

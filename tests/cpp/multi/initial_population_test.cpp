@@ -5,7 +5,7 @@
 
 #include "multi/initial_population.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::initial_population_test {
 namespace {
 
 Binary bits(std::uint64_t n) { return *Binary::create(n); }

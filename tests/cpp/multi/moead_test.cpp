@@ -15,7 +15,7 @@
 #include "multi/moead/neighbors.hpp"
 #include "nsga2_fixtures.hpp"
 
-namespace quorlane::multi::moead {
+namespace quorlane::multi::moead::moead_test {
 namespace {
 
 using test::minimise_all;

@@ -21,7 +21,7 @@
 #include "multi/pareto/sort.hpp"
 #include "multi/sms_emoa/reduction.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::moocore_oracle_test {
 namespace {
 
 using config::Objective;

@@ -18,7 +18,7 @@
 #include "multi/nsga2.hpp"
 #include "nsga2_fixtures.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::nsga2_end_to_end_test {
 namespace {
 
 using namespace test;

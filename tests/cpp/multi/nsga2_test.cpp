@@ -14,7 +14,7 @@
 #include "multi/nsga2.hpp"
 #include "nsga2_fixtures.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::nsga2_test {
 namespace {
 
 using namespace test;

@@ -15,7 +15,7 @@
 #include "multi/nsga3/survival.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::multi::nsga3 {
+namespace quorlane::multi::nsga3::nsga3_survival_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -17,7 +17,7 @@
 #include "multi/nsga3/nsga3.hpp"
 #include "nsga3_fixtures.hpp"
 
-namespace quorlane::multi::nsga3 {
+namespace quorlane::multi::nsga3::nsga3_test {
 namespace {
 
 using namespace multi::test;

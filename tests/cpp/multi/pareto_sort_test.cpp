@@ -9,7 +9,7 @@
 #include "multi/brute_force.hpp"
 #include "multi/pareto/sort.hpp"
 
-namespace quorlane::multi::pareto {
+namespace quorlane::multi::pareto::pareto_sort_test {
 namespace {
 
 using config::Objective;

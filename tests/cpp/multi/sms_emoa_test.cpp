@@ -19,7 +19,7 @@
 #include "multi/sms_emoa/sms_emoa.hpp"
 #include "nsga2_fixtures.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::sms_emoa_test {
 namespace {
 
 using namespace test;

@@ -15,7 +15,7 @@
 #include "multi/spea2/spea2.hpp"
 #include "nsga2_fixtures.hpp"
 
-namespace quorlane::multi {
+namespace quorlane::multi::spea2_test {
 namespace {
 
 using namespace test;

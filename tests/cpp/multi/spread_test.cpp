@@ -6,7 +6,7 @@
 
 #include "multi/indicator/spread.hpp"
 
-namespace quorlane::multi::indicator {
+namespace quorlane::multi::indicator::spread_test {
 namespace {
 
 using config::Objective;

@@ -10,7 +10,7 @@
 
 #include "internal_failure.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::any_select_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

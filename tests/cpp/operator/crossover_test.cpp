@@ -12,7 +12,7 @@
 #include "operator/rate.hpp"
 #include "rng/sampling.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::crossover_test {
 namespace {
 
 using test::count_draws;

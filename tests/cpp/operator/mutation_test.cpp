@@ -11,7 +11,7 @@
 #include "operator/draws.hpp"
 #include "rng/sampling.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::mutation_test {
 namespace {
 
 using test::count_draws;

@@ -29,7 +29,7 @@
 #include "operator/rate.hpp"
 #include "rng/sampling.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::operator_draws_test {
 namespace {
 
 // Hexadecimal floats, exact and short.

@@ -11,7 +11,7 @@
 #include "operator/any_select.hpp"
 #include "operator/draws.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::parsimony_test {
 namespace {
 
 using test::count_draws;

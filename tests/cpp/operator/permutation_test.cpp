@@ -13,7 +13,7 @@
 #include "operator/draws.hpp"
 #include "rng/sampling.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::permutation_test {
 namespace {
 
 using Genes = std::vector<std::uint64_t>;

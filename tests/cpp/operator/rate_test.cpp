@@ -10,7 +10,7 @@
 #include "operator/draws.hpp"
 #include "rng/sampling.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::rate_test {
 namespace {
 
 using Form = RateSampler::Form;

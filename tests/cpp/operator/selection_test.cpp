@@ -11,7 +11,7 @@
 
 #include "operator/draws.hpp"
 
-namespace quorlane::op {
+namespace quorlane::op::selection_test {
 namespace {
 
 using test::count_draws;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace quorlane::op {
+namespace quorlane::op::variation_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -13,7 +13,7 @@
 #include "problems/classic.hpp"
 #include "problems/problem_test_support.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::classic_gradients_test {
 namespace {
 
 using test_support::gradient_at;

@@ -14,7 +14,7 @@
 #include "problems/classic.hpp"
 #include "problems/problem_test_support.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::classic_values_test {
 namespace {
 
 using test_support::golden_point;

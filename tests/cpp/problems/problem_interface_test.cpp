@@ -21,7 +21,7 @@
 #include "problems/classic_scalable.hpp"
 #include "problems/problem_test_support.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::problem_interface_test {
 namespace {
 
 using test_support::golden_point;

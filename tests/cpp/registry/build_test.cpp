@@ -16,7 +16,7 @@
 #include "problems/rotated.hpp"
 #include "problems/shifted.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::build_test {
 namespace {
 
 namespace ck = config_kind;

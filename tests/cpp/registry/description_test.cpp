@@ -11,7 +11,7 @@
 #include "problems/rotated.hpp"
 #include "problems/shifted.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::description_test {
 namespace {
 
 namespace ck = config_kind;

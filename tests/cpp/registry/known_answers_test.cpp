@@ -10,7 +10,7 @@
 #include "problems/binary/nk_landscape.hpp"
 #include "problems/transform.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::known_answers_test {
 namespace {
 
 TEST(SeededProblemData, SameBitsEverywhere) {

@@ -11,7 +11,7 @@
 #include "problems/description.hpp"
 #include "problems/multi_registry.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::multi_description_test {
 namespace {
 
 namespace rec = multi_kind_record;

@@ -6,7 +6,7 @@
 #include "internal_failure.hpp"
 #include "problems/registry.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::registry_test {
 namespace {
 
 TEST(Registry, EntriesInOrderWithTheirSizes) {

@@ -15,7 +15,7 @@
 #include "problems/transform.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::problems {
+namespace quorlane::problems::transform_test {
 namespace {
 
 BoxedProblem classic(std::string_view tag, std::uint64_t n = 0) {

@@ -3,7 +3,7 @@
 #include "rng/chacha8.hpp"
 #include "vectors.hpp"
 
-namespace quorlane::rng {
+namespace quorlane::rng::chacha8_test {
 namespace {
 
 using namespace quorlane::test_vectors;

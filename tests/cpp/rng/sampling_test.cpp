@@ -6,7 +6,7 @@
 
 #include "rng/sampling.hpp"
 
-namespace quorlane::rng {
+namespace quorlane::rng::sampling_test {
 namespace {
 
 // Floyd's algorithm with one sorted list, whatever k: the three storage forms of the

@@ -11,7 +11,7 @@
 #include "rng/stream_rng.hpp"
 #include "vectors.hpp"
 
-namespace quorlane {
+namespace quorlane::stream_rng_test {
 namespace {
 
 using namespace quorlane::test_vectors;

@@ -13,7 +13,7 @@
 #include "pool.hpp"
 #include "problems/classic_scalable.hpp"
 
-namespace quorlane::engine {
+namespace quorlane::engine::instances_test {
 namespace {
 
 using Genes = std::vector<double>;

@@ -6,7 +6,7 @@
 
 #include "run/row_to_point.hpp"
 
-namespace quorlane::run {
+namespace quorlane::run::row_to_point_test {
 namespace {
 
 TEST(RowToPoint, RowsBecomePointsInOrder) {

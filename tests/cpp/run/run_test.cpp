@@ -28,7 +28,7 @@
 #include "run/pso.hpp"
 #include "run/run.hpp"
 
-namespace quorlane::run {
+namespace quorlane::run::run_test {
 namespace {
 
 const std::string kReal = R"({"type": "real", "bounds": [[-1, 1], [-2, 2], [0, 3]]})";

@@ -35,7 +35,7 @@ struct quorlane::checkpoint::Codec<quorlane::engine::fakes::FakeAlgorithm> {
     static bool validate(const A&) { return true; }
 };
 
-namespace quorlane::run {
+namespace quorlane::run::save_entry_test {
 namespace {
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "run/settings_text.hpp"
 
-namespace quorlane::run {
+namespace quorlane::run::settings_text_test {
 namespace {
 
 TEST(SettingsText, Table) {

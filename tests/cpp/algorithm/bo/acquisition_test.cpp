@@ -9,7 +9,7 @@
 
 #include "algorithm/bo/gp_fit.hpp"
 
-namespace quorlane::algorithm::bo {
+namespace quorlane::algorithm::bo::acquisition_test {
 namespace {
 
 // log(φ(z) + zΦ(z)) to 20 digits (mpmath, 60 digits of working precision).

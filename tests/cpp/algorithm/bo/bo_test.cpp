@@ -11,7 +11,7 @@
 
 #include "pool.hpp"
 
-namespace quorlane::algorithm::bo {
+namespace quorlane::algorithm::bo::bo_test {
 namespace {
 
 using Genome = std::vector<double>;

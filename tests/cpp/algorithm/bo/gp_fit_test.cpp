@@ -9,7 +9,7 @@
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::algorithm::bo {
+namespace quorlane::algorithm::bo::gp_fit_test {
 namespace {
 
 using model::GaussianProcess;

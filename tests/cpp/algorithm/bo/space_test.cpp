@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-namespace quorlane::algorithm::bo::space {
+namespace quorlane::algorithm::bo::space::space_test {
 namespace {
 
 using G = IntegerGenome;

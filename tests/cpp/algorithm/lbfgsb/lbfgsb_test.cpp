@@ -10,7 +10,7 @@
 
 #include "algorithm/lbfgsb/lbfgsb.hpp"
 
-namespace quorlane::algorithm::lbfgsb {
+namespace quorlane::algorithm::lbfgsb::lbfgsb_test {
 namespace {
 
 using Vec = std::vector<double>;

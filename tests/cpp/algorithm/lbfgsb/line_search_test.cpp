@@ -11,7 +11,7 @@
 
 #include "algorithm/lbfgsb/line_search.hpp"
 
-namespace quorlane::algorithm::lbfgsb {
+namespace quorlane::algorithm::lbfgsb::line_search_test {
 namespace {
 
 using Phi = std::function<std::pair<double, double>(double)>;  // value and slope

@@ -13,7 +13,7 @@
 #include "algorithm/lbfgsb/model.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::algorithm::lbfgsb {
+namespace quorlane::algorithm::lbfgsb::model_test {
 namespace {
 
 using Matrix = std::vector<std::vector<double>>;

@@ -12,7 +12,7 @@
 
 #include "algorithm/first_order/first_order.hpp"
 
-namespace quorlane::algorithm::first_order {
+namespace quorlane::algorithm::first_order::first_order_test {
 namespace {
 
 using Vec = std::vector<double>;

@@ -10,7 +10,7 @@
 
 #include "algorithm/local_search/local_search.hpp"
 
-namespace quorlane::algorithm::local_search {
+namespace quorlane::algorithm::local_search::local_search_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();

@@ -12,7 +12,7 @@
 
 #include "algorithm/nelder_mead/nelder_mead.hpp"
 
-namespace quorlane::algorithm::nelder_mead {
+namespace quorlane::algorithm::nelder_mead::nelder_mead_test {
 namespace {
 
 using Vec = std::vector<double>;

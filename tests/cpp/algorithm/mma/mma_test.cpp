@@ -14,7 +14,7 @@
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::algorithm::mma {
+namespace quorlane::algorithm::mma::mma_test {
 namespace {
 
 using Vec = std::vector<double>;

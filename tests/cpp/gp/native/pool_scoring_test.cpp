@@ -11,7 +11,7 @@
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::pool_scoring_test {
 namespace {
 
 std::uint64_t bits(std::optional<double> e) { return e ? std::bit_cast<std::uint64_t>(*e) : 1; }

@@ -13,7 +13,7 @@
 #include "gp/representation.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp {
+namespace quorlane::gp::variation_property_test {
 namespace {
 
 using Set = PrimitiveSet<trees::Op>;

@@ -13,7 +13,7 @@
 #include "multi/problems/cdtlz.hpp"
 #include "multi/problems/dtlz.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::cdtlz_test {
 namespace {
 
 template <std::size_t M>

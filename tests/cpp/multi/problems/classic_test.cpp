@@ -15,7 +15,7 @@
 #include "multi/problems/classic.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::classic_test {
 namespace {
 
 using test_support::eval;

@@ -18,7 +18,7 @@
 #include "multi/problems/dtlz_constrained.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::constrained_fronts_test {
 namespace {
 
 using namespace test_support;

@@ -13,7 +13,7 @@
 #include "multi/problems/dcdtlz.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::dcdtlz_test {
 namespace {
 
 using namespace test_support;

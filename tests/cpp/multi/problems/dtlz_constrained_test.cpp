@@ -12,7 +12,7 @@
 #include "multi/problems/dtlz_constrained.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::dtlz_constrained_test {
 namespace {
 
 using namespace test_support;

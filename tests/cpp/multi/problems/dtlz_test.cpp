@@ -16,7 +16,7 @@
 #include "multi/problems/mo_problem_test_support.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::dtlz_test {
 namespace {
 
 using test_support::eval;

@@ -8,7 +8,7 @@
 #include "multi/problems/cdtlz.hpp"
 #include "multi/problems/mo_problem_test_support.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::front_search_cap_test {
 namespace {
 
 TEST(ConstrainedFronts, TinyRadiusSearchEndsAtTheCap) {

@@ -10,7 +10,7 @@
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/zdt.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::hypervolume_of_samples_test {
 namespace {
 
 // The volume dominated by the points and bounded by ref (minimisation). Slicing is

@@ -11,7 +11,7 @@
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/zdt.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::indicator_hypervolume_test {
 namespace {
 
 template <std::size_t K>

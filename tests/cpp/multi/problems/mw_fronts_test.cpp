@@ -13,7 +13,7 @@
 #include "multi/problems/mo_problem_test_support.hpp"
 #include "multi/problems/mw.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::mw_fronts_test {
 namespace {
 
 using namespace test_support;

@@ -12,7 +12,7 @@
 #include "multi/problems/mo_problem_test_support.hpp"
 #include "multi/problems/mw.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::mw_test {
 namespace {
 
 using namespace test_support;

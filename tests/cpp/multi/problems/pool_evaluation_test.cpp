@@ -16,7 +16,7 @@
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::pool_evaluation_test {
 namespace {
 
 template <std::size_t M>

@@ -9,7 +9,7 @@
 
 #include "multi/problems/resample.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::resample_test {
 namespace {
 
 // (x0 + i / 200, 0) for i = 0 .. 200 * length: points 0.005 apart along the x axis.

@@ -11,7 +11,7 @@
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/problems.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::sampling_test {
 namespace {
 
 // A straight segment of the given length along f1, so its polyline length is exact.

@@ -15,7 +15,7 @@
 #include "multi/problems/mo_problem_test_support.hpp"
 #include "multi/problems/wfg.hpp"
 
-namespace quorlane::multi::problems::wfg {
+namespace quorlane::multi::problems::wfg::wfg_test {
 namespace {
 
 using test_support::eval;

@@ -15,7 +15,7 @@
 #include "multi/problems/zdt.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::multi::problems {
+namespace quorlane::multi::problems::zdt_test {
 namespace {
 
 using test_support::eval;
