@@ -12,6 +12,7 @@ with its worker is run again by Dask.
 """
 
 import argparse
+import contextlib
 import json
 import time
 
@@ -88,13 +89,13 @@ def main():
 
     from dask.distributed import Client, LocalCluster
 
-    if arguments.scheduler:
-        client = Client(arguments.scheduler)
-    else:
-        cluster = LocalCluster(n_workers=arguments.workers, threads_per_worker=1, processes=True,
-                               dashboard_address=None)
-        client = Client(cluster)
-    with client:
+    with contextlib.ExitStack() as stack:
+        if arguments.scheduler:
+            client = stack.enter_context(Client(arguments.scheduler))
+        else:
+            cluster = stack.enter_context(LocalCluster(n_workers=arguments.workers, threads_per_worker=1,
+                                                       processes=True, dashboard_address=None))
+            client = stack.enter_context(Client(cluster))
         print(f"Dask: {len(client.scheduler_info()['workers'])} workers at {client.scheduler.address}")
 
         def progress(generation, evaluations, seconds, best_fitness, best_genome, snapshot):
@@ -106,8 +107,6 @@ def main():
                                on_generation=progress)
         print(f"best {result['best_fitness']:.6g} after {result['evaluations']} evaluations "
               f"in {result['seconds']:.1f} s ({result['stop_reason']})")
-        if not arguments.scheduler:
-            client.cluster.close()
     return 0
 
 
