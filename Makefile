@@ -187,7 +187,7 @@ wheel: $(VENV_WHEEL)/.ready
 	rm -rf build/wheel-raw dist
 	$(VENV_WHEEL)/bin/pip wheel --no-deps --disable-pip-version-check $(WHEEL_ARGS) -w build/wheel-raw .
 	PATH="$(abspath $(VENV_WHEEL))/bin:$$PATH" $(VENV_WHEEL)/bin/auditwheel repair --wheel-dir dist build/wheel-raw/*.whl
-	$(VENV_WHEEL)/bin/auditwheel show dist/*.whl
+	$(VENV_WHEEL)/bin/auditwheel -v show dist/*.whl 2>/dev/null
 
 # `pip install .` and `make wheel` in a clean clone of HEAD, from PyPI alone, and the
 # repaired wheel installed and tried on Python 3.11 and the second version, away from the

@@ -96,8 +96,13 @@ make -C "$src" --no-print-directory wheel PYTHON="$PYTHON" VENV_WHEEL="$work/too
   WHEEL_ARGS="${ignore_usr[*]}" >"$work/make-wheel.log" 2>&1 || { tail -n 40 "$work/make-wheel.log"; fail "make wheel"; }
 check_build
 wheel=$(ls "$src"/dist/*manylinux*.whl)
-"$work/tools/bin/auditwheel" show "$wheel" | tee "$work/show.txt" | sed 's/^/    /'
-grep -q 'is consistent with the following platform tag' "$work/show.txt" || fail "no manylinux policy for $wheel"
+"$work/tools/bin/auditwheel" -v show "$wheel" 2>/dev/null | tee "$work/show.txt" | sed 's/^/    /'
+# auditwheel wraps its lines: compare with the whitespace folded.
+folded=$(tr -s ' \n' ' ' <"$work/show.txt")
+echo "$folded" | grep -q 'is consistent with the following platform tag: "manylinux_' ||
+  fail "no manylinux policy for $wheel"
+echo "$folded" | grep -q 'The wheel requires no external shared libraries' ||
+  fail "$wheel needs libraries outside its policy"
 
 say "3. the repaired wheel in fresh environments, outside any checkout"
 for python in "$PYTHON" $PYTHON_SECOND; do
