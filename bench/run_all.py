@@ -6,7 +6,9 @@ results (medians over seeds), and writes it to bench/RESULTS.md with the machine
 count, load and date. Case 7 is the exact hypervolume against moocore and pymoo
 (hypervolume_bench.py), with a table of its own in the same file; cases mo1 to mo7 are
 the multi-objective algorithms against pymoo, pygmo and DEAP (multi_objective_bench.py),
-with a third table. A run of only some cases keeps the other parts of the file as they were.
+with a third table. Case dask is a generation evaluated on a Dask cluster of 4 worker
+processes against serial (dask_bench.py), with a part of its own. A run of only some cases
+keeps the other parts of the file as they were.
 
     make bench                       # builds everything and runs all cases
     python bench/run_all.py --cases 1,3 --seeds 3 --no-write
@@ -30,6 +32,7 @@ sys.path.insert(0, HERE)
 import cases  # noqa: E402
 import gp_bench  # noqa: E402
 import control_bench  # noqa: E402
+import dask_bench  # noqa: E402
 import harness  # noqa: E402
 import hypervolume_bench  # noqa: E402
 import multi_objective_bench  # noqa: E402
@@ -71,7 +74,7 @@ def load():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cases", default="1,2,3,4,5,6,7,gp," + ",".join(multi_objective_bench.CASES),
+    parser.add_argument("--cases", default="1,2,3,4,5,6,7,gp," + ",".join(multi_objective_bench.CASES) + ",dask",
                         help="comma-separated case numbers (default: all)")
     parser.add_argument("--seeds", type=int, default=5, help="seeds per side (default 5)")
     parser.add_argument("--cmaes-seeds", type=int, default=11, help="seeds of the CMA-ES case (default 11)")
@@ -92,6 +95,7 @@ def main(argv=None):
 
     few_seeds = list(range(1, max(1, args.few_seeds) + 1))
     rows, hypervolume_rows, multi_rows, gp_rows = [], None, None, None
+    dask_figures = None
     wall = time.perf_counter()
     for key in [c.strip() for c in args.cases.split(",") if c.strip()]:
         if key == HYPERVOLUME_CASE:
@@ -106,13 +110,17 @@ def main(argv=None):
             print(f"case {key} ...", flush=True)
             print(control_bench.text(control_bench.measure()))
             continue
+        if key == "dask":
+            print(f"case {key} ...", flush=True)
+            dask_figures = dask_bench.measure()
+            continue
         if key in multi_objective_bench.CASES:
             print(f"case {key} ...", flush=True)
             multi_rows = (multi_rows or []) + multi_objective_bench.CASES[key](seeds["default"], few_seeds)
             continue
         if key not in cases.CASES:
             parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, {GP_CASE}, {CONTROL_CASE}, "
-                         f"{', '.join(multi_objective_bench.CASES)}")
+                         f"{', '.join(multi_objective_bench.CASES)}, dask")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]
         rows += case(seeds[cases.SEED_KIND.get(key, "default")])
@@ -139,10 +147,13 @@ def main(argv=None):
         print(multi_objective_bench.text(multi_rows))
         for line in multi_notes:
             print("not available: " + line)
+    if dask_figures is not None:
+        print()
+        print(dask_bench.text(dask_figures))
     print(f"\n{wall:.0f} s in all; load average before {load_before}, after {load_after}")
 
     if not args.no_write:
-        single, hypervolume, multi, components, gp = previous_parts(args.output)
+        single, hypervolume, multi, components, gp, dask_part = previous_parts(args.output)
         if rows:
             single = single_objective_part(rows, started, load_before, load_after, counts, wall, notes)
         if hypervolume_rows is not None:
@@ -152,28 +163,31 @@ def main(argv=None):
                                          multi_notes)
         if gp_rows is not None:
             gp = gp_part(gp_rows, started, load_before, load_after)
+        if dask_figures is not None:
+            machine = f"{os.cpu_count()} cores, {platform.machine()}, {platform.processor() or platform.platform()}"
+            dask_part = dask_bench.markdown(dask_figures, started, load_before, load_after, machine)
         with open(args.output, "w") as out:
-            out.write(single + "".join("\n" + part for part in (hypervolume, multi, gp, components) if part))
+            out.write(single + "".join("\n" + part for part in (hypervolume, multi, gp, dask_part, components) if part))
         print(f"written to {os.path.relpath(args.output)}")
 
 
 def previous_parts(path):
-    """The single-objective, hypervolume, multi-objective, components and GP parts of the results file as it is."""
+    """The single-objective, hypervolume, multi-objective, components, GP and Dask parts of the results file as it is."""
     try:
         with open(path) as f:
             text = f.read()
     except OSError:
-        return "", "", "", "", ""
+        return "", "", "", "", "", ""
     parts = {}
     titles = sorted((text.find(t), t) for t in (HYPERVOLUME_TITLE, multi_objective_bench.TITLE, COMPONENTS_TITLE,
-                                                gp_bench.TITLE)
+                                                gp_bench.TITLE, dask_bench.TITLE)
                     if text.find(t) >= 0)
     starts = [0] + [at for at, _ in titles] + [len(text)]
     names = ["single"] + [t for _, t in titles]
     for name, a, b in zip(names, starts, starts[1:]):
         parts[name] = text[a:b].rstrip("\n") + "\n" if text[a:b].strip() else ""
     return (parts.get("single", ""), parts.get(HYPERVOLUME_TITLE, ""), parts.get(multi_objective_bench.TITLE, ""),
-            parts.get(COMPONENTS_TITLE, ""), parts.get(gp_bench.TITLE, ""))
+            parts.get(COMPONENTS_TITLE, ""), parts.get(gp_bench.TITLE, ""), parts.get(dask_bench.TITLE, ""))
 
 
 def gp_part(made, started, load_before, load_after):

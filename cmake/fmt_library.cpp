@@ -1,5 +1,7 @@
-// {fmt}'s compiled part, built once for the target. The host's libfmt cannot be linked
-// into an aarch64 program, and the header-only mode compiles the whole formatting
+// {fmt}'s compiled part, built once from its headers wherever no compiled {fmt} can be
+// linked: the aarch64 cross tests (the host's libfmt is not for the target) and the
+// module built from PyPI packages alone (whose {fmt} package brings a shared library we
+// would otherwise have to ship). The header-only mode would compile the whole formatting
 // implementation again in every unit (about four seconds each).
 #include <fmt/format-inl.h>
 
