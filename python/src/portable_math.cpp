@@ -11,6 +11,7 @@
 #include "lib/array.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
+#include "math/array.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::py {
@@ -20,16 +21,30 @@ struct MathFunction {
     std::string_view name;
     double (*one)(double);          // functions of one argument
     double (*two)(double, double);  // functions of two arguments: a's element first
+    math::ArrayRoutine lanes;       // the same bits over a whole array, in vector lanes
 };
 
 constexpr MathFunction functions[] = {
-    {"sin", &math::sin, nullptr},     {"cos", &math::cos, nullptr},     {"tan", &math::tan, nullptr},
-    {"asin", &math::asin, nullptr},   {"acos", &math::acos, nullptr},   {"atan", &math::atan, nullptr},
-    {"sinh", &math::sinh, nullptr},   {"cosh", &math::cosh, nullptr},   {"tanh", &math::tanh, nullptr},
-    {"exp", &math::exp, nullptr},     {"exp2", &math::exp2, nullptr},   {"expm1", &math::expm1, nullptr},
-    {"log", &math::log, nullptr},     {"log2", &math::log2, nullptr},   {"log10", &math::log10, nullptr},
-    {"log1p", &math::log1p, nullptr}, {"cbrt", &math::cbrt, nullptr},   {"pow", nullptr, &math::pow},
-    {"atan2", nullptr, &math::atan2}, {"hypot", nullptr, &math::hypot},
+    {"sin", &math::sin, nullptr, &math::sin_array},
+    {"cos", &math::cos, nullptr, &math::cos_array},
+    {"tan", &math::tan, nullptr, nullptr},
+    {"asin", &math::asin, nullptr, nullptr},
+    {"acos", &math::acos, nullptr, nullptr},
+    {"atan", &math::atan, nullptr, nullptr},
+    {"sinh", &math::sinh, nullptr, nullptr},
+    {"cosh", &math::cosh, nullptr, nullptr},
+    {"tanh", &math::tanh, nullptr, nullptr},
+    {"exp", &math::exp, nullptr, &math::exp_array},
+    {"exp2", &math::exp2, nullptr, nullptr},
+    {"expm1", &math::expm1, nullptr, nullptr},
+    {"log", &math::log, nullptr, &math::log_array},
+    {"log2", &math::log2, nullptr, nullptr},
+    {"log10", &math::log10, nullptr, nullptr},
+    {"log1p", &math::log1p, nullptr, nullptr},
+    {"cbrt", &math::cbrt, nullptr, nullptr},
+    {"pow", nullptr, &math::pow, nullptr},
+    {"atan2", nullptr, &math::atan2, nullptr},
+    {"hypot", nullptr, &math::hypot, nullptr},
 };
 
 const MathFunction* find_function(std::string_view name) {
@@ -52,6 +67,12 @@ Ref portable_math(const Arguments& args) {
     double* out = nullptr;
     if (f->one != nullptr) {
         Ref result = new_f64_array(a.size(), &out);
+        if (f->lanes != nullptr) {
+            // Gathered first, so that an array in any layout goes through the lanes.
+            for (std::size_t i = 0; i < a.size(); ++i) out[i] = a[i];
+            f->lanes(out, out, a.size());
+            return result;
+        }
         for (std::size_t i = 0; i < a.size(); ++i) out[i] = f->one(a[i]);
         return result;
     }
