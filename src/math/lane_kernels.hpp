@@ -52,8 +52,11 @@ inline D exp_lanes(D x, L& slow) {
     const D r = reduce ? hi - lo : xs;
     const D t = r * r;
     const D c = r - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
-    const D unreduced = 1.0 - ((r * c) / (c - 2.0) - r);
-    const D y = 1.0 - ((lo - (r * c) / (2.0 - c)) - hi);
+    // (r c)/(c - 2) is exactly -(r c)/(2 - c): division is symmetric in sign, so both
+    // forms come from one division.
+    const D q = (r * c) / (2.0 - c);
+    const D unreduced = 1.0 - (-q - r);
+    const D y = 1.0 - ((lo - q) - hi);
     // Subnormal results and k = 1024 (2^k not a normal number) take the scalar routine.
     slow |= (k < -1021) | (k > 1023);
     const D scaled = y * from_bits((k + 0x3FF) << 52);
