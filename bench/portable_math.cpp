@@ -128,6 +128,39 @@ void over_array(const char* name, quorlane::math::ArrayRoutine lanes, Unary port
                 c / n * 1e9, p / n * 1e9, l / c, l / p);
 }
 
+void pow_over_arrays(std::mt19937_64& rng) {
+    constexpr std::size_t n = 1'000'000;
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<double> a(n), b(n), out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        a[i] = 0.1 + 9.9 * u(rng);
+        b[i] = -10.0 + 20.0 * u(rng);
+    }
+    volatile double sink = 0;
+    auto best = [&](auto&& body) {
+        double bst = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            body();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            sink = sink + out[n / 2];
+            bst = std::min(bst, took.count());
+        }
+        return bst;
+    };
+    auto loop = [&](Binary f) {
+        volatile Binary slot = f;
+        const Binary g = slot;
+        return best([&] {
+            for (std::size_t i = 0; i < n; ++i) out[i] = g(a[i], b[i]);
+        });
+    };
+    const double l = best([&] { quorlane::math::pow_array(a.data(), b.data(), out.data(), n); });
+    const double c = loop([](double x, double y) { return std::pow(x, y); }), p = loop(&quorlane::math::pow);
+    std::printf("%-7s %8.2f ns %8.2f ns %8.2f ns   lanes/C runtime %5.2f   lanes/scalar %5.2f\n", "pow", l / n * 1e9,
+                c / n * 1e9, p / n * 1e9, l / c, l / p);
+}
+
 double crt_fma_times_two(double x, double y) { return std::fma(x, y, x); }
 double portable_fma_times_two(double x, double y) { return quorlane::math::fma(x, y, x); }
 
@@ -171,5 +204,6 @@ int main() {
     over_array("sin", &q::sin_array, &m::sin, [](double x) { return std::sin(x); }, {-10, 10}, rng);
     over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-10, 10}, rng);
     over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-32.768, 32.768}, rng);
+    pow_over_arrays(rng);
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -22,6 +23,7 @@ struct MathFunction {
     double (*one)(double);          // functions of one argument
     double (*two)(double, double);  // functions of two arguments: a's element first
     math::ArrayRoutine lanes;       // the same bits over a whole array, in vector lanes
+    math::ArrayRoutine2 lanes2;     // likewise for two arguments
 };
 
 constexpr MathFunction functions[] = {
@@ -42,7 +44,7 @@ constexpr MathFunction functions[] = {
     {"log10", &math::log10, nullptr, nullptr},
     {"log1p", &math::log1p, nullptr, nullptr},
     {"cbrt", &math::cbrt, nullptr, nullptr},
-    {"pow", nullptr, &math::pow, nullptr},
+    {"pow", nullptr, &math::pow, nullptr, &math::pow_array},
     {"atan2", nullptr, &math::atan2, nullptr},
     {"hypot", nullptr, &math::hypot, nullptr},
 };
@@ -79,6 +81,17 @@ Ref portable_math(const Arguments& args) {
     if (!has_b) raise_value_error(fmt::format("{} takes two arguments", name));
     if (a.size() != b.size()) raise_value_error("the arguments have different lengths");
     Ref result = new_f64_array(a.size(), &out);
+    if (f->lanes2 != nullptr) {
+        // Gathered first (the views may be strided or unaligned); the exponents into the
+        // result, which the routine overwrites.
+        std::vector<double> base(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            base[i] = a[i];
+            out[i] = b[i];
+        }
+        f->lanes2(base.data(), out, out, a.size());
+        return result;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) out[i] = f->two(a[i], b[i]);
     return result;
 }

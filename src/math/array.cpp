@@ -35,7 +35,7 @@ const ArrayRoutines& routines() {
 const ArrayRoutines& array_routines_2() {
     static constexpr ArrayRoutines routines = {&over_array<&exp_lanes, &math::exp>, &over_array<&log_lanes, &math::log>,
                                                &over_array<&sin_lanes, &math::sin>, &over_array<&cos_lanes, &math::cos>,
-                                               N};
+                                               &over_arrays<&pow_lanes, &math::pow>, N};
     return routines;
 }
 
@@ -47,5 +47,6 @@ void exp_array(const double* x, double* out, std::size_t n) { routines().exp(x, 
 void log_array(const double* x, double* out, std::size_t n) { routines().log(x, out, n); }
 void sin_array(const double* x, double* out, std::size_t n) { routines().sin(x, out, n); }
 void cos_array(const double* x, double* out, std::size_t n) { routines().cos(x, out, n); }
+void pow_array(const double* a, const double* b, double* out, std::size_t n) { routines().pow(a, b, out, n); }
 
 }  // namespace quorlane::math

@@ -13,16 +13,20 @@
 namespace quorlane::math {
 
 using ArrayRoutine = void (*)(const double* x, double* out, std::size_t n);
+using ArrayRoutine2 = void (*)(const double* a, const double* b, double* out, std::size_t n);
 
 // out[i] = f(x[i]) for i < n; out may be x.
 void exp_array(const double* x, double* out, std::size_t n);
 void log_array(const double* x, double* out, std::size_t n);
 void sin_array(const double* x, double* out, std::size_t n);
 void cos_array(const double* x, double* out, std::size_t n);
+// out[i] = pow(a[i], b[i]); out may be a or b.
+void pow_array(const double* a, const double* b, double* out, std::size_t n);
 
 // One implementation of the array routines.
 struct ArrayRoutines {
     ArrayRoutine exp, log, sin, cos;
+    ArrayRoutine2 pow;
     int lanes;
 };
 // The two-lane routines (every processor) and the four-lane ones (AVX2 only).

@@ -1,4 +1,4 @@
-// The lane forms of exp, log, sin and cos, included by the units that compile them for
+// The lane forms of exp, log, sin, cos and pow, included by the units that compile them for
 // one vector width (math/array.cpp, math/array_avx2.cpp). Before including, a unit
 // defines inside an anonymous namespace: N, the number of lanes; D, a vector of N
 // doubles; L, a vector of N signed 64-bit integers; I, a vector of N signed 32-bit
@@ -180,6 +180,104 @@ inline D cos_lanes(D x, L& slow) {
     return direct ? k.cos : reduced;
 }
 
+// x^y for positive normal x other than 1 and finite nonzero y with |y| <= 2^31 that is
+// not +-1, 2 or 0.5 (the scalar routine's shortcuts), with a normal result; every other
+// lane is marked slow. The operations are those of math/pow.cpp on that path.
+inline D clear_low_word(D v) { return from_bits((bits_of(v) >> 32) << 32); }
+inline D from_high_word(L high) { return from_bits((high & 0xFFFFFFFF) << 32); }
+
+inline D pow_lanes(D x, D y, L& slow) {
+    constexpr double L1 = 5.99999999999994648725e-01, L2 = 4.28571428578550184252e-01,
+                     L3 = 3.33333329818377432918e-01, L4 = 2.72728123808534006489e-01,
+                     L5 = 2.30660745775561754067e-01, L6 = 2.06975017800338417784e-01;
+    constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03,
+                     P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06,
+                     P5 = 4.13813679705723846039e-08;
+    constexpr double lg2 = 6.93147180559945286227e-01, lg2_h = 6.93147182464599609375e-01,
+                     lg2_l = -1.90465429995776804525e-09;
+    constexpr double cp = 9.61796693925975554329e-01, cp_h = 9.61796700954437255859e-01,
+                     cp_l = -7.02846165095275826516e-09;
+    constexpr double dp_h1 = 5.84962487220764160156e-01, dp_l1 = 1.35003920212974897128e-08;
+    const L bx = bits_of(x), by = bits_of(y);
+    const L hx = bx >> 32, lx = bx & 0xFFFFFFFF;
+    const L hy = by >> 32, ly = by & 0xFFFFFFFF;
+    const L iy = hy & 0x7FFFFFFF;
+    slow = (hx < 0x00100000) | (hx >= 0x7FF00000) | ((hx == 0x3FF00000) & (lx == 0)) | ((iy | ly) == 0) |
+           (iy > 0x41E00000) | ((ly == 0) & ((iy == 0x3FF00000) | (hy == 0x40000000) | (hy == 0x3FE00000)));
+    const L one_and_half = bits_of(splat(1.5));
+    const L bxs = slow ? one_and_half : bx;
+    const D ys = slow ? splat(1.5) : y;
+
+    // log2(x) = t1 + t2 in extended precision.
+    L ix = bxs >> 32;
+    L n = (ix >> 20) - 0x3FF;
+    const L j = ix & 0x000FFFFF;
+    const L third = j >= 0xBB67A;                      // |x| >= sqrt(3) in the binade
+    const L k = (j > 0x3988E) & (j < 0xBB67A) ? L{} + 1 : L{};  // sqrt(3/2) <= |x| < sqrt(3)
+    n = third ? n + 1 : n;
+    ix = third ? (j | 0x3FF00000) - 0x00100000 : (j | 0x3FF00000);
+    const D ax = from_bits((ix << 32) | (bxs & 0xFFFFFFFF));
+    const L one_k = k == 1;
+    const D bp = one_k ? splat(1.5) : splat(1.0);
+    const D dp_h = one_k ? splat(dp_h1) : splat(0.0);
+    const D dp_l = one_k ? splat(dp_l1) : splat(0.0);
+    D u = ax - bp;
+    D v = 1.0 / (ax + bp);
+    const D ss = u * v;
+    const D s_h = clear_low_word(ss);
+    D t_h = from_high_word(((ix >> 1) | 0x20000000) + 0x00080000 + (k << 18));
+    D t_l = ax - (t_h - bp);
+    const D s_l = v * ((u - s_h * t_h) - s_h * t_l);
+    D s2 = ss * ss;
+    D r = s2 * s2 * (L1 + s2 * (L2 + s2 * (L3 + s2 * (L4 + s2 * (L5 + s2 * L6)))));
+    r = r + s_l * (s_h + ss);
+    s2 = s_h * s_h;
+    t_h = clear_low_word(3.0 + s2 + r);
+    t_l = r - ((t_h - 3.0) - s2);
+    u = s_h * t_h;
+    v = s_l * t_h + t_l * ss;
+    const D p_h0 = clear_low_word(u + v);
+    const D p_l0 = v - (p_h0 - u);
+    const D z_h = cp_h * p_h0;
+    const D z_l = cp_l * p_h0 + p_l0 * cp + dp_l;
+    const D tn = to_double(n);
+    const D t1 = clear_low_word(((z_h + z_l) + dp_h) + tn);
+    const D t2 = z_l - (((t1 - tn) - dp_h) - z_h);
+
+    // y * log2(x) = p_h + p_l, y split at its low word.
+    const D y1 = clear_low_word(ys);
+    const D p_l = (ys - y1) * t1 + ys * t2;
+    D p_h = y1 * t1;
+    D z = p_l + p_h;
+    const L jz = bits_of(z) >> 32;
+    slow |= (jz >= 0x40900000) | ((jz & 0x7FFFFFFF) >= 0x4090CC00);  // overflow, underflow
+
+    // 2^z: n = [z + 0.5] taken off p_h when |z| > 0.5.
+    const L abs_j = jz & 0x7FFFFFFF;
+    const L half_up = abs_j > 0x3FE00000;
+    const L kz = half_up ? (abs_j >> 20) - 0x3FF : L{} - 1;
+    L m = jz + (0x00100000 >> (kz + 1));
+    const L km = half_up ? ((m & 0x7FFFFFFF) >> 20) - 0x3FF : L{};
+    const D tz = from_high_word(m & ~(0x000FFFFF >> km));
+    m = ((m & 0x000FFFFF) | 0x00100000) >> (20 - km);
+    m = jz < 0 ? -m : m;
+    const L scale = half_up ? m : L{};
+    p_h = half_up ? p_h - tz : p_h;
+    D t = clear_low_word(p_l + p_h);
+    u = t * lg2_h;
+    v = (p_l - (t - p_h)) * lg2 + t * lg2_l;
+    z = u + v;
+    const D w = v - (z - u);
+    t = z * z;
+    const D c = z - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
+    r = (z * c) / (c - 2.0) - (w + z * w);
+    z = 1.0 - (r - z);
+    // A subnormal result (the exponent field with n added not positive) or n = 1024
+    // takes the scalar routine's other scalings.
+    slow |= (((bits_of(z) >> 32) + (scale << 20)) >> 20 <= 0) | (scale > 1023);
+    return 1.0 * (z * from_bits((scale + 0x3FF) << 52));
+}
+
 // out[i] = lanes(x[i]), with the marked lanes and the tail from the scalar routine.
 template <D (*lanes)(D, L&), double (*scalar)(double)>
 void over_array(const double* x, double* out, std::size_t n) {
@@ -195,4 +293,22 @@ void over_array(const double* x, double* out, std::size_t n) {
             if (slow[lane]) out[i + lane] = scalar(scalar_in[lane]);
     }
     for (; i < n; ++i) out[i] = scalar(x[i]);
+}
+
+// out[i] = lanes(a[i], b[i]), likewise.
+template <D (*lanes)(D, D, L&), double (*scalar)(double, double)>
+void over_arrays(const double* a, const double* b, double* out, std::size_t n) {
+    std::size_t i = 0;
+    for (; i + N <= n; i += N) {
+        L slow;
+        const D va = load(a + i), vb = load(b + i);
+        const D y = lanes(va, vb, slow);
+        double scalar_a[N], scalar_b[N];
+        store(scalar_a, va);
+        store(scalar_b, vb);
+        store(out + i, y);
+        for (int lane = 0; lane < N; ++lane)
+            if (slow[lane]) out[i + lane] = scalar(scalar_a[lane], scalar_b[lane]);
+    }
+    for (; i < n; ++i) out[i] = scalar(a[i], b[i]);
 }

@@ -136,6 +136,71 @@ TEST(MathArray, LanesGiveTheScalarBitsOnMillionsOfArguments) {
     }
 }
 
+// pow over pairs: the known-answer pairs in every lane position, then arbitrary bit
+// patterns, the common ranges, bases near 1, integral and half exponents, negative
+// bases, and results near overflow and in the subnormal range.
+TEST(MathArray, PowLanesGiveTheScalarBits) {
+    std::vector<double> a, b;
+    for (const auto& row : test_vectors::read_vectors("pow.tsv")) {
+        a.push_back(hex_double(row.at(0)));
+        b.push_back(hex_double(row.at(1)));
+    }
+    const std::size_t known = a.size();
+    std::uint64_t s = 0x706f77;
+    auto unit = [&] { return static_cast<double>(splitmix(s) >> 11) * 0x1p-53; };
+    constexpr std::size_t count = 1 << 19;
+    for (std::size_t i = 0; i < 6 * count; ++i) {
+        double x, y;
+        switch (i / count) {
+        case 0: x = std::bit_cast<double>(splitmix(s)); y = std::bit_cast<double>(splitmix(s)); break;
+        case 1: x = 10.0 * unit(); y = -10.0 + 20.0 * unit(); break;
+        case 2: x = math::exp(-700.0 + 1400.0 * unit()); y = -3.0 + 6.0 * unit(); break;
+        case 3: {
+            const std::uint64_t r = splitmix(s);
+            x = std::bit_cast<double>(std::bit_cast<std::uint64_t>(1.0) + (r % 4096) - 2048);
+            y = static_cast<double>(static_cast<std::int64_t>(r >> 40) - (1 << 23)) * ((r >> 12) % 3 == 0 ? 0.5 : 1.0);
+            if ((r >> 20) % 5 == 0) y = (r >> 23) % 2 ? 0x1p31 : 0x1p33;
+            break;
+        }
+        case 4: {
+            const std::uint64_t r = splitmix(s);
+            x = -(0.25 + 4.0 * unit());
+            y = static_cast<double>(static_cast<std::int64_t>(r % 41) - 20) + ((r >> 8) % 4 == 0 ? 0.5 : 0.0);
+            break;
+        }
+        default: {
+            const std::uint64_t r = splitmix(s);
+            x = 1.0 + unit();
+            y = (r % 2 ? 1.0 : -1.0) * (1000.0 + 100.0 * unit());  // around overflow and into subnormals
+            if ((r >> 4) % 4 == 0) y = (r % 2 ? 1024.0 : -1074.0) + ((r >> 8) % 16 - 8.0) * 0.125;
+            if ((r >> 4) % 4 == 1) x = 2.0;
+            break;
+        }
+        }
+        a.push_back(x);
+        b.push_back(y);
+    }
+    std::vector<std::uint64_t> expected(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) expected[i] = std::bit_cast<std::uint64_t>(math::pow(a[i], b[i]));
+    for (const ArrayRoutines* r : runnable()) {
+        int wrong = 0;
+        for (std::size_t shift = 0; shift < 4; ++shift) {
+            // Only the known pairs are shifted through the lanes; the rest go once.
+            const std::size_t n = shift == 0 ? a.size() : known;
+            std::vector<double> in_a(n + shift, 3.0), in_b(n + shift, 0.3), out(n + shift);
+            std::copy(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), in_a.begin() + static_cast<std::ptrdiff_t>(shift));
+            std::copy(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n), in_b.begin() + static_cast<std::ptrdiff_t>(shift));
+            r->pow(in_a.data(), in_b.data(), out.data(), out.size());
+            for (std::size_t i = shift; i < out.size(); ++i) {
+                if (std::bit_cast<std::uint64_t>(out[i]) != expected[i - shift] && wrong++ < 5)
+                    ADD_FAILURE() << "pow in " << r->lanes << " lanes: " << test_vectors::hex(in_a[i]) << " ^ "
+                                  << test_vectors::hex(in_b[i]) << " gives " << test_vectors::hex(out[i]);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << r->lanes << " lanes";
+    }
+}
+
 TEST(MathArray, TheProcessorChoosesTheLanes) {
     EXPECT_EQ(array_routines_2().lanes, 2);
     EXPECT_EQ(&array_routines_for(0), &array_routines_2());
