@@ -201,6 +201,7 @@ int main() {
                 q::array_routines_for(q::cpu_features()).lanes);
     over_array("exp", &q::exp_array, &m::exp, [](double x) { return std::exp(x); }, {-20, 20}, rng);
     over_array("log", &q::log_array, &m::log, [](double x) { return std::log(x); }, {1e-10, 1e10, true}, rng);
+    over_array("log2", &q::log2_array, &m::log2, [](double x) { return std::log2(x); }, {1e-10, 1e10, true}, rng);
     over_array("sin", &q::sin_array, &m::sin, [](double x) { return std::sin(x); }, {-10, 10}, rng);
     over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-10, 10}, rng);
     over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-32.768, 32.768}, rng);

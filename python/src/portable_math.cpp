@@ -40,7 +40,7 @@ constexpr MathFunction functions[] = {
     {"exp2", &math::exp2, nullptr, nullptr},
     {"expm1", &math::expm1, nullptr, nullptr},
     {"log", &math::log, nullptr, &math::log_array},
-    {"log2", &math::log2, nullptr, nullptr},
+    {"log2", &math::log2, nullptr, &math::log2_array},
     {"log10", &math::log10, nullptr, nullptr},
     {"log1p", &math::log1p, nullptr, nullptr},
     {"cbrt", &math::cbrt, nullptr, nullptr},

@@ -34,6 +34,7 @@ const ArrayRoutines& routines() {
 
 const ArrayRoutines& array_routines_2() {
     static constexpr ArrayRoutines routines = {&over_array<&exp_lanes, &math::exp>, &over_array<&log_lanes, &math::log>,
+                                               &over_array<&log2_lanes, &math::log2>,
                                                &over_array<&sin_lanes, &math::sin>, &over_array<&cos_lanes, &math::cos>,
                                                &over_arrays<&pow_lanes, &math::pow>, N};
     return routines;
@@ -45,6 +46,7 @@ const ArrayRoutines& array_routines_for(std::uint32_t features) {
 
 void exp_array(const double* x, double* out, std::size_t n) { routines().exp(x, out, n); }
 void log_array(const double* x, double* out, std::size_t n) { routines().log(x, out, n); }
+void log2_array(const double* x, double* out, std::size_t n) { routines().log2(x, out, n); }
 void sin_array(const double* x, double* out, std::size_t n) { routines().sin(x, out, n); }
 void cos_array(const double* x, double* out, std::size_t n) { routines().cos(x, out, n); }
 void pow_array(const double* a, const double* b, double* out, std::size_t n) { routines().pow(a, b, out, n); }

@@ -18,6 +18,7 @@ using ArrayRoutine2 = void (*)(const double* a, const double* b, double* out, st
 // out[i] = f(x[i]) for i < n; out may be x.
 void exp_array(const double* x, double* out, std::size_t n);
 void log_array(const double* x, double* out, std::size_t n);
+void log2_array(const double* x, double* out, std::size_t n);
 void sin_array(const double* x, double* out, std::size_t n);
 void cos_array(const double* x, double* out, std::size_t n);
 // out[i] = pow(a[i], b[i]); out may be a or b.
@@ -25,7 +26,7 @@ void pow_array(const double* a, const double* b, double* out, std::size_t n);
 
 // One implementation of the array routines.
 struct ArrayRoutines {
-    ArrayRoutine exp, log, sin, cos;
+    ArrayRoutine exp, log, log2, sin, cos;
     ArrayRoutine2 pow;
     int lanes;
 };

@@ -32,6 +32,7 @@ typedef std::int32_t I __attribute__((vector_size(16)));
 
 const ArrayRoutines& array_routines_4() {
     static constexpr ArrayRoutines routines = {&over_array<&exp_lanes, &math::exp>, &over_array<&log_lanes, &math::log>,
+                                               &over_array<&log2_lanes, &math::log2>,
                                                &over_array<&sin_lanes, &math::sin>, &over_array<&cos_lanes, &math::cos>,
                                                &over_arrays<&pow_lanes, &math::pow>, N};
     return routines;

@@ -1,4 +1,4 @@
-// The lane forms of exp, log, sin, cos and pow, included by the units that compile them for
+// The lane forms of exp, log, log2, sin, cos and pow, included by the units that compile them for
 // one vector width (math/array.cpp, math/array_avx2.cpp). Before including, a unit
 // defines inside an anonymous namespace: N, the number of lanes; D, a vector of N
 // doubles; L, a vector of N signed 64-bit integers; I, a vector of N signed 32-bit
@@ -276,6 +276,41 @@ inline D pow_lanes(D x, D y, L& slow) {
     // takes the scalar routine's other scalings.
     slow |= (((bits_of(z) >> 32) + (scale << 20)) >> 20 <= 0) | (scale > 1023);
     return 1.0 * (z * from_bits((scale + 0x3FF) << 52));
+}
+
+// The base-2 logarithm of a positive normal finite x other than 1 (math/log2.cpp with
+// the reduction of math/log_reduction.hpp); every other lane is marked slow.
+inline D log2_lanes(D x, L& slow) {
+    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,
+                     Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01,
+                     Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
+                     Lg7 = 1.479819860511658591e-01;
+    constexpr double ivln2hi = 1.44269504072144627571e+00, ivln2lo = 1.67517131648865118353e-10;
+    const L b = bits_of(x);
+    const L word = b >> 32;
+    slow = (word < 0x00100000) | (word >= 0x7FF00000) | ((word == 0x3FF00000) & ((b & 0xFFFFFFFF) == 0));
+    const L bs = slow ? bits_of(splat(1.5)) : b;
+    L hx = (bs >> 32) + (0x3FF00000 - 0x3FE6A09E);
+    const L k = (hx >> 20) - 0x3FF;
+    hx = (hx & 0x000FFFFF) + 0x3FE6A09E;
+    const D xr = from_bits((hx << 32) | (bs & 0xFFFFFFFF));
+    const D f = xr - 1.0;
+    const D hfsq = 0.5 * f * f;
+    const D s = f / (2.0 + f);
+    const D z = s * s;
+    const D w = z * z;
+    const D t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
+    const D t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
+    const D R = t2 + t1;
+    const D hi = clear_low_word(f - hfsq);
+    const D lo = f - hi - hfsq + s * (hfsq + R);
+    D val_hi = hi * ivln2hi;
+    D val_lo = (lo + hi) * ivln2lo + lo * ivln2hi;
+    const D y = to_double(k);
+    const D sum = y + val_hi;
+    val_lo += (y - sum) + val_hi;
+    val_hi = sum;
+    return val_lo + val_hi;
 }
 
 // out[i] = lanes(x[i]), with the marked lanes and the tail from the scalar routine.

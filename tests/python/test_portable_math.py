@@ -137,7 +137,7 @@ def test_type_errors_name_the_parameter(args, parameter):
     assert f"while processing '{parameter}'" in info.value.__notes__
 
 
-@pytest.mark.parametrize("name", ["exp", "log", "sin", "cos"])
+@pytest.mark.parametrize("name", ["exp", "log", "log2", "sin", "cos"])
 def test_whole_arrays_give_the_bits_of_single_values(name):
     # A one-element array is computed by the scalar routine; a long one in vector lanes.
     rng = np.random.default_rng(54)

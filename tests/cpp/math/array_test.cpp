@@ -33,6 +33,7 @@ struct Function {
 const Function functions[] = {
     {"exp", &math::exp, &ArrayRoutines::exp, {"exp.tsv", "exp_inner.tsv", "expm1.tsv"}, -745.2, 709.8},
     {"log", &math::log, &ArrayRoutines::log, {"log.tsv", "log2.tsv", "log1p.tsv"}, 0.0, 1e6},
+    {"log2", &math::log2, &ArrayRoutines::log2, {"log2.tsv", "log.tsv", "log10.tsv"}, 0.0, 1e6},
     {"sin", &math::sin, &ArrayRoutines::sin, {"sin.tsv", "cos.tsv", "rem_pio2.tsv"}, -100.0, 100.0},
     {"cos", &math::cos, &ArrayRoutines::cos, {"cos.tsv", "sin.tsv", "sincos.tsv"}, -100.0, 100.0},
 };
@@ -87,7 +88,7 @@ TEST(MathArray, LanesGiveTheScalarBitsOnTheKnownAnswerFiles) {
         expect_same_bits(f, runnable(), xs, 4, "known-answer arguments");
     }
     // The function's own file also against its expected results.
-    const Function& cosine = functions[3];
+    const Function& cosine = functions[4];
     test_vectors::Mismatches m;
     std::vector<double> xs, expected;
     for (const auto& row : test_vectors::read_vectors("cos.tsv")) {
