@@ -91,6 +91,22 @@ TEST(StreamRng, KnownStreamsFromEveryPositionWithEveryRefill) {
     rng::use_chacha8_blocks4(chosen);
 }
 
+// Unit draws in bulk are the same values as one draw at a time, from every position of
+// a buffer (odd ones included, where a draw straddles a refill), and leave the same state.
+TEST(StreamRng, BulkUnitDrawsEqualSingleDraws) {
+    for (u128 position = 0; position < 130; ++position) {
+        for (std::size_t n : {0, 1, 2, 31, 32, 33, 60, 200}) {
+            StreamRng bulk = at_position(17, position), single = at_position(17, position);
+            std::vector<double> got(n);
+            bulk.fill_f64(got.data(), n);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(single.next_f64()))
+                    << "from " << static_cast<std::uint64_t>(position) << ", draw " << i << " of " << n;
+            ASSERT_EQ(bulk.state(), single.state());
+        }
+    }
+}
+
 TEST(StreamRng, ChildStreams) {
     auto rows = read_table("rng/child-stream.tsv");
     ASSERT_GE(rows.size(), 50u);
