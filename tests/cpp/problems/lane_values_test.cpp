@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,7 @@ double schwefel(const std::vector<double>& x) {
 TEST(ClassicLanes, ValuesEqualTheScalarFormulas) {
     struct Case {
         const char* name;
-        std::function<double(const std::vector<double>&)> formula;
+        double (*formula)(const std::vector<double>&);
         double low, high;
     };
     const Case cases[] = {
