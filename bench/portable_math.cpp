@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "math/array.hpp"
+#include "math/fma_paths.hpp"
 #include "math/portable.hpp"
 
 namespace {
@@ -93,6 +95,72 @@ void binary(const char* name, Binary portable, Binary runtime, Range ra, Range r
     report(name, p, c);
 }
 
+// A lane routine over a whole array of 10^6 arguments against a loop of the C runtime's
+// function over the same array, and against the portable scalar routine's loop.
+void over_array(const char* name, quorlane::math::ArrayRoutine lanes, Unary portable, Unary runtime, Range range,
+                std::mt19937_64& rng) {
+    constexpr std::size_t n = 1'000'000;
+    std::vector<double> x(n), out(n);
+    const std::vector<double> block = inputs(range, rng);
+    for (std::size_t i = 0; i < n; ++i) x[i] = block[i % block.size()];
+    volatile double sink = 0;
+    auto best = [&](auto&& body) {
+        double b = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            body();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            sink = sink + out[n / 2];
+            b = std::min(b, took.count());
+        }
+        return b;
+    };
+    auto loop = [&](Unary f) {
+        volatile Unary slot = f;
+        const Unary g = slot;
+        return best([&] {
+            for (std::size_t i = 0; i < n; ++i) out[i] = g(x[i]);
+        });
+    };
+    const double l = best([&] { lanes(x.data(), out.data(), n); });
+    const double c = loop(runtime), p = loop(portable);
+    std::printf("%-7s %8.2f ns %8.2f ns %8.2f ns   lanes/C runtime %5.2f   lanes/scalar %5.2f\n", name, l / n * 1e9,
+                c / n * 1e9, p / n * 1e9, l / c, l / p);
+}
+
+void pow_over_arrays(std::mt19937_64& rng) {
+    constexpr std::size_t n = 1'000'000;
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<double> a(n), b(n), out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        a[i] = 0.1 + 9.9 * u(rng);
+        b[i] = -10.0 + 20.0 * u(rng);
+    }
+    volatile double sink = 0;
+    auto best = [&](auto&& body) {
+        double bst = 1e300;
+        for (int round = 0; round < 5; ++round) {
+            const auto start = std::chrono::steady_clock::now();
+            body();
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            sink = sink + out[n / 2];
+            bst = std::min(bst, took.count());
+        }
+        return bst;
+    };
+    auto loop = [&](Binary f) {
+        volatile Binary slot = f;
+        const Binary g = slot;
+        return best([&] {
+            for (std::size_t i = 0; i < n; ++i) out[i] = g(a[i], b[i]);
+        });
+    };
+    const double l = best([&] { quorlane::math::pow_array(a.data(), b.data(), out.data(), n); });
+    const double c = loop([](double x, double y) { return std::pow(x, y); }), p = loop(&quorlane::math::pow);
+    std::printf("%-7s %8.2f ns %8.2f ns %8.2f ns   lanes/C runtime %5.2f   lanes/scalar %5.2f\n", "pow", l / n * 1e9,
+                c / n * 1e9, p / n * 1e9, l / c, l / p);
+}
+
 double crt_fma_times_two(double x, double y) { return std::fma(x, y, x); }
 double portable_fma_times_two(double x, double y) { return quorlane::math::fma(x, y, x); }
 
@@ -128,5 +196,15 @@ int main() {
     std::printf("large arguments of the trigonometric functions (|x| up to 1e6):\n");
     unary("sin", &m::sin, [](double x) { return std::sin(x); }, {-1e6, 1e6}, rng);
     unary("cos", &m::cos, [](double x) { return std::cos(x); }, {-1e6, 1e6}, rng);
+    namespace q = quorlane::math;
+    std::printf("arrays of 10^6 arguments in vector lanes (%d lanes): lanes, C runtime loop, portable scalar loop\n",
+                q::array_routines_for(q::cpu_features()).lanes);
+    over_array("exp", &q::exp_array, &m::exp, [](double x) { return std::exp(x); }, {-20, 20}, rng);
+    over_array("log", &q::log_array, &m::log, [](double x) { return std::log(x); }, {1e-10, 1e10, true}, rng);
+    over_array("log2", &q::log2_array, &m::log2, [](double x) { return std::log2(x); }, {1e-10, 1e10, true}, rng);
+    over_array("sin", &q::sin_array, &m::sin, [](double x) { return std::sin(x); }, {-10, 10}, rng);
+    over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-10, 10}, rng);
+    over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-32.768, 32.768}, rng);
+    pow_over_arrays(rng);
     return 0;
 }

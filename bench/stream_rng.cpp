@@ -8,7 +8,9 @@
 #include <random>
 
 #include "population.hpp"
+#include "math/fma_paths.hpp"
 #include "rng/chacha8.hpp"
+#include "rng/chacha8_paths.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace {
@@ -57,6 +59,32 @@ int main() {
         }
     });
     std::printf("four-lane refill: %.2fx the time of four single blocks\n", lanes / single);
+
+    // Each refill implementation the processor runs, against the 128-bit lanes, and the
+    // 64-bit draw with the 128-bit lanes forced against the chosen refill.
+    const auto time_refills = [&](rng::Blocks4Routine routine) {
+        return seconds([&] {
+            for (int i = 0; i < refills; ++i) {
+                routine(key.data(), 4ULL * i, 0, out);
+                sink = out[i & 63];
+            }
+        });
+    };
+    const double base = time_refills(&rng::chacha8_blocks4_lanes);
+    if (math::cpu_features() & math::feature_avx2) {
+        std::printf("AVX2 refill: %.2fx the time of the 128-bit lanes\n",
+                    time_refills(&rng::chacha8_blocks4_avx2) / base);
+        const rng::Blocks4Routine chosen = rng::chacha8_blocks4_routine();
+        rng::use_chacha8_blocks4(&rng::chacha8_blocks4_lanes);
+        StreamRng forced = StreamRng::seed_from_u64(1);
+        const double lanes_draws = seconds([&] {
+            std::uint64_t x = 0;
+            for (int i = 0; i < draws; ++i) x ^= forced.next_u64();
+            sink = x;
+        });
+        rng::use_chacha8_blocks4(chosen);
+        std::printf("next_u64 with the AVX2 refill: %.2fx the time with the 128-bit lanes\n", ours / lanes_draws);
+    }
 
     using Member = Individual<int>;
     std::vector<Member> population;

@@ -5,12 +5,14 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "lib/array.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
+#include "math/array.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::py {
@@ -20,16 +22,31 @@ struct MathFunction {
     std::string_view name;
     double (*one)(double);          // functions of one argument
     double (*two)(double, double);  // functions of two arguments: a's element first
+    math::ArrayRoutine lanes;       // the same bits over a whole array, in vector lanes
+    math::ArrayRoutine2 lanes2;     // likewise for two arguments
 };
 
 constexpr MathFunction functions[] = {
-    {"sin", &math::sin, nullptr},     {"cos", &math::cos, nullptr},     {"tan", &math::tan, nullptr},
-    {"asin", &math::asin, nullptr},   {"acos", &math::acos, nullptr},   {"atan", &math::atan, nullptr},
-    {"sinh", &math::sinh, nullptr},   {"cosh", &math::cosh, nullptr},   {"tanh", &math::tanh, nullptr},
-    {"exp", &math::exp, nullptr},     {"exp2", &math::exp2, nullptr},   {"expm1", &math::expm1, nullptr},
-    {"log", &math::log, nullptr},     {"log2", &math::log2, nullptr},   {"log10", &math::log10, nullptr},
-    {"log1p", &math::log1p, nullptr}, {"cbrt", &math::cbrt, nullptr},   {"pow", nullptr, &math::pow},
-    {"atan2", nullptr, &math::atan2}, {"hypot", nullptr, &math::hypot},
+    {"sin", &math::sin, nullptr, &math::sin_array},
+    {"cos", &math::cos, nullptr, &math::cos_array},
+    {"tan", &math::tan, nullptr, nullptr},
+    {"asin", &math::asin, nullptr, nullptr},
+    {"acos", &math::acos, nullptr, nullptr},
+    {"atan", &math::atan, nullptr, nullptr},
+    {"sinh", &math::sinh, nullptr, nullptr},
+    {"cosh", &math::cosh, nullptr, nullptr},
+    {"tanh", &math::tanh, nullptr, nullptr},
+    {"exp", &math::exp, nullptr, &math::exp_array},
+    {"exp2", &math::exp2, nullptr, nullptr},
+    {"expm1", &math::expm1, nullptr, nullptr},
+    {"log", &math::log, nullptr, &math::log_array},
+    {"log2", &math::log2, nullptr, &math::log2_array},
+    {"log10", &math::log10, nullptr, nullptr},
+    {"log1p", &math::log1p, nullptr, nullptr},
+    {"cbrt", &math::cbrt, nullptr, nullptr},
+    {"pow", nullptr, &math::pow, nullptr, &math::pow_array},
+    {"atan2", nullptr, &math::atan2, nullptr},
+    {"hypot", nullptr, &math::hypot, nullptr},
 };
 
 const MathFunction* find_function(std::string_view name) {
@@ -52,12 +69,29 @@ Ref portable_math(const Arguments& args) {
     double* out = nullptr;
     if (f->one != nullptr) {
         Ref result = new_f64_array(a.size(), &out);
+        if (f->lanes != nullptr) {
+            // Gathered first, so that an array in any layout goes through the lanes.
+            for (std::size_t i = 0; i < a.size(); ++i) out[i] = a[i];
+            f->lanes(out, out, a.size());
+            return result;
+        }
         for (std::size_t i = 0; i < a.size(); ++i) out[i] = f->one(a[i]);
         return result;
     }
     if (!has_b) raise_value_error(fmt::format("{} takes two arguments", name));
     if (a.size() != b.size()) raise_value_error("the arguments have different lengths");
     Ref result = new_f64_array(a.size(), &out);
+    if (f->lanes2 != nullptr) {
+        // Gathered first (the views may be strided or unaligned); the exponents into the
+        // result, which the routine overwrites.
+        std::vector<double> base(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            base[i] = a[i];
+            out[i] = b[i];
+        }
+        f->lanes2(base.data(), out, out, a.size());
+        return result;
+    }
     for (std::size_t i = 0; i < a.size(); ++i) out[i] = f->two(a[i], b[i]);
     return result;
 }

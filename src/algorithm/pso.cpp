@@ -139,11 +139,15 @@ void Pso::move() {
         std::vector<double>& v = s.velocities[i];
         const Genome& pb = s.personal_bests[i].genome;
         const Genome& nb = s.personal_bests[leaders_[i]].genome;
+        // The draws of gene j are u1 = draws_[2j] and u2 = draws_[2j + 1], as one call
+        // after the other per gene would take them.
+        draws_.resize(2 * x.size());
+        s.rng.fill_f64(draws_.data(), draws_.size());
         for (std::size_t j = 0; j < x.size(); ++j) {
             const double low = bounds[j].low, high = bounds[j].high;
             const double limit = (high - low) * s.max_velocity;
-            const double u1 = s.rng.next_f64();
-            const double u2 = s.rng.next_f64();
+            const double u1 = draws_[2 * j];
+            const double u2 = draws_[2 * j + 1];
             const double a = (pb[j] - x[j]) * (u1 * c1);
             const double b = (nb[j] - x[j]) * (u2 * c2);
             const double velocity = clamp_keeping_nan(nan_to((v[j] * s.inertia + a) + b, 0.0), -limit, limit);

@@ -117,6 +117,7 @@ private:
 
     PsoState state_;
     std::vector<std::size_t> leaders_;  // working: the neighbourhood best of each particle
+    std::vector<double> draws_;         // working: a particle's two unit draws per gene, in order
 };
 
 }  // namespace quorlane::algorithm::pso

@@ -19,6 +19,7 @@ std::uint32_t feature_word(const CpuidLeaves& leaves) {
     const bool fma = ecx & (1u << 12);
     const bool os_saves_vectors = (ecx & (1u << 26)) && (ecx & (1u << 27)) && (leaves.xcr0 & 0x6) == 0x6;
     if (fma && os_saves_vectors) word |= feature_fma3;
+    if (leaves.max_leaf >= 7 && (leaves.leaf7_ebx & (1u << 5)) && os_saves_vectors) word |= feature_avx2;
     const bool vendor = std::strcmp(leaves.vendor, "AuthenticAMD") == 0 || std::strcmp(leaves.vendor, "HygonGenuine") == 0;
     if (vendor && leaves.max_extended != 0 && (leaves.ext1_ecx & (1u << 16))) word |= feature_fma4;
     return word;
@@ -41,6 +42,10 @@ std::uint32_t cpu_features() {
         unsigned lo = 0, hi = 0;
         __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
         leaves.xcr0 = static_cast<std::uint64_t>(hi) << 32 | lo;
+    }
+    if (leaves.max_leaf >= 7) {
+        __cpuid_count(7, 0, a, b, c, d);
+        leaves.leaf7_ebx = b;
     }
     __cpuid(0x80000000, a, b, c, d);
     // A processor without extended leaves answers with a basic leaf; only values

@@ -10,6 +10,7 @@ namespace quorlane::math {
 inline constexpr std::uint32_t feature_detected = 1u << 31;
 inline constexpr std::uint32_t feature_fma3 = 1u << 6;  // three-operand FMA, vector state saved by the OS
 inline constexpr std::uint32_t feature_fma4 = 1u << 7;  // AMD's four-operand FMA4
+inline constexpr std::uint32_t feature_avx2 = 1u << 8;  // 256-bit integer vectors, vector state saved by the OS
 
 // What the processor says about itself, by CPUID leaf, for the feature word.
 struct CpuidLeaves {
@@ -19,6 +20,7 @@ struct CpuidLeaves {
     std::uint64_t xcr0 = 0;         // XGETBV(0), read only when OSXSAVE is set
     std::uint32_t max_extended = 0; // leaf 0x80000000, EAX
     std::uint32_t ext1_ecx = 0;     // leaf 0x80000001, ECX
+    std::uint32_t leaf7_ebx = 0;    // leaf 7 subleaf 0, EBX
 };
 
 // The feature word (without feature_detected) that these answers give.

@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "internal_failure.hpp"
+#include "math/array.hpp"
 #include "math/portable.hpp"
 #include "problems/formula_support.hpp"
 #include "problems/references.hpp"
@@ -23,6 +24,21 @@ namespace {
 using formula::pi;
 using formula::two_pi;
 using formula::twenty_pi;
+
+// The values routine(argument(i)) of all genes, computed in vector lanes a chunk at a
+// time and handed to take(i, value) in gene order, so that a sum or product over them
+// is formed exactly as a loop of the scalar routine forms it.
+template <class Argument, class Take>
+void over_genes(std::size_t n, math::ArrayRoutine routine, Argument argument, Take take) {
+    constexpr std::size_t chunk = 64;
+    double values[chunk];
+    for (std::size_t start = 0; start < n; start += chunk) {
+        const std::size_t m = n - start < chunk ? n - start : chunk;
+        for (std::size_t i = 0; i < m; ++i) values[i] = argument(start + i);
+        routine(values, values, m);
+        for (std::size_t i = 0; i < m; ++i) take(start + i, values[i]);
+    }
+}
 
 // An optimum at the same value for every gene.
 Optimum repeated_optimum(std::uint64_t n, double value, double gene) {
@@ -182,7 +198,8 @@ struct RastriginFormula {
     static Bound range(std::uint64_t) { return {-5.12, 5.12}; }
     static double value(std::span<const double> x) {
         double s = -0.0;
-        for (double v : x) s = s + (math::cos(v * two_pi) * (-10.0) + v * v);
+        over_genes(x.size(), &math::cos_array, [&](std::size_t i) { return x[i] * two_pi; },
+                   [&](std::size_t i, double c) { s = s + (c * (-10.0) + x[i] * x[i]); });
         return static_cast<double>(x.size()) * 10.0 + s;
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
@@ -224,10 +241,11 @@ struct AckleyFormula {
     static double value(std::span<const double> x) {
         double s = -0.0;
         double c = -0.0;
-        for (double v : x) {
-            s = s + v * v;
-            c = c + math::cos(v * two_pi);
-        }
+        over_genes(x.size(), &math::cos_array, [&](std::size_t i) { return x[i] * two_pi; },
+                   [&](std::size_t i, double cosine) {
+                       s = s + x[i] * x[i];
+                       c = c + cosine;
+                   });
         const double n = static_cast<double>(x.size());
         return ((20.0 - math::exp(std::sqrt(s / n) * (-0.2)) * 20.0) + 2.718281828459045) - math::exp(c / n);
     }
@@ -261,10 +279,12 @@ struct GriewankFormula {
     static double value(std::span<const double> x) {
         double s = -0.0;
         double p = 1.0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            s = s + x[i] * x[i];
-            p = p * math::cos(x[i] / std::sqrt(static_cast<double>(i + 1)));
-        }
+        over_genes(x.size(), &math::cos_array,
+                   [&](std::size_t i) { return x[i] / std::sqrt(static_cast<double>(i + 1)); },
+                   [&](std::size_t i, double cosine) {
+                       s = s + x[i] * x[i];
+                       p = p * cosine;
+                   });
         return (s / 4000.0 + 1.0) - p;
     }
     // The product's derivative at gene i is the product of the other cosines, formed as
@@ -295,7 +315,8 @@ struct Schwefel2_26Formula {
     static Bound range(std::uint64_t) { return {-500.0, 500.0}; }
     static double value(std::span<const double> x) {
         double t = -0.0;
-        for (double v : x) t = t + math::sin(std::sqrt(std::fabs(v))) * v;
+        over_genes(x.size(), &math::sin_array, [&](std::size_t i) { return std::sqrt(std::fabs(x[i])); },
+                   [&](std::size_t i, double sine) { t = t + sine * x[i]; });
         return 0.0 - t;
     }
     static void gradient(std::span<const double> x, std::span<double> g) {

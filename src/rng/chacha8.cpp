@@ -1,5 +1,10 @@
 #include "rng/chacha8.hpp"
 
+#include <atomic>
+
+#include "math/fma_paths.hpp"
+#include "rng/chacha8_paths.hpp"
+
 namespace quorlane::rng {
 namespace {
 
@@ -57,7 +62,8 @@ ChaChaBlock chacha8_block(const ChaChaKey& key, std::uint64_t counter, std::uint
     return out;
 }
 
-void chacha8_blocks4(const ChaChaKey& key, std::uint64_t counter, std::uint64_t stream, std::uint32_t* out) {
+void chacha8_blocks4_lanes(const std::uint32_t* key, std::uint64_t counter, std::uint64_t stream,
+                           std::uint32_t* out) {
     Lanes in[16];
     for (int i = 0; i < 4; ++i) in[i] = Lanes{sigma[i], sigma[i], sigma[i], sigma[i]};
     for (int i = 0; i < 8; ++i) in[4 + i] = Lanes{key[i], key[i], key[i], key[i]};
@@ -77,6 +83,39 @@ void chacha8_blocks4(const ChaChaKey& key, std::uint64_t counter, std::uint64_t 
         const Lanes sum = x[i] + in[i];
         for (int b = 0; b < 4; ++b) out[16 * b + i] = sum[b];
     }
+}
+
+namespace {
+
+void choose(const std::uint32_t* key, std::uint64_t counter, std::uint64_t stream, std::uint32_t* out);
+
+// Starts out naming a chooser that detects the processor once and fixes the slot;
+// racing first refills store the same routine, so relaxed atomics suffice.
+std::atomic<Blocks4Routine> slot{&choose};
+
+void choose(const std::uint32_t* key, std::uint64_t counter, std::uint64_t stream, std::uint32_t* out) {
+    chacha8_blocks4_routine()(key, counter, stream, out);
+}
+
+}  // namespace
+
+Blocks4Routine chacha8_blocks4_for(std::uint32_t features) {
+    return (features & math::feature_avx2) ? &chacha8_blocks4_avx2 : &chacha8_blocks4_lanes;
+}
+
+Blocks4Routine chacha8_blocks4_routine() {
+    Blocks4Routine routine = slot.load(std::memory_order_relaxed);
+    if (routine == &choose) {
+        routine = chacha8_blocks4_for(math::cpu_features());
+        slot.store(routine, std::memory_order_relaxed);
+    }
+    return routine;
+}
+
+void use_chacha8_blocks4(Blocks4Routine routine) { slot.store(routine, std::memory_order_relaxed); }
+
+void chacha8_blocks4(const ChaChaKey& key, std::uint64_t counter, std::uint64_t stream, std::uint32_t* out) {
+    slot.load(std::memory_order_relaxed)(key.data(), counter, stream, out);
 }
 
 }  // namespace quorlane::rng

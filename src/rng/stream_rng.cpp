@@ -86,6 +86,24 @@ std::uint64_t StreamRng::next_u64_slow() {
     return buffer_[0] | static_cast<std::uint64_t>(buffer_[1]) << 32;
 }
 
+void StreamRng::fill_f64(double* out, std::size_t n) {
+    std::size_t i = 0;
+    while (i < n) {
+        // The whole pairs left in the buffer need no check; a draw that straddles a
+        // refill, or an empty buffer, goes the usual way.
+        const std::size_t pairs = pos_ < 63 ? (64 - pos_) / 2 : 0;
+        const std::size_t take = pairs < n - i ? pairs : n - i;
+        const std::uint32_t* words = buffer_.data() + pos_;
+        for (std::size_t d = 0; d < take; ++d) {
+            const std::uint64_t x = words[2 * d] | static_cast<std::uint64_t>(words[2 * d + 1]) << 32;
+            out[i + d] = static_cast<double>(x >> 11) * 0x1p-53;
+        }
+        pos_ += static_cast<std::uint32_t>(2 * take);
+        i += take;
+        if (i < n) out[i++] = next_f64();
+    }
+}
+
 void StreamRng::empty_range() { internal_failure("a random index was drawn from an empty range"); }
 
 double StreamRng::standard_normal() {

@@ -8,6 +8,7 @@
 // parallel work reads child streams derived from fixed ids, never a shared stream.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -70,6 +71,9 @@ public:
         }
         return static_cast<std::uint64_t>(m >> 64);
     }
+    // n unit draws into out, the same values in the same order as n calls of next_f64,
+    // read straight from the buffer between refills.
+    void fill_f64(double* out, std::size_t n);
     // (high - low) × u + low from one unit draw, kept at most high. low = high still draws.
     double uniform_in(double low, double high) {
         const double v = (high - low) * next_f64() + low;

@@ -135,3 +135,26 @@ def test_type_errors_name_the_parameter(args, parameter):
     with pytest.raises(TypeError) as info:
         ql.portable_math(*args)
     assert f"while processing '{parameter}'" in info.value.__notes__
+
+
+@pytest.mark.parametrize("name", ["exp", "log", "log2", "sin", "cos"])
+def test_whole_arrays_give_the_bits_of_single_values(name):
+    # A one-element array is computed by the scalar routine; a long one in vector lanes.
+    rng = np.random.default_rng(54)
+    values = np.concatenate([rng.uniform(-40.0, 40.0, 300), rng.uniform(0.0, 3.0, 300),
+                             rng.integers(0, 2**64, 300, dtype=np.uint64).view(np.float64),
+                             [np.nan, np.inf, -np.inf, 0.0, -0.0, 5e-324, 1.5707963267948966, 1e22]])
+    strided = np.repeat(values, 2)[::2]
+    single = np.array([ql.portable_math(name, values[i:i + 1])[0] for i in range(values.size)])
+    for array in (values, strided):
+        assert np.array_equal(ql.portable_math(name, array).view(np.uint64), single.view(np.uint64))
+
+
+def test_pow_over_whole_arrays_gives_the_bits_of_single_pairs():
+    rng = np.random.default_rng(541)
+    a = np.concatenate([rng.uniform(0.0, 10.0, 400), -rng.uniform(0.0, 3.0, 100), [0.0, -0.0, 1.0, np.inf, np.nan, 2.0]])
+    b = np.concatenate([rng.uniform(-10.0, 10.0, 400), rng.integers(-6, 7, 100).astype(float),
+                        [-1.0, 3.0, np.nan, -0.5, 0.0, 1024.0]])
+    single = np.array([ql.portable_math("pow", a[i:i + 1], b[i:i + 1])[0] for i in range(a.size)])
+    for x, y in ((a, b), (np.repeat(a, 2)[::2], np.repeat(b, 3)[::3])):
+        assert np.array_equal(ql.portable_math("pow", x, y).view(np.uint64), single.view(np.uint64))

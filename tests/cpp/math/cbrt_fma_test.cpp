@@ -124,6 +124,17 @@ TEST(MathFma, FeatureWordFollowsTheProcessorsAnswers) {
     no_leaves.max_leaf = 0;
     EXPECT_EQ(feature_word(no_leaves), 0u);
 
+    // AVX2 counts only with the vector state saved and when leaf 7 exists.
+    constexpr std::uint32_t avx2 = 1u << 5;
+    CpuidLeaves with_avx2 = leaves("GenuineIntel", xsave | osxsave, 0x7, 0);
+    with_avx2.leaf7_ebx = avx2;
+    EXPECT_EQ(feature_word(with_avx2), feature_avx2);
+    with_avx2.xcr0 = 0x3;
+    EXPECT_EQ(feature_word(with_avx2), 0u);
+    with_avx2.xcr0 = 0x7;
+    with_avx2.max_leaf = 6;
+    EXPECT_EQ(feature_word(with_avx2), 0u);
+
     EXPECT_EQ(fma_for(feature_detected | feature_fma3 | feature_fma4), &fma_fma3);
     EXPECT_EQ(fma_for(feature_detected | feature_fma4), &fma_fma4);
     EXPECT_EQ(fma_for(feature_detected), &fma_soft);

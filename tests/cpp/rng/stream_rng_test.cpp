@@ -7,6 +7,8 @@
 #include <map>
 
 #include "internal_failure.hpp"
+#include "math/fma_paths.hpp"
+#include "rng/chacha8_paths.hpp"
 #include "rng/sampling.hpp"
 #include "rng/stream_rng.hpp"
 #include "vectors.hpp"
@@ -40,6 +42,68 @@ TEST(StreamRng, SeedingAndDrawsAcrossRefills) {
         ASSERT_EQ(draws.size(), 200u);
         for (std::size_t i = 0; i < draws.size(); ++i) ASSERT_EQ(hex64(rng.next_u64()), draws[i]) << row[0] << " draw " << i;
         EXPECT_EQ(rng.word_position(), dec(row[3]));
+    }
+}
+
+// The known keystreams read through the buffer with every refill implementation the
+// processor runs: restored at every word position of the first buffers (with a pending
+// spare that must come back first), and saved mid-buffer after single word draws.
+TEST(StreamRng, KnownStreamsFromEveryPositionWithEveryRefill) {
+    auto rows = read_table("rng/seed-u64.tsv");
+    ASSERT_GE(rows.size(), 5u);
+    std::vector<rng::Blocks4Routine> routines = {&rng::chacha8_blocks4_lanes};
+    if (math::cpu_features() & math::feature_avx2) routines.push_back(&rng::chacha8_blocks4_avx2);
+    const rng::Blocks4Routine chosen = rng::chacha8_blocks4_routine();
+    for (rng::Blocks4Routine routine : routines) {
+        rng::use_chacha8_blocks4(routine);
+        for (const Row& row : rows) {
+            std::vector<std::uint32_t> words;
+            for (const std::string& draw : split(row[4])) {
+                const std::uint64_t v = hex(draw);
+                words.push_back(static_cast<std::uint32_t>(v));
+                words.push_back(static_cast<std::uint32_t>(v >> 32));
+            }
+            ASSERT_EQ(words.size(), 400u);
+            const std::uint64_t seed = dec(row[0]);
+            for (std::size_t p = 0; p + 1 < 200; ++p) {
+                StreamState state = StreamRng::seed_from_u64(seed).state();
+                state.word_position = p;
+                state.spare = -0.5;
+                StreamRng restored = StreamRng::from_state(state);
+                ASSERT_EQ(restored.standard_normal(), -0.5);
+                for (std::size_t w = p; w + 1 < p + 140; w += 2)
+                    ASSERT_EQ(restored.next_u64(), words[w] | static_cast<std::uint64_t>(words[w + 1]) << 32)
+                        << "seed " << seed << " from " << p << " word " << w;
+
+                StreamRng read = StreamRng::seed_from_u64(seed);
+                for (std::size_t w = 0; w < p; ++w) ASSERT_EQ(read.next_u32(), words[w]);
+                const StreamState saved = read.state();
+                ASSERT_EQ(saved.word_position, static_cast<u128>(p));
+                StreamRng again = StreamRng::from_state(saved);
+                for (std::size_t w = p; w < 200; ++w) {
+                    ASSERT_EQ(again.next_u32(), words[w]) << "seed " << seed << " saved at " << p;
+                    ASSERT_EQ(read.next_u32(), words[w]);
+                }
+                ASSERT_EQ(again.state(), read.state());
+            }
+        }
+    }
+    rng::use_chacha8_blocks4(chosen);
+}
+
+// Unit draws in bulk are the same values as one draw at a time, from every position of
+// a buffer (odd ones included, where a draw straddles a refill), and leave the same state.
+TEST(StreamRng, BulkUnitDrawsEqualSingleDraws) {
+    for (u128 position = 0; position < 130; ++position) {
+        for (std::size_t n : {0, 1, 2, 31, 32, 33, 60, 200}) {
+            StreamRng bulk = at_position(17, position), single = at_position(17, position);
+            std::vector<double> got(n);
+            bulk.fill_f64(got.data(), n);
+            for (std::size_t i = 0; i < n; ++i)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(single.next_f64()))
+                    << "from " << static_cast<std::uint64_t>(position) << ", draw " << i << " of " << n;
+            ASSERT_EQ(bulk.state(), single.state());
+        }
     }
 }
 

@@ -1,0 +1,58 @@
+// The array routines in four lanes with AVX2, chosen at run time only where the
+// processor has it. Only declarations come before the target switch, so no inline
+// function of another header is compiled for AVX2 here and shared by the linker with
+// code that runs everywhere; the lane kernels have internal linkage.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "math/array.hpp"
+#include "math/portable.hpp"
+
+#if defined(__x86_64__)
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace quorlane::math {
+namespace {
+
+constexpr int N = 4;
+typedef double D __attribute__((vector_size(32)));
+typedef std::int64_t L __attribute__((vector_size(32)));
+typedef std::int32_t I __attribute__((vector_size(16)));
+
+#include "math/lane_kernels.hpp"
+
+}  // namespace
+
+const ArrayRoutines& array_routines_4() {
+    static constexpr ArrayRoutines routines = {&over_array<&exp_lanes, &math::exp>, &over_array<&log_lanes, &math::log>,
+                                               &over_array<&log2_lanes, &math::log2>,
+                                               &over_array<&sin_lanes, &math::sin>, &over_array<&cos_lanes, &math::cos>,
+                                               &over_arrays<&pow_lanes, &math::pow>, N};
+    return routines;
+}
+
+}  // namespace quorlane::math
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#else
+
+namespace quorlane::math {
+
+// Never chosen away from x86-64; the two-lane routines stand in.
+const ArrayRoutines& array_routines_4() { return array_routines_2(); }
+
+}  // namespace quorlane::math
+
+#endif
