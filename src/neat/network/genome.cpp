@@ -88,6 +88,38 @@ bool connection_genes_eq(const ConnectionGene& a, const ConnectionGene& b) {
            std::bit_cast<std::uint64_t>(a.weight) == std::bit_cast<std::uint64_t>(b.weight) && a.enabled == b.enabled;
 }
 
+namespace {
+
+template <class T>
+void put(std::vector<std::byte>& out, T value) {
+    const auto v = static_cast<std::uint64_t>(value);
+    for (std::size_t k = 0; k < sizeof(T); ++k) out.push_back(static_cast<std::byte>(v >> (8 * k)));
+}
+
+}  // namespace
+
+std::vector<std::byte> hash_bytes(const NeatNetwork& network) {
+    std::vector<std::byte> out;
+    out.reserve(24 + 20 * network.nodes.size() + 21 * network.connections.size());
+    put<std::uint32_t>(out, network.inputs);
+    put<std::uint32_t>(out, network.outputs);
+    put<std::uint64_t>(out, network.nodes.size());
+    for (const NodeGene& n : network.nodes) {
+        put<std::uint32_t>(out, n.id);
+        put<std::uint64_t>(out, static_cast<std::uint64_t>(n.kind));
+        put<std::uint64_t>(out, static_cast<std::uint64_t>(n.activation));
+    }
+    put<std::uint64_t>(out, network.connections.size());
+    for (const ConnectionGene& c : network.connections) {
+        put<std::uint32_t>(out, c.innovation);
+        put<std::uint32_t>(out, c.from);
+        put<std::uint32_t>(out, c.to);
+        put<std::uint64_t>(out, std::bit_cast<std::uint64_t>(c.weight));
+        put<std::uint8_t>(out, c.enabled ? 1 : 0);
+    }
+    return out;
+}
+
 bool operator==(const NeatNetwork& a, const NeatNetwork& b) {
     if (a.inputs != b.inputs || a.outputs != b.outputs) return false;
     if (a.nodes.size() != b.nodes.size() || a.connections.size() != b.connections.size()) return false;

@@ -3,6 +3,7 @@
 // the innovation number that names their (from, to) pair for a whole run, which is what
 // lets crossover and the compatibility distance line two genomes up.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -65,5 +66,11 @@ struct NeatNetwork {
 };
 
 bool connection_genes_eq(const ConnectionGene& a, const ConnectionGene& b);
+
+// The bytes the Python hash digests, integers little-endian: inputs and outputs (4 bytes
+// each); the node count (8), then per node id (4), kind (8), activation (8); the
+// connection count (8), then per gene innovation, from, to (4 each), the weight's bit
+// pattern (8) and enabled (1). The same on every platform.
+std::vector<std::byte> hash_bytes(const NeatNetwork& network);
 
 }  // namespace quorlane::neat

@@ -602,5 +602,39 @@ TEST(NeatRun, XorInvariantsOverTwoHundredGenerations) {
     }
 }
 
+bool solves_xor(const NeatNetwork& g) {
+    static const double cases[4][3] = {{0, 0, 0}, {0, 1, 1}, {1, 0, 1}, {1, 1, 0}};
+    auto ff = FeedForward::compile(g);
+    if (!ff) return false;
+    for (const auto& c : cases) {
+        double out[1];
+        ff->activate(std::span(c, 2), out);
+        if ((out[0] > 0.5) != (c[2] > 0.5)) return false;
+    }
+    return true;
+}
+
+TEST(NeatRun, DefaultSettingsSolveXor) {
+    // Published NEAT needs about 32 generations of 150 on average; every seed here must
+    // reach an error below 0.1 with every output on the right side within 150.
+    for (std::uint64_t seed = 0; seed < 5; ++seed) {
+        NeatSettings s = base();
+        s.seed = seed;
+        Neat n = make(s);
+        bool solved = false;
+        for (int generation = 0; generation < 150 && !solved; ++generation) {
+            auto [pop, pending] = n.ask();
+            std::vector<Fitness> f;
+            for (std::size_t i : pending) {
+                const double value = xor_fitness(pop[i].genome, true);
+                f.push_back(fit(value));
+                solved = solved || (value > 3.9 && solves_xor(pop[i].genome));
+            }
+            ASSERT_TRUE(n.tell(f));
+        }
+        EXPECT_TRUE(solved) << "seed " << seed;
+    }
+}
+
 }  // namespace
 }  // namespace quorlane::neat

@@ -7,6 +7,7 @@
 #include "neat/network/evaluators.hpp"
 #include "neat/network/genome.hpp"
 #include "neat/network/json.hpp"
+#include "neat/network/key.hpp"
 
 namespace quorlane::neat {
 namespace {
@@ -79,6 +80,40 @@ TEST(NeatNetwork, EqualityComparesWeightBits) {
     auto other_kind = with(0.5);
     other_kind.nodes[3].activation = A::Tanh;
     EXPECT_NE(other_kind, with(0.5));
+}
+
+TEST(NeatNetwork, HashBytesAndCacheKey) {
+    NeatNetwork net = NeatNetwork::create(1, 1, A::Tanh);
+    net.connections.push_back(gene(7, 0, 2, -2.0, false));
+    // Written out by hand: 4 + 4, 8 + 3 × 20, 8 + 21 bytes.
+    const std::vector<int> want = {
+        1, 0, 0, 0, 1, 0, 0, 0,                    // inputs, outputs
+        3, 0, 0, 0, 0, 0, 0, 0,                    // three nodes
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0 Input Identity
+        1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 1 Bias Identity
+        2, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,  // 2 Output Tanh
+        1, 0, 0, 0, 0, 0, 0, 0,                    // one connection
+        7, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0,        // innovation, from, to
+        0, 0, 0, 0, 0, 0, 0, 0xc0, 0,              // -2.0, disabled
+    };
+    const auto bytes = hash_bytes(net);
+    ASSERT_EQ(bytes.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(int(bytes[i]), want[i]) << i;
+
+    auto key = [](const NeatNetwork& g) {
+        core::GenomeHasher h;
+        core::GenomeKey<NeatNetwork>::hash(h, g);
+        return h.finish();
+    };
+    NeatNetwork same = NeatNetwork::create(1, 1, A::Tanh);
+    same.connections.push_back(gene(7, 0, 2, -2.0, false));
+    EXPECT_EQ(key(net), key(same));
+    EXPECT_TRUE(core::GenomeKey<NeatNetwork>::equal(net, same));
+    NeatNetwork zero = same, negative_zero = same;
+    zero.connections[0].weight = 0.0;
+    negative_zero.connections[0].weight = -0.0;
+    EXPECT_NE(key(zero), key(negative_zero));
+    EXPECT_FALSE(core::GenomeKey<NeatNetwork>::equal(zero, negative_zero));
 }
 
 TEST(NeatNetwork, Reaches) {
