@@ -296,7 +296,7 @@ void Neat::speciate() {
     }
 }
 
-std::pair<std::span<const NeatIndividual>, std::span<const std::size_t>> Neat::ask() {
+core::Ask<NeatIndividual> Neat::ask() {
     if (!asked_) {
         pending_.clear();
         if (reevaluate_) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "individual.hpp"
@@ -60,11 +61,14 @@ double distance(const NeatNetwork& a, const NeatNetwork& b, const NeatSettings& 
 
 class Neat {
 public:
+    using Genome = NeatNetwork;
+    using Individual = NeatIndividual;
+
     static Result<Neat> create(const NeatSettings& settings);
 
     // The genomes to evaluate: population[pending[i]], in that order. Again before tell,
     // the same lists without a draw.
-    std::pair<std::span<const NeatIndividual>, std::span<const std::size_t>> ask();
+    core::Ask<NeatIndividual> ask();
     Status tell(std::span<const Fitness> fitness);
     Result<std::vector<double>> scores() const;
     void mutate(NeatNetwork& genome);
@@ -75,9 +79,10 @@ public:
     const NeatSettings& settings() const { return settings_; }
     std::uint64_t seed() const { return seed_; }
     const std::vector<NeatIndividual>& population() const { return population_; }
-    const std::vector<std::size_t>& pending() const { return pending_; }
+    const std::vector<std::uint64_t>& pending() const { return pending_; }
     const std::vector<Species>& species() const { return species_; }
-    const std::optional<NeatIndividual>& best() const { return best_; }
+    // A copy of the best individual found so far; null before the first tell.
+    const NeatIndividual* best() const { return best_ ? &*best_ : nullptr; }
     const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& innovations() const { return innovations_; }
     const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& splits() const { return splits_; }
     std::uint32_t next_innovation() const { return next_innovation_; }
@@ -107,7 +112,7 @@ private:
     std::uint64_t seed_ = 0;
     NeatSettings settings_;
     std::vector<NeatIndividual> population_;
-    std::vector<std::size_t> pending_;
+    std::vector<std::uint64_t> pending_;
     std::vector<Species> species_;
     std::optional<NeatIndividual> best_;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> innovations_;

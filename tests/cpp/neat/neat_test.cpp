@@ -244,16 +244,16 @@ TEST(NeatAsk, RepeatsAndReevaluation) {
     EXPECT_TRUE(n.request_reevaluation()) << "before the first tell: no effect";
     EXPECT_FALSE(n.reevaluate());
     auto first = n.ask();
-    EXPECT_EQ(first.second.size(), 10u);
+    EXPECT_EQ(first.positions.size(), 10u);
     EXPECT_EQ(n.request_reevaluation().error().kind(), Error::Kind::ReevaluationOutOfTurn);
     std::vector<Fitness> f;
     for (int i = 0; i < 10; ++i) f.push_back(fit(i));
     ASSERT_TRUE(n.tell(f));
     n.ask();
-    const std::vector<std::size_t> pending = n.pending();
+    const std::vector<std::uint64_t> pending = n.pending();
     const StreamRng after = n.rng();
     auto again = n.ask();
-    EXPECT_EQ(std::vector<std::size_t>(again.second.begin(), again.second.end()), pending);
+    EXPECT_EQ(std::vector<std::uint64_t>(again.positions.begin(), again.positions.end()), pending);
     EXPECT_EQ(n.rng(), after) << "a repeated ask draws nothing";
     f.resize(pending.size(), fit(1));
     ASSERT_TRUE(n.tell(f));
@@ -261,7 +261,7 @@ TEST(NeatAsk, RepeatsAndReevaluation) {
     ASSERT_TRUE(n.request_reevaluation());
     const StreamRng before = n.rng();
     auto all = n.ask();
-    EXPECT_EQ(all.second.size(), population.size());
+    EXPECT_EQ(all.positions.size(), population.size());
     EXPECT_EQ(genomes(n.population()), population) << "nothing bred";
     EXPECT_EQ(n.rng(), before);
     const std::uint64_t generation = n.generation();
