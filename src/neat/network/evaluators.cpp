@@ -1,0 +1,165 @@
+#include "neat/network/evaluators.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "internal_failure.hpp"
+
+namespace quorlane::neat {
+
+namespace {
+
+struct Edge {
+    std::uint32_t from = 0;
+    std::uint32_t to = 0;
+    double weight = 0;
+};
+
+// What both compilations share: positions of the enabled edges, of the bias and of the
+// outputs, each lookup a binary search over the sorted ids.
+struct Layout {
+    std::vector<Edge> edges;
+    std::uint32_t bias = 0;
+    std::vector<std::uint32_t> outputs;
+};
+
+Error no_node(std::uint32_t id) { return Error::invalid_genome(fmt::format("the network has no node {}", id)); }
+
+Result<Layout> layout(const NeatNetwork& net) {
+    const auto& nodes = net.nodes;
+    // Evaluation finds nodes by binary search and places the inputs at the first
+    // positions: both need ids that ascend, and every id below `inputs` present.
+    for (std::size_t i = 1; i < nodes.size(); ++i)
+        if (nodes[i].id <= nodes[i - 1].id)
+            return fail(Error::invalid_genome(
+                fmt::format("the node ids must ascend without repeats: {} after {}", nodes[i].id, nodes[i - 1].id)));
+    for (std::uint32_t i = 0; i < net.inputs; ++i)
+        if (i >= nodes.size() || nodes[i].id != i) return fail(no_node(i));
+    auto find = [&](std::uint32_t id) -> std::optional<std::uint32_t> {
+        auto it = std::lower_bound(nodes.begin(), nodes.end(), id, [](const NodeGene& n, std::uint32_t v) { return n.id < v; });
+        if (it == nodes.end() || it->id != id) return std::nullopt;
+        return static_cast<std::uint32_t>(it - nodes.begin());
+    };
+    Layout out;
+    for (const ConnectionGene& g : net.connections) {
+        if (!g.enabled) continue;
+        auto from = find(g.from);
+        if (!from) return fail(no_node(g.from));
+        auto to = find(g.to);
+        if (!to) return fail(no_node(g.to));
+        out.edges.push_back({*from, *to, g.weight});
+    }
+    auto bias = find(net.inputs);
+    if (!bias) return fail(no_node(net.inputs));
+    out.bias = *bias;
+    out.outputs.reserve(net.outputs);
+    for (std::uint64_t o = 0; o < net.outputs; ++o) {
+        const std::uint64_t id = std::uint64_t{net.inputs} + 1 + o;
+        auto at = id <= UINT32_MAX ? find(static_cast<std::uint32_t>(id)) : std::nullopt;
+        if (!at) return fail(Error::invalid_genome(fmt::format("the network has no node {}", id)));
+        out.outputs.push_back(*at);
+    }
+    return out;
+}
+
+bool has_step(NodeKind kind) { return kind == NodeKind::Output || kind == NodeKind::Hidden; }
+
+// The edges into `node`, in edge order, appended to incoming, and the node's step.
+void add_step(std::vector<Step>& steps, std::vector<Incoming>& incoming, const std::vector<Edge>& edges,
+              std::uint32_t node, Activation activation) {
+    const auto first = static_cast<std::uint32_t>(incoming.size());
+    for (const Edge& e : edges)
+        if (e.to == node) incoming.push_back({e.from, e.weight});
+    steps.push_back({node, first, static_cast<std::uint32_t>(incoming.size()), activation});
+}
+
+double weighted_sum(const std::vector<Incoming>& incoming, const Step& step, const std::vector<double>& values) {
+    double s = 0.0;
+    for (std::uint32_t k = step.first; k < step.end; ++k) s = s + incoming[k].weight * values[incoming[k].source];
+    return s;
+}
+
+void check_sizes(std::span<const double> input, std::uint32_t inputs, std::span<double> output, std::size_t outputs) {
+    QUORLANE_ENSURE(input.size() == inputs, "an input value per input");
+    QUORLANE_ENSURE(output.size() == outputs, "an output value per output");
+}
+
+}  // namespace
+
+Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
+    auto made = layout(net);
+    if (!made) return fail(made.error());
+    const std::size_t n = net.nodes.size();
+    // Kahn's method, smallest ready position first; edges grouped by source once so a
+    // step costs its out-degree.
+    std::vector<std::uint32_t> degree(n, 0);
+    std::vector<std::vector<std::uint32_t>> out_edges(n);
+    for (std::size_t k = 0; k < made->edges.size(); ++k) {
+        ++degree[made->edges[k].to];
+        out_edges[made->edges[k].from].push_back(made->edges[k].to);
+    }
+    std::set<std::uint32_t> ready;
+    for (std::uint32_t p = 0; p < n; ++p)
+        if (degree[p] == 0) ready.insert(p);
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    while (!ready.empty()) {
+        const std::uint32_t x = *ready.begin();
+        ready.erase(ready.begin());
+        order.push_back(x);
+        for (std::uint32_t to : out_edges[x])
+            if (--degree[to] == 0) ready.insert(to);
+    }
+    if (order.size() < n)
+        return fail(Error::invalid_genome("the enabled connections form a cycle: not a feed-forward network"));
+    FeedForward ff;
+    for (std::uint32_t p : order)
+        if (has_step(net.nodes[p].kind)) add_step(ff.steps_, ff.incoming_, made->edges, p, net.nodes[p].activation);
+    ff.output_positions_ = std::move(made->outputs);
+    ff.values_.assign(n, 0.0);
+    ff.inputs_ = net.inputs;
+    ff.bias_position_ = made->bias;
+    return ff;
+}
+
+void FeedForward::activate(std::span<const double> input, std::span<double> output) {
+    check_sizes(input, inputs_, output, output_positions_.size());
+    std::copy(input.begin(), input.end(), values_.begin());
+    values_[bias_position_] = 1.0;
+    for (const Step& step : steps_) values_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
+    for (std::size_t i = 0; i < output.size(); ++i) output[i] = values_[output_positions_[i]];
+}
+
+Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
+    auto made = layout(net);
+    if (!made) return fail(made.error());
+    Recurrent r;
+    for (std::uint32_t p = 0; p < net.nodes.size(); ++p)
+        if (has_step(net.nodes[p].kind)) add_step(r.steps_, r.incoming_, made->edges, p, net.nodes[p].activation);
+    r.output_positions_ = std::move(made->outputs);
+    r.values_.assign(net.nodes.size(), 0.0);
+    r.next_.assign(net.nodes.size(), 0.0);
+    r.inputs_ = net.inputs;
+    r.bias_position_ = made->bias;
+    return r;
+}
+
+void Recurrent::activate(std::span<const double> input, std::span<double> output) {
+    check_sizes(input, inputs_, output, output_positions_.size());
+    std::copy(input.begin(), input.end(), values_.begin());
+    values_[bias_position_] = 1.0;
+    // Every node reads its sources' values from the end of the previous step.
+    for (const Step& step : steps_) next_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
+    for (const Step& step : steps_) values_[step.node] = next_[step.node];
+    for (std::size_t i = 0; i < output.size(); ++i) output[i] = values_[output_positions_[i]];
+}
+
+void Recurrent::reset() {
+    std::fill(values_.begin(), values_.end(), 0.0);
+    std::fill(next_.begin(), next_.end(), 0.0);
+}
+
+}  // namespace quorlane::neat

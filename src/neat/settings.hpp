@@ -1,0 +1,14 @@
+#pragma once
+// The NEAT settings of a run: the "neat" keys, with the defaults for omitted ones.
+
+#include <cstdint>
+
+#include "config/neat.hpp"
+#include "neat/neat.hpp"
+
+namespace quorlane::neat {
+
+// inputs and outputs come from the run's "network" genome, minimize from its one objective.
+NeatSettings settings_from_config(const config::Neat& keys, std::uint64_t inputs, std::uint64_t outputs, bool minimize);
+
+}  // namespace quorlane::neat

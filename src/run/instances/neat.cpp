@@ -1,0 +1,3 @@
+#include "run/instances/neat.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::neat::Neat)

@@ -1,0 +1,8 @@
+#pragma once
+// The engine of NEAT, instantiated once in neat.cpp. The cache keys networks by content.
+
+#include "engine/engine.hpp"
+#include "neat/neat.hpp"
+#include "neat/network/key.hpp"
+
+QUORLANE_EXTERN_ENGINE(quorlane::neat::Neat)
