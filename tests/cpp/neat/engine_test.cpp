@@ -3,7 +3,7 @@
 #include "neat/network/evaluators.hpp"
 #include "run/instances/neat.hpp"
 
-namespace quorlane::neat {
+namespace quorlane::neat::engine_test {
 namespace {
 
 using engine::Engine;
@@ -57,4 +57,4 @@ TEST(NeatEngine, RunsToTargetSerialAndParallelAlike) {
 }
 
 }  // namespace
-}  // namespace quorlane::neat
+}  // namespace quorlane::neat::engine_test

@@ -19,6 +19,7 @@ struct NeatAccess {
     static std::uint64_t& generation(Neat& n) { return n.generation_; }
 };
 
+namespace neat_test {
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -637,4 +638,5 @@ TEST(NeatRun, DefaultSettingsSolveXor) {
 }
 
 }  // namespace
+}  // namespace neat_test
 }  // namespace quorlane::neat

@@ -9,7 +9,7 @@
 #include "neat/network/json.hpp"
 #include "neat/network/key.hpp"
 
-namespace quorlane::neat {
+namespace quorlane::neat::network_test {
 namespace {
 
 using A = Activation;
@@ -305,4 +305,4 @@ TEST(NeatCompile, RecurrentSteps) {
 }
 
 }  // namespace
-}  // namespace quorlane::neat
+}  // namespace quorlane::neat::network_test
