@@ -8,6 +8,7 @@
 
 #include "gp/evaluate.hpp"
 #include "internal_failure.hpp"
+#include "math/array.hpp"
 #include "math/portable.hpp"
 #include "quoted.hpp"
 
@@ -33,6 +34,11 @@ void unary(std::span<const double> a, std::span<double> out, F f) {
     const double* __restrict pa = a.data();
     double* __restrict po = out.data();
     for (std::size_t i = 0; i < n; ++i) po[i] = f(pa[i]);
+}
+
+// The elementary functions over a whole column in vector lanes: the scalar routines' bits.
+void lanes(math::ArrayRoutine f, std::span<const double> a, std::span<double> out) {
+    f(a.data(), out.data(), std::min(a.size(), out.size()));
 }
 
 template <class F>
@@ -175,10 +181,10 @@ void apply_primitive(Math op, std::span<const std::span<const double>> args,
             const double aa = a * a;
             return aa * a;
         });
-    case MathCode::Sin: return unary(args[0], out, [](double a) { return math::sin(a); });
-    case MathCode::Cos: return unary(args[0], out, [](double a) { return math::cos(a); });
-    case MathCode::Exp: return unary(args[0], out, [](double a) { return math::exp(a); });
-    case MathCode::Log: return unary(args[0], out, [](double a) { return math::log(a); });
+    case MathCode::Sin: return lanes(math::sin_array, args[0], out);
+    case MathCode::Cos: return lanes(math::cos_array, args[0], out);
+    case MathCode::Exp: return lanes(math::exp_array, args[0], out);
+    case MathCode::Log: return lanes(math::log_array, args[0], out);
     case MathCode::Sqrt: return unary(args[0], out, [](double a) { return std::sqrt(a); });
     case MathCode::Tanh: return unary(args[0], out, [](double a) { return math::tanh(a); });
     case MathCode::Abs: return unary(args[0], out, clear_sign);
