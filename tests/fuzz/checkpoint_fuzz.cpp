@@ -22,6 +22,7 @@
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/names.hpp"
@@ -166,6 +167,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan rest(data + 1, size - 1);
     const bool framed = (data[0] & 1) != 0;
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
+    // The gradient methods: first bytes from 0xF0 up.
+    if (data[0] >= 0xF0) {
+        fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>);
+        return 0;
+    }
     switch ((data[0] >> 1) % 19) {
     case 0: fuzz::one<fuzz::State>(framed, rest, equal); break;
     case 1: fuzz::one<alg::ga::RealGa>(framed, rest, fuzz::same_bytes<alg::ga::RealGa>); break;

@@ -13,6 +13,7 @@
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 
@@ -108,6 +109,17 @@ TEST(GoldenCheckpoints, EvolutionStrategies) {
     o.evaluate_mean = true;
     o.parallel_breeding = true;
     check("open_es_adam", *oes::OpenEs::create(std::move(o)), 5, 3);
+}
+
+TEST(GoldenCheckpoints, GradientMethods) {
+    namespace lb = algorithm::lbfgsb;
+    // Saved inside a line search, with central differences over a fixed gene.
+    lb::LbfgsbSettings l{.real = Real::create(std::vector<Bound>{{-2, 3}, {0.5, 0.5}, {-2, 3}, {-1, 4}}).value()};
+    l.seed = 25;
+    l.gradients = Gradients::Central{};
+    l.memory = 2;
+    l.restarts = 1;
+    check("lbfgsb_central", *lb::Lbfgsb::create(std::move(l)), 13, 9);
 }
 
 }  // namespace

@@ -1,0 +1,278 @@
+// The saved state of L-BFGS-B: the bytes of the records that matter, round trips that
+// re-encode to the same bytes, the refusal of hand-broken states, and a state saved
+// inside a line search (and with an ask out) that goes on as the saved one.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "codec_testing.hpp"
+#include "checkpoint/gradient_records.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/records.hpp"
+
+namespace quorlane::checkpoint {
+namespace {
+
+namespace lb = algorithm::lbfgsb;
+using Vec = std::vector<double>;
+
+Bytes f64_bytes(double v) {
+    Bytes out;
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    return out;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes zeros(std::size_t n) { return Bytes(n, 0); }
+
+std::optional<PayloadError> refusal(const Bytes& bytes) {
+    Decoded<lb::Lbfgsb> a = decoded<lb::Lbfgsb>(bytes);
+    if (!a) return a.error();
+    return std::nullopt;
+}
+
+// A curved valley with a fixed middle gene; plain arithmetic only.
+double valley(std::span<const double> x) {
+    const double a = x[2] - x[0] * x[0], b = 1 - x[0];
+    return 10 * a * a + b * b + 0.5 * x[1];
+}
+
+lb::Lbfgsb make(Gradients gradients, std::uint64_t memory = 3) {
+    lb::LbfgsbSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
+    s.seed = 7;
+    s.gradients = gradients;
+    s.memory = memory;
+    s.restarts = 2;
+    return lb::Lbfgsb::create(std::move(s)).value();
+}
+
+void ask_tell(lb::Lbfgsb& m) {
+    const auto ask = m.ask();
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) values.push_back(Fitness{valley(ask.at(j).genome), 0});
+    ASSERT_TRUE(m.tell(values));
+}
+
+// Steps until `done` holds of the state (at most 300 steps).
+void step_until(lb::Lbfgsb& m, const std::function<bool(const lb::LbfgsbState&)>& done) {
+    for (int i = 0; i < 300 && !done(m.state()); ++i) ask_tell(m);
+    ASSERT_TRUE(done(m.state()));
+}
+
+bool inside_line_search(const lb::LbfgsbState& s) { return s.line_search && s.line_search->trials >= 1 && s.iterations >= 1; }
+
+TEST(LbfgsbCodec, ByteExamples) {
+    PayloadWriter gradients;
+    put_gradients(gradients, Gradients::Forward{});
+    put_gradients(gradients, Gradients::Central{0.5});
+    put_gradients(gradients, Gradients::Supplied{});
+    EXPECT_EQ(gradients.bytes(), (Bytes{2, 0, 3, 1} + f64_bytes(0.5) + Bytes{1}));
+
+    PayloadWriter restarts;
+    put_restarts(restarts, std::nullopt);
+    put_restarts(restarts, 300);
+    EXPECT_EQ(restarts.bytes(), (Bytes{0, 1, 0xAC, 0x02}));
+
+    // A new memory of one pair of two genes: zero-filled lists at full size.
+    PayloadWriter memory;
+    put_lbfgsb_memory(memory, lb::LbfgsbModel(2, 1).record());
+    EXPECT_EQ(memory.bytes(), (Bytes{2, 1, 2} + zeros(16) + Bytes{2} + zeros(16) + Bytes{0, 0} + Bytes{1} + zeros(8) +
+                               Bytes{1} + zeros(8) + Bytes{1} + zeros(8) + f64_bytes(1.0)));
+
+    // A line search under way that never met a non-finite value ends in three 0
+    // bytes; one that converged at 0.5 ends in 1, 1 and the 8 bytes of 0.5.
+    lb::LineSearchState search;
+    PayloadWriter open;
+    put_line_search(open, search);
+    ASSERT_GE(open.bytes().size(), 3u);
+    EXPECT_EQ(Bytes(open.bytes().end() - 3, open.bytes().end()), (Bytes{0, 0, 0}));
+    search.outcome = lb::LineSearchOutcome{lb::LineSearchOutcome::Kind::Converged, 0.5};
+    PayloadWriter done;
+    put_line_search(done, search);
+    EXPECT_EQ(Bytes(done.bytes().end() - 12, done.bytes().end()), (Bytes{0, 0, 1, 1} + f64_bytes(0.5)));
+    search.outcome = lb::LineSearchOutcome{lb::LineSearchOutcome::Kind::Stopped, 0.25, lb::LineSearchEnd::NonFinite};
+    PayloadWriter stopped;
+    put_line_search(stopped, search);
+    EXPECT_EQ(Bytes(stopped.bytes().end() - 11, stopped.bytes().end()), (Bytes{1, 2} + f64_bytes(0.25) + Bytes{5}));
+
+    // Supplied gradients write 0 for the stencil; forward differences 1, then it.
+    lb::Lbfgsb supplied = make(Gradients::Supplied{});
+    ASSERT_TRUE(supplied.set_provides({.gradient = true}));
+    lb::LbfgsbState s = supplied.state();
+    EXPECT_FALSE(s.stencil.has_value());
+    const lb::Lbfgsb forward = make(Gradients::Forward{});
+    ASSERT_TRUE(forward.state().stencil.has_value());
+    PayloadWriter stencil;
+    put_stencil_option(stencil, forward.state().stencil);
+    EXPECT_EQ(stencil.bytes()[0], 1);
+    EXPECT_EQ(stencil.bytes()[1], 0);  // not central
+
+    // A state between line searches writes 0 for the line search: the field sits
+    // right after the cauchy point, which a fresh state holds as three zeros.
+    EXPECT_FALSE(forward.state().line_search.has_value());
+    const Bytes fresh = encoded(forward);
+    const Bytes cauchy_then_none = Bytes{3} + zeros(24) + Bytes{0};
+    EXPECT_NE(std::search(fresh.begin(), fresh.end(), cauchy_then_none.begin(), cauchy_then_none.end()), fresh.end());
+
+    // The refusals by kind: a `fixed` element of 2, a variant index out of range.
+    // `fixed` starts after the bounds (1 + 3·16 bytes), `lower` and `upper` (1 + 3·8 each).
+    Bytes broken = fresh;
+    const std::size_t fixed_at = 1 + 48 + 25 + 25;
+    ASSERT_EQ(broken[fixed_at], 3);
+    broken[fixed_at + 1] = 2;
+    EXPECT_EQ(refusal(broken), PayloadError::InvalidBool);
+    broken = fresh;
+    broken[fixed_at + 4] = 4;  // the configured gradients: index 4
+    EXPECT_EQ(refusal(broken), PayloadError::RecordRejected);
+    broken = fresh;
+    broken[fixed_at + 7] = 2;  // the resolved gradients' step option tag
+    EXPECT_EQ(refusal(broken), PayloadError::InvalidOptionTag);
+    EXPECT_EQ(refusal(Bytes(fresh.begin(), fresh.end() - 1)), PayloadError::EndOfPayload);
+}
+
+TEST(LbfgsbCodec, RoundTripsReencodeToTheSameBytes) {
+    struct Row {
+        const char* name;
+        Gradients gradients;
+        std::function<bool(const lb::LbfgsbState&)> when;
+    } rows[] = {
+        {"fresh", Gradients::Forward{}, [](const lb::LbfgsbState&) { return true; }},
+        {"forward, inside a line search", Gradients::Forward{}, inside_line_search},
+        {"central, full memory turned round",
+         Gradients::Central{1e-4}, [](const lb::LbfgsbState& s) { return s.model.count == 3 && s.model.head != 0; }},
+        {"converged, restarted", Gradients::Forward{}, [](const lb::LbfgsbState& s) { return s.restart_count >= 1; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        lb::Lbfgsb m = make(row.gradients);
+        step_until(m, row.when);
+        const Bytes bytes = encoded(m);
+        Decoded<lb::Lbfgsb> back = decoded<lb::Lbfgsb>(bytes);
+        ASSERT_TRUE(back) << static_cast<int>(back.error());
+        EXPECT_EQ(encoded(*back), bytes);
+    }
+}
+
+// Saved inside a line search, once between generations and once with an ask out:
+// the resumed method asks for the same points and goes on as the saved one.
+TEST(LbfgsbCodec, ResumesInsideALineSearch) {
+    for (bool ask_out : {false, true}) {
+        for (Gradients gradients : {Gradients(Gradients::Forward{}), Gradients(Gradients::Central{})}) {
+            SCOPED_TRACE(ask_out);
+            lb::Lbfgsb m = make(gradients, 2);
+            step_until(m, inside_line_search);
+            if (ask_out) (void)m.ask();
+            Decoded<lb::Lbfgsb> back = decoded<lb::Lbfgsb>(encoded(m));
+            ASSERT_TRUE(back);
+            lb::Lbfgsb resumed = std::move(*back);
+            for (int g = 0; g < 40; ++g) {
+                const auto a = m.ask();
+                const auto b = resumed.ask();
+                ASSERT_EQ(a.size(), b.size());
+                for (std::size_t j = 0; j < a.size(); ++j) ASSERT_EQ(a.at(j).genome, b.at(j).genome);
+                ask_tell(m);
+                ask_tell(resumed);
+            }
+            EXPECT_EQ(encoded(resumed), encoded(m));
+        }
+    }
+}
+
+// Each cross-field inconsistency, written into an otherwise sound state, is refused.
+TEST(LbfgsbCodec, RefusesInconsistentStates) {
+    lb::Lbfgsb base = make(Gradients::Forward{});
+    step_until(base, inside_line_search);
+    const lb::LbfgsbState sound = base.state();
+    {
+        PayloadWriter out;
+        put_lbfgsb_state(out, sound);
+        ASSERT_EQ(refusal(out.take()), std::nullopt);
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char* name;
+        void (*breaks)(lb::LbfgsbState&);
+    } rows[] = {
+        {"head at m", [](lb::LbfgsbState& s) { s.model.head = s.model.memory; }},
+        {"count past m", [](lb::LbfgsbState& s) { s.model.count = s.model.memory + 1; }},
+        {"m·n past 2^64",
+         [](lb::LbfgsbState& s) {
+             s.model.memory = std::uint64_t{1} << 63;
+             s.model.head = 0;
+             s.model.count = 0;
+         }},
+        {"m of 0", [](lb::LbfgsbState& s) { s.model.memory = 0; }},
+        {"steps not m·n", [](lb::LbfgsbState& s) { s.model.steps.pop_back(); }},
+        {"products not m·m", [](lb::LbfgsbState& s) { s.model.step_products.push_back(0); }},
+        {"model of another dimension", [](lb::LbfgsbState& s) { s.model.dimension = 2; }},
+        {"gradient of n − 1", [](lb::LbfgsbState& s) { s.gradient.pop_back(); }},
+        {"direction of n + 1", [](lb::LbfgsbState& s) { s.direction.push_back(0); }},
+        {"trial point empty", [](lb::LbfgsbState& s) { s.best_trial_point.clear(); }},
+        {"current genome short", [](lb::LbfgsbState& s) { s.current.genome.pop_back(); }},
+        {"best genome long", [](lb::LbfgsbState& s) { s.best->genome.push_back(0); }},
+        {"lower not the bounds", [](lb::LbfgsbState& s) { s.lower[0] = -3; }},
+        {"fixed not the bounds", [](lb::LbfgsbState& s) { s.fixed[1] = 0; }},
+        {"upper short", [](lb::LbfgsbState& s) { s.upper.pop_back(); }},
+        {"no stencil with forward differences", [](lb::LbfgsbState& s) { s.stencil.reset(); }},
+        {"a stencil with supplied gradients", [](lb::LbfgsbState& s) { s.resolved_gradients = Gradients::Supplied{}; }},
+        {"a forward stencil for central differences",
+         [](lb::LbfgsbState& s) { s.resolved_gradients = Gradients::Central{}; }},
+        {"stencil missing a gene", [](lb::LbfgsbState& s) { s.stencil->genes.pop_back(); }},
+        {"stencil over a fixed gene", [](lb::LbfgsbState& s) { s.stencil->genes[1] = 1; }},
+        {"stencil gene out of range", [](lb::LbfgsbState& s) { s.stencil->genes[1] = 99; }},
+        {"stencil coordinates short", [](lb::LbfgsbState& s) { s.stencil->coordinates.pop_back(); }},
+        {"stencil offsets long", [](lb::LbfgsbState& s) { s.stencil->offsets.push_back({1, 1}); }},
+        {"stencil center short", [](lb::LbfgsbState& s) { s.stencil->center.pop_back(); }},
+        {"resolved gradients auto", [](lb::LbfgsbState& s) { s.resolved_gradients = Gradients::Auto{}; }},
+        {"a step of 0", [](lb::LbfgsbState& s) { s.gradients = Gradients::Forward{0.0}; }},
+        {"restarts 0", [](lb::LbfgsbState& s) { s.restarts = 0; }},
+        {"no line search trials", [](lb::LbfgsbState& s) { s.max_line_search = 0; }},
+        {"negative tolerance", [](lb::LbfgsbState& s) { s.function_tolerance = -1; }},
+        {"line search reason 6",
+         [](lb::LbfgsbState& s) {
+             s.line_search->outcome =
+                 lb::LineSearchOutcome{lb::LineSearchOutcome::Kind::Stopped, 0.5, static_cast<lb::LineSearchEnd>(6)};
+         }},
+        {"line search outcome 3",
+         [](lb::LbfgsbState& s) {
+             s.line_search->outcome = lb::LineSearchOutcome{static_cast<lb::LineSearchOutcome::Kind>(3), 0.5};
+         }},
+        {"search state 3", [](lb::LbfgsbState& s) { s.phase = static_cast<lb::LbfgsbPhase>(3); }},
+        {"converged 4", [](lb::LbfgsbState& s) { s.converged = static_cast<lb::LbfgsbStop>(4); }},
+    };
+    (void)nan;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        lb::LbfgsbState broken = sound;
+        row.breaks(broken);
+        PayloadWriter out;
+        put_lbfgsb_state(out, broken);
+        EXPECT_EQ(refusal(out.take()), PayloadError::RecordRejected);
+    }
+    // The line search's origin is step 0.
+    PayloadWriter out;
+    put_lbfgsb_state(out, sound);
+    Bytes bytes = out.take();
+    PayloadWriter search;
+    put_line_search(search, *sound.line_search);
+    const auto at = std::search(bytes.begin(), bytes.end(), search.bytes().begin(), search.bytes().end());
+    ASSERT_NE(at, bytes.end());
+    // Five settings of 8 bytes, the trial limit (20: one byte), then the origin's step.
+    ASSERT_EQ(*(at + 40), 20);
+    *(at + 41 + 7) = 0x3f;  // 0 becomes a tiny positive step
+    EXPECT_EQ(refusal(bytes), PayloadError::RecordRejected);
+}
+
+}  // namespace
+}  // namespace quorlane::checkpoint

@@ -1,0 +1,47 @@
+"""Checkpoints and resume of L-BFGS-B: a run stopped (often inside a line search) and
+resumed ends exactly where an unbroken run ends, with the same result and the same
+last checkpoint file, serially and on the worker pool."""
+
+import json
+
+import numpy as np
+import pytest
+
+from resume_support import check_resume_matches_unbroken
+
+
+def valley(x):
+    x = np.asarray(x)
+    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
+
+
+def valley_gradient(x):
+    x = np.asarray(x, dtype=float)
+    g = np.zeros_like(x)
+    g[:-1] = -400.0 * x[:-1] * (x[1:] - x[:-1] ** 2) - 2.0 * (1.0 - x[:-1])
+    g[1:] += 200.0 * (x[1:] - x[:-1] ** 2)
+    return g
+
+
+FOUR = {"type": "real", "bounds": [[-2, 2], [-2, 2], [0.5, 0.5], [-1.5, 3]]}
+
+# name: algorithm settings, extra run arguments
+SETUPS = {
+    "lbfgsb-forward": ({"type": "lbfgsb", "gradients": "forward", "memory": 3, "restarts": 2}, {}),
+    "lbfgsb-central": ({"type": "lbfgsb", "gradients": "central", "memory": 2, "restarts": 3}, {}),
+    "lbfgsb-supplied": ({"type": "lbfgsb", "memory": 4, "restarts": 1}, {"gradient": valley_gradient}),
+}
+MODES = {"serial": {}, "parallel": {"parallel": True}}
+
+
+def text(algorithm, generations):
+    return json.dumps({"genome": FOUR, "algorithm": {**algorithm, "seed": 31}, "objectives": ["minimize"],
+                       "stop": {"generations": generations}})
+
+
+@pytest.mark.parametrize("mode", MODES)
+@pytest.mark.parametrize("setup", SETUPS)
+def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
+    algorithm, extra = SETUPS[setup]
+    check_resume_matches_unbroken(lambda generations: text(algorithm, generations), valley, tmp_path, 17, 60,
+                                  **extra, **MODES[mode])
