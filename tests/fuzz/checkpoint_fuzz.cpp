@@ -22,6 +22,7 @@
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -169,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
     // The gradient methods: first bytes from 0xF0 up.
     if (data[0] >= 0xF0) {
-        fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>);
+        if ((data[0] & 2) == 0) fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>);
+        else fuzz::one<alg::first_order::FirstOrder>(framed, rest, fuzz::same_bytes<alg::first_order::FirstOrder>);
         return 0;
     }
     switch ((data[0] >> 1) % 19) {

@@ -1,4 +1,4 @@
-"""Checkpoints and resume of L-BFGS-B: a run stopped (often inside a line search) and
+"""Checkpoints and resume of L-BFGS-B and the first-order methods: a run stopped (often inside a line search) and
 resumed ends exactly where an unbroken run ends, with the same result and the same
 last checkpoint file, serially and on the worker pool."""
 
@@ -31,6 +31,13 @@ SETUPS = {
     "lbfgsb-central": ({"type": "lbfgsb", "gradients": "central", "memory": 2, "restarts": 3}, {}),
     "lbfgsb-supplied": ({"type": "lbfgsb", "memory": 4, "restarts": 1}, {"gradient": valley_gradient}),
 }
+RULES = {"gradient": {}, "momentum": {"momentum": 0.8}, "nesterov": {"momentum": 0.7}, "adam": {},
+         "adamw": {"weight_decay": 0.01}}
+for rule, extra in RULES.items():
+    for difference in ("forward", "central"):
+        SETUPS[f"first_order-{rule}-{difference}"] = (
+            {"type": "first_order", "step": {"type": rule, "learning_rate": 0.002, **extra}, "gradients": difference,
+             "restarts": 2, "step_tolerance": 1e-9}, {})
 MODES = {"serial": {}, "parallel": {"parallel": True}}
 
 

@@ -13,6 +13,7 @@
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -120,6 +121,12 @@ TEST(GoldenCheckpoints, GradientMethods) {
     l.memory = 2;
     l.restarts = 1;
     check("lbfgsb_central", *lb::Lbfgsb::create(std::move(l)), 13, 9);
+    namespace fo = algorithm::first_order;
+    fo::FirstOrderSettings f{.real = Real::create(Bound{-2, 3}, 4).value()};
+    f.seed = 26;
+    f.gradients = Gradients::Forward{};
+    f.step = {.kind = fo::FirstOrderStep::Kind::Adamw, .learning_rate = 0.05, .weight_decay = 0.01};
+    check("first_order_adamw", *fo::FirstOrder::create(std::move(f)), 6, 5);
 }
 
 }  // namespace

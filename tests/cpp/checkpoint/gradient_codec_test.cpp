@@ -1,4 +1,4 @@
-// The saved state of L-BFGS-B: the bytes of the records that matter, round trips that
+// The saved states of L-BFGS-B and the first-order methods: the bytes of the records that matter, round trips that
 // re-encode to the same bytes, the refusal of hand-broken states, and a state saved
 // inside a line search (and with an ask out) that goes on as the saved one.
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/gradient_records.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/records.hpp"
@@ -272,6 +273,152 @@ TEST(LbfgsbCodec, RefusesInconsistentStates) {
     ASSERT_EQ(*(at + 40), 20);
     *(at + 41 + 7) = 0x3f;  // 0 becomes a tiny positive step
     EXPECT_EQ(refusal(bytes), PayloadError::RecordRejected);
+}
+
+// The first-order methods.
+
+namespace fo = algorithm::first_order;
+
+std::optional<PayloadError> first_order_refusal(const Bytes& bytes) {
+    Decoded<fo::FirstOrder> a = decoded<fo::FirstOrder>(bytes);
+    if (!a) return a.error();
+    return std::nullopt;
+}
+
+fo::FirstOrder make_first_order(fo::FirstOrderStep::Kind kind, Gradients gradients) {
+    fo::FirstOrderSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
+    s.seed = 9;
+    s.gradients = gradients;
+    s.step = {.kind = kind, .learning_rate = 0.01, .momentum = 0.5, .weight_decay = 0.01};
+    s.restarts = 1;
+    s.step_tolerance = 1e-6;
+    return fo::FirstOrder::create(std::move(s)).value();
+}
+
+// An invalid region past x0 > 1.6, so that steps are pulled back too.
+void first_order_step(fo::FirstOrder& m) {
+    const auto ask = m.ask();
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const auto& x = ask.at(j).genome;
+        values.push_back(x[0] > 1.6 ? Fitness::invalid() : Fitness{valley(x), 0});
+    }
+    ASSERT_TRUE(m.tell(values));
+}
+
+Bytes first_order_bytes(const fo::FirstOrderState& s) {
+    PayloadWriter out;
+    put_first_order_state(out, s);
+    return out.take();
+}
+
+constexpr fo::FirstOrderStep::Kind kinds[] = {fo::FirstOrderStep::Kind::Gradient, fo::FirstOrderStep::Kind::Momentum,
+                                              fo::FirstOrderStep::Kind::Nesterov, fo::FirstOrderStep::Kind::Adam,
+                                              fo::FirstOrderStep::Kind::Adamw};
+
+TEST(FirstOrderCodec, ByteExamples) {
+    fo::FirstOrder m = make_first_order(fo::FirstOrderStep::Kind::Adam, Gradients::Forward{});
+    fo::FirstOrderState s = m.state();
+    // The bounds (1 + 3·16 bytes), then the rule: index 3, four settings.
+    const Bytes fresh = first_order_bytes(s);
+    const std::size_t rule = 49;
+    EXPECT_EQ(Bytes(fresh.begin() + rule, fresh.begin() + rule + 33),
+              Bytes{3} + f64_bytes(0.01) + f64_bytes(0.9) + f64_bytes(0.999) + f64_bytes(1e-8));
+    // Then the multiplier 1.0, forward differences without a step twice, and a stencil.
+    EXPECT_EQ(Bytes(fresh.begin() + rule + 33, fresh.begin() + rule + 46), (f64_bytes(1.0) + Bytes{2, 0, 2, 0, 1}));
+    // "converged" absent is the one byte 0, "step" the bytes 1, 1: the lengths differ by one.
+    s.converged = fo::FirstOrderStop::Step;
+    const Bytes stepped = first_order_bytes(s);
+    EXPECT_EQ(stepped.size(), fresh.size() + 1);
+    const Bytes converged_step = Bytes{1, 1} + Bytes{0, 0};  // then restart_count and iterations 0
+    EXPECT_NE(std::search(stepped.begin(), stepped.end(), converged_step.begin(), converged_step.end()), stepped.end());
+    // A rule index of 5, before any later field is read.
+    Bytes broken = fresh;
+    broken[rule] = 5;
+    EXPECT_EQ(first_order_refusal(broken), PayloadError::RecordRejected);
+    // The stencil's `central` bool.
+    broken = fresh;
+    broken[rule + 46] = 2;
+    EXPECT_EQ(first_order_refusal(broken), PayloadError::InvalidBool);
+    // Supplied gradients write 0 for the stencil.
+    fo::FirstOrder supplied = make_first_order(fo::FirstOrderStep::Kind::Gradient, Gradients::Supplied{});
+    const Bytes none = first_order_bytes(supplied.state());
+    EXPECT_EQ(Bytes(none.begin() + 49, none.begin() + 49 + 20), (Bytes{0} + f64_bytes(0.01) + f64_bytes(1.0) + Bytes{1, 1, 0}));
+    EXPECT_EQ(first_order_refusal(Bytes(fresh.begin(), fresh.end() - 1)), PayloadError::EndOfPayload);
+}
+
+// Every step rule with forward and central differences, saved between generations and
+// with an ask out: round trips give the same bytes, and the resumed method goes on as
+// the saved one through restarts and pulled-back steps.
+TEST(FirstOrderCodec, RoundTripsAndResumes) {
+    for (fo::FirstOrderStep::Kind kind : kinds) {
+        for (Gradients gradients : {Gradients(Gradients::Forward{}), Gradients(Gradients::Central{1e-5})}) {
+            for (bool ask_out : {false, true}) {
+                SCOPED_TRACE(static_cast<int>(kind));
+                fo::FirstOrder m = make_first_order(kind, gradients);
+                for (int g = 0; g < 7; ++g) first_order_step(m);
+                if (ask_out) (void)m.ask();
+                const Bytes bytes = encoded(m);
+                Decoded<fo::FirstOrder> back = decoded<fo::FirstOrder>(bytes);
+                ASSERT_TRUE(back) << static_cast<int>(back.error());
+                EXPECT_EQ(encoded(*back), bytes);
+                fo::FirstOrder resumed = std::move(*back);
+                for (int g = 0; g < 60; ++g) {
+                    first_order_step(m);
+                    first_order_step(resumed);
+                }
+                EXPECT_EQ(encoded(resumed), encoded(m));
+            }
+        }
+    }
+}
+
+TEST(FirstOrderCodec, RefusesInconsistentStates) {
+    fo::FirstOrder base = make_first_order(fo::FirstOrderStep::Kind::Adamw, Gradients::Central{});
+    for (int g = 0; g < 5; ++g) first_order_step(base);
+    (void)base.ask();
+    const fo::FirstOrderState sound = base.state();
+    ASSERT_EQ(first_order_refusal(first_order_bytes(sound)), std::nullopt);
+    struct Row {
+        const char* name;
+        void (*breaks)(fo::FirstOrderState&);
+    } rows[] = {
+        {"learning rate 0", [](fo::FirstOrderState& s) { s.step.learning_rate = 0; }},
+        {"beta1 of 1", [](fo::FirstOrderState& s) { s.step.beta1 = 1; }},
+        {"multiplier 0", [](fo::FirstOrderState& s) { s.multiplier = 0; }},
+        {"restarts 0", [](fo::FirstOrderState& s) { s.restarts = 0; }},
+        {"tolerance NaN", [](fo::FirstOrderState& s) { s.step_tolerance = std::nan(""); }},
+        {"point short", [](fo::FirstOrderState& s) { s.point.pop_back(); }},
+        {"gradient long", [](fo::FirstOrderState& s) { s.gradient.push_back(0); }},
+        {"velocity empty", [](fo::FirstOrderState& s) { s.velocity.clear(); }},
+        {"second moment short", [](fo::FirstOrderState& s) { s.second_moment.pop_back(); }},
+        {"moments of another rule", [](fo::FirstOrderState& s) { s.step.kind = fo::FirstOrderStep::Kind::Gradient; }},
+        {"no accepted point", [](fo::FirstOrderState& s) { s.previous.clear(); }},
+        {"two accepted points", [](fo::FirstOrderState& s) { s.previous.push_back(s.previous[0]); }},
+        {"accepted genome short", [](fo::FirstOrderState& s) { s.previous[0].genome.pop_back(); }},
+        {"best genome long", [](fo::FirstOrderState& s) { s.best.genome.push_back(0); }},
+        {"an ask out with a point missing", [](fo::FirstOrderState& s) { s.points.pop_back(); }},
+        {"no points", [](fo::FirstOrderState& s) { s.points.clear(); }},
+        {"a point genome short", [](fo::FirstOrderState& s) { s.points[2].genome.pop_back(); }},
+        {"positions short", [](fo::FirstOrderState& s) { s.indices.pop_back(); }},
+        {"a position out of its list", [](fo::FirstOrderState& s) { s.indices[1] = 99; }},
+        {"values of another count", [](fo::FirstOrderState& s) { s.values.push_back(0); }},
+        {"no stencil with finite differences", [](fo::FirstOrderState& s) { s.stencil.reset(); }},
+        {"a stencil with supplied gradients", [](fo::FirstOrderState& s) { s.resolved_gradients = Gradients::Supplied{}; }},
+        {"a central stencil for forward differences",
+         [](fo::FirstOrderState& s) { s.resolved_gradients = Gradients::Forward{}; }},
+        {"stencil gene out of range", [](fo::FirstOrderState& s) { s.stencil->genes[0] = 7; }},
+        {"stencil coordinates long", [](fo::FirstOrderState& s) { s.stencil->coordinates.push_back({0, 0}); }},
+        {"resolved gradients auto", [](fo::FirstOrderState& s) { s.resolved_gradients = Gradients::Auto{}; }},
+        {"best in 3", [](fo::FirstOrderState& s) { s.best_in = 3; }},
+        {"converged 3", [](fo::FirstOrderState& s) { s.converged = static_cast<fo::FirstOrderStop>(3); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fo::FirstOrderState broken = sound;
+        row.breaks(broken);
+        EXPECT_EQ(first_order_refusal(first_order_bytes(broken)), PayloadError::RecordRejected);
+    }
 }
 
 }  // namespace
