@@ -24,6 +24,7 @@
 #include "checkpoint/es_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/names.hpp"
@@ -168,10 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan rest(data + 1, size - 1);
     const bool framed = (data[0] & 1) != 0;
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
-    // The gradient methods: first bytes from 0xF0 up.
+    // The local methods: first bytes from 0xF0 up.
     if (data[0] >= 0xF0) {
-        if ((data[0] & 2) == 0) fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>);
-        else fuzz::one<alg::first_order::FirstOrder>(framed, rest, fuzz::same_bytes<alg::first_order::FirstOrder>);
+        switch ((data[0] >> 1) & 3) {
+        case 0: fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>); break;
+        case 1: fuzz::one<alg::first_order::FirstOrder>(framed, rest, fuzz::same_bytes<alg::first_order::FirstOrder>); break;
+        default:
+            fuzz::one<alg::nelder_mead::NelderMead>(framed, rest, fuzz::same_bytes<alg::nelder_mead::NelderMead>);
+            break;
+        }
         return 0;
     }
     switch ((data[0] >> 1) % 19) {

@@ -15,6 +15,7 @@
 #include "checkpoint/es_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 
@@ -127,6 +128,12 @@ TEST(GoldenCheckpoints, GradientMethods) {
     f.gradients = Gradients::Forward{};
     f.step = {.kind = fo::FirstOrderStep::Kind::Adamw, .learning_rate = 0.05, .weight_decay = 0.01};
     check("first_order_adamw", *fo::FirstOrder::create(std::move(f)), 6, 5);
+    namespace nm = algorithm::nelder_mead;
+    nm::NelderMeadSettings m{.real = Real::create(Bound{-2, 3}, 4).value()};
+    m.seed = 27;
+    m.speculative = true;
+    m.restarts = 1;
+    check("nelder_mead_speculative", *nm::NelderMead::create(std::move(m)), 9, 6);
 }
 
 }  // namespace

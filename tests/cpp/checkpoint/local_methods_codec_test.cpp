@@ -1,4 +1,4 @@
-// The saved states of L-BFGS-B and the first-order methods: the bytes of the records that matter, round trips that
+// The saved states of L-BFGS-B, the first-order methods and Nelder-Mead: the bytes of the records that matter, round trips that
 // re-encode to the same bytes, the refusal of hand-broken states, and a state saved
 // inside a line search (and with an ask out) that goes on as the saved one.
 
@@ -15,6 +15,7 @@
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/gradient_records.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/records.hpp"
 
 namespace quorlane::checkpoint {
@@ -419,6 +420,156 @@ TEST(FirstOrderCodec, RefusesInconsistentStates) {
         row.breaks(broken);
         EXPECT_EQ(first_order_refusal(first_order_bytes(broken)), PayloadError::RecordRejected);
     }
+}
+
+// Nelder-Mead.
+
+namespace nm = algorithm::nelder_mead;
+
+std::optional<PayloadError> nelder_mead_refusal(const Bytes& bytes) {
+    Decoded<nm::NelderMead> a = decoded<nm::NelderMead>(bytes);
+    if (!a) return a.error();
+    return std::nullopt;
+}
+
+nm::NelderMead make_nelder_mead(bool speculative, nm::NelderMeadCoefficients coefficients = {}) {
+    nm::NelderMeadSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
+    s.seed = 11;
+    s.speculative = speculative;
+    s.coefficients = coefficients;
+    s.restarts = 3;
+    s.tolerance = 1e-3;
+    return nm::NelderMead::create(std::move(s)).value();
+}
+
+void nelder_mead_step(nm::NelderMead& m) {
+    const auto ask = m.ask();
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) values.push_back(Fitness{valley(ask.at(j).genome), 0});
+    ASSERT_TRUE(m.tell(values));
+}
+
+Bytes nelder_mead_bytes(const nm::NelderMeadState& s) {
+    PayloadWriter out;
+    put_nelder_mead_state(out, s);
+    return out.take();
+}
+
+TEST(NelderMeadCodec, ByteExamples) {
+    const nm::NelderMeadCoefficients custom{.kind = nm::NelderMeadCoefficients::Kind::Custom,
+                                            .reflection = 1,
+                                            .expansion = 2.5,
+                                            .contraction = 0.25,
+                                            .shrink = 0.75};
+    const Bytes fresh = encoded(make_nelder_mead(true, custom));
+    // The bounds (1 + 3·16 bytes), the free genes 0 and 2, then the custom setting and
+    // the four coefficients in use.
+    const std::size_t at = 49;
+    EXPECT_EQ(Bytes(fresh.begin() + at, fresh.begin() + at + 4), (Bytes{2, 0, 2, 2}));
+    const Bytes four = f64_bytes(1) + f64_bytes(2.5) + f64_bytes(0.25) + f64_bytes(0.75);
+    EXPECT_EQ(Bytes(fresh.begin() + at + 4, fresh.begin() + at + 68), four + four);
+    // The standard setting: its index alone, then its coefficients.
+    const Bytes standard = encoded(make_nelder_mead(false, {.kind = nm::NelderMeadCoefficients::Kind::Standard}));
+    EXPECT_EQ(Bytes(standard.begin() + at + 3, standard.begin() + at + 36),
+              (Bytes{1} + f64_bytes(1) + f64_bytes(2) + f64_bytes(0.5) + f64_bytes(0.5)));
+    // A fresh state ends: no best, last improvement 0, after asked false, no
+    // positions, counters 0.
+    EXPECT_EQ(Bytes(fresh.end() - 6, fresh.end()), (Bytes{0, 0, 0, 0, 0, 0}));
+    Bytes broken = fresh;
+    broken[at + 2] = 3;  // the coefficients' index
+    EXPECT_EQ(nelder_mead_refusal(broken), PayloadError::RecordRejected);
+    broken = fresh;
+    broken[fresh.size() - 6] = 2;  // asked
+    EXPECT_EQ(nelder_mead_refusal(broken), PayloadError::InvalidBool);
+    broken = fresh;
+    broken[fresh.size() - 2] = 2;  // the best's tag
+    EXPECT_EQ(nelder_mead_refusal(broken), PayloadError::InvalidOptionTag);
+    EXPECT_EQ(nelder_mead_refusal(Bytes(fresh.begin(), fresh.end() - 1)), PayloadError::EndOfPayload);
+}
+
+// Speculative or not, saved before and after restarts and with an ask out: round
+// trips give the same bytes and the resumed method goes on as the saved one.
+TEST(NelderMeadCodec, RoundTripsAndResumes) {
+    for (bool speculative : {false, true}) {
+        for (int before : {0, 3, 40, 150}) {
+            for (bool ask_out : {false, true}) {
+                SCOPED_TRACE(testing::Message() << speculative << " " << before << " " << ask_out);
+                nm::NelderMead m = make_nelder_mead(speculative);
+                for (int g = 0; g < before; ++g) nelder_mead_step(m);
+                if (ask_out) (void)m.ask();
+                const Bytes bytes = encoded(m);
+                Decoded<nm::NelderMead> back = decoded<nm::NelderMead>(bytes);
+                ASSERT_TRUE(back) << static_cast<int>(back.error());
+                EXPECT_EQ(encoded(*back), bytes);
+                nm::NelderMead resumed = std::move(*back);
+                for (int g = 0; g < 80; ++g) {
+                    nelder_mead_step(m);
+                    nelder_mead_step(resumed);
+                }
+                EXPECT_EQ(encoded(resumed), encoded(m));
+            }
+        }
+    }
+    nm::NelderMead restarted = make_nelder_mead(true);
+    for (int g = 0; g < 400 && restarted.restart_count() == 0; ++g) nelder_mead_step(restarted);
+    EXPECT_GE(restarted.restart_count(), 1u);
+}
+
+TEST(NelderMeadCodec, RefusesInconsistentStates) {
+    nm::NelderMead base = make_nelder_mead(true);
+    for (int g = 0; g < 4; ++g) nelder_mead_step(base);
+    (void)base.ask();
+    const nm::NelderMeadState sound = base.state();
+    ASSERT_EQ(sound.operation, nm::NelderMeadOperation::Reflect);
+    ASSERT_EQ(nelder_mead_refusal(nelder_mead_bytes(sound)), std::nullopt);
+    struct Row {
+        const char* name;
+        void (*breaks)(nm::NelderMeadState&);
+    } rows[] = {
+        {"free genes decreasing", [](nm::NelderMeadState& s) { std::swap(s.free_genes[0], s.free_genes[1]); }},
+        {"a fixed gene free", [](nm::NelderMeadState& s) { s.free_genes[1] = 1; }},
+        {"a free gene outside the bounds", [](nm::NelderMeadState& s) { s.free_genes[1] = 3; }},
+        {"a free gene missing", [](nm::NelderMeadState& s) { s.free_genes.pop_back(); }},
+        {"an initial step missing", [](nm::NelderMeadState& s) { s.step_sizes.pop_back(); }},
+        {"a vertex missing", [](nm::NelderMeadState& s) { s.simplex.pop_back(); }},
+        {"a vertex too many", [](nm::NelderMeadState& s) { s.simplex.push_back(s.simplex[0]); }},
+        {"a vertex genome short", [](nm::NelderMeadState& s) { s.simplex[1].genome.pop_back(); }},
+        {"a trial genome long", [](nm::NelderMeadState& s) { s.trials[0].genome.push_back(0); }},
+        {"best genome short", [](nm::NelderMeadState& s) { s.best->genome.pop_back(); }},
+        {"a position past the trials", [](nm::NelderMeadState& s) { s.pending.push_back(4); }},
+        {"an open reflection without trials",
+         [](nm::NelderMeadState& s) {
+             s.trials.clear();
+             s.pending.clear();
+         }},
+        {"an expansion without the reflection point",
+         [](nm::NelderMeadState& s) {
+             s.asked = false;
+             s.operation = nm::NelderMeadOperation::Expand;
+             s.trials.clear();
+         }},
+        {"an open shrink of too few points", [](nm::NelderMeadState& s) { s.operation = nm::NelderMeadOperation::Shrink; }},
+        {"tolerance 1", [](nm::NelderMeadState& s) { s.tolerance = 1; }},
+        {"restarts 0", [](nm::NelderMeadState& s) { s.restarts = 0; }},
+        {"custom contraction 1",
+         [](nm::NelderMeadState& s) {
+             s.coefficients = {.kind = nm::NelderMeadCoefficients::Kind::Custom,
+                               .reflection = 1, .expansion = 2, .contraction = 1, .shrink = 0.5};
+         }},
+        {"operation 6", [](nm::NelderMeadState& s) { s.operation = static_cast<nm::NelderMeadOperation>(6); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        nm::NelderMeadState broken = sound;
+        row.breaks(broken);
+        EXPECT_EQ(nelder_mead_refusal(nelder_mead_bytes(broken)), PayloadError::RecordRejected);
+    }
+    // A position past the simplex while it is evaluated again.
+    nm::NelderMead again = make_nelder_mead(false);
+    (void)again.ask();
+    nm::NelderMeadState open = again.state();
+    open.pending.back() = 3;
+    EXPECT_EQ(nelder_mead_refusal(nelder_mead_bytes(open)), PayloadError::RecordRejected);
 }
 
 }  // namespace

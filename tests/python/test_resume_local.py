@@ -1,4 +1,4 @@
-"""Checkpoints and resume of L-BFGS-B and the first-order methods: a run stopped (often inside a line search) and
+"""Checkpoints and resume of L-BFGS-B, the first-order methods and Nelder-Mead: a run stopped (often inside a line search) and
 resumed ends exactly where an unbroken run ends, with the same result and the same
 last checkpoint file, serially and on the worker pool."""
 
@@ -38,6 +38,10 @@ for rule, extra in RULES.items():
         SETUPS[f"first_order-{rule}-{difference}"] = (
             {"type": "first_order", "step": {"type": rule, "learning_rate": 0.002, **extra}, "gradients": difference,
              "restarts": 2, "step_tolerance": 1e-9}, {})
+SETUPS["nelder_mead-speculative"] = ({"type": "nelder_mead", "speculative": True, "restarts": 3,
+                                      "tolerance": 0.01}, {})
+SETUPS["nelder_mead-standard"] = ({"type": "nelder_mead", "coefficients": "standard", "restarts": 2,
+                                   "tolerance": 0.05}, {})
 MODES = {"serial": {}, "parallel": {"parallel": True}}
 
 
