@@ -1,4 +1,5 @@
-"""Checkpoints and resume of L-BFGS-B, the first-order methods and Nelder-Mead: a run stopped (often inside a line search) and
+"""Checkpoints and resume of L-BFGS-B, the first-order methods, Nelder-Mead and local
+search: a run stopped (often inside a line search) and
 resumed ends exactly where an unbroken run ends, with the same result and the same
 last checkpoint file, serially and on the worker pool."""
 
@@ -42,11 +43,37 @@ SETUPS["nelder_mead-speculative"] = ({"type": "nelder_mead", "speculative": True
                                       "tolerance": 0.01}, {})
 SETUPS["nelder_mead-standard"] = ({"type": "nelder_mead", "coefficients": "standard", "restarts": 2,
                                    "tolerance": 0.05}, {})
+# Local search: each rule on the five list genomes in turn, with restarts.
+LISTS = {
+    "real": ({"type": "real", "bounds": [[-3.0, 3.0]] * 4}, {"type": "gaussian", "sigma": 0.2, "rate": 0.5}),
+    "binary": ({"type": "binary", "length": 24}, {"type": "bit_flip", "count": 1}),
+    "integer": ({"type": "integer", "bounds": [[-5, 5]] * 4}, {"type": "uniform", "count": 1}),
+    "permutation": ({"type": "permutation", "length": 7}, {"type": "swap", "count": 1}),
+    "adaptive_real": ({"type": "adaptive_real", "bounds": [[-3.0, 3.0]] * 3, "initial_step": 0.3},
+                      {"type": "self_adaptive"}),
+}
+RULE_ON = {
+    "improving": ({"type": "improving"}, "integer"),
+    "not_worse": ({"type": "not_worse"}, "binary"),
+    "annealing": ({"type": "annealing", "initial_temperature": 1.0, "cooling": 0.9}, "real"),
+    "tabu": ({"type": "tabu", "tenure": 6}, "permutation"),
+    "tabu-adaptive": ({"type": "tabu", "tenure": 3}, "adaptive_real"),
+}
+
+
+def list_cost(x):
+    x = np.asarray(x, dtype=float)
+    return float(np.sum(np.abs(x - np.arange(len(x)) % 3)) // 1)
+
+
+for name, (acceptance, kind) in RULE_ON.items():
+    SETUPS[f"local_search-{name}"] = ({"type": "local_search", "neighbor": LISTS[kind][1], "neighbors": 3,
+                                       "acceptance": acceptance, "restart": [3, 2]}, {"genome": LISTS[kind][0]})
 MODES = {"serial": {}, "parallel": {"parallel": True}}
 
 
-def text(algorithm, generations):
-    return json.dumps({"genome": FOUR, "algorithm": {**algorithm, "seed": 31}, "objectives": ["minimize"],
+def text(algorithm, generations, genome=FOUR):
+    return json.dumps({"genome": genome, "algorithm": {**algorithm, "seed": 31}, "objectives": ["minimize"],
                        "stop": {"generations": generations}})
 
 
@@ -54,5 +81,8 @@ def text(algorithm, generations):
 @pytest.mark.parametrize("setup", SETUPS)
 def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     algorithm, extra = SETUPS[setup]
-    check_resume_matches_unbroken(lambda generations: text(algorithm, generations), valley, tmp_path, 17, 60,
-                                  **extra, **MODES[mode])
+    genome = extra.get("genome")
+    extra = {k: v for k, v in extra.items() if k != "genome"}
+    fitness = valley if genome is None else list_cost
+    check_resume_matches_unbroken(lambda generations: text(algorithm, generations, genome or FOUR), fitness, tmp_path,
+                                  17, 60, **extra, **MODES[mode])

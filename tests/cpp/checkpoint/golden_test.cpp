@@ -15,6 +15,7 @@
 #include "checkpoint/es_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -134,6 +135,15 @@ TEST(GoldenCheckpoints, GradientMethods) {
     m.speculative = true;
     m.restarts = 1;
     check("nelder_mead_speculative", *nm::NelderMead::create(std::move(m)), 9, 6);
+    namespace ls = algorithm::local_search;
+    ls::LocalSearchSettings<Permutation, op::OrderMutation> t{
+        .neighbor = op::OrderMutation::swap(1),
+        .acceptance = {.kind = ls::Acceptance::Kind::Tabu, .tenure = 5},
+        .kind = Permutation::create(8).value(),
+        .neighbors = 3};
+    t.seed = 28;
+    t.restart = ls::RestartRule{3, 2};
+    check("local_search_tabu", *ls::LocalSearch<Permutation, op::OrderMutation>::create(std::move(t)), 9, 7);
 }
 
 }  // namespace

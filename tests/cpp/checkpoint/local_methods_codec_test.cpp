@@ -1,4 +1,4 @@
-// The saved states of L-BFGS-B, the first-order methods and Nelder-Mead: the bytes of the records that matter, round trips that
+// The saved states of L-BFGS-B, the first-order methods, Nelder-Mead and local search: the bytes of the records that matter, round trips that
 // re-encode to the same bytes, the refusal of hand-broken states, and a state saved
 // inside a line search (and with an ask out) that goes on as the saved one.
 
@@ -15,6 +15,7 @@
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/gradient_records.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/records.hpp"
 
@@ -570,6 +571,206 @@ TEST(NelderMeadCodec, RefusesInconsistentStates) {
     nm::NelderMeadState open = again.state();
     open.pending.back() = 3;
     EXPECT_EQ(nelder_mead_refusal(nelder_mead_bytes(open)), PayloadError::RecordRejected);
+}
+
+// Local search.
+
+namespace ls = algorithm::local_search;
+using IntegerSearch = ls::LocalSearch<Integer, op::UniformMutation>;
+using PermutationSearch = ls::LocalSearch<Permutation, op::OrderMutation>;
+
+template <class A>
+std::optional<PayloadError> search_refusal(const Bytes& bytes) {
+    Decoded<A> a = decoded<A>(bytes);
+    if (!a) return a.error();
+    return std::nullopt;
+}
+
+template <class A>
+Bytes search_bytes(const typename Codec<A>::State& s) {
+    PayloadWriter out;
+    Codec<A>::put_state(out, s);
+    return out.take();
+}
+
+IntegerSearch make_integer_search(ls::Acceptance acceptance, std::optional<ls::RestartRule> restart = ls::RestartRule{3, 2}) {
+    ls::LocalSearchSettings<Integer, op::UniformMutation> s{
+        .neighbor = op::UniformMutation(op::MutationAmount::count(1)),
+        .acceptance = acceptance,
+        .kind = Integer::create(std::vector<IntegerBound>{{0, 9}, {-3, 3}, {0, 9}, {2, 2}, {-5, 5}}).value(),
+        .neighbors = 4};
+    s.seed = 13;
+    s.restart = restart;
+    return IntegerSearch::create(std::move(s)).value();
+}
+
+PermutationSearch make_permutation_search(std::uint64_t tenure) {
+    ls::LocalSearchSettings<Permutation, op::OrderMutation> s{
+        .neighbor = op::OrderMutation::swap(1),
+        .acceptance = {.kind = ls::Acceptance::Kind::Tabu, .tenure = tenure},
+        .kind = Permutation::create(7).value(),
+        .neighbors = 3};
+    s.seed = 17;
+    s.restart = ls::RestartRule{4, 3};
+    return PermutationSearch::create(std::move(s)).value();
+}
+
+// Plateaus and a ridge, so that every rule both moves and stays.
+template <class A>
+void search_step(A& a) {
+    const auto ask = a.ask();
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const auto& g = ask.at(j).genome;
+        double v = 0;
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            const double d = static_cast<double>(g[i]) - static_cast<double>(i % 3);
+            v += static_cast<double>(static_cast<long>(d * d) / 2) + (i == 0 && g[i] == 4 ? -3.0 : 0.0);
+        }
+        values.push_back(Fitness{v, 0});
+    }
+    ASSERT_TRUE(a.tell(values));
+}
+
+TEST(LocalSearchCodec, ByteExamples) {
+    const ls::Acceptance tabu{.kind = ls::Acceptance::Kind::Tabu, .tenure = 10};
+    IntegerSearch with_restart = make_integer_search(tabu, ls::RestartRule{200, 3});
+    const Bytes fresh = encoded(with_restart);
+    // No tabu entry yet, the restart 200 and 3, no kick, counters 0.
+    EXPECT_EQ(Bytes(fresh.end() - 8, fresh.end()), (Bytes{0, 1, 0xC8, 0x01, 0x03, 0, 0, 0}));
+    const Bytes without = encoded(make_integer_search(tabu, std::nullopt));
+    EXPECT_EQ(Bytes(without.end() - 5, without.end()), (Bytes{0, 0, 0, 0, 0}));
+    // The rule follows the genome kind, the move, `neighbors` and the objective.
+    PayloadWriter head;
+    const auto state = with_restart.state();
+    Record<Integer>::put(head, state.kind);
+    Record<op::UniformMutation>::put(head, state.neighbor);
+    const std::size_t rule = head.bytes().size() + 2;
+    EXPECT_EQ(Bytes(fresh.begin() + rule - 2, fresh.begin() + rule + 2), (Bytes{4, 1, 3, 10}));
+    const Bytes annealing =
+        encoded(make_integer_search({.kind = ls::Acceptance::Kind::Annealing, .initial_temperature = 2, .cooling = 0.5}));
+    EXPECT_EQ(Bytes(annealing.begin() + rule, annealing.begin() + rule + 25),
+              (Bytes{2} + f64_bytes(2) + f64_bytes(0.5) + f64_bytes(2)));  // then the temperature
+    Bytes broken = fresh;
+    broken[rule] = 4;
+    EXPECT_EQ(search_refusal<IntegerSearch>(broken), PayloadError::RecordRejected);
+    broken = fresh;
+    broken[fresh.size() - 7] = 2;  // the restart's tag
+    EXPECT_EQ(search_refusal<IntegerSearch>(broken), PayloadError::InvalidOptionTag);
+    broken = fresh;
+    broken[fresh.size() - 3] = 2;  // kick_pending
+    EXPECT_EQ(search_refusal<IntegerSearch>(broken), PayloadError::InvalidBool);
+    EXPECT_EQ(search_refusal<IntegerSearch>(Bytes(fresh.begin(), fresh.end() - 1)), PayloadError::EndOfPayload);
+    // A tabu entry that is not a permutation.
+    PermutationSearch small = make_permutation_search(5);
+    auto s = small.state();
+    s.tabu_list = {Permutation::Genome{0, 0, 1, 3, 4, 5, 6}};
+    EXPECT_EQ(search_refusal<PermutationSearch>(search_bytes<PermutationSearch>(s)), PayloadError::RecordRejected);
+}
+
+// Under each rule, saved between generations, with an ask out, and with a restart kick
+// pending: round trips give the same bytes and the resumed search goes on as the saved
+// one; under tabu the first tell rebuilds the membership set from the saved list.
+TEST(LocalSearchCodec, RoundTripsAndResumes) {
+    const ls::Acceptance rules[] = {{.kind = ls::Acceptance::Kind::Improving},
+                                    {.kind = ls::Acceptance::Kind::NotWorse},
+                                    {.kind = ls::Acceptance::Kind::Annealing, .initial_temperature = 3, .cooling = 0.9},
+                                    {.kind = ls::Acceptance::Kind::Tabu, .tenure = 4}};
+    const auto check = [](auto make, int before, bool ask_out, bool kick) {
+        auto a = make();
+        using A = decltype(a);
+        for (int g = 0; g < before; ++g) search_step(a);
+        if (kick) {
+            for (int g = 0; g < 200; ++g) {
+                (void)a.ask();
+                if (a.state().kick_pending) break;
+                search_step(a);
+            }
+            ASSERT_TRUE(a.state().kick_pending);
+        } else if (ask_out) {
+            (void)a.ask();
+        }
+        const Bytes bytes = encoded(a);
+        Decoded<A> back = decoded<A>(bytes);
+        ASSERT_TRUE(back) << static_cast<int>(back.error());
+        EXPECT_EQ(encoded(*back), bytes);
+        A resumed = std::move(*back);
+        for (int g = 0; g < 60; ++g) {
+            search_step(a);
+            search_step(resumed);
+        }
+        EXPECT_EQ(encoded(resumed), encoded(a));
+        EXPECT_EQ(resumed.restart_count(), a.restart_count());
+    };
+    for (const ls::Acceptance& rule : rules) {
+        SCOPED_TRACE(static_cast<int>(rule.kind));
+        for (int before : {0, 1, 9}) {
+            check([&] { return make_integer_search(rule); }, before, false, false);
+            check([&] { return make_integer_search(rule); }, before, true, false);
+        }
+        check([&] { return make_integer_search(rule); }, 2, false, true);
+    }
+    for (int before : {1, 6, 25}) {
+        check([] { return make_permutation_search(6); }, before, false, false);
+        check([] { return make_permutation_search(6); }, before, false, true);
+    }
+    // The permutation runs above save and resume a full tabu list.
+    PermutationSearch full = make_permutation_search(6);
+    for (int g = 0; g < 30; ++g) search_step(full);
+    EXPECT_EQ(full.tabu_queue().size(), 6u);
+}
+
+TEST(LocalSearchCodec, RefusesInconsistentStates) {
+    IntegerSearch base = make_integer_search({.kind = ls::Acceptance::Kind::Tabu, .tenure = 4});
+    for (int g = 0; g < 5; ++g) search_step(base);
+    (void)base.ask();
+    const auto sound = base.state();
+    ASSERT_EQ(sound.candidates.size(), 4u);
+    ASSERT_EQ(search_refusal<IntegerSearch>(search_bytes<IntegerSearch>(sound)), std::nullopt);
+    using State = ls::LocalSearchState<Integer, op::UniformMutation>;
+    struct Row {
+        const char* name;
+        void (*breaks)(State&);
+    } rows[] = {
+        {"neighbors 0", [](State& s) { s.neighbors = 0; }},
+        {"neighbors past 2^24", [](State& s) { s.neighbors = (std::uint64_t{1} << 24) + 1; }},
+        {"tenure 0", [](State& s) { s.acceptance.tenure = 0; }},
+        {"patience 0", [](State& s) { s.restart->patience = 0; }},
+        {"kicks 0", [](State& s) { s.restart->kicks = 0; }},
+        {"kicks past 2^24", [](State& s) { s.restart->kicks = (std::uint64_t{1} << 24) + 1; }},
+        {"no current member", [](State& s) { s.current.clear(); }},
+        {"two current members", [](State& s) { s.current.push_back(s.current[0]); }},
+        {"a current genome short", [](State& s) { s.current[0].genome.pop_back(); }},
+        {"a candidate outside its bounds", [](State& s) { s.candidates[1].genome[3] = 3; }},
+        {"a best genome long", [](State& s) { s.best->genome.push_back(0); }},
+        {"a tabu entry short", [](State& s) { s.tabu_list.back().pop_back(); }},
+        {"tabu entries under another rule", [](State& s) { s.acceptance = {.kind = ls::Acceptance::Kind::Improving}; }},
+        {"a position past the candidates", [](State& s) { s.asked_indices.push_back(4); }},
+        {"positions out of order", [](State& s) { std::swap(s.asked_indices[0], s.asked_indices[1]); }},
+        {"an open ask of nothing", [](State& s) { s.asked_indices.clear(); }},
+        {"no best after the first tell", [](State& s) { s.best.reset(); }},
+        {"a re-evaluation before the first tell",
+         [](State& s) {
+             s.reevaluation_pending = true;
+             s.current_evaluated = false;
+         }},
+        {"a kick without its candidate",
+         [](State& s) {
+             s.kick_pending = true;
+             s.candidates.clear();
+         }},
+        {"a kick without an open ask",
+         [](State& s) {
+             s.kick_pending = true;
+             s.asked = false;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        State broken = sound;
+        row.breaks(broken);
+        EXPECT_EQ(search_refusal<IntegerSearch>(search_bytes<IntegerSearch>(broken)), PayloadError::RecordRejected);
+    }
 }
 
 }  // namespace
