@@ -25,6 +25,7 @@
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -188,6 +189,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 4: fuzz::one<RealSearch>(framed, rest, fuzz::same_bytes<RealSearch>); break;
         case 5: fuzz::one<BinarySearch>(framed, rest, fuzz::same_bytes<BinarySearch>); break;
         case 6: fuzz::one<IntegerSearch>(framed, rest, fuzz::same_bytes<IntegerSearch>); break;
+        case 8: fuzz::one<alg::mma::Mma>(framed, rest, fuzz::same_bytes<alg::mma::Mma>); break;
         default: fuzz::one<AdaptiveSearch>(framed, rest, fuzz::same_bytes<AdaptiveSearch>); break;
         }
         return 0;

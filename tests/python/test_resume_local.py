@@ -1,5 +1,5 @@
-"""Checkpoints and resume of L-BFGS-B, the first-order methods, Nelder-Mead and local
-search: a run stopped (often inside a line search) and
+"""Checkpoints and resume of L-BFGS-B, the first-order methods, Nelder-Mead, local search
+and MMA: a run stopped (often inside a line search) and
 resumed ends exactly where an unbroken run ends, with the same result and the same
 last checkpoint file, serially and on the worker pool."""
 
@@ -69,6 +69,28 @@ def list_cost(x):
 for name, (acceptance, kind) in RULE_ON.items():
     SETUPS[f"local_search-{name}"] = ({"type": "local_search", "neighbor": LISTS[kind][1], "neighbors": 3,
                                        "acceptance": acceptance, "restart": [3, 2]}, {"genome": LISTS[kind][0]})
+# MMA and GCMMA with two constraints (a sphere outside two balls) or one (a cantilever).
+CENTRES = np.array([[5.0, 2.0, 1.0], [3.0, 4.0, 3.0]])
+BEAM = np.array([61.0, 37.0, 19.0, 7.0, 1.0])
+
+
+def balls(x):
+    g = ((x - CENTRES) ** 2).sum(axis=1) - 9.0
+    return float(x @ x), 2.0 * x, g, 2.0 * (x - CENTRES)
+
+
+def cantilever(x):
+    g = np.array([np.sum(BEAM / x ** 3) - 1.0])
+    return float(0.0624 * np.sum(x)), np.full(5, 0.0624), g, (-3.0 * BEAM / x ** 4).reshape(1, 5)
+
+
+for method in ("mma", "gcmma"):
+    SETUPS[f"{method}-balls"] = ({"type": "mma", "method": method, "initial_genome": [4.0, 3.0, 2.0]},
+                                 {"genome": {"type": "real", "bounds": [[0.0, 5.0]] * 3}, "fitness": balls,
+                                  "combined_gradient": True, "constraints": 2, "stop": 7})
+    SETUPS[f"{method}-cantilever"] = ({"type": "mma", "method": method, "initial_genome": [5.0] * 5},
+                                      {"genome": {"type": "real", "bounds": [[1.0, 10.0]] * 5}, "fitness": cantilever,
+                                       "combined_gradient": True, "constraints": 1, "stop": 9})
 MODES = {"serial": {}, "parallel": {"parallel": True}}
 
 
@@ -81,8 +103,9 @@ def text(algorithm, generations, genome=FOUR):
 @pytest.mark.parametrize("setup", SETUPS)
 def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     algorithm, extra = SETUPS[setup]
-    genome = extra.get("genome")
-    extra = {k: v for k, v in extra.items() if k != "genome"}
-    fitness = valley if genome is None else list_cost
+    extra = dict(extra)
+    genome = extra.pop("genome", None)
+    fitness = extra.pop("fitness", valley if genome is None else list_cost)
+    stop = extra.pop("stop", 17)
     check_resume_matches_unbroken(lambda generations: text(algorithm, generations, genome or FOUR), fitness, tmp_path,
-                                  17, 60, **extra, **MODES[mode])
+                                  stop, 60, **extra, **MODES[mode])

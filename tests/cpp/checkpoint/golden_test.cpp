@@ -16,6 +16,7 @@
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -144,6 +145,39 @@ TEST(GoldenCheckpoints, GradientMethods) {
     t.seed = 28;
     t.restart = ls::RestartRule{3, 2};
     check("local_search_tabu", *ls::LocalSearch<Permutation, op::OrderMutation>::create(std::move(t)), 9, 7);
+}
+
+// GCMMA on a bowl cut by one constraint, its derivatives told with each point.
+void mma_step(algorithm::mma::Mma& m) {
+    const auto ask = m.ask();
+    const auto& x = ask.at(0).genome;
+    const WantedExtras wanted = m.wanted_extras();
+    const double g = x[0] + x[2] - 0.5;
+    Evaluations e;
+    e.fitness.push_back(Fitness{bowl(x), g > 0 ? g : 0.0});
+    e.extras.n = x.size();
+    if (wanted.gradient) {
+        std::vector<double> gradient(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            gradient[i] = (x[i] - 0.5) + (x[i] - 0.5 * static_cast<double>(i));
+        e.extras.gradient = gradient;
+    }
+    if (wanted.constraint_values) {
+        e.extras.m = 1;
+        e.extras.constraints = std::vector<double>{g};
+    }
+    if (wanted.jacobian) e.extras.jacobian = std::vector<double>{1, 0, 1, 0};
+    ASSERT_TRUE(m.tell_evaluations(e));
+}
+
+TEST(GoldenCheckpoints, Mma) {
+    namespace mm = algorithm::mma;
+    mm::MmaSettings s{.real = Real::create(Bound{-2, 3}, 4).value()};
+    s.method = mm::MmaMethod::Gcmma;
+    s.seed = 29;
+    mm::Mma m = *mm::Mma::create(std::move(s));
+    ASSERT_TRUE(m.set_provides({.constraints = 1, .gradient = true, .jacobian = true}));
+    check_golden("gcmma_constrained", settings_text, std::move(m), 5, 6, [](mm::Mma& x) { mma_step(x); });
 }
 
 }  // namespace

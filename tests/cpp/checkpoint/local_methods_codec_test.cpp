@@ -1,4 +1,4 @@
-// The saved states of L-BFGS-B, the first-order methods, Nelder-Mead and local search: the bytes of the records that matter, round trips that
+// The saved states of L-BFGS-B, the first-order methods, Nelder-Mead, local search and MMA: the bytes of the records that matter, round trips that
 // re-encode to the same bytes, the refusal of hand-broken states, and a state saved
 // inside a line search (and with an ask out) that goes on as the saved one.
 
@@ -16,6 +16,7 @@
 #include "checkpoint/gradient_records.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/records.hpp"
 
@@ -770,6 +771,164 @@ TEST(LocalSearchCodec, RefusesInconsistentStates) {
         State broken = sound;
         row.breaks(broken);
         EXPECT_EQ(search_refusal<IntegerSearch>(search_bytes<IntegerSearch>(broken)), PayloadError::RecordRejected);
+    }
+}
+
+// MMA and GCMMA.
+
+namespace mm = algorithm::mma;
+
+std::optional<PayloadError> mma_refusal(const Bytes& bytes) {
+    Decoded<mm::Mma> a = decoded<mm::Mma>(bytes);
+    if (!a) return a.error();
+    return std::nullopt;
+}
+
+mm::Mma make_mma(mm::MmaMethod method, bool constrained) {
+    mm::MmaSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
+    s.method = method;
+    s.seed = 19;
+    mm::Mma made = mm::Mma::create(std::move(s)).value();
+    EXPECT_TRUE(made.set_provides({.constraints = constrained ? 1u : 0u, .gradient = true, .jacobian = constrained}));
+    return made;
+}
+
+// A bowl cut by the constraint x0 + x2 ≤ 0.5; with what the method wants of it.
+void mma_step(mm::Mma& m, bool constrained) {
+    const auto ask = m.ask();
+    const auto& x = ask.at(0).genome;
+    const WantedExtras wanted = m.wanted_extras();
+    const double f = (x[0] - 1) * (x[0] - 1) + 2 * (x[2] - 1) * (x[2] - 1) + x[0] * x[2];
+    const double g = x[0] + x[2] - 0.5;
+    Evaluations e;
+    e.fitness.push_back(Fitness{f, constrained && g > 0 ? g : 0.0});
+    e.extras.n = 3;
+    if (wanted.gradient) e.extras.gradient = Vec{2 * (x[0] - 1) + x[2], 0, 4 * (x[2] - 1) + x[0]};
+    if (constrained && wanted.constraint_values) {
+        e.extras.m = 1;
+        e.extras.constraints = Vec{g};
+    }
+    if (constrained && wanted.jacobian) e.extras.jacobian = Vec{1, 0, 1};
+    ASSERT_TRUE(m.tell_evaluations(e));
+}
+
+Bytes mma_bytes(const mm::MmaState& s) {
+    PayloadWriter out;
+    put_mma_state(out, s);
+    return out.take();
+}
+
+TEST(MmaCodec, ByteExamples) {
+    mm::MmaSettings settings{.real = Real::create(Bound{-1, 1}, 2).value()};
+    settings.seed = 3;
+    const mm::Mma fresh = mm::Mma::create(std::move(settings)).value();
+    const Bytes bytes = encoded(fresh);
+    // The bounds (1 + 2·16), the method, seven settings, three bools, the seed 3, and
+    // no constraint count before the first tell.
+    const std::size_t count_at = 33 + 1 + 56 + 3 + 1;
+    EXPECT_EQ(bytes[33], 0);
+    EXPECT_EQ(bytes[count_at], 0);
+    // Phase start, no convergence, the KKT residual NaN ... and no best.
+    const Bytes start = Bytes{0, 0} + f64_bytes(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), start.begin(), start.end()), bytes.end());
+    EXPECT_EQ(bytes[bytes.size() - 2], 0);
+    // A restoration with 3 attempts is written 2, 3.
+    mm::MmaState s = fresh.state();
+    s.phase = mm::MmaPhase::Restoring;
+    s.restoration_attempts = 3;
+    const Bytes restoring = mma_bytes(s);
+    const Bytes two_three = Bytes{2, 3, 0} + f64_bytes(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_NE(std::search(restoring.begin(), restoring.end(), two_three.begin(), two_three.end()), restoring.end());
+    // A "gcmma" state without constraints: per-function lists of 1, no multipliers.
+    mm::Mma gcmma = make_mma(mm::MmaMethod::Gcmma, false);
+    mma_step(gcmma, false);
+    const mm::MmaState g = gcmma.state();
+    EXPECT_EQ(g.values.size(), 1u);
+    EXPECT_EQ(g.rho.size(), 1u);
+    EXPECT_TRUE(g.multipliers.empty() && g.jacobian.empty());
+    EXPECT_EQ(mma_refusal(encoded(gcmma)), std::nullopt);
+    Bytes broken = bytes;
+    broken[33] = 2;  // the method
+    EXPECT_EQ(mma_refusal(broken), PayloadError::RecordRejected);
+    broken = bytes;
+    broken[count_at - 2] = 2;  // the objective
+    EXPECT_EQ(mma_refusal(broken), PayloadError::RecordRejected);
+    broken = bytes;
+    broken[count_at - 4] = 2;  // restoration
+    EXPECT_EQ(mma_refusal(broken), PayloadError::InvalidBool);
+    broken = bytes;
+    broken[count_at] = 2;
+    EXPECT_EQ(mma_refusal(broken), PayloadError::InvalidOptionTag);
+    EXPECT_EQ(mma_refusal(Bytes(bytes.begin(), bytes.end() - 1)), PayloadError::EndOfPayload);
+}
+
+// MMA and GCMMA, with and without a constraint, saved between generations and with
+// an ask out: round trips give the same bytes, the resumed method asks for the same
+// points (its subproblem solved again from the saved state) and goes on as the saved one.
+TEST(MmaCodec, RoundTripsAndResumes) {
+    for (mm::MmaMethod method : {mm::MmaMethod::Mma, mm::MmaMethod::Gcmma}) {
+        for (bool constrained : {false, true}) {
+            for (int before : {0, 1, 6}) {
+                for (bool ask_out : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << static_cast<int>(method) << constrained << before << ask_out);
+                    mm::Mma m = make_mma(method, constrained);
+                    for (int g = 0; g < before; ++g) mma_step(m, constrained);
+                    if (ask_out) (void)m.ask();
+                    const Bytes bytes = encoded(m);
+                    Decoded<mm::Mma> back = decoded<mm::Mma>(bytes);
+                    ASSERT_TRUE(back) << static_cast<int>(back.error());
+                    EXPECT_EQ(encoded(*back), bytes);
+                    mm::Mma resumed = std::move(*back);
+                    for (int g = 0; g < 25; ++g) {
+                        ASSERT_EQ(m.ask().at(0).genome, resumed.ask().at(0).genome);
+                        mma_step(m, constrained);
+                        mma_step(resumed, constrained);
+                    }
+                    EXPECT_EQ(encoded(resumed), encoded(m));
+                }
+            }
+        }
+    }
+}
+
+TEST(MmaCodec, RefusesInconsistentStates) {
+    mm::Mma base = make_mma(mm::MmaMethod::Gcmma, true);
+    for (int g = 0; g < 4; ++g) mma_step(base, true);
+    const mm::MmaState sound = base.state();
+    ASSERT_EQ(sound.constraint_count, 1u);
+    ASSERT_EQ(mma_refusal(mma_bytes(sound)), std::nullopt);
+    struct Row {
+        const char* name;
+        void (*breaks)(mm::MmaState&);
+    } rows[] = {
+        {"values of m", [](mm::MmaState& s) { s.values.pop_back(); }},
+        {"rho of m + 2", [](mm::MmaState& s) { s.rho.push_back(1); }},
+        {"magnitudes short", [](mm::MmaState& s) { s.magnitudes.pop_back(); }},
+        {"approximations short", [](mm::MmaState& s) { s.approximations.pop_back(); }},
+        {"trial magnitudes long", [](mm::MmaState& s) { s.trial_magnitudes.push_back(0); }},
+        {"no multipliers", [](mm::MmaState& s) { s.multipliers.clear(); }},
+        {"jacobian short", [](mm::MmaState& s) { s.jacobian.pop_back(); }},
+        {"gradient short", [](mm::MmaState& s) { s.gradient.pop_back(); }},
+        {"an asymptote missing", [](mm::MmaState& s) { s.asymptotes.upper.pop_back(); }},
+        {"another constraint count", [](mm::MmaState& s) { s.constraint_count = 2; }},
+        {"m × n past 2^64", [](mm::MmaState& s) { s.constraint_count = std::uint64_t{1} << 62; }},
+        {"lists without a count", [](mm::MmaState& s) { s.constraint_count.reset(); }},
+        {"a trial genome short", [](mm::MmaState& s) { s.trial.genome.pop_back(); }},
+        {"a current genome long", [](mm::MmaState& s) { s.current.genome.push_back(0); }},
+        {"a best genome short", [](mm::MmaState& s) { s.best->genome.pop_back(); }},
+        {"restoration past its steps",
+         [](mm::MmaState& s) {
+             s.phase = mm::MmaPhase::Restoring;
+             s.restoration_attempts = 8;
+         }},
+        {"move limit 0", [](mm::MmaState& s) { s.move_limit = 0; }},
+        {"asymptote decrease above 1", [](mm::MmaState& s) { s.asymptote_decrease = 1.5; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        mm::MmaState broken = sound;
+        row.breaks(broken);
+        EXPECT_EQ(mma_refusal(mma_bytes(broken)), PayloadError::RecordRejected);
     }
 }
 
