@@ -164,7 +164,7 @@ fuzz-checkpoint:
 	  src/algorithm/es.cpp src/algorithm/pso.cpp src/algorithm/cmaes*.cpp src/algorithm/open_es.cpp \
 	  src/linalg/eigen.cpp src/linalg/lanes.cpp src/linalg/shape.cpp \
 	  src/algorithm/lbfgsb/*.cpp src/algorithm/first_order/*.cpp src/algorithm/nelder_mead/*.cpp \
-	  src/algorithm/local_search/*.cpp src/algorithm/mma/*.cpp src/gradient.cpp src/linalg/blas.cpp src/linalg/cholesky.cpp src/linalg/triangular.cpp \
+	  src/algorithm/local_search/*.cpp src/algorithm/mma/*.cpp src/algorithm/continuation/*.cpp src/gradient.cpp src/linalg/blas.cpp src/linalg/cholesky.cpp src/linalg/triangular.cpp \
 	  src/multi/instances/nsga2_*.cpp src/multi/pareto/*.cpp src/multi/nsga3/*.cpp src/multi/nsga3/instances/*.cpp \
 	  src/population.cpp src/pool.cpp src/fitness.cpp src/settings.cpp src/float_text.cpp \
 	  src/internal_failure.cpp src/error.cpp src/quoted.cpp -lfmt -ltbb -o build/fuzz/checkpoint_reader

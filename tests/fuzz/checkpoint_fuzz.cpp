@@ -21,6 +21,7 @@
 #include "checkpoint/frame.hpp"
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
+#include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/es_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
@@ -181,6 +182,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         using BinarySearch = ls::LocalSearch<quorlane::Binary, BitFlip>;
         using IntegerSearch = ls::LocalSearch<quorlane::Integer, UniformMutation>;
         using AdaptiveSearch = ls::LocalSearch<quorlane::AdaptiveReal, SelfAdaptiveMutation>;
+        using StagedFirstOrder = alg::continuation::Continuation<alg::first_order::FirstOrder>;
+        using StagedLbfgsb = alg::continuation::Continuation<alg::lbfgsb::Lbfgsb>;
+        using StagedMma = alg::continuation::Continuation<alg::mma::Mma>;
         switch ((data[0] >> 1) & 15) {
         case 0: fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>); break;
         case 1: fuzz::one<alg::first_order::FirstOrder>(framed, rest, fuzz::same_bytes<alg::first_order::FirstOrder>); break;
@@ -190,6 +194,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 5: fuzz::one<BinarySearch>(framed, rest, fuzz::same_bytes<BinarySearch>); break;
         case 6: fuzz::one<IntegerSearch>(framed, rest, fuzz::same_bytes<IntegerSearch>); break;
         case 8: fuzz::one<alg::mma::Mma>(framed, rest, fuzz::same_bytes<alg::mma::Mma>); break;
+        case 9: fuzz::one<StagedFirstOrder>(framed, rest, fuzz::same_bytes<StagedFirstOrder>); break;
+        case 10: fuzz::one<StagedLbfgsb>(framed, rest, fuzz::same_bytes<StagedLbfgsb>); break;
+        case 11: fuzz::one<StagedMma>(framed, rest, fuzz::same_bytes<StagedMma>); break;
         default: fuzz::one<AdaptiveSearch>(framed, rest, fuzz::same_bytes<AdaptiveSearch>); break;
         }
         return 0;

@@ -1,5 +1,5 @@
-"""Checkpoints and resume of L-BFGS-B, the first-order methods, Nelder-Mead, local search
-and MMA: a run stopped (often inside a line search) and
+"""Checkpoints and resume of L-BFGS-B, the first-order methods, Nelder-Mead, local search,
+MMA and the staged runs over the gradient methods: a run stopped (often inside a line search) and
 resumed ends exactly where an unbroken run ends, with the same result and the same
 last checkpoint file, serially and on the worker pool."""
 
@@ -8,7 +8,8 @@ import json
 import numpy as np
 import pytest
 
-from resume_support import check_resume_matches_unbroken
+import _quorlane
+from resume_support import check_resume_matches_unbroken, without_seconds
 
 
 def valley(x):
@@ -109,3 +110,48 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     stop = extra.pop("stop", 17)
     check_resume_matches_unbroken(lambda generations: text(algorithm, generations, genome or FOUR), fitness, tmp_path,
                                   stop, 60, **extra, **MODES[mode])
+
+
+# Staged runs: each inner method, with `keep` "state" and "point", saved in mid-stage.
+INNER = {
+    "first_order": ({"type": "first_order", "step": {"type": "adam", "learning_rate": 0.05}, "gradients": "central"},
+                    {}),
+    "lbfgsb": ({"type": "lbfgsb", "gradients": "forward", "memory": 3}, {}),
+    "mma": ({"type": "mma", "method": "gcmma"}, {"combined_gradient": True, "constraints": 2}),
+}
+
+
+def staged_text(inner, keep, generations):
+    algorithm = {"type": "continuation", "algorithm": {**inner, "seed": 5}, "stages": 4, "generations": 6,
+                 "keep": keep}
+    bounds = [[0.0, 5.0]] * 3 if inner["type"] == "mma" else FOUR["bounds"]
+    return json.dumps({"genome": {"type": "real", "bounds": bounds}, "algorithm": algorithm,
+                       "objectives": ["minimize"], "stop": {"generations": generations}})
+
+
+@pytest.mark.parametrize("mode", MODES)
+@pytest.mark.parametrize("keep", ["state", "point"])
+@pytest.mark.parametrize("inner", INNER)
+def test_a_resumed_staged_run_ends_where_an_unbroken_one_ends_and_calls_back_the_same(inner, keep, mode, tmp_path):
+    settings, extra = INNER[inner]
+    fitness = balls if inner == "mma" else valley
+
+    def logged(log):
+        return {"on_stage": lambda i: log.append(("start", i)),
+                "on_stage_finished": lambda record, point: log.append(("end", record["index"]))}
+
+    unbroken_log, stopped_log, resumed_log = [], [], []
+    whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
+    unbroken = _quorlane.run(staged_text(settings, keep, 60), fitness, checkpoint=whole, checkpoint_every=4,
+                             **logged(unbroken_log), **extra, **MODES[mode])
+    stopped = _quorlane.run(staged_text(settings, keep, 9), fitness, checkpoint=first, checkpoint_every=4,
+                            **logged(stopped_log), **extra, **MODES[mode])
+    assert stopped["generations"] == 9
+    resumed = _quorlane.run(staged_text(settings, keep, 60), fitness, checkpoint=rest, checkpoint_every=4,
+                            resume=first, **logged(resumed_log), **extra, **MODES[mode])
+    assert without_seconds(resumed) == without_seconds(unbroken)
+    assert rest.read_bytes() == whole.read_bytes()
+    # The resumed run announces the stage it goes on in, then hears what the unbroken run heard after it.
+    assert resumed_log[0] == ("start", stopped_log[-1][1] + (stopped_log[-1][0] == "end"))
+    assert stopped_log + resumed_log[1:] == unbroken_log
+    assert len(resumed["stages"]) == 4

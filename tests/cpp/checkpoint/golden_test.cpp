@@ -12,6 +12,7 @@
 #include "../islands/islands_fixtures.hpp"
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
+#include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/es_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
@@ -178,6 +179,25 @@ TEST(GoldenCheckpoints, Mma) {
     mm::Mma m = *mm::Mma::create(std::move(s));
     ASSERT_TRUE(m.set_provides({.constraints = 1, .gradient = true, .jacobian = true}));
     check_golden("gcmma_constrained", settings_text, std::move(m), 5, 6, [](mm::Mma& x) { mma_step(x); });
+}
+
+struct QuietStages final : algorithm::continuation::StageHook {
+    Status on_stage(std::uint64_t) override { return {}; }
+};
+
+TEST(GoldenCheckpoints, StagedRun) {
+    namespace lb = algorithm::lbfgsb;
+    namespace staged = algorithm::continuation;
+    lb::LbfgsbSettings l{.real = Real::create(Bound{-2, 3}, 3).value()};
+    l.seed = 30;
+    l.gradients = Gradients::Forward{};
+    staged::ContinuationBuilder<lb::Lbfgsb> builder(*lb::Lbfgsb::create(std::move(l)));
+    builder.stages(3).generations(4).keep(staged::Keep::Point).on_stage(std::make_shared<QuietStages>());
+    check_golden("continuation_lbfgsb_point", settings_text, *std::move(builder).build(), 6, 5,
+                 [](staged::Continuation<lb::Lbfgsb>& c) {
+                     step(c);
+                     ASSERT_TRUE(c.advance_stage());
+                 });
 }
 
 }  // namespace

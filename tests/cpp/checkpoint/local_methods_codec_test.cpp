@@ -1,4 +1,5 @@
-// The saved states of L-BFGS-B, the first-order methods, Nelder-Mead, local search and MMA: the bytes of the records that matter, round trips that
+// The saved states of L-BFGS-B, the first-order methods, Nelder-Mead, local search, MMA
+// and the staged runs over the gradient methods: the bytes of the records that matter, round trips that
 // re-encode to the same bytes, the refusal of hand-broken states, and a state saved
 // inside a line search (and with an ask out) that goes on as the saved one.
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/gradient_records.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
@@ -930,6 +932,147 @@ TEST(MmaCodec, RefusesInconsistentStates) {
         row.breaks(broken);
         EXPECT_EQ(mma_refusal(mma_bytes(broken)), PayloadError::RecordRejected);
     }
+}
+
+// Staged runs.
+
+namespace staged = algorithm::continuation;
+
+struct StageLog final : staged::StageHook, staged::StageFinishedHook {
+    std::vector<std::uint64_t> started;
+    std::vector<std::uint64_t> finished;
+    Status on_stage(std::uint64_t index) override {
+        started.push_back(index);
+        return {};
+    }
+    void on_stage_finished(const staged::StageRecord& record, std::span<const double>) override {
+        finished.push_back(record.index);
+    }
+};
+
+using StagedLbfgsb = staged::Continuation<lb::Lbfgsb>;
+using StagedFirstOrder = staged::Continuation<fo::FirstOrder>;
+
+template <class Inner>
+staged::Continuation<Inner> make_staged(Inner inner, std::shared_ptr<StageLog> log, std::uint64_t stages,
+                                        std::optional<std::uint64_t> budget, staged::Keep keep) {
+    staged::ContinuationBuilder<Inner> builder(std::move(inner));
+    builder.stages(stages).keep(keep).on_stage(log).on_stage_finished(log);
+    if (budget) builder.generations(*budget);
+    return std::move(builder).build().value();
+}
+
+template <class Step, class Inner>
+void staged_step(staged::Continuation<Inner>& c, Step step) {
+    ASSERT_TRUE(c.tell(step(c.ask())));
+    ASSERT_TRUE(c.advance_stage());
+}
+
+std::vector<Fitness> valley_values(const core::Ask<lb::LbfgsbIndividual>& ask) {
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) values.push_back(Fitness{valley(ask.at(j).genome), 0});
+    return values;
+}
+
+TEST(ContinuationCodec, ByteExamples) {
+    auto log = std::make_shared<StageLog>();
+    const StagedLbfgsb fresh = make_staged(make(Gradients::Forward{}), log, 3, std::nullopt, staged::Keep::State);
+    const Bytes inner = encoded(fresh.inner());
+    const Bytes bytes = encoded(fresh);
+    ASSERT_EQ(Bytes(bytes.begin(), bytes.begin() + inner.size()), inner);
+    EXPECT_EQ(Bytes(bytes.begin() + inner.size(), bytes.end()), (Bytes{3, 0, 0, 0, 0, 0, 0, 0}));
+    PayloadWriter budget;
+    staged::ContinuationStaging s{.stages = 3, .generations = 200, .keep = staged::Keep::Point};
+    s.records.push_back({.index = 0, .generations = 25, .evaluations = 60, .by_budget = true});
+    put_staging(budget, s);
+    EXPECT_EQ(budget.bytes(), (Bytes{3, 1, 0xC8, 1, 1, 0, 0, 0, 1, 0, 0x19, 0x3C} +
+                               Bytes{0, 0, 0, 0, 0, 0, 0xF8, 0x7F} + zeros(8) + Bytes{1, 0}));
+    const auto refusal = [&](const Bytes& staging) -> std::optional<PayloadError> {
+        Decoded<StagedLbfgsb> read = decoded<StagedLbfgsb>(inner + staging);
+        if (read) return std::nullopt;
+        return read.error();
+    };
+    // Read back, the record has no best: (NaN, 0).
+    Decoded<StagedLbfgsb> back = decoded<StagedLbfgsb>(inner + budget.bytes());
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(std::isnan(back->stages()[0].best_fitness));
+    EXPECT_FALSE(back->has_on_stage());
+    // The three checks after reading, each a RecordRejected; the last stage, finished,
+    // with every record is taken.
+    EXPECT_EQ(refusal(Bytes{3, 0, 0, 3, 0, 0, 0, 0}), PayloadError::RecordRejected);   // stage = stages
+    EXPECT_EQ(refusal(Bytes{0, 0, 0, 0, 0, 0, 0, 0}), PayloadError::RecordRejected);   // stages 0
+    EXPECT_EQ(refusal(Bytes{3, 1, 0, 0, 0, 0, 0, 0, 0}), PayloadError::RecordRejected);  // a budget of 0
+    Bytes four{3, 0, 0, 2, 0, 0, 4};
+    for (int i = 0; i < 4; ++i) four = four + Bytes{static_cast<std::uint8_t>(i), 1, 1} + zeros(16) + Bytes{0};
+    EXPECT_EQ(refusal(four + Bytes{1}), PayloadError::RecordRejected);  // four records of 3 stages
+    Bytes three{3, 0, 0, 2, 0, 0, 3};
+    for (int i = 0; i < 3; ++i) three = three + Bytes{static_cast<std::uint8_t>(i), 1, 1} + zeros(16) + Bytes{0};
+    EXPECT_EQ(refusal(three + Bytes{1}), std::nullopt);
+    // The forms: tag, keep, finished, end, truncation.
+    EXPECT_EQ(refusal(Bytes{3, 2, 0, 0, 0, 0, 0, 0}), PayloadError::InvalidOptionTag);
+    EXPECT_EQ(refusal(Bytes{3, 0, 2, 0, 0, 0, 0, 0}), PayloadError::RecordRejected);
+    EXPECT_EQ(refusal(Bytes{3, 0, 0, 0, 0, 0, 0, 2}), PayloadError::InvalidBool);
+    EXPECT_EQ(refusal(Bytes{3, 0, 0, 1, 0, 0, 1, 0, 1, 1} + zeros(16) + Bytes{2, 0}), PayloadError::RecordRejected);
+    EXPECT_EQ(refusal(Bytes{}), PayloadError::EndOfPayload);
+}
+
+// Over L-BFGS-B and the first-order method, with `keep` "state" and "point", saved in
+// mid-stage and with an ask out: the resumed run, given the hooks again, calls them
+// as the saved one and ends the same.
+TEST(ContinuationCodec, ResumesInMidStage) {
+    const auto lbfgsb_values = [](const core::Ask<lb::LbfgsbIndividual>& ask) { return valley_values(ask); };
+    for (staged::Keep keep : {staged::Keep::State, staged::Keep::Point}) {
+        for (int before : {3, 11}) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(keep) << " " << before);
+            auto log = std::make_shared<StageLog>();
+            StagedLbfgsb a = make_staged(make(Gradients::Forward{}), log, 4, 5, keep);
+            ASSERT_TRUE(a.start_run());
+            for (int g = 0; g < before; ++g) staged_step(a, lbfgsb_values);
+            Decoded<StagedLbfgsb> back = decoded<StagedLbfgsb>(encoded(a));
+            ASSERT_TRUE(back);
+            EXPECT_EQ(encoded(*back), encoded(a));
+            StagedLbfgsb resumed = std::move(*back);
+            auto again = std::make_shared<StageLog>();
+            resumed.copy_stage_hooks(make_staged(make(Gradients::Forward{}), again, 4, 5, keep));
+            const std::size_t seen = log->started.size(), seen_finished = log->finished.size();
+            ASSERT_TRUE(resumed.start_run());
+            for (int g = 0; g < 30; ++g) {
+                staged_step(a, lbfgsb_values);
+                staged_step(resumed, lbfgsb_values);
+            }
+            EXPECT_EQ(encoded(resumed), encoded(a));
+            EXPECT_TRUE(resumed.finished());
+            // The resumed run starts with the stage it was saved in, then hears the same stage changes.
+            ASSERT_GE(again->started.size(), 2u);
+            EXPECT_EQ(std::vector<std::uint64_t>(again->started.begin() + 1, again->started.end()),
+                      std::vector<std::uint64_t>(log->started.begin() + static_cast<std::ptrdiff_t>(seen),
+                                                 log->started.end()));
+            EXPECT_EQ(again->finished, std::vector<std::uint64_t>(log->finished.begin() + static_cast<std::ptrdiff_t>(seen_finished),
+                                                                  log->finished.end()));
+        }
+    }
+    // The first-order method, with an ask out.
+    auto log = std::make_shared<StageLog>();
+    StagedFirstOrder a = make_staged(make_first_order(fo::FirstOrderStep::Kind::Adam, Gradients::Central{}), log, 3,
+                                     4, staged::Keep::Point);
+    ASSERT_TRUE(a.start_run());
+    const auto first_order_values = [](const core::Ask<fo::FirstOrderIndividual>& ask) {
+        std::vector<Fitness> values;
+        for (std::size_t j = 0; j < ask.size(); ++j) values.push_back(Fitness{valley(ask.at(j).genome), 0});
+        return values;
+    };
+    for (int g = 0; g < 6; ++g) staged_step(a, first_order_values);
+    (void)a.ask();
+    Decoded<StagedFirstOrder> back = decoded<StagedFirstOrder>(encoded(a));
+    ASSERT_TRUE(back);
+    StagedFirstOrder resumed = std::move(*back);
+    resumed.copy_stage_hooks(a);
+    for (int g = 0; g < 10; ++g) {
+        staged_step(a, first_order_values);
+        staged_step(resumed, first_order_values);
+    }
+    EXPECT_EQ(encoded(resumed), encoded(a));
+    EXPECT_TRUE(resumed.finished());
 }
 
 }  // namespace
