@@ -107,6 +107,27 @@ Result<Stencil> Stencil::create(const Gradients& policy, const Real& real) {
     return s;
 }
 
+StencilState Stencil::state() const {
+    StencilState out{.central = central_, .step = step_, .bounds = bounds_, .genes = free_};
+    if (has_center_) out.center = center_;
+    for (const Pair& p : points_) out.coordinates.push_back({p.first, p.second});
+    for (const Pair& p : offsets_) out.offsets.push_back({p.first, p.second});
+    return out;
+}
+
+Stencil Stencil::from_state(StencilState state) {
+    Stencil s;
+    s.central_ = state.central;
+    s.step_ = state.step;
+    s.bounds_ = std::move(state.bounds);
+    s.free_ = std::move(state.genes);
+    s.has_center_ = !state.center.empty();
+    s.center_ = std::move(state.center);
+    for (const StencilState::Pair& p : state.coordinates) s.points_.push_back({p.first, p.second});
+    for (const StencilState::Pair& p : state.offsets) s.offsets_.push_back({p.first, p.second});
+    return s;
+}
+
 Status Stencil::points(std::span<const double> center) {
     if (center.size() != bounds_.size())
         return fail(Error::invalid_genome(

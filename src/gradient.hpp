@@ -68,6 +68,20 @@ private:
     Variant value_;
 };
 
+// Everything a stencil holds, for saving and restoring it.
+struct StencilState {
+    struct Pair {
+        double first, second;
+    };
+    bool central = false;
+    double step = 0.0;
+    Bounds bounds;
+    std::vector<std::size_t> genes;  // the free genes, increasing
+    std::vector<double> center;      // empty until first placed
+    std::vector<Pair> coordinates;   // one pair per free gene
+    std::vector<Pair> offsets;       // one pair per free gene
+};
+
 class Stencil {
 public:
     // A stencil without a center for Forward or Central on the genes of `real`;
@@ -98,6 +112,11 @@ public:
     };
     std::span<const Pair> point_values() const { return points_; }
     std::span<const Pair> offsets() const { return offsets_; }
+
+    StencilState state() const;
+    // The caller has checked the state (one pair per free gene, free genes inside
+    // the bounds, a center of one value per gene or none).
+    static Stencil from_state(StencilState state);
 
 private:
     Stencil() = default;

@@ -28,6 +28,8 @@ std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPl
         return std::unexpected(cannot_resume_message(plan.resume->path, loaded.error().error));
     }
     if (loaded->settings != plan.settings) return std::unexpected(other_settings_message(plan.resume->path));
+    // A staged run takes its stage callbacks from the run that resumes it.
+    if constexpr (requires(A& a, const A& b) { a.copy_stage_hooks(b); }) loaded->algorithm.copy_stage_hooks(fresh);
     return std::move(loaded->algorithm);
 }
 

@@ -22,7 +22,13 @@
 #include "checkpoint/frame.hpp"
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
+#include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/first_order_codec.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/names.hpp"
@@ -170,6 +176,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteSpan rest(data + 1, size - 1);
     const bool framed = (data[0] & 1) != 0;
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
+    // The local methods: first bytes from 0xE0 up.
+    if (data[0] >= 0xE0) {
+        namespace ls = alg::local_search;
+        using quorlane::op::OrderMutation, quorlane::op::RealMutation, quorlane::op::BitFlip,
+            quorlane::op::UniformMutation, quorlane::op::SelfAdaptiveMutation;
+        using PermutationSearch = ls::LocalSearch<quorlane::Permutation, OrderMutation>;
+        using RealSearch = ls::LocalSearch<quorlane::Real, RealMutation>;
+        using BinarySearch = ls::LocalSearch<quorlane::Binary, BitFlip>;
+        using IntegerSearch = ls::LocalSearch<quorlane::Integer, UniformMutation>;
+        using AdaptiveSearch = ls::LocalSearch<quorlane::AdaptiveReal, SelfAdaptiveMutation>;
+        using StagedFirstOrder = alg::continuation::Continuation<alg::first_order::FirstOrder>;
+        using StagedLbfgsb = alg::continuation::Continuation<alg::lbfgsb::Lbfgsb>;
+        using StagedMma = alg::continuation::Continuation<alg::mma::Mma>;
+        switch ((data[0] >> 1) & 15) {
+        case 0: fuzz::one<alg::lbfgsb::Lbfgsb>(framed, rest, fuzz::same_bytes<alg::lbfgsb::Lbfgsb>); break;
+        case 1: fuzz::one<alg::first_order::FirstOrder>(framed, rest, fuzz::same_bytes<alg::first_order::FirstOrder>); break;
+        case 2: fuzz::one<alg::nelder_mead::NelderMead>(framed, rest, fuzz::same_bytes<alg::nelder_mead::NelderMead>); break;
+        case 3: fuzz::one<PermutationSearch>(framed, rest, fuzz::same_bytes<PermutationSearch>); break;
+        case 4: fuzz::one<RealSearch>(framed, rest, fuzz::same_bytes<RealSearch>); break;
+        case 5: fuzz::one<BinarySearch>(framed, rest, fuzz::same_bytes<BinarySearch>); break;
+        case 6: fuzz::one<IntegerSearch>(framed, rest, fuzz::same_bytes<IntegerSearch>); break;
+        case 8: fuzz::one<alg::mma::Mma>(framed, rest, fuzz::same_bytes<alg::mma::Mma>); break;
+        case 9: fuzz::one<StagedFirstOrder>(framed, rest, fuzz::same_bytes<StagedFirstOrder>); break;
+        case 10: fuzz::one<StagedLbfgsb>(framed, rest, fuzz::same_bytes<StagedLbfgsb>); break;
+        case 11: fuzz::one<StagedMma>(framed, rest, fuzz::same_bytes<StagedMma>); break;
+        default: fuzz::one<AdaptiveSearch>(framed, rest, fuzz::same_bytes<AdaptiveSearch>); break;
+        }
+        return 0;
+    }
     switch ((data[0] >> 1) % 23) {
     case 0: fuzz::one<fuzz::State>(framed, rest, equal); break;
     case 1: fuzz::one<alg::ga::RealGa>(framed, rest, fuzz::same_bytes<alg::ga::RealGa>); break;

@@ -314,10 +314,8 @@ GRADIENT = first_order({"type": "gradient", "learning_rate": 0.1}, [1.0])
     (config({"type": "nelder_mead"}, stages=2), {"on_stage": print},
      "Continuation wraps a gradient method: FirstOrder, Lbfgsb or Mma"),
     (config(GRADIENT, stages=2, genome="integer", bounds=((0, 3),)), {"on_stage": print}, "Continuation needs a Real genome"),
-    (config(GRADIENT, stages=2), {"on_stage": print, "checkpoint": "c", "checkpoint_every": 2},
-     "`checkpoint` is not available yet"),
 ], ids=["no on_stage", "no on_stage before stages 0", "stages 0 before generations 0", "generations 0",
-        "cmaes inside", "nelder_mead inside", "integer genome", "checkpoint"])
+        "cmaes inside", "nelder_mead inside", "integer genome"])
 def test_refusals(text, kwargs, message):
     calls = []
     with pytest.raises(ValueError) as raised:

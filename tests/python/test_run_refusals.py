@@ -8,7 +8,7 @@ from run_support import BOUNDS, config, sphere_problem
 
 GOOD = config("cmaes", {"generations": 2})
 # An algorithm without checkpoints yet.
-UNSAVED = config({"type": "nelder_mead"}, {"generations": 2})
+UNSAVED = config({"type": "bo"}, {"generations": 2})
 NSGA2 = {"type": "nsga2", "population_size": 10,
          "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
                        "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}}

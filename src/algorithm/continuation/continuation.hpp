@@ -86,6 +86,19 @@ private:
     StageFinishedHookPtr on_stage_finished_;
 };
 
+// The staging a continuation keeps beside its inner method, in the order it is saved;
+// the stage hooks are not part of it.
+struct ContinuationStaging {
+    std::uint64_t stages = 1;
+    std::optional<std::uint64_t> generations;
+    Keep keep = Keep::State;
+    std::uint64_t stage = 0;
+    std::uint64_t start_generation = 0;
+    std::uint64_t start_evaluations = 0;
+    std::vector<StageRecord> records;
+    bool finished = false;
+};
+
 template <InnerMethod Inner>
 class Continuation {
 public:
@@ -120,6 +133,27 @@ public:
     // After every successful tell of the inner method: ends the stage when its method
     // converged or its budget is used, and starts the next one.
     Status advance_stage();
+
+    ContinuationStaging staging() const {
+        return {.stages = stage_count_,
+                .generations = budget_,
+                .keep = keep_,
+                .stage = stage_,
+                .start_generation = stage_start_generations_,
+                .start_evaluations = stage_start_evaluations_,
+                .records = records_,
+                .finished = finished_};
+    }
+    // Without stage hooks: a resumed run copies them from the one its settings built.
+    static Continuation from_state(Inner inner, ContinuationStaging staging) {
+        Continuation made(std::move(inner), staging.stages, staging.generations, staging.keep, nullptr, nullptr);
+        made.stage_ = staging.stage;
+        made.stage_start_generations_ = staging.start_generation;
+        made.stage_start_evaluations_ = staging.start_evaluations;
+        made.records_ = std::move(staging.records);
+        made.finished_ = staging.finished;
+        return made;
+    }
 
     // Gives this continuation the stage hooks of `source` (either may be absent).
     void copy_stage_hooks(const Continuation& source) {

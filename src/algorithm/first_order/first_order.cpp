@@ -125,6 +125,92 @@ FirstOrder::FirstOrder(FirstOrderSettings s, std::uint64_t seed)
     best_ = Individual(point_);
 }
 
+FirstOrderState FirstOrder::state() const {
+    FirstOrderState s{.real = real_,
+                      .step = step_,
+                      .multiplier = multiplier_,
+                      .gradients = gradients_,
+                      .resolved_gradients = gradient_source_,
+                      .stencil = std::nullopt,
+                      .gradient_tolerance = gradient_tolerance_,
+                      .step_tolerance = step_tolerance_,
+                      .restarts = restarts_,
+                      .minimize = minimize_,
+                      .seed = seed_,
+                      .rng = rng_,
+                      .point = point_,
+                      .velocity = first_moment_,
+                      .second_moment = second_moment_,
+                      .beta1_power = beta_power1_,
+                      .beta2_power = beta_power2_,
+                      .steps = steps_,
+                      .previous = accepted_,
+                      .gradient = gradient_,
+                      .gradient_norm = gradient_norm_,
+                      .small_step = small_step_,
+                      .points = asked_points_,
+                      .indices = asked_indices_,
+                      .values = stencil_values_,
+                      .can_backtrack = accepted_valid_,
+                      .step_due = step_pending_,
+                      .converged = converged_,
+                      .restart_count = restart_count_,
+                      .iterations = iterations_,
+                      .restore = reevaluate_,
+                      .started = evaluated_,
+                      .pending = asked_,
+                      .tell_count = generations_,
+                      .evaluation_count = evaluations_,
+                      .best = best_,
+                      .best_in = best_location_,
+                      .improved_at = best_generation_};
+    if (stencil_) s.stencil = stencil_->state();
+    return s;
+}
+
+FirstOrder FirstOrder::from_state(FirstOrderState state) { return FirstOrder(std::move(state)); }
+
+FirstOrder::FirstOrder(FirstOrderState&& s)
+    : real_(std::move(s.real)),
+      step_(s.step),
+      multiplier_(s.multiplier),
+      gradients_(s.gradients),
+      gradient_source_(s.resolved_gradients),
+      gradient_tolerance_(s.gradient_tolerance),
+      step_tolerance_(s.step_tolerance),
+      restarts_(s.restarts),
+      minimize_(s.minimize),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      point_(std::move(s.point)),
+      first_moment_(std::move(s.velocity)),
+      second_moment_(std::move(s.second_moment)),
+      beta_power1_(s.beta1_power),
+      beta_power2_(s.beta2_power),
+      steps_(s.steps),
+      accepted_(std::move(s.previous)),
+      gradient_(std::move(s.gradient)),
+      gradient_norm_(s.gradient_norm),
+      small_step_(s.small_step),
+      asked_points_(std::move(s.points)),
+      asked_indices_(std::move(s.indices)),
+      stencil_values_(std::move(s.values)),
+      accepted_valid_(s.can_backtrack),
+      step_pending_(s.step_due),
+      converged_(s.converged),
+      restart_count_(s.restart_count),
+      iterations_(s.iterations),
+      reevaluate_(s.restore),
+      evaluated_(s.started),
+      asked_(s.pending),
+      generations_(s.tell_count),
+      evaluations_(s.evaluation_count),
+      best_(std::move(s.best)),
+      best_location_(s.best_in),
+      best_generation_(s.improved_at) {
+    if (s.stencil) stencil_ = Stencil::from_state(std::move(*s.stencil));
+}
+
 Result<std::optional<Stencil>> FirstOrder::build_stencil(const Gradients& source) const {
     if (std::holds_alternative<Gradients::Supplied>(source.variant())) return std::optional<Stencil>();
     auto stencil = Stencil::create(source, real_);

@@ -58,6 +58,47 @@ struct FirstOrderSettings {
 // The values one round of finite differences may ask for, n genes times the points.
 inline constexpr std::uint64_t max_round_values = std::uint64_t{1} << 28;
 
+// Everything the method keeps, in the order it is saved: the ask's points, their
+// positions and the stencil values gathered are part of it.
+struct FirstOrderState {
+    Real real;
+    FirstOrderStep step;
+    double multiplier = 1.0;
+    Gradients gradients = Gradients::Auto{};
+    Gradients resolved_gradients = Gradients::Auto{};
+    std::optional<StencilState> stencil;
+    double gradient_tolerance = 0;
+    double step_tolerance = 0;
+    std::optional<std::uint64_t> restarts;
+    bool minimize = true;
+    std::uint64_t seed = 0;
+    StreamRng rng = StreamRng::seed_from_u64(0);
+    std::vector<double> point;
+    std::vector<double> velocity, second_moment;  // the step rule's moments
+    double beta1_power = 1.0, beta2_power = 1.0;
+    std::uint64_t steps = 0;
+    std::vector<FirstOrderIndividual> previous;  // the accepted point, one element
+    std::vector<double> gradient;
+    double gradient_norm = 0;
+    bool small_step = false;
+    std::vector<FirstOrderIndividual> points;
+    std::vector<std::uint64_t> indices;
+    std::vector<double> values;
+    bool can_backtrack = false;
+    bool step_due = false;
+    std::optional<FirstOrderStop> converged;
+    std::uint64_t restart_count = 0;
+    std::uint64_t iterations = 0;
+    bool restore = false;
+    bool started = false;
+    bool pending = false;
+    std::uint64_t tell_count = 0;
+    std::uint64_t evaluation_count = 0;
+    FirstOrderIndividual best;
+    int best_in = 0;  // 0 none, 1 previous, 2 best
+    std::uint64_t improved_at = 0;
+};
+
 class FirstOrder {
 public:
     using Genome = first_order::Genome;
@@ -66,6 +107,10 @@ public:
     // Checks in order (step, difference step, restarts, the two tolerances, the
     // initial genome), draws the start point and builds the provisional stencil.
     static Result<FirstOrder> create(FirstOrderSettings settings);
+
+    FirstOrderState state() const;
+    // The caller has checked the state's sizes (see the checkpoint codec).
+    static FirstOrder from_state(FirstOrderState state);
 
     // Settles the gradient source from what the fitness provides.
     Status set_provides(const Provides& provides);
@@ -119,6 +164,7 @@ public:
 
 private:
     FirstOrder(FirstOrderSettings settings, std::uint64_t seed);
+    explicit FirstOrder(FirstOrderState&& state);
 
     Result<std::optional<Stencil>> build_stencil(const Gradients& source) const;
     bool has_numeric_best() const;

@@ -20,16 +20,6 @@ double clamp_to(double v, double lo, double hi) {
 
 bool finite(double v) { return std::isfinite(v); }
 
-// Checked size arithmetic for the model's lists: m·n and m·m doubles, and the
-// workspace's 2m.
-bool model_fits(std::uint64_t m, std::uint64_t n) {
-    constexpr std::uint64_t limit = std::numeric_limits<std::size_t>::max() / sizeof(double) / 8;
-    if (m > limit) return false;
-    if (n != 0 && m > limit / n) return false;
-    if (m > limit / m) return false;
-    return true;
-}
-
 }  // namespace
 
 const char* stop_name(LbfgsbStop stop) {
@@ -46,7 +36,7 @@ Result<Lbfgsb> Lbfgsb::create(LbfgsbSettings s) {
     if (s.real.free_genes().empty())
         return fail(Error::invalid_setting("real", "L-BFGS-B needs a gene with more than one value"));
     if (s.memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1 correction pair, got 0"));
-    if (!model_fits(s.memory, s.real.len()))
+    if (!memory_fits(s.memory, s.real.len()))
         return fail(Error::invalid_setting(
             "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", s.memory, s.real.len())));
     const auto step_of = [](const Gradients& g) -> std::optional<double> {
@@ -115,6 +105,109 @@ Lbfgsb::Lbfgsb(LbfgsbSettings s, std::uint64_t seed, LbfgsbModel model)
           &gradient_buffer_})
         list->assign(n, 0.0);
     (void)keep_pairs_;
+}
+
+LbfgsbState Lbfgsb::state() const {
+    LbfgsbState s{.real = real_,
+                  .lower = lower_,
+                  .upper = upper_,
+                  .fixed = fixed_,
+                  .gradients = gradients_,
+                  .resolved_gradients = gradient_source_,
+                  .gradient_tolerance = gradient_tolerance_,
+                  .function_tolerance = function_tolerance_,
+                  .max_line_search = max_line_search_,
+                  .restarts = restarts_,
+                  .keep_pairs = keep_pairs_,
+                  .minimize = minimize_,
+                  .seed = seed_,
+                  .rng = rng_,
+                  .model = model_.record(),
+                  .current = iterate_,
+                  .value = iterate_value_,
+                  .gradient = iterate_gradient_,
+                  .direction = search_direction_,
+                  .target = subspace_point_,
+                  .cauchy_point = cauchy_point_,
+                  .line_search = std::nullopt,
+                  .step_length = step_,
+                  .new_direction = fresh_start_,
+                  .best_step = trial_step_,
+                  .best_trial_point = trial_point_,
+                  .best_step_value = trial_value_,
+                  .best_trial_gradient = trial_gradient_,
+                  .best_trial_fitness = trial_fitness_,
+                  .trial_gradient = gradient_buffer_,
+                  .stencil = std::nullopt,
+                  .phase = phase_,
+                  .converged = stopped_by_,
+                  .restart_count = restart_count_,
+                  .iterations = iterations_,
+                  .skipped_pairs = skipped_pairs_,
+                  .memory_resets = memory_resets_,
+                  .gradient_evaluations = gradient_evaluations_,
+                  .stencil_evaluations = stencil_evaluations_,
+                  .restore = restart_pending_,
+                  .started = evaluated_,
+                  .pending = asked_,
+                  .tell_count = generations_,
+                  .evaluation_count = evaluations_,
+                  .best = best_,
+                  .improved_at = best_generation_};
+    if (line_search_) s.line_search = line_search_->state();
+    if (stencil_) s.stencil = stencil_->state();
+    return s;
+}
+
+Lbfgsb Lbfgsb::from_state(LbfgsbState state) { return Lbfgsb(std::move(state)); }
+
+Lbfgsb::Lbfgsb(LbfgsbState&& s)
+    : real_(std::move(s.real)),
+      lower_(std::move(s.lower)),
+      upper_(std::move(s.upper)),
+      fixed_(std::move(s.fixed)),
+      gradients_(s.gradients),
+      gradient_source_(s.resolved_gradients),
+      gradient_tolerance_(s.gradient_tolerance),
+      function_tolerance_(s.function_tolerance),
+      max_line_search_(s.max_line_search),
+      restarts_(s.restarts),
+      keep_pairs_(s.keep_pairs),
+      minimize_(s.minimize),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      model_(LbfgsbModel::from_record(std::move(s.model))),
+      iterate_(std::move(s.current)),
+      iterate_value_(s.value),
+      iterate_gradient_(std::move(s.gradient)),
+      search_direction_(std::move(s.direction)),
+      subspace_point_(std::move(s.target)),
+      cauchy_point_(std::move(s.cauchy_point)),
+      step_(s.step_length),
+      fresh_start_(s.new_direction),
+      trial_step_(s.best_step),
+      trial_point_(std::move(s.best_trial_point)),
+      trial_value_(s.best_step_value),
+      trial_gradient_(std::move(s.best_trial_gradient)),
+      trial_fitness_(s.best_trial_fitness),
+      gradient_buffer_(std::move(s.trial_gradient)),
+      phase_(s.phase),
+      stopped_by_(s.converged),
+      restart_count_(s.restart_count),
+      iterations_(s.iterations),
+      skipped_pairs_(s.skipped_pairs),
+      memory_resets_(s.memory_resets),
+      gradient_evaluations_(s.gradient_evaluations),
+      stencil_evaluations_(s.stencil_evaluations),
+      restart_pending_(s.restore),
+      evaluated_(s.started),
+      asked_(s.pending),
+      generations_(s.tell_count),
+      evaluations_(s.evaluation_count),
+      best_(std::move(s.best)),
+      best_generation_(s.improved_at) {
+    if (s.line_search) line_search_ = LineSearch::from_state(*s.line_search);
+    if (s.stencil) stencil_ = Stencil::from_state(std::move(*s.stencil));
 }
 
 Status Lbfgsb::set_provides(const Provides& provides) {
@@ -466,7 +559,7 @@ void Lbfgsb::start_line_search() {
 
 Status Lbfgsb::set_memory(std::uint64_t memory) {
     if (memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1 correction pair, got 0"));
-    if (!model_fits(memory, real_.len()))
+    if (!memory_fits(memory, real_.len()))
         return fail(Error::invalid_setting(
             "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", memory, real_.len())));
     if (memory == model_.memory()) return {};

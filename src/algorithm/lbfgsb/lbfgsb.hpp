@@ -53,6 +53,55 @@ enum class LbfgsbStop : std::uint8_t { ProjectedGradient, RelativeDecrease, Line
 // "projected_gradient", "relative_decrease", "line_search", "not_finite".
 const char* stop_name(LbfgsbStop stop);
 
+// Everything the method keeps between generations, in the order it is saved. The
+// working storage of one ask (the points handed out, their positions, the values
+// gathered) and the model's scratch are not part of it: from_state leaves them
+// empty and the next ask or tell prepares the points again.
+struct LbfgsbState {
+    Real real;
+    std::vector<double> lower, upper;
+    std::vector<std::uint8_t> fixed;
+    Gradients gradients = Gradients::Auto{};
+    Gradients resolved_gradients = Gradients::Auto{};
+    double gradient_tolerance = 0;
+    double function_tolerance = 0;
+    std::uint64_t max_line_search = 0;
+    std::optional<std::uint64_t> restarts;
+    bool keep_pairs = false;
+    bool minimize = true;
+    std::uint64_t seed = 0;
+    StreamRng rng = StreamRng::seed_from_u64(0);
+    LbfgsbMemory model;
+    LbfgsbIndividual current;
+    double value = 0;
+    std::vector<double> gradient, direction, target, cauchy_point;
+    std::optional<LineSearchState> line_search;
+    double step_length = 1.0;
+    bool new_direction = true;
+    double best_step = 0;
+    std::vector<double> best_trial_point;
+    double best_step_value = 0;
+    std::vector<double> best_trial_gradient;
+    Fitness best_trial_fitness = Fitness::invalid();
+    std::vector<double> trial_gradient;
+    std::optional<StencilState> stencil;
+    LbfgsbPhase phase = LbfgsbPhase::Start;
+    std::optional<LbfgsbStop> converged;
+    std::uint64_t restart_count = 0;
+    std::uint64_t iterations = 0;
+    std::uint64_t skipped_pairs = 0;
+    std::uint64_t memory_resets = 0;
+    std::uint64_t gradient_evaluations = 0;
+    std::uint64_t stencil_evaluations = 0;
+    bool restore = false;
+    bool started = false;
+    bool pending = false;
+    std::uint64_t tell_count = 0;
+    std::uint64_t evaluation_count = 0;
+    std::optional<LbfgsbIndividual> best;
+    std::uint64_t improved_at = 0;
+};
+
 class Lbfgsb {
 public:
     using Genome = lbfgsb::Genome;
@@ -61,6 +110,10 @@ public:
     // Checks the settings in order (genome, memory, step, tolerances, line search,
     // restarts, initial genome) and builds the state.
     static Result<Lbfgsb> create(LbfgsbSettings settings);
+
+    LbfgsbState state() const;
+    // The caller has checked the state's sizes (see the checkpoint codec).
+    static Lbfgsb from_state(LbfgsbState state);
 
     // Settles the gradient policy from what the fitness provides.
     Status set_provides(const Provides& provides);
@@ -120,6 +173,7 @@ public:
 
 private:
     explicit Lbfgsb(LbfgsbSettings settings, std::uint64_t seed, LbfgsbModel model);
+    explicit Lbfgsb(LbfgsbState&& state);
 
     bool supplied() const { return std::holds_alternative<Gradients::Supplied>(gradient_source_.variant()); }
     bool has_finite_best() const { return best_ && best_->fitness && best_->fitness->value == best_->fitness->value; }

@@ -38,6 +38,54 @@ LineSearchOutcome next(double step) { return {LineSearchOutcome::Kind::Continue,
 
 }  // namespace
 
+LineSearchState LineSearch::state() const {
+    return {.settings = settings_,
+            .start_value = finit_,
+            .start_derivative = ginit_,
+            .best_step = stx_,
+            .best_value = fx_,
+            .best_derivative = dx_,
+            .other_step = sty_,
+            .other_value = fy_,
+            .other_derivative = dy_,
+            .bracketed = bracketed_,
+            .second_stage = stage2_,
+            .width = width_,
+            .previous_width = previous_width_,
+            .interval_low = stmin_,
+            .interval_high = stmax_,
+            .step = stp_,
+            .trials = trials_,
+            .too_long = upper_limit_,
+            .too_short = lower_limit_,
+            .outcome = outcome_};
+}
+
+LineSearch LineSearch::from_state(const LineSearchState& s) {
+    LineSearch out;
+    out.settings_ = s.settings;
+    out.finit_ = s.start_value;
+    out.ginit_ = s.start_derivative;
+    out.stx_ = s.best_step;
+    out.fx_ = s.best_value;
+    out.dx_ = s.best_derivative;
+    out.sty_ = s.other_step;
+    out.fy_ = s.other_value;
+    out.dy_ = s.other_derivative;
+    out.bracketed_ = s.bracketed;
+    out.stage2_ = s.second_stage;
+    out.width_ = s.width;
+    out.previous_width_ = s.previous_width;
+    out.stmin_ = s.interval_low;
+    out.stmax_ = s.interval_high;
+    out.stp_ = s.step;
+    out.trials_ = s.trials;
+    out.upper_limit_ = s.too_long;
+    out.lower_limit_ = s.too_short;
+    out.outcome_ = s.outcome;
+    return out;
+}
+
 Result<LineSearch> LineSearch::create(const LineSearchSettings& s, double value, double derivative,
                                       double initial_step) {
     auto out_of = [](const char* name, double v) {

@@ -33,6 +33,24 @@ struct LineSearchOutcome {
     friend bool operator==(const LineSearchOutcome&, const LineSearchOutcome&) = default;
 };
 
+// Everything a line search holds, in the order it is saved: the settings, the
+// origin (value and slope at step 0), the two ends of the bracket as (step, value,
+// slope), the stage flags, the last two widths, the interval the next trial lies
+// in, the trial step and count, the non-finite limits, and the final outcome.
+struct LineSearchState {
+    LineSearchSettings settings;
+    double start_value = 0, start_derivative = 0;
+    double best_step = 0, best_value = 0, best_derivative = 0;
+    double other_step = 0, other_value = 0, other_derivative = 0;
+    bool bracketed = false, second_stage = false;
+    std::optional<double> width, previous_width;
+    double interval_low = 0, interval_high = 0;
+    double step = 0;
+    std::uint64_t trials = 0;
+    std::optional<double> too_long, too_short;
+    std::optional<LineSearchOutcome> outcome;
+};
+
 class LineSearch {
 public:
     // InvalidSetting for a setting out of range, a non-finite φ(0), a φ′(0) that is not
@@ -46,6 +64,9 @@ public:
     double step() const { return stp_; }
     std::uint64_t trials() const { return trials_; }
     double best_step() const { return stx_; }
+
+    LineSearchState state() const;
+    static LineSearch from_state(const LineSearchState& state);
 
 private:
     LineSearch() = default;

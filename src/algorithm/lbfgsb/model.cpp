@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "internal_failure.hpp"
 #include "linalg/blas.hpp"
@@ -41,6 +42,46 @@ LbfgsbModel::LbfgsbModel(std::size_t dimension, std::size_t memory)
       ss_(memory * memory, 0.0),
       yy_(memory * memory, 0.0) {
     QUORLANE_ENSURE(memory >= 1, "a model keeps at least one pair");
+}
+
+bool memory_fits(std::uint64_t m, std::uint64_t n) {
+    constexpr std::uint64_t limit = std::numeric_limits<std::size_t>::max() / sizeof(double) / 8;
+    if (m > limit) return false;
+    if (n != 0 && m > limit / n) return false;
+    if (m > limit / m) return false;
+    return true;
+}
+
+LbfgsbMemory LbfgsbModel::record() const {
+    return {.dimension = dimension_,
+            .memory = memory_,
+            .steps = s_,
+            .gradient_changes = y_,
+            .head = head_,
+            .count = count_,
+            .step_gradient_products = sy_,
+            .step_products = ss_,
+            .gradient_change_products = yy_,
+            .theta = theta_};
+}
+
+LbfgsbModel LbfgsbModel::from_record(LbfgsbMemory r) {
+    LbfgsbModel out(static_cast<std::size_t>(r.dimension), 1);
+    out.memory_ = static_cast<std::size_t>(r.memory);
+    out.s_ = std::move(r.steps);
+    out.y_ = std::move(r.gradient_changes);
+    out.head_ = static_cast<std::size_t>(r.head);
+    out.count_ = static_cast<std::size_t>(r.count);
+    out.sy_ = std::move(r.step_gradient_products);
+    out.ss_ = std::move(r.step_products);
+    out.yy_ = std::move(r.gradient_change_products);
+    out.theta_ = r.theta;
+    QUORLANE_ENSURE(out.memory_ >= 1 && out.head_ < out.memory_ && out.count_ <= out.memory_ &&
+                        out.s_.size() == out.memory_ * out.dimension_ && out.y_.size() == out.s_.size() &&
+                        out.sy_.size() == out.memory_ * out.memory_ && out.ss_.size() == out.sy_.size() &&
+                        out.yy_.size() == out.sy_.size(),
+                    "a restored model has the sizes of its memory");
+    return out;
 }
 
 std::span<const double> LbfgsbModel::s_row(std::size_t i) const {

@@ -18,6 +18,23 @@
 
 namespace quorlane::algorithm::lbfgsb {
 
+// Whether m pairs of n values fit: m·n and m·m doubles, and the workspace's 2m,
+// computed without overflow.
+bool memory_fits(std::uint64_t m, std::uint64_t n);
+
+// The model as saved: the ring of m rows of n values for the steps and the gradient
+// changes (as they lie, `head` the oldest), the fill, the three age-ordered m×m
+// product matrices and θ.
+struct LbfgsbMemory {
+    std::uint64_t dimension = 0;
+    std::uint64_t memory = 0;
+    std::vector<double> steps, gradient_changes;
+    std::uint64_t head = 0;
+    std::uint64_t count = 0;
+    std::vector<double> step_gradient_products, step_products, gradient_change_products;
+    double theta = 1.0;
+};
+
 class LbfgsbModel {
 public:
     // An empty model for n variables and at most m pairs. The caller checks that
@@ -35,6 +52,11 @@ public:
     bool update(std::span<const double> x_new, std::span<const double> x_old, std::span<const double> g_new,
                 std::span<const double> g_old, double epsilon);
     void clear();
+
+    LbfgsbMemory record() const;
+    // The caller has checked the record: m at least 1, lists of m·n and m·m values,
+    // head below m, count at most m.
+    static LbfgsbModel from_record(LbfgsbMemory record);
     // The same model with another memory, keeping the newest pairs.
     LbfgsbModel with_memory(std::size_t memory) const;
 

@@ -63,6 +63,66 @@ LocalSearch<G, M>::LocalSearch(LocalSearchSettings<G, M> s, std::uint64_t seed)
 }
 
 template <class G, class M>
+LocalSearchState<G, M> LocalSearch<G, M>::state() const {
+    return {.kind = kind_,
+            .neighbor = neighbor_,
+            .neighbors = neighbors_,
+            .minimize = minimize_,
+            .acceptance = acceptance_,
+            .temperature = temperature_,
+            .seed = seed_,
+            .rng = rng_,
+            .current = current_,
+            .candidates = candidates_,
+            .discarded = spent_,
+            .reevaluation_pending = reevaluation_due_,
+            .current_evaluated = started_,
+            .asked = asked_,
+            .asked_indices = positions_,
+            .iteration = generation_,
+            .evaluations = evaluations_,
+            .best = best_,
+            .best_iteration = last_improvement_,
+            .tabu_list = tabu_queue_,
+            .restart = restart_,
+            .kick_pending = kicked_,
+            .restart_iteration = last_restart_,
+            .restart_count = restart_count_};
+}
+
+template <class G, class M>
+LocalSearch<G, M> LocalSearch<G, M>::from_state(LocalSearchState<G, M> state) {
+    return LocalSearch(std::move(state));
+}
+
+template <class G, class M>
+LocalSearch<G, M>::LocalSearch(LocalSearchState<G, M>&& s)
+    : kind_(std::move(s.kind)),
+      neighbor_(std::move(s.neighbor)),
+      neighbors_(s.neighbors),
+      minimize_(s.minimize),
+      acceptance_(s.acceptance),
+      temperature_(s.temperature),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      current_(std::move(s.current)),
+      candidates_(std::move(s.candidates)),
+      spent_(std::move(s.discarded)),
+      reevaluation_due_(s.reevaluation_pending),
+      started_(s.current_evaluated),
+      asked_(s.asked),
+      positions_(std::move(s.asked_indices)),
+      generation_(s.iteration),
+      evaluations_(s.evaluations),
+      best_(std::move(s.best)),
+      last_improvement_(s.best_iteration),
+      tabu_queue_(std::move(s.tabu_list)),
+      restart_(s.restart),
+      kicked_(s.kick_pending),
+      last_restart_(s.restart_iteration),
+      restart_count_(s.restart_count) {}
+
+template <class G, class M>
 typename LocalSearch<G, M>::Genome LocalSearch<G, M>::neighbour(const M& move, const G& kind, const Genome& g,
                                                                  StreamRng& rng) {
     Genome out;

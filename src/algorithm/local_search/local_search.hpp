@@ -48,6 +48,38 @@ struct LocalSearchSettings {
     bool minimize = true;
 };
 
+// Everything the search keeps, in the order it is saved; the tabu membership set and
+// the spare genome buffers are not part of it (the first tell rebuilds the set).
+template <class G, class M>
+struct LocalSearchState {
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome>;
+    G kind;
+    M neighbor;
+    std::uint64_t neighbors = 1;
+    bool minimize = true;
+    Acceptance acceptance{};
+    double temperature = 0;
+    std::uint64_t seed = 0;
+    StreamRng rng = StreamRng::seed_from_u64(0);
+    std::vector<Individual> current;
+    std::vector<Individual> candidates;
+    std::vector<Individual> discarded;
+    bool reevaluation_pending = false;
+    bool current_evaluated = false;
+    bool asked = false;
+    std::vector<std::uint64_t> asked_indices;
+    std::uint64_t iteration = 0;
+    std::uint64_t evaluations = 0;
+    std::optional<Individual> best;
+    std::uint64_t best_iteration = 0;
+    std::deque<Genome> tabu_list;
+    std::optional<RestartRule> restart;
+    bool kick_pending = false;
+    std::uint64_t restart_iteration = 0;
+    std::uint64_t restart_count = 0;
+};
+
 template <class G, class M>
 class LocalSearch {
 public:
@@ -64,6 +96,10 @@ public:
     // A neighbour of g: the move applied until the copy differs from g, at most 100
     // times.
     static Genome neighbour(const M& move, const G& kind, const Genome& g, StreamRng& rng);
+
+    LocalSearchState<G, M> state() const;
+    // The caller has checked the state (see the checkpoint codec).
+    static LocalSearch from_state(LocalSearchState<G, M> state);
 
     core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
@@ -91,6 +127,7 @@ public:
 
 private:
     LocalSearch(LocalSearchSettings<G, M> settings, std::uint64_t seed);
+    explicit LocalSearch(LocalSearchState<G, M>&& state);
 
     struct KeyHash {
         std::size_t operator()(const Genome& g) const {

@@ -104,6 +104,104 @@ Mma::Mma(MmaSettings s, std::uint64_t seed, Genome start)
     trial_.genome = current_.genome;
 }
 
+MmaState Mma::state() const {
+    return {.real = real_,
+            .method = method_,
+            .asymptote_initial = asymptote_initial_,
+            .asymptote_decrease = asymptote_decrease_,
+            .asymptote_increase = asymptote_increase_,
+            .move_limit = move_limit_,
+            .constraint_cost = constraint_cost_,
+            .kkt_tolerance = kkt_tolerance_,
+            .step_tolerance = step_tolerance_,
+            .restoration = restoration_,
+            .parallel_sums = parallel_sums_,
+            .minimize = minimize_,
+            .seed = seed_,
+            .constraint_count = constraint_count_,
+            .trial = trial_,
+            .values = values_,
+            .gradient = gradient_,
+            .jacobian = jacobian_,
+            .asymptotes = asymptotes_,
+            .rho = rho_,
+            .magnitudes = scales_,
+            .multipliers = multipliers_,
+            .current = current_,
+            .approximations = trial_values_,
+            .trial_magnitudes = trial_magnitudes_,
+            .approximation_distance = trial_distance_,
+            .move_scale = move_scale_,
+            .phase = phase_,
+            .restoration_attempts = restoring_step_,
+            .converged = converged_,
+            .kkt_residual = kkt_residual_,
+            .iterations = iterations_,
+            .inner_count = inner_this_iteration_,
+            .inner_iterations = inner_iterations_,
+            .reevaluating = reevaluate_,
+            .pending = asked_,
+            .rejected = trial_evaluated_,
+            .tell_count = trials_,
+            .evaluation_count = tells_,
+            .best = best_,
+            .improved_at = best_trial_};
+}
+
+Mma Mma::from_state(MmaState state) { return Mma(std::move(state)); }
+
+Mma::Mma(MmaState&& s)
+    : real_(std::move(s.real)),
+      method_(s.method),
+      asymptote_initial_(s.asymptote_initial),
+      asymptote_decrease_(s.asymptote_decrease),
+      asymptote_increase_(s.asymptote_increase),
+      move_limit_(s.move_limit),
+      constraint_cost_(s.constraint_cost),
+      kkt_tolerance_(s.kkt_tolerance),
+      step_tolerance_(s.step_tolerance),
+      restoration_(s.restoration),
+      parallel_sums_(s.parallel_sums),
+      minimize_(s.minimize),
+      seed_(s.seed),
+      constraint_count_(s.constraint_count),
+      current_(std::move(s.current)),
+      values_(std::move(s.values)),
+      gradient_(std::move(s.gradient)),
+      jacobian_(std::move(s.jacobian)),
+      asymptotes_(std::move(s.asymptotes)),
+      rho_(std::move(s.rho)),
+      scales_(std::move(s.magnitudes)),
+      multipliers_(std::move(s.multipliers)),
+      trial_(std::move(s.trial)),
+      trial_values_(std::move(s.approximations)),
+      trial_magnitudes_(std::move(s.trial_magnitudes)),
+      trial_distance_(s.approximation_distance),
+      move_scale_(s.move_scale),
+      phase_(s.phase),
+      restoring_step_(s.restoration_attempts),
+      converged_(s.converged),
+      kkt_residual_(s.kkt_residual),
+      iterations_(s.iterations),
+      inner_this_iteration_(s.inner_count),
+      inner_iterations_(s.inner_iterations),
+      reevaluate_(s.reevaluating),
+      asked_(s.pending),
+      trial_evaluated_(s.rejected),
+      trials_(s.tell_count),
+      tells_(s.evaluation_count),
+      best_(std::move(s.best)),
+      best_trial_(s.improved_at) {
+    for (const Bound& bound : real_.bounds()) {
+        low_.push_back(bound.low);
+        high_.push_back(bound.high);
+    }
+    // An open ask hands out the trial point, except a re-evaluation or the start.
+    ask_trial_ = asked_ && !reevaluate_ && phase_ != MmaPhase::Start;
+}
+
+bool Mma::state_sizable(std::uint64_t m, std::uint64_t n) { return sizable(m, n); }
+
 std::size_t Mma::varying() const {
     std::size_t count = 0;
     for (std::size_t j = 0; j < low_.size(); ++j) count += low_[j] < high_[j] ? 1 : 0;

@@ -58,6 +58,35 @@ struct MmaAsymptotes {
     std::uint64_t iterates = 0;
 };
 
+// Everything the method keeps, in the order it is saved; the subproblem's workspace
+// is not part of it, and which point an open ask hands out follows from the phase.
+struct MmaState {
+    Real real;
+    MmaMethod method = MmaMethod::Mma;
+    double asymptote_initial = 0, asymptote_decrease = 0, asymptote_increase = 0, move_limit = 0;
+    double constraint_cost = 0, kkt_tolerance = 0, step_tolerance = 0;
+    bool restoration = true, parallel_sums = false, minimize = true;
+    std::uint64_t seed = 0;
+    std::optional<std::uint64_t> constraint_count;
+    MmaIndividual trial;  // the point of the current ask
+    std::vector<double> values, gradient, jacobian;
+    MmaAsymptotes asymptotes;
+    std::vector<double> rho, magnitudes, multipliers;
+    MmaIndividual current;
+    std::vector<double> approximations, trial_magnitudes;
+    double approximation_distance = 0;
+    double move_scale = 1.0;
+    MmaPhase phase = MmaPhase::Start;
+    std::uint32_t restoration_attempts = 0;
+    std::optional<bool> converged;  // false "kkt", true "step"
+    double kkt_residual = 0;
+    std::uint64_t iterations = 0, inner_count = 0, inner_iterations = 0;
+    bool reevaluating = false, pending = false, rejected = false;
+    std::uint64_t tell_count = 0, evaluation_count = 0;
+    std::optional<MmaIndividual> best;
+    std::uint64_t improved_at = 0;
+};
+
 class Mma {
 public:
     using Genome = mma::Genome;
@@ -67,6 +96,12 @@ public:
     static constexpr std::uint64_t max_inner = 30;
 
     static Result<Mma> create(MmaSettings settings);
+
+    MmaState state() const;
+    // The caller has checked the state's sizes (see the checkpoint codec).
+    static Mma from_state(MmaState state);
+    // Whether m constraints of n genes can be held (the checks of a first evaluation).
+    static bool state_sizable(std::uint64_t m, std::uint64_t n);
 
     Status set_provides(const Provides& provides);
     WantedExtras wanted_extras() const;
@@ -110,6 +145,7 @@ public:
 
 private:
     explicit Mma(MmaSettings settings, std::uint64_t seed, Genome start);
+    explicit Mma(MmaState&& state);
 
     bool wants_gradient() const { return !(phase_ == MmaPhase::Restoring && !reevaluate_); }
     Status check_evaluation(const Evaluation& evaluation, std::optional<std::uint64_t> m) const;

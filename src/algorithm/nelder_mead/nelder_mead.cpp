@@ -68,6 +68,71 @@ Result<NelderMead> NelderMead::create(NelderMeadSettings s) {
     return NelderMead(std::move(s), seed);
 }
 
+NelderMeadState NelderMead::state() const {
+    return {.real = real_,
+            .free_genes = free_genes_,
+            .coefficients = coefficients_,
+            .reflection = reflection_,
+            .expansion = expansion_,
+            .contraction = contraction_,
+            .shrink = shrink_,
+            .step_sizes = step_sizes_,
+            .tolerance = tolerance_,
+            .restarts = restarts_,
+            .speculative = speculative_,
+            .minimize = minimize_,
+            .seed = seed_,
+            .rng = rng_,
+            .simplex = simplex_,
+            .operation = operation_,
+            .trials = trials_,
+            .discarded = retired_,
+            .converged = converged_,
+            .restart_count = restart_count_,
+            .iterations = iterations_,
+            .reevaluating = reevaluate_,
+            .initialised = evaluated_,
+            .asked = asked_,
+            .pending = asked_indices_,
+            .generation = generations_,
+            .evaluations = evaluations_,
+            .best = best_,
+            .last_improvement = best_generation_};
+}
+
+NelderMead NelderMead::from_state(NelderMeadState state) { return NelderMead(std::move(state)); }
+
+NelderMead::NelderMead(NelderMeadState&& s)
+    : real_(std::move(s.real)),
+      free_genes_(std::move(s.free_genes)),
+      coefficients_(s.coefficients),
+      reflection_(s.reflection),
+      expansion_(s.expansion),
+      contraction_(s.contraction),
+      shrink_(s.shrink),
+      step_sizes_(std::move(s.step_sizes)),
+      tolerance_(s.tolerance),
+      restarts_(s.restarts),
+      speculative_(s.speculative),
+      minimize_(s.minimize),
+      seed_(s.seed),
+      rng_(std::move(s.rng)),
+      simplex_(std::move(s.simplex)),
+      operation_(s.operation),
+      trials_(std::move(s.trials)),
+      retired_(std::move(s.discarded)),
+      converged_(s.converged),
+      restart_count_(s.restart_count),
+      iterations_(s.iterations),
+      reevaluate_(s.reevaluating),
+      evaluated_(s.initialised),
+      asked_(s.asked),
+      asked_indices_(std::move(s.pending)),
+      generations_(s.generation),
+      evaluations_(s.evaluations),
+      best_(std::move(s.best)),
+      best_generation_(s.last_improvement) {}
+
 NelderMead::NelderMead(NelderMeadSettings s, std::uint64_t seed)
     : real_(std::move(s.real)),
       free_genes_(real_.free_genes()),

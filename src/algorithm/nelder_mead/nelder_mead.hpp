@@ -56,6 +56,37 @@ enum class NelderMeadOperation : std::uint8_t {
     Shrink,
 };
 
+// Everything the method keeps, in the order it is saved; the centroid is worked out
+// again at each ask.
+struct NelderMeadState {
+    Real real;
+    std::vector<std::size_t> free_genes;
+    NelderMeadCoefficients coefficients;
+    double reflection = 1, expansion = 2, contraction = 0.5, shrink = 0.5;
+    std::vector<double> step_sizes;  // one per free gene
+    double tolerance = 0;
+    std::optional<std::uint64_t> restarts;
+    bool speculative = false;
+    bool minimize = true;
+    std::uint64_t seed = 0;
+    StreamRng rng = StreamRng::seed_from_u64(0);
+    std::vector<NelderMeadIndividual> simplex;
+    NelderMeadOperation operation = NelderMeadOperation::EvaluateSimplex;
+    std::vector<NelderMeadIndividual> trials;
+    std::vector<NelderMeadIndividual> discarded;
+    bool converged = false;
+    std::uint64_t restart_count = 0;
+    std::uint64_t iterations = 0;
+    bool reevaluating = false;
+    bool initialised = false;
+    bool asked = false;
+    std::vector<std::uint64_t> pending;
+    std::uint64_t generation = 0;
+    std::uint64_t evaluations = 0;
+    std::optional<NelderMeadIndividual> best;
+    std::uint64_t last_improvement = 0;
+};
+
 class NelderMead {
 public:
     using Genome = nelder_mead::Genome;
@@ -65,6 +96,10 @@ public:
     // tolerance, the initial genome), then draws the start point and builds the
     // first simplex. A simplex too large to hold throws std::bad_alloc.
     static Result<NelderMead> create(NelderMeadSettings settings);
+
+    NelderMeadState state() const;
+    // The caller has checked the state's sizes (see the checkpoint codec).
+    static NelderMead from_state(NelderMeadState state);
 
     core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
@@ -101,6 +136,7 @@ public:
 
 private:
     NelderMead(NelderMeadSettings settings, std::uint64_t seed);
+    explicit NelderMead(NelderMeadState&& state);
 
     void build_simplex(const Genome& start);
     void centroid();

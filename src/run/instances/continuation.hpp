@@ -3,6 +3,7 @@
 // once in continuation_<method>.cpp.
 
 #include "algorithm/continuation/continuation.hpp"
+#include "checkpoint/continuation_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::first_order::FirstOrder>)

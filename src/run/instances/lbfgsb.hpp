@@ -2,6 +2,7 @@
 // The engine of L-BFGS-B, instantiated once in lbfgsb.cpp.
 
 #include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
 #include "engine/engine.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::lbfgsb::Lbfgsb)

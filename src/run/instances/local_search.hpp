@@ -3,6 +3,7 @@
 // local_search_<kind>.cpp.
 
 #include "algorithm/local_search/local_search.hpp"
+#include "checkpoint/local_search_codec.hpp"
 #include "engine/engine.hpp"
 
 #define QUORLANE_LOCAL_SEARCH_ENGINE_EXTERN(G, M) \

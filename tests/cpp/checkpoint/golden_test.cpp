@@ -12,7 +12,13 @@
 #include "../islands/islands_fixtures.hpp"
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
+#include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/first_order_codec.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 
@@ -108,6 +114,90 @@ TEST(GoldenCheckpoints, EvolutionStrategies) {
     o.evaluate_mean = true;
     o.parallel_breeding = true;
     check("open_es_adam", *oes::OpenEs::create(std::move(o)), 5, 3);
+}
+
+TEST(GoldenCheckpoints, GradientMethods) {
+    namespace lb = algorithm::lbfgsb;
+    // Saved inside a line search, with central differences over a fixed gene.
+    lb::LbfgsbSettings l{.real = Real::create(std::vector<Bound>{{-2, 3}, {0.5, 0.5}, {-2, 3}, {-1, 4}}).value()};
+    l.seed = 25;
+    l.gradients = Gradients::Central{};
+    l.memory = 2;
+    l.restarts = 1;
+    check("lbfgsb_central", *lb::Lbfgsb::create(std::move(l)), 13, 9);
+    namespace fo = algorithm::first_order;
+    fo::FirstOrderSettings f{.real = Real::create(Bound{-2, 3}, 4).value()};
+    f.seed = 26;
+    f.gradients = Gradients::Forward{};
+    f.step = {.kind = fo::FirstOrderStep::Kind::Adamw, .learning_rate = 0.05, .weight_decay = 0.01};
+    check("first_order_adamw", *fo::FirstOrder::create(std::move(f)), 6, 5);
+    namespace nm = algorithm::nelder_mead;
+    nm::NelderMeadSettings m{.real = Real::create(Bound{-2, 3}, 4).value()};
+    m.seed = 27;
+    m.speculative = true;
+    m.restarts = 1;
+    check("nelder_mead_speculative", *nm::NelderMead::create(std::move(m)), 9, 6);
+    namespace ls = algorithm::local_search;
+    ls::LocalSearchSettings<Permutation, op::OrderMutation> t{
+        .neighbor = op::OrderMutation::swap(1),
+        .acceptance = {.kind = ls::Acceptance::Kind::Tabu, .tenure = 5},
+        .kind = Permutation::create(8).value(),
+        .neighbors = 3};
+    t.seed = 28;
+    t.restart = ls::RestartRule{3, 2};
+    check("local_search_tabu", *ls::LocalSearch<Permutation, op::OrderMutation>::create(std::move(t)), 9, 7);
+}
+
+// GCMMA on a bowl cut by one constraint, its derivatives told with each point.
+void mma_step(algorithm::mma::Mma& m) {
+    const auto ask = m.ask();
+    const auto& x = ask.at(0).genome;
+    const WantedExtras wanted = m.wanted_extras();
+    const double g = x[0] + x[2] - 0.5;
+    Evaluations e;
+    e.fitness.push_back(Fitness{bowl(x), g > 0 ? g : 0.0});
+    e.extras.n = x.size();
+    if (wanted.gradient) {
+        std::vector<double> gradient(x.size());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            gradient[i] = (x[i] - 0.5) + (x[i] - 0.5 * static_cast<double>(i));
+        e.extras.gradient = gradient;
+    }
+    if (wanted.constraint_values) {
+        e.extras.m = 1;
+        e.extras.constraints = std::vector<double>{g};
+    }
+    if (wanted.jacobian) e.extras.jacobian = std::vector<double>{1, 0, 1, 0};
+    ASSERT_TRUE(m.tell_evaluations(e));
+}
+
+TEST(GoldenCheckpoints, Mma) {
+    namespace mm = algorithm::mma;
+    mm::MmaSettings s{.real = Real::create(Bound{-2, 3}, 4).value()};
+    s.method = mm::MmaMethod::Gcmma;
+    s.seed = 29;
+    mm::Mma m = *mm::Mma::create(std::move(s));
+    ASSERT_TRUE(m.set_provides({.constraints = 1, .gradient = true, .jacobian = true}));
+    check_golden("gcmma_constrained", settings_text, std::move(m), 5, 6, [](mm::Mma& x) { mma_step(x); });
+}
+
+struct QuietStages final : algorithm::continuation::StageHook {
+    Status on_stage(std::uint64_t) override { return {}; }
+};
+
+TEST(GoldenCheckpoints, StagedRun) {
+    namespace lb = algorithm::lbfgsb;
+    namespace staged = algorithm::continuation;
+    lb::LbfgsbSettings l{.real = Real::create(Bound{-2, 3}, 3).value()};
+    l.seed = 30;
+    l.gradients = Gradients::Forward{};
+    staged::ContinuationBuilder<lb::Lbfgsb> builder(*lb::Lbfgsb::create(std::move(l)));
+    builder.stages(3).generations(4).keep(staged::Keep::Point).on_stage(std::make_shared<QuietStages>());
+    check_golden("continuation_lbfgsb_point", settings_text, *std::move(builder).build(), 6, 5,
+                 [](staged::Continuation<lb::Lbfgsb>& c) {
+                     step(c);
+                     ASSERT_TRUE(c.advance_stage());
+                 });
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// The saved state of the first-order methods: its 34 fields in order, and the checks
+// that make a decoded state one the method can run (the step rule's ranges; the point,
+// the gradient and the moments of n values as the rule needs them; one accepted point;
+// the ask's points and positions of the stencil's count; a stencil exactly with
+// finite differences).
+
+#include <string_view>
+
+#include "algorithm/first_order/first_order.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+// The state's fields without the record around them, for the staged runs that embed it.
+void put_first_order_state(PayloadWriter& out, const algorithm::first_order::FirstOrderState& state);
+Decoded<algorithm::first_order::FirstOrderState> take_first_order_state(PayloadReader& in);
+bool first_order_state_valid(const algorithm::first_order::FirstOrderState& state);
+
+template <>
+struct Codec<algorithm::first_order::FirstOrder> {
+    using A = algorithm::first_order::FirstOrder;
+    static constexpr std::string_view name = names::first_order;
+    static void encode(PayloadWriter& out, const A& method);
+    // Refuses a state that fails first_order_state_valid before building the method.
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A&) { return true; }
+};
+
+}  // namespace quorlane::checkpoint

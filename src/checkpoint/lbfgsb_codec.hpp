@@ -1,0 +1,37 @@
+#pragma once
+// The saved state of L-BFGS-B: its 46 fields in order, with the limited-memory model
+// and the line search under way, and the checks that make a decoded state one the
+// method can run (the constructor's ranges; every per-gene list of n values or, where
+// it is filled only later, empty; the model's lists of m·n and m·m values, computed
+// without overflow, `head` below m and `count` at most m; a stencil exactly with
+// finite differences; the current point and the best of the genome's length).
+
+#include <string_view>
+
+#include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+void put_line_search(PayloadWriter& out, const algorithm::lbfgsb::LineSearchState& search);
+Decoded<algorithm::lbfgsb::LineSearchState> take_line_search(PayloadReader& in);
+void put_lbfgsb_memory(PayloadWriter& out, const algorithm::lbfgsb::LbfgsbMemory& memory);
+Decoded<algorithm::lbfgsb::LbfgsbMemory> take_lbfgsb_memory(PayloadReader& in);
+
+// The state's fields without the record around them, for the staged runs that embed it.
+void put_lbfgsb_state(PayloadWriter& out, const algorithm::lbfgsb::LbfgsbState& state);
+Decoded<algorithm::lbfgsb::LbfgsbState> take_lbfgsb_state(PayloadReader& in);
+bool lbfgsb_state_valid(const algorithm::lbfgsb::LbfgsbState& state);
+
+template <>
+struct Codec<algorithm::lbfgsb::Lbfgsb> {
+    using A = algorithm::lbfgsb::Lbfgsb;
+    static constexpr std::string_view name = names::lbfgsb;
+    static void encode(PayloadWriter& out, const A& method);
+    // Refuses a state that fails lbfgsb_state_valid before building the method.
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A&) { return true; }
+};
+
+}  // namespace quorlane::checkpoint

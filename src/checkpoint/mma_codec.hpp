@@ -1,0 +1,30 @@
+#pragma once
+// The saved state of MMA and GCMMA: its 40 fields in order, and the checks that make a
+// decoded state one the method can run (the constructor's ranges; m from
+// `constraint_count`, and with it per-function lists of m + 1 values, m multipliers
+// and an m × n Jacobian, computed without overflow, or all of them empty while m is
+// unknown; points of the genome's length; a restoration within its steps).
+
+#include <string_view>
+
+#include "algorithm/mma/mma.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+void put_mma_state(PayloadWriter& out, const algorithm::mma::MmaState& state);
+Decoded<algorithm::mma::MmaState> take_mma_state(PayloadReader& in);
+bool mma_state_valid(const algorithm::mma::MmaState& state);
+
+template <>
+struct Codec<algorithm::mma::Mma> {
+    using A = algorithm::mma::Mma;
+    static constexpr std::string_view name = names::mma;
+    static void encode(PayloadWriter& out, const A& method);
+    // Refuses a state that fails mma_state_valid before building the method.
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A&) { return true; }
+};
+
+}  // namespace quorlane::checkpoint
