@@ -19,16 +19,6 @@ namespace bo = algorithm::bo;
 
 namespace {
 
-bo::Acquisition acquisition_of(const config::Acquisition& given) {
-    using Kind = bo::Acquisition::Kind;
-    if (std::holds_alternative<config::acquisition::ExpectedImprovement>(given)) return {Kind::ExpectedImprovement, 0.0};
-    if (const auto* pi = std::get_if<config::acquisition::ProbabilityOfImprovement>(&given))
-        return {Kind::ProbabilityOfImprovement, pi->xi};
-    if (const auto* ucb = std::get_if<config::acquisition::UpperConfidenceBound>(&given))
-        return {Kind::UpperConfidenceBound, ucb->beta};
-    return {Kind::LogExpectedImprovement, 0.0};
-}
-
 model::NoiseConfig noise_of(const config::NoiseConfig& given) {
     if (const auto* learned = std::get_if<config::noise::Learned>(&given)) return model::NoiseConfig::learned(learned->min);
     return model::NoiseConfig::fixed(std::get<config::noise::Fixed>(given).variance);
@@ -53,7 +43,7 @@ std::expected<bo::BoSettings<G>, std::string> common_settings(const config::Bo& 
     made.initial_points = settings.initial_points;
     if (settings.noise) made.noise = noise_of(*settings.noise);
     made.seed = settings.seed;
-    if (settings.acquisition) made.acquisition = acquisition_of(*settings.acquisition);
+    if (settings.acquisition) made.acquisition = bo_acquisition(*settings.acquisition);
     made.raw_samples = settings.raw_samples.value_or(1000);
     made.acquisition_starts = settings.acquisition_starts.value_or(10);
     made.hyperparameter_starts = settings.hyperparameter_starts.value_or(5);
@@ -84,6 +74,16 @@ Finished run_built(std::expected<bo::BoSettings<G>, std::string> made, const Req
 }
 
 }  // namespace
+
+bo::Acquisition bo_acquisition(const config::Acquisition& given) {
+    using Kind = bo::Acquisition::Kind;
+    if (std::holds_alternative<config::acquisition::ExpectedImprovement>(given)) return {Kind::ExpectedImprovement, 0.0};
+    if (const auto* pi = std::get_if<config::acquisition::ProbabilityOfImprovement>(&given))
+        return {Kind::ProbabilityOfImprovement, pi->xi};
+    if (const auto* ucb = std::get_if<config::acquisition::UpperConfidenceBound>(&given))
+        return {Kind::UpperConfidenceBound, ucb->beta};
+    return {Kind::LogExpectedImprovement, 0.0};
+}
 
 std::expected<bo::BoSettings<Real>, std::string> bo_settings(const config::Bo& settings, const Real& genome,
                                                             std::span<const config::Objective> objectives) {

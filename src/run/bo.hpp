@@ -15,6 +15,9 @@
 
 namespace quorlane::run {
 
+// The acquisition from its record (also for a change under control).
+algorithm::bo::Acquisition bo_acquisition(const config::Acquisition& given);
+
 // The objectives first; the values are checked by the algorithm.
 std::expected<algorithm::bo::BoSettings<Real>, std::string> bo_settings(const config::Bo& settings, const Real& genome,
                                                                         std::span<const config::Objective> objectives);

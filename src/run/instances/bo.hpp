@@ -4,6 +4,7 @@
 
 #include "algorithm/bo/bo.hpp"
 #include "engine/engine.hpp"
+#include "run/control/bo.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::bo::Bo<quorlane::Real>)
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::bo::Bo<quorlane::Integer>)

@@ -695,7 +695,7 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         {configuration(kReal, R"({"type": "cmaes"})", kOne, "{}"), Asked::Control, kNoStop, "stop before the hooks"},
         {configuration(kReal, R"({"type": "cmaes"})", kOne, R"({"stagnation": 0})"), Asked::Nothing,
          "`stagnation` must be at least 1 generation", "stagnation of 0"},
-        {configuration(kReal, R"({"type": "bo"})"), Asked::ControlAndCheckpoint,
+        {configuration(kReal, R"({"type": "nelder_mead"})"), Asked::ControlAndCheckpoint,
          "`control` is not available yet", "control before checkpoint"},
         {configuration(kReal, R"({"type": "bo"})"), Asked::Checkpoint,
          "`checkpoint` is not available yet", "checkpoint"},
