@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checkpoint/multi_codec_checks.hpp"
+#include "checkpoint/multi_progress.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -35,11 +36,7 @@ void Codec<multi::nsga3::Nsga3<G, C, M, K>>::encode(PayloadWriter& out, const A&
     out.put_option(reference.extremes.has_value());
     if (reference.extremes)
         for (const auto& row : *reference.extremes) put_point(out, row);
-    out.put_bool(a.initialized());
-    out.put_bool(a.asked());
-    out.put_varint(a.generation());
-    out.put_varint(a.evaluations());
-    out.put_varint(a.last_improvement());
+    put_progress(out, a, a.initialized());
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -79,11 +76,7 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
         for (auto& row : *reference.extremes)
             if (auto ok = take_point(in, row); !ok) return reject(ok.error());
     }
-    QUORLANE_TAKE(initialised, in.take_bool());
-    QUORLANE_TAKE(asked, in.take_bool());
-    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
-    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
-    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
+    QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
         .breeding = std::move(*breeding),
         .senses = senses,
@@ -99,11 +92,11 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
         .front = std::move(front),
         .discarded = std::move(discarded),
         .reference = std::move(reference),
-        .initialised = *initialised,
-        .asked = *asked,
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .last_improvement = *last_improvement,
+        .initialised = progress->initialised,
+        .asked = progress->asked,
+        .generation = progress->generation,
+        .evaluations = progress->evaluations,
+        .last_improvement = progress->last_improvement,
     });
 }
 
