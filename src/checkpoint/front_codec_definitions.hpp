@@ -40,10 +40,7 @@ void Codec<multi::moead::Moead<G, C, M, K>>::encode(PayloadWriter& out, const A&
     out.put_varint(a.seed());
     Record<StreamRng>::put(out, a.rng());
     put_seq<Member>(out, a.population());
-    put_seq<Member>(out, a.offspring());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.unplaced());
+    put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.unplaced());
     out.put_seq(a.mating_scope().size());
     for (std::uint8_t whole : a.mating_scope()) out.put_bool(whole != 0);
     put_point(out, a.ideal());
@@ -89,10 +86,7 @@ auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     std::vector<Member> population, children, front, discarded;
     std::vector<std::uint64_t> pending;
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
     std::vector<std::uint8_t> mated;
     auto read_flag = [](PayloadReader& r) -> Decoded<std::uint8_t> {
         QUORLANE_TAKE(flag, r.take_bool());
@@ -204,10 +198,7 @@ void encode(PayloadWriter& out, const A& a) {
     Record<StreamRng>::put(out, a.rng());
     put_seq<Member>(out, a.population());
     if constexpr (!has_offspring_count<A>) put_f64s(out, a.archive_fitness());
-    put_seq<Member>(out, a.children());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.discarded());
+    put_brood<Member>(out, a.children(), a.pending(), a.front(), a.discarded());
     put_progress(out, a, a.started());
 }
 
@@ -233,10 +224,7 @@ Decoded<A> decode(PayloadReader& in) {
     if (auto ok = take_seq<Member>(in, population); !ok) return reject(ok.error());
     if constexpr (!has_offspring_count<A>)
         if (auto ok = take_f64s(in, spea2_fitness); !ok) return reject(ok.error());
-    if (auto ok = take_seq<Member>(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq<Member>(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq<Member>(in, discarded); !ok) return reject(ok.error());
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
     QUORLANE_TAKE(progress, take_progress(in));
     if constexpr (has_offspring_count<A>)
         return A::from_state(State{.breeding = std::move(*breeding),

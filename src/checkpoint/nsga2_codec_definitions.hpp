@@ -26,10 +26,7 @@ void Codec<multi::Nsga2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
     put_seq<Member>(out, a.population());
     put_counts(out, a.ranks());
     put_f64s(out, a.crowding());
-    put_seq<Member>(out, a.offspring());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.discarded());
+    put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.discarded());
     put_progress(out, a, a.started());
 }
 
@@ -51,10 +48,7 @@ auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
     if (auto ok = take_counts(in, ranks); !ok) return reject(ok.error());
     if (auto ok = take_f64s(in, crowding); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
     QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
         .breeding = std::move(*breeding),

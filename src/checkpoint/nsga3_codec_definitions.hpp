@@ -26,10 +26,7 @@ void Codec<multi::nsga3::Nsga3<G, C, M, K>>::encode(PayloadWriter& out, const A&
     out.put_varint(a.seed());
     Record<StreamRng>::put(out, a.rng());
     put_seq<Member>(out, a.population());
-    put_seq<Member>(out, a.offspring());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.discarded());
+    put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.discarded());
     const auto& reference = a.reference_points();
     put_point(out, reference.ideal);
     put_point(out, reference.worst);
@@ -63,10 +60,7 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     std::vector<Member> population, children, front, discarded;
     std::vector<std::uint64_t> pending;
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
     multi::nsga3::ReferencePoints<K> reference;
     if (auto ok = take_point(in, reference.ideal); !ok) return reject(ok.error());
     if (auto ok = take_point(in, reference.worst); !ok) return reject(ok.error());
