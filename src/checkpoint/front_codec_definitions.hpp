@@ -11,6 +11,7 @@
 
 #include "checkpoint/moead_codec.hpp"
 #include "checkpoint/multi_codec_checks.hpp"
+#include "checkpoint/multi_progress.hpp"
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 
@@ -39,18 +40,11 @@ void Codec<multi::moead::Moead<G, C, M, K>>::encode(PayloadWriter& out, const A&
     out.put_varint(a.seed());
     Record<StreamRng>::put(out, a.rng());
     put_seq<Member>(out, a.population());
-    put_seq<Member>(out, a.offspring());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.unplaced());
+    put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.unplaced());
     out.put_seq(a.mating_scope().size());
     for (std::uint8_t whole : a.mating_scope()) out.put_bool(whole != 0);
     put_point(out, a.ideal());
-    out.put_bool(a.started());
-    out.put_bool(a.asked());
-    out.put_varint(a.generation());
-    out.put_varint(a.evaluations());
-    out.put_varint(a.last_improvement());
+    put_progress(out, a, a.started());
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -92,10 +86,7 @@ auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     std::vector<Member> population, children, front, discarded;
     std::vector<std::uint64_t> pending;
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
     std::vector<std::uint8_t> mated;
     auto read_flag = [](PayloadReader& r) -> Decoded<std::uint8_t> {
         QUORLANE_TAKE(flag, r.take_bool());
@@ -104,11 +95,7 @@ auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     if (auto ok = in.take_seq_into(mated, read_flag); !ok) return reject(ok.error());
     std::array<double, K> ideal{};
     if (auto ok = take_point(in, ideal); !ok) return reject(ok.error());
-    QUORLANE_TAKE(initialised, in.take_bool());
-    QUORLANE_TAKE(asked, in.take_bool());
-    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
-    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
-    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
+    QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
         .breeding = std::move(*breeding),
         .senses = senses,
@@ -128,11 +115,11 @@ auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decode
         .discarded = std::move(discarded),
         .mated_from_population = std::move(mated),
         .ideal_point = ideal,
-        .initialised = *initialised,
-        .asked = *asked,
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .last_improvement = *last_improvement,
+        .initialised = progress->initialised,
+        .asked = progress->asked,
+        .generation = progress->generation,
+        .evaluations = progress->evaluations,
+        .last_improvement = progress->last_improvement,
     });
 }
 
@@ -211,15 +198,8 @@ void encode(PayloadWriter& out, const A& a) {
     Record<StreamRng>::put(out, a.rng());
     put_seq<Member>(out, a.population());
     if constexpr (!has_offspring_count<A>) put_f64s(out, a.archive_fitness());
-    put_seq<Member>(out, a.children());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.discarded());
-    out.put_bool(a.started());
-    out.put_bool(a.asked());
-    out.put_varint(a.generation());
-    out.put_varint(a.evaluations());
-    out.put_varint(a.last_improvement());
+    put_brood<Member>(out, a.children(), a.pending(), a.front(), a.discarded());
+    put_progress(out, a, a.started());
 }
 
 template <class A, class State, class BreedingRecord>
@@ -244,15 +224,8 @@ Decoded<A> decode(PayloadReader& in) {
     if (auto ok = take_seq<Member>(in, population); !ok) return reject(ok.error());
     if constexpr (!has_offspring_count<A>)
         if (auto ok = take_f64s(in, spea2_fitness); !ok) return reject(ok.error());
-    if (auto ok = take_seq<Member>(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq<Member>(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq<Member>(in, discarded); !ok) return reject(ok.error());
-    QUORLANE_TAKE(initialised, in.take_bool());
-    QUORLANE_TAKE(asked, in.take_bool());
-    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
-    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
-    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
+    QUORLANE_TAKE(progress, take_progress(in));
     if constexpr (has_offspring_count<A>)
         return A::from_state(State{.breeding = std::move(*breeding),
                                    .senses = senses,
@@ -267,11 +240,11 @@ Decoded<A> decode(PayloadReader& in) {
                                    .pending = std::move(pending),
                                    .front = std::move(front),
                                    .discarded = std::move(discarded),
-                                   .initialised = *initialised,
-                                   .asked = *asked,
-                                   .generation = *generation,
-                                   .evaluations = *evaluations,
-                                   .last_improvement = *last_improvement});
+                                   .initialised = progress->initialised,
+                                   .asked = progress->asked,
+                                   .generation = progress->generation,
+                                   .evaluations = progress->evaluations,
+                                   .last_improvement = progress->last_improvement});
     else
         return A::from_state(State{.breeding = std::move(*breeding),
                                    .senses = senses,
@@ -286,11 +259,11 @@ Decoded<A> decode(PayloadReader& in) {
                                    .pending = std::move(pending),
                                    .front = std::move(front),
                                    .discarded = std::move(discarded),
-                                   .initialised = *initialised,
-                                   .asked = *asked,
-                                   .generation = *generation,
-                                   .evaluations = *evaluations,
-                                   .last_improvement = *last_improvement});
+                                   .initialised = progress->initialised,
+                                   .asked = progress->asked,
+                                   .generation = progress->generation,
+                                   .evaluations = progress->evaluations,
+                                   .last_improvement = progress->last_improvement});
 }
 
 // The constructor's ranges, a full population, the children an ask breeds at most,

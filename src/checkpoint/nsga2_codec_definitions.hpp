@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checkpoint/multi_codec_checks.hpp"
+#include "checkpoint/multi_progress.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -25,15 +26,8 @@ void Codec<multi::Nsga2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
     put_seq<Member>(out, a.population());
     put_counts(out, a.ranks());
     put_f64s(out, a.crowding());
-    put_seq<Member>(out, a.offspring());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.discarded());
-    out.put_bool(a.started());
-    out.put_bool(a.asked());
-    out.put_varint(a.generation());
-    out.put_varint(a.evaluations());
-    out.put_varint(a.last_improvement());
+    put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.discarded());
+    put_progress(out, a, a.started());
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -54,15 +48,8 @@ auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
     if (auto ok = take_counts(in, ranks); !ok) return reject(ok.error());
     if (auto ok = take_f64s(in, crowding); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
-    QUORLANE_TAKE(initialised, in.take_bool());
-    QUORLANE_TAKE(asked, in.take_bool());
-    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
-    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
-    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
+    QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
         .breeding = std::move(*breeding),
         .senses = senses,
@@ -78,11 +65,11 @@ auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
         .pending = std::move(pending),
         .front = std::move(front),
         .discarded = std::move(discarded),
-        .initialised = *initialised,
-        .asked = *asked,
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .last_improvement = *last_improvement,
+        .initialised = progress->initialised,
+        .asked = progress->asked,
+        .generation = progress->generation,
+        .evaluations = progress->evaluations,
+        .last_improvement = progress->last_improvement,
     });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "checkpoint/multi_codec_checks.hpp"
+#include "checkpoint/multi_progress.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -25,21 +26,14 @@ void Codec<multi::nsga3::Nsga3<G, C, M, K>>::encode(PayloadWriter& out, const A&
     out.put_varint(a.seed());
     Record<StreamRng>::put(out, a.rng());
     put_seq<Member>(out, a.population());
-    put_seq<Member>(out, a.offspring());
-    put_counts(out, a.pending());
-    put_seq<Member>(out, a.front());
-    put_seq<Member>(out, a.discarded());
+    put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.discarded());
     const auto& reference = a.reference_points();
     put_point(out, reference.ideal);
     put_point(out, reference.worst);
     out.put_option(reference.extremes.has_value());
     if (reference.extremes)
         for (const auto& row : *reference.extremes) put_point(out, row);
-    out.put_bool(a.initialized());
-    out.put_bool(a.asked());
-    out.put_varint(a.generation());
-    out.put_varint(a.evaluations());
-    out.put_varint(a.last_improvement());
+    put_progress(out, a, a.initialized());
 }
 
 template <class G, class C, class M, std::size_t K>
@@ -66,10 +60,7 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     std::vector<Member> population, children, front, discarded;
     std::vector<std::uint64_t> pending;
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, pending); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, front); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
+    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
     multi::nsga3::ReferencePoints<K> reference;
     if (auto ok = take_point(in, reference.ideal); !ok) return reject(ok.error());
     if (auto ok = take_point(in, reference.worst); !ok) return reject(ok.error());
@@ -79,11 +70,7 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
         for (auto& row : *reference.extremes)
             if (auto ok = take_point(in, row); !ok) return reject(ok.error());
     }
-    QUORLANE_TAKE(initialised, in.take_bool());
-    QUORLANE_TAKE(asked, in.take_bool());
-    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
-    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
-    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
+    QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
         .breeding = std::move(*breeding),
         .senses = senses,
@@ -99,11 +86,11 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
         .front = std::move(front),
         .discarded = std::move(discarded),
         .reference = std::move(reference),
-        .initialised = *initialised,
-        .asked = *asked,
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .last_improvement = *last_improvement,
+        .initialised = progress->initialised,
+        .asked = progress->asked,
+        .generation = progress->generation,
+        .evaluations = progress->evaluations,
+        .last_improvement = progress->last_improvement,
     });
 }
 

@@ -122,24 +122,13 @@ PyObject* from_json_method(PyObject* cls, PyObject* const* args, Py_ssize_t narg
 PyObject* reduce_method(PyObject* self, PyObject*) {
     return guarded(self, [&] {
         Ref json = from_string(gp::to_json(*PrimitiveSetType::Shared(self)));
-        Ref function = Ref::steal(
-            check(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(self)), "_from_json")));
-        Ref arguments = Ref::steal(check(PyTuple_Pack(1, json.get())));
-        return Ref::steal(check(PyTuple_Pack(2, function.get(), arguments.get())));
+        return reduce_through_json(self, Ref::steal(check(PyTuple_Pack(1, json.get()))));
     });
 }
 
 PyObject* compare(PyObject* self, PyObject* other, int op) {
-    return guarded(self, [&]() -> Ref {
-        if (op == Py_NE) {
-            const int equal = PyObject_RichCompareBool(self, other, Py_EQ);
-            if (equal < 0) throw PythonError{};
-            return from_bool(equal == 0);
-        }
-        if (op != Py_EQ) return Ref::borrow(Py_NotImplemented);
-        if (!PrimitiveSetType::is_instance(other)) return from_bool(false);
-        PrimitiveSetType::Shared a(self), b(other);
-        return from_bool(same_set(*a, *b));
+    return guarded(self, [&] {
+        return compare_values<PrimitiveSetType>(self, other, op, [](const Set& a, const Set& b) { return same_set(a, b); });
     });
 }
 

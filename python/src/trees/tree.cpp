@@ -98,6 +98,12 @@ std::int64_t tree_hash(const gp::Tree& tree) {
     return bytes.hash();
 }
 
+Ref reduce_through_json(PyObject* self, Ref arguments) {
+    Ref function =
+        Ref::steal(check(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(self)), "_from_json")));
+    return Ref::steal(check(PyTuple_Pack(2, function.get(), arguments.get())));
+}
+
 namespace {
 
 PyObject* display_method(PyObject* self, PyObject*) {
@@ -200,24 +206,15 @@ PyObject* reduce_method(PyObject* self, PyObject*) {
             tree_json = gp::tree_to_json(t->tree);
         }
         Ref a = from_string(set_json), b = from_string(tree_json);
-        Ref function = Ref::steal(
-            check(PyObject_GetAttrString(reinterpret_cast<PyObject*>(Py_TYPE(self)), "_from_json")));
-        Ref arguments = Ref::steal(check(PyTuple_Pack(2, a.get(), b.get())));
-        return Ref::steal(check(PyTuple_Pack(2, function.get(), arguments.get())));
+        return reduce_through_json(self, Ref::steal(check(PyTuple_Pack(2, a.get(), b.get()))));
     });
 }
 
 PyObject* compare(PyObject* self, PyObject* other, int op) {
-    return guarded(self, [&]() -> Ref {
-        if (op == Py_NE) {
-            const int equal = PyObject_RichCompareBool(self, other, Py_EQ);
-            if (equal < 0) throw PythonError{};
-            return from_bool(equal == 0);
-        }
-        if (op != Py_EQ) return Ref::borrow(Py_NotImplemented);
-        if (!TreeType::is_instance(other)) return from_bool(false);
-        TreeType::Shared a(self), b(other);
-        return from_bool(a->tree == b->tree && same_set(a->set, b->set));
+    return guarded(self, [&] {
+        return compare_values<TreeType>(self, other, op, [](const TreeValue& a, const TreeValue& b) {
+            return a.tree == b.tree && same_set(a.set, b.set);
+        });
     });
 }
 

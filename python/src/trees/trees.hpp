@@ -52,6 +52,24 @@ using TreeType = ClassType<TreeClass>;
 // Two holders of sets: the same set, or equal descriptions.
 inline bool same_set(const Set& a, const Set& b) { return a == b; }
 
+// What pickle takes: the type's `_from_json` and the arguments to call it with.
+Ref reduce_through_json(PyObject* self, Ref arguments);
+
+// Equality of two values of one class: `!=` as the negation of `==`, other orders not
+// implemented, another type unequal.
+template <class Type, class Same>
+Ref compare_values(PyObject* self, PyObject* other, int op, Same same) {
+    if (op == Py_NE) {
+        const int equal = PyObject_RichCompareBool(self, other, Py_EQ);
+        if (equal < 0) throw PythonError{};
+        return from_bool(equal == 0);
+    }
+    if (op != Py_EQ) return Ref::borrow(Py_NotImplemented);
+    if (!Type::is_instance(other)) return from_bool(false);
+    typename Type::Shared a(self), b(other);
+    return from_bool(same(*a, *b));
+}
+
 // The representation of a GP description's JSON text, or ValueError.
 Gp gp_from_json(std::string_view description);
 // The representation of a read "gp" genome record, or the error of its refusal, worded

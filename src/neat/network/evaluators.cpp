@@ -125,12 +125,20 @@ Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
     return ff;
 }
 
-void FeedForward::activate(std::span<const double> input, std::span<double> output) {
+void CompiledNetwork::load(std::span<const double> input, std::span<double> output) {
     check_sizes(input, inputs_, output, output_positions_.size());
     std::copy(input.begin(), input.end(), values_.begin());
     values_[bias_position_] = 1.0;
-    for (const Step& step : steps_) values_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
+}
+
+void CompiledNetwork::store(std::span<double> output) const {
     for (std::size_t i = 0; i < output.size(); ++i) output[i] = values_[output_positions_[i]];
+}
+
+void FeedForward::activate(std::span<const double> input, std::span<double> output) {
+    load(input, output);
+    for (const Step& step : steps_) values_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
+    store(output);
 }
 
 Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
@@ -148,13 +156,11 @@ Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
 }
 
 void Recurrent::activate(std::span<const double> input, std::span<double> output) {
-    check_sizes(input, inputs_, output, output_positions_.size());
-    std::copy(input.begin(), input.end(), values_.begin());
-    values_[bias_position_] = 1.0;
+    load(input, output);
     // Every node reads its sources' values from the end of the previous step.
     for (const Step& step : steps_) next_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
     for (const Step& step : steps_) values_[step.node] = next_[step.node];
-    for (std::size_t i = 0; i < output.size(); ++i) output[i] = values_[output_positions_[i]];
+    store(output);
 }
 
 void Recurrent::reset() {

@@ -24,18 +24,18 @@ struct Incoming {
     double weight = 0;
 };
 
-class FeedForward {
+// What both evaluators keep: the steps in evaluation order with their incoming
+// connections, where the outputs and the bias sit, and a value per node.
+class CompiledNetwork {
 public:
-    // Fails on a node id missing or out of order, or on a cycle of enabled genes.
-    static Result<FeedForward> compile(const NeatNetwork& network);
-    // `input` holds `inputs()` values, `output` room for `outputs()`; anything else is
-    // the caller's fault.
-    void activate(std::span<const double> input, std::span<double> output);
-
     std::uint32_t inputs() const { return inputs_; }
     std::size_t outputs() const { return output_positions_.size(); }
 
-private:
+protected:
+    // Checks the sizes, then sets the input and bias values.
+    void load(std::span<const double> input, std::span<double> output);
+    void store(std::span<double> output) const;
+
     std::vector<Step> steps_;
     std::vector<Incoming> incoming_;
     std::vector<std::uint32_t> output_positions_;
@@ -44,7 +44,16 @@ private:
     std::uint32_t bias_position_ = 0;
 };
 
-class Recurrent {
+class FeedForward : public CompiledNetwork {
+public:
+    // Fails on a node id missing or out of order, or on a cycle of enabled genes.
+    static Result<FeedForward> compile(const NeatNetwork& network);
+    // `input` holds `inputs()` values, `output` room for `outputs()`; anything else is
+    // the caller's fault.
+    void activate(std::span<const double> input, std::span<double> output);
+};
+
+class Recurrent : public CompiledNetwork {
 public:
     // Cycles and genes from a node to itself are allowed.
     static Result<Recurrent> compile(const NeatNetwork& network);
@@ -53,17 +62,8 @@ public:
     // Back to the state before the first step.
     void reset();
 
-    std::uint32_t inputs() const { return inputs_; }
-    std::size_t outputs() const { return output_positions_.size(); }
-
 private:
-    std::vector<Step> steps_;
-    std::vector<Incoming> incoming_;
-    std::vector<std::uint32_t> output_positions_;
-    std::vector<double> values_;
     std::vector<double> next_;
-    std::uint32_t inputs_ = 0;
-    std::uint32_t bias_position_ = 0;
 };
 
 }  // namespace quorlane::neat
