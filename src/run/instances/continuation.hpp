@@ -4,6 +4,7 @@
 
 #include "algorithm/continuation/continuation.hpp"
 #include "engine/engine.hpp"
+#include "run/control/gradient.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::first_order::FirstOrder>)
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::lbfgsb::Lbfgsb>)

@@ -3,5 +3,6 @@
 
 #include "algorithm/first_order/first_order.hpp"
 #include "engine/engine.hpp"
+#include "run/control/gradient.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::first_order::FirstOrder)

@@ -3,5 +3,6 @@
 
 #include "algorithm/lbfgsb/lbfgsb.hpp"
 #include "engine/engine.hpp"
+#include "run/control/gradient.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::lbfgsb::Lbfgsb)

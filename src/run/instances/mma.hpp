@@ -3,5 +3,6 @@
 
 #include "algorithm/mma/mma.hpp"
 #include "engine/engine.hpp"
+#include "run/control/gradient.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::mma::Mma)
