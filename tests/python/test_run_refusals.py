@@ -111,7 +111,6 @@ CASES = [
     (raw(genome={"type": "real", "bounds": [[0, 1]] * 5}, objectives=["maximize"]),
      {"problem": json.dumps({"type": "one_max", "bits": 5})}, ValueError, "OneMax needs a Binary genome", None),
     # what this version does not carry out yet is refused, never ignored
-    (UNSAVED, {"control": print}, ValueError, "`control` is not available yet", None),
     (UNSAVED, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (UNSAVED, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (UNSAVED, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),

@@ -162,6 +162,8 @@ public:
     }
 
     const Inner& inner() const { return inner_; }
+    // The inner method for the control handle's changes, which hold across stages.
+    Inner& inner_for_change() { return inner_; }
     std::span<const StageRecord> stages() const { return records_; }
     std::uint64_t stage_count() const { return stage_count_; }
     std::optional<std::uint64_t> budget() const { return budget_; }

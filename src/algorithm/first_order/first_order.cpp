@@ -380,6 +380,22 @@ Status FirstOrder::request_reevaluation() {
     return {};
 }
 
+Status FirstOrder::set_multiplier(double multiplier) {
+    if (!(multiplier > 0.0 && finite(multiplier)))
+        return fail(Error::invalid_setting(
+            "multiplier", fmt::format("must be greater than 0 and finite, got {}", float_display(multiplier))));
+    multiplier_ = multiplier;
+    return {};
+}
+
+Status FirstOrder::set_learning_rate(double learning_rate) {
+    FirstOrderStep changed = step_;
+    changed.learning_rate = learning_rate;
+    if (Status ok = FirstOrderStep::check(changed); !ok) return ok;
+    step_.learning_rate = learning_rate;
+    return {};
+}
+
 void FirstOrder::begin_stage(bool restart) {
     reevaluate_ = accepted_valid_ && evaluated_;
     converged_.reset();

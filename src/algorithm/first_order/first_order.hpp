@@ -122,6 +122,11 @@ public:
     Status tell_evaluations(const Evaluations& evaluations);
     // The next ask evaluates the accepted point again; refused while an ask is out.
     Status request_reevaluation();
+    // The factor on every step, greater than 0 and finite; acts from the next step.
+    Status set_multiplier(double multiplier);
+    // The step rule's learning rate alone, checked with the rule's other parameters;
+    // its velocity and moments stay.
+    Status set_learning_rate(double learning_rate);
     // A stage change of a continuation (no ask out): the next ask evaluates the
     // accepted point again and the stop is forgotten; with `restart` the step rule's
     // moments and bias correction start over.
@@ -156,6 +161,8 @@ public:
     const Individual& accepted() const { return accepted_[0]; }
     std::optional<FirstOrderStop> stopped_by() const { return converged_; }
     double gradient_norm() const { return gradient_norm_; }
+    const FirstOrderStep& step() const { return step_; }
+    double multiplier() const { return multiplier_; }
     std::uint64_t steps() const { return steps_; }
     std::uint64_t iterations() const { return iterations_; }
     std::uint64_t restart_count() const { return restart_count_; }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <fmt/format.h>
 
+#include "algorithm/storage_limit.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 
@@ -563,7 +564,19 @@ Status Lbfgsb::set_memory(std::uint64_t memory) {
         return fail(Error::invalid_setting(
             "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", memory, real_.len())));
     if (memory == model_.memory()) return {};
-    model_ = model_.with_memory(static_cast<std::size_t>(memory));
+    const std::uint64_t n = real_.len();
+    // The model's five tables and the direction's eight m × m scratch lists.
+    require_allocatable(memory, memory);
+    require_allocatable(1, 2 * memory * n + 11 * memory * memory);
+    LbfgsbModel resized = model_.with_memory(static_cast<std::size_t>(memory));
+    workspace_.reserve(static_cast<std::size_t>(n), static_cast<std::size_t>(memory));
+    model_ = std::move(resized);
+    return {};
+}
+
+Status Lbfgsb::request_reevaluation() {
+    if (asked_) return fail(Error::reevaluation_out_of_turn());
+    begin_stage(true);
     return {};
 }
 

@@ -140,7 +140,16 @@ public:
     // `restart` or without `keep_pairs`.
     void begin_stage(bool restart);
 
-    // Replaces the model by one of another memory, keeping the newest pairs.
+    // The next ask evaluates the iterate again (with its stencil) and its tell starts
+    // the search there; the correction pairs are dropped at once, whatever
+    // `keep_pairs` says, since they describe the function before the request. Refused
+    // while an ask is out; nothing is requested before the first tell.
+    Status request_reevaluation();
+
+    // Replaces the model by one of another memory, keeping the newest pairs. Sizes
+    // past what can be represented are refused; tables past the allocation cap, or an
+    // allocation that fails, throw std::bad_alloc. Either way the search is unchanged:
+    // the new model and its scratch are in place before the old model goes.
     Status set_memory(std::uint64_t memory);
     // A value a control callback can read by name ("memory", "pairs", "gradients",
     // "converged", the counters and "projected_gradient").

@@ -142,6 +142,13 @@ Status LocalSearch<G, M>::set_neighbors(std::uint64_t neighbors) {
 }
 
 template <class G, class M>
+Status LocalSearch<G, M>::request_reevaluation() {
+    if (asked_) return fail(Error::reevaluation_out_of_turn());
+    reevaluation_due_ = started_;
+    return {};
+}
+
+template <class G, class M>
 void LocalSearch<G, M>::spend_into_spare() {
     for (Individual& member : spent_) spare_genomes_.push_back(std::move(member.genome));
     spent_.clear();

@@ -103,8 +103,9 @@ public:
 
     core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
-    // The next ask evaluates the current point (and the best) again.
-    void request_reevaluation() { reevaluation_due_ = started_; }
+    // The next ask evaluates the current point (and the best) again; nothing is asked
+    // before the first tell. Refused while an ask is out.
+    Status request_reevaluation();
     // New settings take effect at the next ask.
     Status set_neighbors(std::uint64_t neighbors);
     void set_neighbor(M move) { neighbor_ = std::move(move); }
@@ -120,6 +121,7 @@ public:
     // Read-outs for tests and the control names.
     const Individual& current() const { return current_[0]; }
     std::uint64_t neighbors() const { return neighbors_; }
+    bool asked() const { return asked_; }
     double temperature() const { return temperature_; }
     std::uint64_t restart_count() const { return restart_count_; }
     std::uint64_t seed() const { return seed_; }

@@ -655,4 +655,10 @@ void Mma::begin_stage(bool restart) {
     }
 }
 
+Status Mma::request_reevaluation() {
+    if (asked_) return fail(Error::reevaluation_out_of_turn());
+    begin_stage(false);
+    return {};
+}
+
 }  // namespace quorlane::algorithm::mma

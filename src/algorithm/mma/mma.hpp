@@ -123,6 +123,9 @@ public:
     // A stage change of a continuation: the next ask evaluates the current point again;
     // with `restart` the asymptotes start over from it.
     void begin_stage(bool restart);
+    // The next ask evaluates the current point again, once there is one; refused while
+    // an ask is out.
+    Status request_reevaluation();
 
     // Read-outs for tests, the control names and a continuation.
     MmaPhase phase() const { return phase_; }

@@ -51,6 +51,12 @@ ControlResult<std::pair<double, double>> read_number_pair(std::string_view name,
     return std::pair((*read)[0], (*read)[1]);
 }
 
+ControlResult<std::uint64_t> read_count(std::string_view name, std::string_view text) {
+    json::Read<std::uint64_t> read = json::read<std::uint64_t>(text);
+    if (!read) return unreadable(name, read.error());
+    return *read;
+}
+
 std::string number_text(double value) {
     json::Writer writer;
     writer.real(value);

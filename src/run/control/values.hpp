@@ -4,6 +4,7 @@
 // core error as the user reads it, and the split of an island's setting name.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,8 @@ std::unexpected<ControlError> refused(const Error& error);
 
 ControlResult<double> read_number(std::string_view name, std::string_view text);
 ControlResult<std::pair<double, double>> read_number_pair(std::string_view name, std::string_view text);
+// A count: a JSON integer from 0 to 2^64 - 1 (no fraction, exponent or sign).
+ControlResult<std::uint64_t> read_count(std::string_view name, std::string_view text);
 
 // A record of the run configuration (Select, Crossover, Mutate, DeStrategy, DeControl).
 template <class T>

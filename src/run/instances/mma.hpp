@@ -4,5 +4,6 @@
 #include "algorithm/mma/mma.hpp"
 #include "checkpoint/mma_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/gradient.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::mma::Mma)

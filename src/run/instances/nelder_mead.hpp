@@ -4,5 +4,6 @@
 #include "algorithm/nelder_mead/nelder_mead.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "engine/engine.hpp"
+#include "run/control/gradient.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::algorithm::nelder_mead::NelderMead)

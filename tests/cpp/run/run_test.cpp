@@ -695,8 +695,6 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         {configuration(kReal, R"({"type": "cmaes"})", kOne, "{}"), Asked::Control, kNoStop, "stop before the hooks"},
         {configuration(kReal, R"({"type": "cmaes"})", kOne, R"({"stagnation": 0})"), Asked::Nothing,
          "`stagnation` must be at least 1 generation", "stagnation of 0"},
-        {configuration(kReal, R"({"type": "nelder_mead"})"), Asked::ControlAndCheckpoint,
-         "`control` is not available yet", "control before checkpoint"},
         {configuration(kReal, R"({"type": "bo"})"), Asked::Checkpoint,
          "`checkpoint` is not available yet", "checkpoint"},
         {configuration(kInteger, ga(kSelect + ", " + kUniform + R"(, "mutate": {"type": "uniform", "rate": 0.5})"),
@@ -714,6 +712,14 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
         EXPECT_EQ(refusal->message, row.message);
         EXPECT_EQ(hooks.carried, 0);
     }
+}
+
+TEST(RunRefusals, ControlIsRefusedBeforeCheckpoint) {
+    const config::Run run = read(configuration(kReal, R"({"type": "nelder_mead"})"));
+    const Request request = request_for(run, Asked::ControlAndCheckpoint);
+    EXPECT_EQ(unavailable_request(request, false, false), "`control` is not available yet");
+    EXPECT_EQ(unavailable_request(request, false, true), "`checkpoint` is not available yet");
+    EXPECT_EQ(unavailable_request(request, true, true), std::nullopt);
 }
 
 TEST(RunRefusals, ABuiltInProblemIsCheckedAgainstTheConfiguration) {
