@@ -11,9 +11,11 @@
 # only the sources whose folder (relative to the repository, e.g. "src/genome") matches
 # one of the expressions in full are grouped; sources whose path matches one of the
 # EXCLUDE expressions are compiled alone, e.g. the heavy explicit instantiations, which
-# gain nothing and would lose their parallelism. The files grouped together share their
-# anonymous namespaces: a folder joins only when no two of its files define the same
-# name at namespace scope (the tests keep theirs in a namespace named after the file).
+# gain nothing and would lose their parallelism. Files named *_avx2.cpp are always compiled
+# alone: their target switch must not reach the other files of a unit. The files grouped
+# together share their anonymous namespaces: a folder joins only when no two of its files
+# define the same name at namespace scope (the tests keep theirs in a namespace named
+# after the file).
 function(quorlane_unity target batch)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "FOLDERS;EXCLUDE")
   get_target_property(sources ${target} SOURCES)
@@ -26,6 +28,9 @@ function(quorlane_unity target batch)
     endif()
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE OUTPUT_VARIABLE path)
     set(skip OFF)
+    if(path MATCHES "_avx2\\.(cpp|cc)$")
+      set(skip ON)
+    endif()
     foreach(regex IN LISTS arg_EXCLUDE)
       if(path MATCHES "${regex}")
         set(skip ON)
@@ -74,4 +79,5 @@ endfunction()
 # The core folders whose files share no name at namespace scope, for quorlane_unity's
 # FOLDERS (the native build and the cross test use the same list).
 set(QUORLANE_UNITY_CORE_FOLDERS "src" "src/algorithm" "src/algorithm/(bo|local_search|mma)" "src/genome"
-    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3)" "src/problems/(binary|cec2006)")
+    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3|problems)" "src/problems(/(binary|cec2006|engineering))?"
+    "src/config" "src/math" "src/gp" "src/json" "src/rng" "src/linalg" "src/operator" "src/algorithm/lbfgsb" "src/multi/indicator")

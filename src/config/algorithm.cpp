@@ -189,13 +189,13 @@ constexpr auto json_schema(type_t<SmsEmoa>) {
 }  // namespace algorithm
 
 namespace {
-constexpr auto description =
+constexpr auto algorithm_description =
     json::tagged<Algorithm>("Algorithm", "ga", "neat", "de", "es", "islands", "cmaes", "pso", "open_es",
                             "local_search", "first_order", "bo", "nelder_mead", "mma", "lbfgsb", "continuation",
                             "nsga2", "nsga3", "spea2", "moead", "sms_emoa");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Algorithm& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Algorithm& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Algorithm& out) { return json::read_as(source, out, algorithm_description); }
+void write_part(json::Writer& writer, const Algorithm& value) { json::write_as(writer, value, algorithm_description); }
 
 }  // namespace quorlane::config

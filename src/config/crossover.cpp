@@ -45,14 +45,14 @@ constexpr auto json_schema(type_t<DifferentialEvolution>) {
 }  // namespace crossover
 
 namespace {
-constexpr auto description =
+constexpr auto crossover_description =
     json::tagged<Crossover>("Crossover", "uniform", "point", "none", "simulated_binary", "blend", "arithmetic", "order",
                             "partially_mapped", "cycle", "edge_recombination", "subtree", "one_point",
                             "differential_evolution");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Crossover& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Crossover& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Crossover& out) { return json::read_as(source, out, crossover_description); }
+void write_part(json::Writer& writer, const Crossover& value) { json::write_as(writer, value, crossover_description); }
 
 template json::Read<Crossover> from_text<Crossover>(std::string_view);
 

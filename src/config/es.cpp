@@ -18,10 +18,10 @@ constexpr auto json_schema(type_t<Sgd>) {
 }  // namespace optimizer
 
 namespace {
-constexpr auto description = json::tagged<Optimizer>("Optimizer", "adam", "sgd");
+constexpr auto es_description = json::tagged<Optimizer>("Optimizer", "adam", "sgd");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Optimizer& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Optimizer& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Optimizer& out) { return json::read_as(source, out, es_description); }
+void write_part(json::Writer& writer, const Optimizer& value) { json::write_as(writer, value, es_description); }
 
 }  // namespace quorlane::config

@@ -36,12 +36,12 @@ constexpr auto json_schema(type_t<Gp>) {
 }
 
 namespace {
-constexpr auto description = json::tagged<Genome>("Genome", "binary", "integer", "real", "permutation",
+constexpr auto genome_description = json::tagged<Genome>("Genome", "binary", "integer", "real", "permutation",
                                                   "adaptive_real", "network", "gp");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Genome& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Genome& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Genome& out) { return json::read_as(source, out, genome_description); }
+void write_part(json::Writer& writer, const Genome& value) { json::write_as(writer, value, genome_description); }
 
 template json::Read<Genome> from_text<Genome>(std::string_view);
 

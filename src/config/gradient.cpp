@@ -32,13 +32,13 @@ constexpr auto json_schema(type_t<Adamw>) {
 }  // namespace step
 
 namespace {
-constexpr auto description =
+constexpr auto gradient_description =
     json::tagged<FirstOrderStep>("FirstOrderStep", "gradient", "momentum", "nesterov", "adam", "adamw");
 }  // namespace
 
 json::ReadStatus read_part(json::Source& source, FirstOrderStep& out) {
-    return json::read_as(source, out, description);
+    return json::read_as(source, out, gradient_description);
 }
-void write_part(json::Writer& writer, const FirstOrderStep& value) { json::write_as(writer, value, description); }
+void write_part(json::Writer& writer, const FirstOrderStep& value) { json::write_as(writer, value, gradient_description); }
 
 }  // namespace quorlane::config

@@ -14,10 +14,10 @@ constexpr auto json_schema(json::type_t<Pbi>) {
 }  // namespace decomposition
 
 namespace {
-constexpr auto description = json::tagged<Decomposition>("Decomposition", "tchebycheff", "pbi");
+constexpr auto multi_description = json::tagged<Decomposition>("Decomposition", "tchebycheff", "pbi");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Decomposition& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Decomposition& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Decomposition& out) { return json::read_as(source, out, multi_description); }
+void write_part(json::Writer& writer, const Decomposition& value) { json::write_as(writer, value, multi_description); }
 
 }  // namespace quorlane::config

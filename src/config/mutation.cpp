@@ -57,13 +57,13 @@ constexpr auto json_schema(type_t<Mutations>) {
 }  // namespace mutate
 
 namespace {
-constexpr auto description =
+constexpr auto mutation_description =
     json::tagged<Mutate>("Mutate", "bit_flip", "uniform", "gaussian", "polynomial", "swap", "inversion", "insertion",
                          "scramble", "self_adaptive", "subtree", "point", "hoist", "shrink", "constant", "mutations");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Mutate& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Mutate& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Mutate& out) { return json::read_as(source, out, mutation_description); }
+void write_part(json::Writer& writer, const Mutate& value) { json::write_as(writer, value, mutation_description); }
 
 template json::Read<Mutate> from_text<Mutate>(std::string_view);
 

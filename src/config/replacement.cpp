@@ -27,11 +27,11 @@ constexpr auto json_schema(type_t<MuCommaLambda>) {
 }  // namespace scheme
 
 namespace {
-constexpr auto description =
+constexpr auto replacement_description =
     json::tagged<Scheme>("Scheme", "generational", "steady_state", "mu_plus_lambda", "mu_comma_lambda");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Scheme& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Scheme& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Scheme& out) { return json::read_as(source, out, replacement_description); }
+void write_part(json::Writer& writer, const Scheme& value) { json::write_as(writer, value, replacement_description); }
 
 }  // namespace quorlane::config

@@ -46,13 +46,13 @@ constexpr auto json_schema(type_t<Tarpeian>) {
 }  // namespace select
 
 namespace {
-constexpr auto description =
+constexpr auto selection_description =
     json::tagged<Select>("Select", "tournament", "rank", "roulette", "stochastic_universal_sampling", "truncation",
                          "random", "lexicographic_tournament", "double_tournament", "tarpeian");
 }  // namespace
 
-json::ReadStatus read_part(json::Source& source, Select& out) { return json::read_as(source, out, description); }
-void write_part(json::Writer& writer, const Select& value) { json::write_as(writer, value, description); }
+json::ReadStatus read_part(json::Source& source, Select& out) { return json::read_as(source, out, selection_description); }
+void write_part(json::Writer& writer, const Select& value) { json::write_as(writer, value, selection_description); }
 
 template json::Read<Select> from_text<Select>(std::string_view);
 

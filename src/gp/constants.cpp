@@ -17,7 +17,7 @@ namespace {
 constexpr std::int64_t integer_limit = std::int64_t{1} << 53;
 constexpr std::size_t choice_limit = std::size_t{1} << 24;
 
-Error refuse(std::string reason) { return Error::invalid_setting("constants", std::move(reason)); }
+Error refuse_constants(std::string reason) { return Error::invalid_setting("constants", std::move(reason)); }
 
 bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
@@ -31,14 +31,14 @@ double uniform_draw(double low, double high, StreamRng& rng) {
 Result<Constants> Constants::uniform(double low, double high) {
     // The negated form also refuses NaN bounds.
     if (!(high >= low) || !std::isfinite(high - low))
-        return fail(refuse(fmt::format("the range must be non-empty and finite, got {}..={}", float_debug(low),
+        return fail(refuse_constants(fmt::format("the range must be non-empty and finite, got {}..={}", float_debug(low),
                                        float_debug(high))));
     return Constants(Uniform{low, high});
 }
 
 Result<Constants> Constants::integers(std::int64_t low, std::int64_t high) {
     if (high > integer_limit || low < -integer_limit || low > high)
-        return fail(refuse(fmt::format("the range must be non-empty and within ±2^53, got {}..={}", low, high)));
+        return fail(refuse_constants(fmt::format("the range must be non-empty and within ±2^53, got {}..={}", low, high)));
     return Constants(Integers{low, high});
 }
 
@@ -52,16 +52,16 @@ Result<Constants> Constants::choice(std::vector<double> values) {
             list += float_debug(values[i]);
         }
         list += "]";
-        return fail(refuse(fmt::format("the values must be finite, and at least one, got {}", list)));
+        return fail(refuse_constants(fmt::format("the values must be finite, and at least one, got {}", list)));
     }
     if (values.size() > choice_limit)
-        return fail(refuse(fmt::format("must be at most {} (2^24), got {}", choice_limit, values.size())));
+        return fail(refuse_constants(fmt::format("must be at most {} (2^24), got {}", choice_limit, values.size())));
     return Constants(Choice{std::move(values)});
 }
 
 Result<Constants> Constants::normal(double mean, double deviation) {
     if (!std::isfinite(mean) || !(deviation > 0) || !std::isfinite(deviation))
-        return fail(refuse(fmt::format("the mean must be finite and the deviation positive and finite, got {} and {}",
+        return fail(refuse_constants(fmt::format("the mean must be finite and the deviation positive and finite, got {} and {}",
                                        float_display(mean), float_display(deviation))));
     return Constants(Normal{mean, deviation});
 }

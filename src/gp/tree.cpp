@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* not_a_tree = "a tree of this primitive set";
 
-std::size_t arity_of(const Tables& set, const Node& node) {
+std::size_t checked_arity(const Tables& set, const Node& node) {
     if (const auto* p = std::get_if<PrimitiveNode>(&node)) {
         QUORLANE_ENSURE(p->index < set.primitive_count(), not_a_tree);
         return set.arity(p->index);
@@ -31,7 +31,7 @@ std::size_t depth_pass(const Tables& set, std::span<const Node> nodes, std::size
         pending.pop_back();
         if (i == position) return d;
         deepest = d > deepest ? d : deepest;
-        pending.insert(pending.end(), arity_of(set, nodes[i]), d + 1);
+        pending.insert(pending.end(), checked_arity(set, nodes[i]), d + 1);
     }
     QUORLANE_ENSURE(pending.empty() && position >= nodes.size(), not_a_tree);
     return deepest;
@@ -52,7 +52,7 @@ std::size_t Tree::node_depth(const Tables& set, std::span<const Node> nodes, std
 std::size_t Tree::subtree_end(const Tables& set, std::span<const Node> nodes, std::size_t position) {
     std::size_t open = 1;
     for (std::size_t j = position; j < nodes.size(); ++j) {
-        open += arity_of(set, nodes[j]);
+        open += checked_arity(set, nodes[j]);
         if (--open == 0) return j + 1;
     }
     internal_failure(not_a_tree);
@@ -63,7 +63,7 @@ std::vector<NodeShape> Tree::shapes(const Tables& set, std::span<const Node> nod
     std::vector<std::uint32_t> pending{0};
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         QUORLANE_ENSURE(!pending.empty(), not_a_tree);
-        const std::size_t k = arity_of(set, nodes[i]);
+        const std::size_t k = checked_arity(set, nodes[i]);
         auto& shape = out[i];
         shape.depth = pending.back();
         pending.pop_back();
@@ -78,7 +78,7 @@ std::vector<NodeShape> Tree::shapes(const Tables& set, std::span<const Node> nod
     // Completed subtrees as (height, size), the first child on top.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> done;
     for (std::size_t i = nodes.size(); i-- > 0;) {
-        const std::size_t k = arity_of(set, nodes[i]);
+        const std::size_t k = checked_arity(set, nodes[i]);
         QUORLANE_ENSURE(done.size() >= k, not_a_tree);
         std::uint32_t height = 0;
         std::uint32_t size = 1;

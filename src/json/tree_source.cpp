@@ -29,7 +29,7 @@ std::string ChoiceInfo::expecting() const { return fmt::format("internally tagge
 
 namespace {
 
-constexpr std::string_view tag_key = "type";
+constexpr std::string_view type_tag_key = "type";
 
 // A tag inside a value read as a whole: the kind's name, or its position.
 Read<std::size_t> tag_of(const TreeSource& source, const Value& tag, const ChoiceInfo& info) {
@@ -170,20 +170,20 @@ ReadStatus TreeSource::tagged(const ChoiceInfo& info, ReadFn read) {
     if (node_.kind() == Value::Kind::Object) {
         Value::Object members;
         for (const Member& member : node_.as_object()) {
-            if (member.key != tag_key) {
+            if (member.key != type_tag_key) {
                 members.push_back(member);
                 continue;
             }
-            if (kind) return std::unexpected(fail(message::duplicate_field(tag_key)));
+            if (kind) return std::unexpected(fail(message::duplicate_field(type_tag_key)));
             auto tag = tag_of(*this, member.value, info);
             if (!tag) return std::unexpected(std::move(tag.error()));
             kind = *tag;
         }
-        if (!kind) return std::unexpected(fail(message::missing_field(tag_key)));
+        if (!kind) return std::unexpected(fail(message::missing_field(type_tag_key)));
         rest = Value(std::move(members));
     } else if (node_.kind() == Value::Kind::Array) {
         const Value::Array& elements = node_.as_array();
-        if (elements.empty()) return std::unexpected(fail(message::missing_field(tag_key)));
+        if (elements.empty()) return std::unexpected(fail(message::missing_field(type_tag_key)));
         auto tag = tag_of(*this, elements[0], info);
         if (!tag) return std::unexpected(std::move(tag.error()));
         kind = *tag;

@@ -19,13 +19,13 @@ typedef std::int32_t I __attribute__((vector_size(8)));
 #include "math/lane_kernels.hpp"
 
 // Set at the first call; racing first calls store the same pointer.
-std::atomic<const ArrayRoutines*> chosen{nullptr};
+std::atomic<const ArrayRoutines*> chosen_routines{nullptr};
 
 const ArrayRoutines& routines() {
-    const ArrayRoutines* r = chosen.load(std::memory_order_relaxed);
+    const ArrayRoutines* r = chosen_routines.load(std::memory_order_relaxed);
     if (r == nullptr) {
         r = &array_routines_for(cpu_features());
-        chosen.store(r, std::memory_order_relaxed);
+        chosen_routines.store(r, std::memory_order_relaxed);
     }
     return *r;
 }

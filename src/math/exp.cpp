@@ -2,25 +2,19 @@
 // and k added to the exponent field.
 
 #include "math/bits.hpp"
+#include "math/exp_constants.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
 
 namespace {
+using detail::huge, detail::o_threshold, detail::invln2, detail::P1, detail::P2, detail::P3, detail::P4, detail::P5;
 constexpr double one = 1.0;
 constexpr double halF[2] = {0.5, -0.5};
-constexpr double huge = 1.0e+300;
 constexpr double twom1000 = 9.33263618503218878990e-302;
-constexpr double o_threshold = 7.09782712893383973096e+02;
 constexpr double u_threshold = -7.45133219101941108420e+02;
 constexpr double ln2HI[2] = {6.93147180369123816490e-01, -6.93147180369123816490e-01};
 constexpr double ln2LO[2] = {1.90821492927058770002e-10, -1.90821492927058770002e-10};
-constexpr double invln2 = 1.44269504088896338700e+00;
-constexpr double P1 = 1.66666666666666019037e-01;
-constexpr double P2 = -2.77777777770155933842e-03;
-constexpr double P3 = 6.61375632143793436117e-05;
-constexpr double P4 = -1.65339022054652515390e-06;
-constexpr double P5 = 4.13813679705723846039e-08;
 }  // namespace
 
 double exp(double x) {

@@ -9,11 +9,11 @@ namespace quorlane::math {
 namespace {
 constexpr int TBLSIZE = 256;
 constexpr double redux = 0x1.8p52 / TBLSIZE;
-constexpr double P1 = 0x1.62e42fefa39efp-1;
-constexpr double P2 = 0x1.ebfbdff82c575p-3;
-constexpr double P3 = 0x1.c6b08d704a0a6p-5;
-constexpr double P4 = 0x1.3b2ab88f70400p-7;
-constexpr double P5 = 0x1.5d88003875c74p-10;
+constexpr double E1 = 0x1.62e42fefa39efp-1;
+constexpr double E2 = 0x1.ebfbdff82c575p-3;
+constexpr double E3 = 0x1.c6b08d704a0a6p-5;
+constexpr double E4 = 0x1.3b2ab88f70400p-7;
+constexpr double E5 = 0x1.5d88003875c74p-10;
 
 // Pairs (2^(z + eps) rounded, eps) for z = (i - 128)/256, i = 0 ... 255.
 constexpr double tbl[TBLSIZE * 2] = {
@@ -297,7 +297,7 @@ double exp2(double x) {
 
     const double t = tbl[2 * i0];
     z -= tbl[2 * i0 + 1];
-    const double r = t + t * z * (P1 + z * (P2 + z * (P3 + z * (P4 + z * P5))));
+    const double r = t + t * z * (E1 + z * (E2 + z * (E3 + z * (E4 + z * E5))));
     return scalbn(r, k);
 }
 

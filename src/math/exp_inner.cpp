@@ -3,20 +3,16 @@
 // 2^-28, and the callers of each are fixed.
 
 #include "math/bits.hpp"
+#include "math/exp_constants.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
 
 namespace {
+using detail::invln2, detail::P1, detail::P2, detail::P3, detail::P4, detail::P5;
 constexpr double half[2] = {0.5, -0.5};
 constexpr double ln2hi = 6.93147180369123816490e-01;
 constexpr double ln2lo = 1.90821492927058770002e-10;
-constexpr double invln2 = 1.44269504088896338700e+00;
-constexpr double P1 = 1.66666666666666019037e-01;
-constexpr double P2 = -2.77777777770155933842e-03;
-constexpr double P3 = 6.61375632143793436117e-05;
-constexpr double P4 = -1.65339022054652515390e-06;
-constexpr double P5 = 4.13813679705723846039e-08;
 }  // namespace
 
 double exp_inner(double x) {

@@ -2,15 +2,13 @@
 // recombination is chosen by k so that no cancellation loses the small result.
 
 #include "math/bits.hpp"
+#include "math/exp_constants.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
 
 namespace {
-constexpr double o_threshold = 7.09782712893383973096e+02;
-constexpr double ln2_hi = 6.93147180369123816490e-01;
-constexpr double ln2_lo = 1.90821492927058770002e-10;
-constexpr double invln2 = 1.44269504088896338700e+00;
+using detail::o_threshold, detail::ln2_hi, detail::ln2_lo, detail::invln2;
 // Scaled coefficients: Qn here is 2^n times the coefficient of the method.
 constexpr double Q1 = -3.33333333333331316428e-02;
 constexpr double Q2 = 1.58730158725481460165e-03;

@@ -2,21 +2,16 @@
 // log(1 + f) = f - s*(f - R(s^2)) with s = f/(2 + f).
 
 #include "math/bits.hpp"
+#include "math/exp_constants.hpp"
+#include "math/log_reduction.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
 
 namespace {
-constexpr double ln2_hi = 6.93147180369123816490e-01;
-constexpr double ln2_lo = 1.90821492927058770002e-10;
+using detail::ln2_hi, detail::ln2_lo;
+using detail::Lg1, detail::Lg2, detail::Lg3, detail::Lg4, detail::Lg5, detail::Lg6, detail::Lg7;
 constexpr double two54 = 1.80143985094819840000e+16;
-constexpr double Lg1 = 6.666666666666735130e-01;
-constexpr double Lg2 = 3.999999999940941908e-01;
-constexpr double Lg3 = 2.857142874366239149e-01;
-constexpr double Lg4 = 2.222219843214978396e-01;
-constexpr double Lg5 = 1.818357216161805012e-01;
-constexpr double Lg6 = 1.531383769920937332e-01;
-constexpr double Lg7 = 1.479819860511658591e-01;
 constexpr double zero = 0.0;
 }  // namespace
 

@@ -2,14 +2,14 @@
 // u = 1 + x and carry the rounding error of that sum as a correction term c.
 
 #include "math/bits.hpp"
+#include "math/exp_constants.hpp"
 #include "math/log_reduction.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
 
 namespace {
-constexpr double ln2_hi = 6.93147180369123816490e-01;
-constexpr double ln2_lo = 1.90821492927058770002e-10;
+using detail::ln2_hi, detail::ln2_lo;
 using detail::Lg1, detail::Lg2, detail::Lg3, detail::Lg4, detail::Lg5, detail::Lg6, detail::Lg7;
 }  // namespace
 

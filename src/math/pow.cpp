@@ -5,16 +5,17 @@
 #include <cmath>
 
 #include "math/bits.hpp"
+#include "math/exp_constants.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
 
 namespace {
+using detail::huge, detail::P1, detail::P2, detail::P3, detail::P4, detail::P5;
 constexpr double bp[] = {1.0, 1.5};
 constexpr double dp_h[] = {0.0, 5.84962487220764160156e-01};
 constexpr double dp_l[] = {0.0, 1.35003920212974897128e-08};
 constexpr double two53 = 9007199254740992.0;
-constexpr double huge = 1.0e300;
 constexpr double tiny = 1.0e-300;
 constexpr double L1 = 5.99999999999994648725e-01;
 constexpr double L2 = 4.28571428578550184252e-01;
@@ -22,11 +23,6 @@ constexpr double L3 = 3.33333329818377432918e-01;
 constexpr double L4 = 2.72728123808534006489e-01;
 constexpr double L5 = 2.30660745775561754067e-01;
 constexpr double L6 = 2.06975017800338417784e-01;
-constexpr double P1 = 1.66666666666666019037e-01;
-constexpr double P2 = -2.77777777770155933842e-03;
-constexpr double P3 = 6.61375632143793436117e-05;
-constexpr double P4 = -1.65339022054652515390e-06;
-constexpr double P5 = 4.13813679705723846039e-08;
 constexpr double lg2 = 6.93147180559945286227e-01;
 constexpr double lg2_h = 6.93147182464599609375e-01;
 constexpr double lg2_l = -1.90465429995776804525e-09;

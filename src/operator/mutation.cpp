@@ -28,8 +28,8 @@ void over_free_genes(const MutationAmount& amount, std::span<const std::size_t> 
     amount.for_each_chosen(free_genes.size(), rng, [&](std::uint64_t p) { visit(free_genes[p]); });
 }
 
-Refusal refusal(Error error) { return Refusal(std::move(error)); }
-Refusal refusal(std::string text) { return Refusal(std::move(text)); }
+Refusal mutation_refusal(Error error) { return Refusal(std::move(error)); }
+Refusal mutation_refusal(std::string text) { return Refusal(std::move(text)); }
 
 struct PlanNames {
     const char* rate;
@@ -39,15 +39,15 @@ struct PlanNames {
 // Exactly one of `rate` and `count`, each within its range.
 Built<MutationAmount> plan_from(const MutateSettings& settings, PlanNames names) {
     if (settings.rate.has_value() == settings.count.has_value())
-        return std::unexpected(refusal(std::string("a mutation needs either `rate` (per gene) or `count` (genes)")));
+        return std::unexpected(mutation_refusal(std::string("a mutation needs either `rate` (per gene) or `count` (genes)")));
     if (settings.rate) {
         const double rate = *settings.rate;
         if (auto ok = settings::check_above_0_at_most_1(names.rate, rate); !ok)
-            return std::unexpected(refusal(ok.error()));
+            return std::unexpected(mutation_refusal(ok.error()));
         return MutationAmount::rate(RateSampler::create(rate));
     }
     if (auto ok = settings::check_at_least_1(names.count, *settings.count); !ok)
-        return std::unexpected(refusal(ok.error()));
+        return std::unexpected(mutation_refusal(ok.error()));
     return MutationAmount::count(*settings.count);
 }
 
@@ -72,7 +72,7 @@ std::optional<double> fold_into(Bound bound, double y) {
 
 Built<BitFlip> BitFlip::create(const MutateSettings& settings) {
     if (settings.kind != MutationKind::BitFlip)
-        return std::unexpected(refusal(unsuitable_kind(class_name(settings.kind), "binary", "BitFlip")));
+        return std::unexpected(mutation_refusal(unsuitable_kind(class_name(settings.kind), "binary", "BitFlip")));
     auto plan = plan_from(settings, {"bit_flip_rate", "bit_flip_count"});
     if (!plan) return std::unexpected(plan.error());
     return BitFlip(*plan);
@@ -95,7 +95,7 @@ void BitFlip::mutate(const Binary& kind, Binary::Genome& genome, StreamRng& rng)
 
 Built<UniformMutation> UniformMutation::create(const MutateSettings& settings) {
     if (settings.kind != MutationKind::Uniform)
-        return std::unexpected(refusal(unsuitable_kind(class_name(settings.kind), "integer", "UniformMutation")));
+        return std::unexpected(mutation_refusal(unsuitable_kind(class_name(settings.kind), "integer", "UniformMutation")));
     auto plan = plan_from(settings, {"uniform_mutation_rate", "uniform_mutation_count"});
     if (!plan) return std::unexpected(plan.error());
     return UniformMutation(*plan);
@@ -195,18 +195,18 @@ Built<RealMutation> RealMutation::create(const MutateSettings& settings) {
         auto plan = plan_from(settings, {"gaussian_mutation_rate", "gaussian_mutation_count"});
         if (!plan) return std::unexpected(plan.error());
         if (auto ok = settings::check_positive_finite("gaussian_sigma", settings.sigma); !ok)
-            return std::unexpected(refusal(ok.error()));
+            return std::unexpected(mutation_refusal(ok.error()));
         return RealMutation(GaussianMutation(*plan, settings.sigma));
     }
     case MutationKind::Polynomial: {
         auto plan = plan_from(settings, {"polynomial_mutation_rate", "polynomial_mutation_count"});
         if (!plan) return std::unexpected(plan.error());
         if (auto ok = settings::check_0_or_more_finite("polynomial_eta", settings.eta); !ok)
-            return std::unexpected(refusal(ok.error()));
+            return std::unexpected(mutation_refusal(ok.error()));
         return RealMutation(PolynomialMutation(*plan, settings.eta));
     }
     default:
-        return std::unexpected(refusal(unsuitable_kind(class_name(settings.kind), "real",
+        return std::unexpected(mutation_refusal(unsuitable_kind(class_name(settings.kind), "real",
                                                        "PolynomialMutation, GaussianMutation or UniformMutation")));
     }
 }
@@ -220,14 +220,14 @@ void RealMutation::mutate(const Real& kind, Real::Genome& genome, StreamRng& rng
 Built<SelfAdaptiveMutation> SelfAdaptiveMutation::create(const MutateSettings& settings) {
     if (settings.kind != MutationKind::SelfAdaptive)
         return std::unexpected(
-            refusal(unsuitable_kind(class_name(settings.kind), "adaptive real", "SelfAdaptiveMutation")));
+            mutation_refusal(unsuitable_kind(class_name(settings.kind), "adaptive real", "SelfAdaptiveMutation")));
     if (settings.learning_rate)
         if (auto ok = settings::check_positive_finite("learning_rate", *settings.learning_rate); !ok)
-            return std::unexpected(refusal(ok.error()));
+            return std::unexpected(mutation_refusal(ok.error()));
     double min_step = default_min_step;
     if (settings.min_step) {
         if (auto ok = settings::check_positive_finite("min_step", *settings.min_step); !ok)
-            return std::unexpected(refusal(ok.error()));
+            return std::unexpected(mutation_refusal(ok.error()));
         min_step = *settings.min_step > max_step ? max_step : *settings.min_step;
     }
     return SelfAdaptiveMutation(settings.learning_rate, min_step);

@@ -74,7 +74,7 @@ void check_children(std::span<const std::uint64_t> child1, std::span<const std::
     check_permutation(child2, s);
 }
 
-void check_kind(std::size_t length, std::uint64_t kind) {
+void check_permutation_kind(std::size_t length, std::uint64_t kind) {
     if (length != kind)
         internal_failure(fmt::format("a genome of {} genes does not fit its kind of {} genes", length, kind));
 }
@@ -275,7 +275,7 @@ void OrderCrossovers::cross(std::span<std::uint64_t> child1, std::span<std::uint
 void OrderCrossovers::cross(const Permutation& kind, Permutation::Genome& child1, Permutation::Genome& child2,
                             StreamRng& rng) const {
     QUORLANE_ENSURE(child1.size() == child2.size(), "genomes of different lengths");
-    check_kind(child1.size(), kind.len());
+    check_permutation_kind(child1.size(), kind.len());
     cross(std::span<std::uint64_t>(child1), std::span<std::uint64_t>(child2), rng);
 }
 
@@ -359,7 +359,7 @@ Built<OrderMutation> OrderMutation::from_settings(const MutateSettings& settings
 }
 
 void OrderMutation::mutate(const Permutation& kind, Permutation::Genome& genome, StreamRng& rng) const {
-    check_kind(genome.size(), kind.len());
+    check_permutation_kind(genome.size(), kind.len());
     mutate(std::span<std::uint64_t>(genome), rng);
 }
 

@@ -24,7 +24,7 @@ using formula::pi;
 using formula::sign_of;
 using formula::two_pi;
 
-Optimum point_optimum(std::uint64_t n, double gene) { return Optimum{0.0, {std::vector<double>(n, gene)}, true}; }
+Optimum optimum_at_point(std::uint64_t n, double gene) { return Optimum{0.0, {std::vector<double>(n, gene)}, true}; }
 
 double m_of(std::size_t n) { return n > 1 ? static_cast<double>(n - 1) : 1.0; }
 
@@ -108,7 +108,7 @@ struct DifferentPowersFormula {
             g[i] = sign_of(x[i]) * (math::pow(std::fabs(x[i]), e + (-1.0)) * (q * e));
         }
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 struct BucheRastriginFormula {
@@ -151,7 +151,7 @@ struct BucheRastriginFormula {
             g[i] = d;
         }
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 struct NonContinuousRastriginFormula {
@@ -170,7 +170,7 @@ struct NonContinuousRastriginFormula {
         return s;
     }
     static void gradient(std::span<const double>, std::span<double>) {}
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 struct WeierstrassFormula {
@@ -203,7 +203,7 @@ struct WeierstrassFormula {
             g[i] = d;
         }
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 struct KatsuuraFormula {
@@ -231,7 +231,7 @@ struct KatsuuraFormula {
         return product * c - c;
     }
     static void gradient(std::span<const double>, std::span<double>) {}
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 struct HappyCatFormula {
@@ -252,7 +252,7 @@ struct HappyCatFormula {
         const double c = delta != 0.0 ? (math::pow(std::fabs(delta), 0.25) * 0.5) / delta : 0.0;
         for (std::size_t i = 0; i < x.size(); ++i) g[i] = (x[i] + 1.0) / n + c * x[i];
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, -1.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, -1.0); }
 };
 
 struct HgBatFormula {
@@ -274,7 +274,7 @@ struct HgBatFormula {
         const double c = d != 0.0 ? std::sqrt(std::fabs(d)) / d : 0.0;
         for (std::size_t i = 0; i < x.size(); ++i) g[i] = (x[i] + 1.0) / n + ((s.squares * 2.0) * x[i] - s.total) * c;
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, -1.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, -1.0); }
 };
 
 struct SchafferF7Formula {
@@ -315,7 +315,7 @@ struct SchafferF7Formula {
         total = total / (m * m);
         for (std::size_t j = 0; j < x.size(); ++j) g[j] = g[j] * total;
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 struct RotatedHyperEllipsoidFormula {
@@ -337,7 +337,7 @@ struct RotatedHyperEllipsoidFormula {
         const std::size_t n = x.size();
         for (std::size_t i = 0; i < n; ++i) g[i] = (static_cast<double>(n - i) * 2.0) * x[i];
     }
-    static Optimum optimum(std::uint64_t n) { return point_optimum(n, 0.0); }
+    static Optimum optimum(std::uint64_t n) { return optimum_at_point(n, 0.0); }
 };
 
 template class ScalableFunction<DifferentPowersFormula>;

@@ -27,7 +27,7 @@ BoxedProblem make_engineering(double) {
     return std::make_unique<engineering::Member<F>>();
 }
 
-constexpr std::array<ConstrainedFunction, 32> catalogue = {{
+constexpr std::array<ConstrainedFunction, 32> constrained_catalogue = {{
     {"G01", "g01", false, &make_cec<cec2006::G01>},
     {"G02", "g02", false, &make_cec<cec2006::G02>},
     {"G03", "g03", true, &make_cec<cec2006::G03>},
@@ -65,10 +65,10 @@ constexpr std::array<ConstrainedFunction, 32> catalogue = {{
 
 }  // namespace
 
-std::span<const ConstrainedFunction> constrained_functions() { return catalogue; }
+std::span<const ConstrainedFunction> constrained_functions() { return constrained_catalogue; }
 
 const ConstrainedFunction* find_constrained_function(std::string_view name_or_tag) {
-    for (const ConstrainedFunction& entry : catalogue) {
+    for (const ConstrainedFunction& entry : constrained_catalogue) {
         if (entry.name == name_or_tag || entry.tag == name_or_tag) return &entry;
     }
     return nullptr;

@@ -8,7 +8,7 @@
 namespace quorlane::algorithm::lbfgsb {
 namespace {
 
-bool finite(double v) { return std::isfinite(v); }
+bool is_finite(double v) { return std::isfinite(v); }
 
 // The minimiser of the cubic through (a, fa, ga) and (b, fb, gb), if it exists.
 std::optional<double> cubic_step(double a, double fa, double ga, double b, double fb, double gb,
@@ -20,7 +20,7 @@ std::optional<double> cubic_step(double a, double fa, double ga, double b, doubl
     double s = 0.0;
     for (double v : {std::fabs(B), std::fabs(A), std::fabs(cg)})
         if (v == v && v > s) s = v;
-    if (!(finite(s) && s > 0.0)) return std::nullopt;
+    if (!(is_finite(s) && s > 0.0)) return std::nullopt;
     const double bp = B / s, ap = 3.0 * A / s, cp = cg / s;
     double d = bp * bp - cp * ap;
     if (counts != nullptr) *counts = !(d < 0.0) && A > 0.0;
@@ -28,7 +28,7 @@ std::optional<double> cubic_step(double a, double fa, double ga, double b, doubl
     const double root = std::sqrt(d);
     const double t = bp >= 0.0 ? -cp / (bp + root) : (root - bp) / ap;
     const double step = a + t * delta;
-    if (!finite(step)) return std::nullopt;
+    if (!is_finite(step)) return std::nullopt;
     return step;
 }
 
@@ -97,16 +97,16 @@ Result<LineSearch> LineSearch::create(const LineSearchSettings& s, double value,
     auto at_least_0 = [](const char* name, double v) {
         return fail(Error::invalid_setting(name, fmt::format("must be finite and at least 0, got {}", float_display(v))));
     };
-    if (!finite(s.xtol) || s.xtol < 0.0) return at_least_0("xtol", s.xtol);
-    if (!finite(s.min_step) || s.min_step < 0.0) return at_least_0("min_step", s.min_step);
-    if (!finite(s.max_step) || s.max_step < s.min_step)
+    if (!is_finite(s.xtol) || s.xtol < 0.0) return at_least_0("xtol", s.xtol);
+    if (!is_finite(s.min_step) || s.min_step < 0.0) return at_least_0("min_step", s.min_step);
+    if (!is_finite(s.max_step) || s.max_step < s.min_step)
         return fail(Error::invalid_setting("max_step", fmt::format("must be finite and at least min_step ({}), got {}",
                                                                    float_display(s.min_step),
                                                                    float_display(s.max_step))));
     if (s.max_trials == 0) return fail(Error::invalid_setting("max_trials", "must be at least 1, got 0"));
-    if (!finite(value))
+    if (!is_finite(value))
         return fail(Error::invalid_setting("value", fmt::format("φ(0) must be finite, got {}", float_display(value))));
-    if (!finite(derivative) || !(derivative < 0.0))
+    if (!is_finite(derivative) || !(derivative < 0.0))
         return fail(Error::invalid_setting(
             "derivative", fmt::format("φ′(0) must be finite and negative (a descent direction), got {}",
                                       float_display(derivative))));
@@ -147,7 +147,7 @@ LineSearchOutcome LineSearch::observe(double f, double g) {
     const double gtest = settings_.ftol * ginit_;
     const double ftest = finit_ + stp * gtest;
 
-    if (!finite(f) || !finite(g)) {
+    if (!is_finite(f) || !is_finite(g)) {
         if (stp > stx_) upper_limit_ = upper_limit_ ? std::min(*upper_limit_, stp) : stp;
         else lower_limit_ = lower_limit_ ? std::max(*lower_limit_, stp) : stp;
         if (trials_ >= settings_.max_trials) return store(stopped(LineSearchEnd::TrialLimit, stx_));

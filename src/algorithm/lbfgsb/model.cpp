@@ -14,7 +14,7 @@ namespace quorlane::algorithm::lbfgsb {
 namespace {
 
 // min(hi, max(lo, v)) that lets a NaN v through.
-double clamp_to(double v, double lo, double hi) {
+double clamp_within(double v, double lo, double hi) {
     if (v != v) return v;
     return v < lo ? lo : (v > hi ? hi : v);
 }
@@ -353,7 +353,7 @@ void LbfgsbWorkspace::cauchy_point(const LbfgsbModel& model, std::span<const dou
     dt_min = dt_min > 0.0 ? dt_min : 0.0;
     const double t_cp = t_old + dt_min;
     for (std::size_t i = 0; i < n; ++i)
-        if (d[i] != 0.0) x_cp[i] = clamp_to(d[i] * t_cp + x[i], lower[i], upper[i]);
+        if (d[i] != 0.0) x_cp[i] = clamp_within(d[i] * t_cp + x[i], lower[i], upper[i]);
     for (std::size_t i = 0; i < 2 * k; ++i) c[i] += dt_min * p[i];
 }
 
@@ -477,7 +477,7 @@ bool LbfgsbWorkspace::subspace_step(const LbfgsbModel& model, std::span<const do
     for (std::size_t j = 0; j < nf; ++j) {
         const std::size_t i = free[j];
         const double v = x_cp[i] + direction[j];
-        const double kept = clamp_to(v, lower[i], upper[i]);
+        const double kept = clamp_within(v, lower[i], upper[i]);
         if (!(kept == v)) clamped = true;
         x_bar[i] = kept;
     }
@@ -497,7 +497,7 @@ bool LbfgsbWorkspace::subspace_step(const LbfgsbModel& model, std::span<const do
             alpha = alpha > 0.0 ? alpha : 0.0;
             for (std::size_t j = 0; j < nf; ++j) {
                 const std::size_t i = free[j];
-                x_bar[i] = clamp_to(x_cp[i] + alpha * direction[j], lower[i], upper[i]);
+                x_bar[i] = clamp_within(x_cp[i] + alpha * direction[j], lower[i], upper[i]);
             }
         }
     }
@@ -512,7 +512,7 @@ double projected_gradient_norm(std::span<const double> x, std::span<const double
     for (std::size_t i = 0; i < n; ++i) QUORLANE_ENSURE(lower[i] == lower[i] && upper[i] == upper[i], "bounds are numbers");
     double largest = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        const double p = clamp_to(x[i] - g[i], lower[i], upper[i]) - x[i];
+        const double p = clamp_within(x[i] - g[i], lower[i], upper[i]) - x[i];
         if (p != p) return p;
         const double a = std::fabs(p);
         if (a > largest) largest = a;

@@ -9,7 +9,7 @@
 namespace quorlane::multi::indicator {
 namespace {
 
-bool pair_before(const Pair& a, const Pair& b) {
+bool pair_precedes(const Pair& a, const Pair& b) {
     const auto fa = order_key(a[0]), fb = order_key(b[0]);
     return fa != fb ? fa < fb : order_key(a[1]) < order_key(b[1]);
 }
@@ -32,7 +32,7 @@ void sweep_third(std::span<const std::uint64_t> order, const Pair& reference_2d,
     const std::size_t m = order.size();
     for (std::size_t t = 0; t < m; ++t) {
         const Pair pair = pair_of(order[t]);
-        const auto at = std::upper_bound(list.begin(), list.end(), pair, pair_before);
+        const auto at = std::upper_bound(list.begin(), list.end(), pair, pair_precedes);
         list_index.insert(list_index.begin() + (at - list.begin()), order[t]);
         list.insert(at, pair);
         const double h = (t + 1 < m ? third_of(order[t + 1]) : reference_third) - third_of(order[t]);

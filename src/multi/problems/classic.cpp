@@ -7,6 +7,7 @@
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "multi/lattice/das_dennis.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/references.hpp"
 
@@ -14,7 +15,7 @@ namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using constants::pi;
 
 double sq(double v) { return v * v; }
 

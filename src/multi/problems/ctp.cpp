@@ -9,13 +9,14 @@
 #include "fitness.hpp"
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/resample.hpp"
 
 namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using constants::pi;
 
 constexpr std::string_view ctp_reference =
     "K. Deb, A. Pratap and T. Meyarivan (2001), Constrained test problems for multi-objective evolutionary "

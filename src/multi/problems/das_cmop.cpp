@@ -12,24 +12,25 @@
 
 #include <fmt/format.h>
 
+#include "fitness.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "multi/lattice/das_dennis.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/resample.hpp"
-#include "fitness.hpp"
 
 namespace quorlane::multi::problems {
 
 namespace das_cmop {
 namespace {
 
-constexpr double twenty_pi = 62.83185307179586;
-constexpr double half_pi = 1.5707963267948966;
+using constants::twenty_pi;
+using constants::half_pi;
 constexpr double five_pi = 15.707963267948966;
 constexpr double theta = -0.7853981633974483;
 constexpr double inv_sqrt3 = 0.5773502691896258;
-constexpr double sqrt2 = 1.4142135623730951;
+using constants::sqrt2;
 constexpr std::uint64_t grid_steps = 20000;
 
 struct Ellipse {
@@ -495,9 +496,9 @@ namespace {
 
 using das_cmop::Difficulty;
 using das_cmop::Point3;
-constexpr double half_pi = 1.5707963267948966;
-constexpr double quarter_pi = 0.7853981633974483;
-constexpr double twenty_pi = 62.83185307179586;
+using constants::half_pi;
+using constants::quarter_pi;
+using constants::twenty_pi;
 constexpr double five_pi = 15.707963267948966;
 
 constexpr std::array<std::string_view, 9> names = {"DAS-CMOP1", "DAS-CMOP2", "DAS-CMOP3", "DAS-CMOP4", "DAS-CMOP5",

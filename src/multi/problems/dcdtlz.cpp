@@ -11,6 +11,7 @@
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "multi/problems/cdtlz.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/resample.hpp"
 #include "problems/violation.hpp"
 
@@ -18,8 +19,8 @@ namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double half_pi = 1.5707963267948966;
+using constants::pi;
+using constants::half_pi;
 constexpr std::uint64_t grid_steps = 100000;
 
 constexpr std::string_view reference_text =
@@ -27,7 +28,7 @@ constexpr std::string_view reference_text =
     "optimization, IEEE Transactions on Evolutionary Computation 23(2), 303-315, 2019";
 constexpr std::string_view reference_link = "https://doi.org/10.1109/TEVC.2018.2855411";
 
-constexpr std::string_view names[3][2] = {
+constexpr std::string_view dcdtlz_names[3][2] = {
     {"DC1-DTLZ1", "DC1-DTLZ3"}, {"DC2-DTLZ1", "DC2-DTLZ3"}, {"DC3-DTLZ1", "DC3-DTLZ3"}};
 
 double threshold_value(double a, double b, double t) { return b - math::cos((a * pi) * t); }
@@ -141,7 +142,7 @@ Evaluation<M> objectives_and_violation(const DcDtlz<M>& problem, std::span<const
 
 template <std::size_t M>
 std::string_view DcDtlz<M>::name() const {
-    return names[static_cast<int>(family_)][static_cast<int>(base_)];
+    return dcdtlz_names[static_cast<int>(family_)][static_cast<int>(base_)];
 }
 
 template <std::size_t M>

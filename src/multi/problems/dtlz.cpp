@@ -8,6 +8,7 @@
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "multi/lattice/das_dennis.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/dtlz_texts.hpp"
 #include "multi/problems/references.hpp"
 
@@ -15,10 +16,10 @@ namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
-constexpr double twenty_pi = 62.83185307179586;
-constexpr double three_pi = 9.42477796076938;
-constexpr double quarter_pi = 0.7853981633974483;
+using constants::pi;
+using constants::twenty_pi;
+using constants::three_pi;
+using constants::quarter_pi;
 
 constexpr std::string_view dtlz_2002_reference =
     "K. Deb, L. Thiele, M. Laumanns and E. Zitzler, Scalable multi-objective optimization test problems, "

@@ -17,6 +17,7 @@
 
 #include "fitness.hpp"
 #include "math/portable.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/references.hpp"
 #include "problems/engineering/members.hpp"
 
@@ -57,13 +58,13 @@ std::vector<Point2> scale_to_box(std::vector<Point2> points, const Point2& lo, c
 
 namespace {
 
-constexpr double sqrt2 = 1.4142135623730951;
+using constants::sqrt2;
 constexpr double two_sqrt2 = 2.8284271247461903;
 
 double cube(double t) { return (t * t) * t; }
 
 template <std::size_t N>
-double violation_of(const std::array<double, N>& values) {
+double summed_violation(const std::array<double, N>& values) {
     double sum = -0.0;
     for (double v : values) {
         if (v != v || v > 0.0) sum += v;
@@ -73,7 +74,7 @@ double violation_of(const std::array<double, N>& values) {
 
 template <std::size_t K, std::size_t N>
 MultiFitness<K> checked(const Point<K>& f, const std::array<double, N>& values) {
-    return MultiFitness<K>::new_or_invalid(f, violation_of(values));
+    return MultiFitness<K>::new_or_invalid(f, summed_violation(values));
 }
 
 template <std::size_t N>

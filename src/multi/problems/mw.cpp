@@ -11,19 +11,20 @@
 #include "fitness.hpp"
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/resample.hpp"
 
 namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr double sqrt2 = 1.4142135623730951;
+using constants::sqrt2;
 constexpr double two_pi = 6.283185307179586;
-constexpr double three_pi = 9.42477796076938;
+using constants::three_pi;
 constexpr double three_quarters_pi = 2.356194490192345;
-constexpr double half_pi = 1.5707963267948966;
-constexpr double quarter_pi = 0.7853981633974483;
-constexpr double pi = 3.141592653589793;
+using constants::half_pi;
+using constants::quarter_pi;
+using constants::pi;
 constexpr double pi_3_2 = 10.053096491487338;
 
 // Up to eight values of one point: constraint values or the factors of products.
@@ -45,7 +46,7 @@ double eighth(double s) {
     return s4 * s4;
 }
 
-double sq(double v) { return v * v; }
+double squared(double v) { return v * v; }
 
 // The smaller value; a NaN operand is passed over (NaN only when both are).
 double min_ignoring_nan(double a, double b) { return std::fmin(a, b); }
@@ -85,9 +86,9 @@ Values mw5_constraints(double f1, double f2) {
     const double l2 = half_pi - 2.0 * std::abs(l1 - quarter_pi);
     const double a = math::sin(((6.0 * l2) * l2) * l2);
     const double d2 = f2 * f2 + f1 * f1;
-    const double h1 = sq(math::sin(2.0 * l1) * (-0.2) + 1.7) - d2;
-    const double c2 = sq(1.0 + 0.5 * a) - d2;
-    const double c3 = sq(1.0 - 0.45 * a) - d2;
+    const double h1 = squared(math::sin(2.0 * l1) * (-0.2) + 1.7) - d2;
+    const double c2 = squared(1.0 + 0.5 * a) - d2;
+    const double c3 = squared(1.0 - 0.45 * a) - d2;
     return values({-h1, c2, c3});
 }
 Values mw6_constraints(double f1, double f2) {
@@ -106,14 +107,14 @@ Values mw7_constraints(double f1, double f2) {
     const double l = math::atan2(f2, f1);
     const double s8 = eighth(math::sin(l * 4.0));
     const double d2 = f2 * f2 + f1 * f1;
-    const double h1 = sq((s8 * s8) * 0.4 + 1.2) - d2;
-    const double c2 = sq(1.15 - s8 * 0.2) - d2;
+    const double h1 = squared((s8 * s8) * 0.4 + 1.2) - d2;
+    const double c2 = squared(1.15 - s8 * 0.2) - d2;
     return values({-h1, c2});
 }
 
 Values mw9_factors(double f1, double f2) {
     return values({((-0.64 * f1) * f1 + 1.0) - f2, ((-0.36 * f1) * f1 + 1.0) - f2,
-                   (1.8225000000000002 - sq(f1 + 0.35)) - f2, (1.3224999999999998 - sq(f1 + 0.15)) - f2});
+                   (1.8225000000000002 - squared(f1 + 0.35)) - f2, (1.3224999999999998 - squared(f1 + 0.15)) - f2});
 }
 Values mw9_constraints(const Values& t) { return values({min_ignoring_nan(t[0] * t[1], t[2] * t[3])}); }
 
@@ -343,7 +344,7 @@ const std::vector<Point2>& table_of() {
     return lazy.points;
 }
 
-constexpr std::array<std::string_view, 14> names = {"",    "MW1", "MW2",  "MW3",  "MW4",  "MW5",  "MW6",
+constexpr std::array<std::string_view, 14> mw_names = {"",    "MW1", "MW2",  "MW3",  "MW4",  "MW5",  "MW6",
                                                     "MW7", "MW8", "MW9", "MW10", "MW11", "MW12", "MW13"};
 
 }  // namespace
@@ -439,12 +440,12 @@ const std::vector<Point2>& front_table(int member) {
 
 template <int Member>
 Mw<Member> Mw<Member>::create(std::uint64_t variables) {
-    return Mw(mw::check_variables(names[Member], variables));
+    return Mw(mw::check_variables(mw_names[Member], variables));
 }
 
 template <int Member>
 std::string_view Mw<Member>::name() const {
-    return names[Member];
+    return mw_names[Member];
 }
 
 template <int Member>

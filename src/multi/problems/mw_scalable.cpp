@@ -10,6 +10,7 @@
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
 #include "multi/problems/cdtlz.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/mw.hpp"
 
@@ -17,11 +18,11 @@ namespace quorlane::multi::problems {
 
 namespace {
 
-constexpr double half_pi = 1.5707963267948966;
+using constants::half_pi;
 constexpr double two_and_half_pi = 7.853981633974483;
 constexpr double eleven_tenths_pi = 3.455751918948773;
 
-double eighth(double s) {
+double eighth_power(double s) {
     const double s2 = s * s;
     const double s4 = s2 * s2;
     return s4 * s4;
@@ -48,13 +49,13 @@ Outcome<K> mw4(std::span<const double> x) {
     for (std::size_t k = 0; k + 1 < K; ++k) rest += out.f[k];
     for (double v : out.f) sum += v;
     const double s = math::sin(two_and_half_pi * (out.f[K - 1] - rest));
-    const double h = (0.4 * eighth(s) + 1.0) - sum;
+    const double h = (0.4 * eighth_power(s) + 1.0) - sum;
     out.c = -h;
     return out;
 }
 
 // A ratio kept within [-1, 1]; NaN stays NaN.
-double clamp_unit(double r) {
+double clamp_signed_unit(double r) {
     if (r < -1.0) return -1.0;
     if (r > 1.0) return 1.0;
     return r;
@@ -72,7 +73,7 @@ Outcome<K> mw8(std::span<const double> x) {
     }
     double r2 = -0.0;
     for (double v : out.f) r2 += v * v;
-    const double theta = math::asin(clamp_unit(out.f[K - 1] / std::sqrt(r2)));
+    const double theta = math::asin(clamp_signed_unit(out.f[K - 1] / std::sqrt(r2)));
     const double s = math::sin(6.0 * theta);
     const double t = 1.25 - 0.5 * (s * s);
     out.c = -(t * t - r2);
@@ -101,7 +102,7 @@ Outcome<K> mw14(std::span<const double> x) {
 }
 
 template <std::size_t K>
-MultiFitness<K> checked(const Outcome<K>& o) {
+MultiFitness<K> checked_outcome(const Outcome<K>& o) {
     const double violation = constraint_violation(std::span<const double>(&o.c, 1));
     return MultiFitness<K>::new_or_invalid(o.f, violation);
 }
@@ -121,7 +122,7 @@ std::vector<Point<K>> mw8_band_points(std::vector<Point<K>> lattice) {
         double r2 = -0.0;
         for (double v : p) r2 += v * v;
         const double r = std::sqrt(r2);
-        const double s = math::sin(6.0 * math::asin(clamp_unit(p[K - 1] / r)));
+        const double s = math::sin(6.0 * math::asin(clamp_signed_unit(p[K - 1] / r)));
         if (!(s * s <= 0.500000000001)) continue;
         Point<K> q = p;
         for (double& v : q) v = v / r;
@@ -209,7 +210,7 @@ std::vector<Point<K>> mw14_front(std::uint64_t points) {
     template <std::size_t K>                                                                          \
     MultiFitness<K> Type<K>::evaluate(std::span<const double> x) const {                              \
         require_genes(text, K - 1, x.size());                                                         \
-        return checked<K>(outcome<K>(x));                                                             \
+        return checked_outcome<K>(outcome<K>(x));                                                     \
     }                                                                                                 \
     template <std::size_t K>                                                                          \
     ConstraintValues Type<K>::constraints(std::span<const double> x) const {                          \

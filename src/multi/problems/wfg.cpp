@@ -9,13 +9,14 @@
 #include "genome/bound.hpp"
 #include "internal_failure.hpp"
 #include "math/portable.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/dtlz.hpp"
 
 namespace quorlane::multi::problems::wfg {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using constants::pi;
 constexpr std::uint64_t max_genes = std::uint64_t{1} << 24;
 
 constexpr std::string_view wfg_reference =

@@ -10,6 +10,7 @@
 #include "math/portable.hpp"
 #include "multi/lattice/das_dennis.hpp"
 #include "multi/problems/cdtlz.hpp"
+#include "multi/problems/constants.hpp"
 #include "multi/problems/dtlz.hpp"
 #include "multi/problems/wfg.hpp"
 
@@ -17,7 +18,7 @@ namespace quorlane::multi::problems::wfg {
 
 namespace {
 
-constexpr double pi = 3.141592653589793;
+using constants::pi;
 constexpr std::size_t chords = 2000;
 // Lifts every lattice coordinate off 0, so that no ratio of the solver divides by zero.
 constexpr double direction_lift = 1e-30;
@@ -82,7 +83,7 @@ Point<M> closed_forms(const Point<M>& w) {
 // Bisection of x_1 on [lo, hi] from v, moving lo while the last shape still outweighs
 // the convex one; stops when the midpoint no longer lies strictly inside.
 template <class Last>
-double bisect(double lo, double hi, double v, double sigma2, double w_last, double w_before, const Last& last) {
+double bisect_front(double lo, double hi, double v, double sigma2, double w_last, double w_before, const Last& last) {
     const auto a_of = [&](double t) {
         const double s = math::sin((t * pi) * 0.25);
         return (((s + s) * s) * sigma2) * w_last;
@@ -206,7 +207,7 @@ template <std::size_t M>
 Point<M> wfg1_front_position(const Point<M>& w) {
     Point<M> x = closed_forms<M>(w);
     const double sigma2 = one_minus_sine(x[1]);
-    x[0] = bisect(0.0, 1.0, 0.5, sigma2, w[M - 1], w[M - 2], mixed_near_one);
+    x[0] = bisect_front(0.0, 1.0, 0.5, sigma2, w[M - 1], w[M - 2], mixed_near_one);
     x[M - 1] = 0.0;
     return x;
 }
@@ -225,7 +226,7 @@ std::optional<Point<M>> wfg2_front_position(const Point<M>& w, std::span<const I
         if (!(a_of(b) - b_of(b) >= 0.0)) continue;
         // The direction points into the gap before this piece.
         if (p > 0 && !(b_of(a) > a_of(a))) return std::nullopt;
-        x[0] = bisect(a, b, (b - a) * 0.5 + a, sigma2, w[M - 1], w[M - 2], disc_clamped);
+        x[0] = bisect_front(a, b, (b - a) * 0.5 + a, sigma2, w[M - 1], w[M - 2], disc_clamped);
         x[M - 1] = 0.0;
         return x;
     }
