@@ -16,7 +16,7 @@
 #include "lib/entry.hpp"
 #include "lib/errors.hpp"
 #include "lib/registry.hpp"
-#include "neat/neat.hpp"
+#include "neat/classes.hpp"
 
 namespace quorlane::py::neat {
 

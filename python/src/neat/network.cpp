@@ -16,7 +16,7 @@
 #include "lib/registry.hpp"
 #include "lib/siphash.hpp"
 #include "neat/network/json.hpp"
-#include "neat/neat.hpp"
+#include "neat/classes.hpp"
 
 namespace quorlane::py::neat {
 

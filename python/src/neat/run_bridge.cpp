@@ -11,7 +11,7 @@
 #include "fitness/genome_value.hpp"
 #include "fitness/python_source.hpp"
 #include "lib/errors.hpp"
-#include "neat/neat.hpp"
+#include "neat/classes.hpp"
 #include "snapshot/snapshot_data.hpp"
 
 namespace quorlane::py {
