@@ -2,8 +2,9 @@
 problem and CMA-ES on a fitness function written in Python, each reporting its progress
 every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
 hypervolume of its front, and NSGA-III on three-objective DTLZ2, reporting the size of its
-front and its IGD to the optimal front; last, a genetic algorithm stopped, saved and resumed
-to the end an unbroken run reaches."""
+front and its IGD to the optimal front; a genetic algorithm stopped, saved and resumed
+to the end an unbroken run reaches; a particle swarm under control; last, NEAT evolving a
+network that solves XOR."""
 
 import json
 import os
@@ -168,3 +169,26 @@ result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "ra
                        control=cool_down)
 print(f"  inertia by generation {', '.join(inertias)}")
 print(f"  best {result['best_fitness']:.6g} after {result['generations']} generations")
+
+print("NEAT evolving a network for XOR (population 150):")
+xor_inputs = np.array([[0.0, 0.0], [0.0, 1.0], [1.0, 0.0], [1.0, 1.0]])
+xor_targets = np.array([0.0, 1.0, 1.0, 0.0])
+
+
+def xor_fitness(network):
+    outputs = network.feed_forward().activate(xor_inputs)[:, 0]
+    return 4.0 - float(((outputs - xor_targets) ** 2).sum())
+
+
+config = {
+    "genome": {"type": "network", "inputs": 2, "outputs": 1},
+    "algorithm": {"type": "neat", "seed": 3},
+    "objectives": ["maximize"],
+    "stop": {"generations": 300, "target": 3.9},
+}
+result = _quorlane.run(json.dumps(config), xor_fitness)
+best = result["best_genome"]
+answers = best.feed_forward().activate(xor_inputs)[:, 0]
+solved = list(np.round(answers)) == list(xor_targets)
+print(f"  {best} after {result['generations']} generations and {result['evaluations']} evaluations")
+print(f"  outputs {np.array2string(answers, precision=3)}: XOR {'solved' if solved else 'NOT solved'}")

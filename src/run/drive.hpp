@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/engine.hpp"
@@ -47,8 +48,10 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
         return Refusal{std::move(*refused)};
 
     const AbortFlag abort = hooks.abort_flag();
-    std::unique_ptr<engine::RunFitness<Genome>> source =
-        request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
+    std::unique_ptr<engine::RunFitness<Genome>> source;
+    // The built-in problems take list genomes; a network run's route refuses them.
+    if constexpr (std::is_same_v<Genome, neat::NeatNetwork>) source = hooks.fitness(Kind<Genome>{});
+    else source = request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind");
 
     Engine engine = Engine(std::move(algorithm), *source)

@@ -20,6 +20,7 @@
 #include "engine/progress.hpp"
 #include "error.hpp"
 #include "individual.hpp"
+#include "neat/network/genome.hpp"
 
 namespace quorlane::run {
 
@@ -94,6 +95,8 @@ public:
     virtual SourcePtr<std::vector<std::uint64_t>> fitness(Kind<std::vector<std::uint64_t>>) = 0;
     virtual SourcePtr<BinaryGenome> fitness(Kind<BinaryGenome>) = 0;
     virtual SourcePtr<AdaptiveRealGenome> fitness(Kind<AdaptiveRealGenome>) = 0;
+    // NEAT's networks: a host without them gives none.
+    virtual SourcePtr<neat::NeatNetwork> fitness(Kind<neat::NeatNetwork>) { return nullptr; }
 
     // After every step of the engine, always installed (the host may look for
     // interrupts there); it stops the run through the abort flag.
@@ -102,6 +105,7 @@ public:
     virtual void observe(const View<std::vector<std::uint64_t>>& view) = 0;
     virtual void observe(const View<BinaryGenome>& view) = 0;
     virtual void observe(const View<AdaptiveRealGenome>& view) = 0;
+    virtual void observe(const View<neat::NeatNetwork>& view) { (void)view; }
 
     // The host's fitness of a multi-objective run (null: none) and its observer of
     // every generation, as above.

@@ -16,13 +16,14 @@
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
+#include "neat/network/genome.hpp"
 
 namespace quorlane::run {
 
 // The genome of each kind a run can end with: real, integer, permutation, bit
-// string, self-adaptive real.
+// string, self-adaptive real, NEAT network.
 using BestGenome = std::variant<std::vector<double>, std::vector<std::int64_t>, std::vector<std::uint64_t>,
-                                BinaryGenome, AdaptiveRealGenome>;
+                                BinaryGenome, AdaptiveRealGenome, neat::NeatNetwork>;
 
 struct RunRecord {
     BestGenome best_genome;

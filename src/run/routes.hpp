@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/algorithm.hpp"
+#include "config/genome.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
 #include "genome/integer.hpp"
@@ -32,6 +33,9 @@ Finished run_integer(Genome<Integer> genome, const config::Algorithm& algorithm,
                      Hooks& hooks);
 Finished run_adaptive_real(Genome<AdaptiveReal> genome, const config::Algorithm& algorithm, const Request& request,
                            Hooks& hooks);
+// The branch of a "network" genome: NEAT only.
+Finished run_network(const config::genome::Network& genome, const config::Algorithm& algorithm,
+                     const Request& request, Hooks& hooks);
 
 // The refusal of an algorithm that takes no list genome.
 const char* needs_other_genome(const config::Algorithm& algorithm);

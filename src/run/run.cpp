@@ -56,7 +56,8 @@ Finished execute(const config::Run& run, const Request& request, Hooks& hooks) {
             named(AdaptiveReal::create(std::move(*bounds), adaptive->initial_step), "AdaptiveReal"), run.algorithm,
             request, hooks);
     }
-    if (std::holds_alternative<config::genome::Network>(run.genome)) return Refusal{not_available("the genome \"network\"")};
+    if (const auto* network = std::get_if<config::genome::Network>(&run.genome))
+        return run_network(*network, run.algorithm, request, hooks);
     return Refusal{not_available("the genome \"gp\"")};
 }
 

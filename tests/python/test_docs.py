@@ -93,6 +93,7 @@ GA = {"type": "ga", "population_size": 10, "seed": 5, "select": SELECT,
 ALGORITHM_BASES = {
     "ga": GA,
     "de": {"type": "de", "seed": 5},
+    "neat": {"type": "neat", "seed": 5},
     "de with l_shade": {"type": "de", "seed": 5, "l_shade": 200},
     "es": {"type": "es", "parents": 4, "offspring": 12, "seed": 5},
     "cmaes": {"type": "cmaes", "seed": 5},
@@ -122,7 +123,7 @@ def record_config(context, record):
     if family == "genome":
         return base(GA, {"type": kind, **record})
     if family == "algorithm":
-        return base({**ALGORITHM_BASES.get(kind, {"type": kind}), **record})
+        return base({**ALGORITHM_BASES.get(kind, {"type": kind}), **record}, NETWORK if kind == "neat" else None)
     if family == "optimizer":
         return base({"type": "open_es", "population_size": 8, "seed": 5, "optimizer": {"type": kind, **record}})
     if family == "variation":
@@ -134,6 +135,7 @@ def record_config(context, record):
     raise AssertionError(f"no base run for {context}")
 
 
+NETWORK = {"type": "network", "inputs": 2, "outputs": 1}
 ADAPTIVE = {"type": "adaptive_real", "bounds": [[-3.0, 2.0], [-1.0, 4.0], [0.5, 3.0]], "initial_step": 0.5}
 
 
@@ -199,7 +201,6 @@ def test_every_kind_is_documented(family):
 
 
 def test_unavailable_algorithms_list_the_readers_keys():
-    assert UNAVAILABLE
     for row in UNAVAILABLE:
         name = ticked(row[0])[0]
         assert ticked(row[1]) == reader_keys(f"algorithm.{name}"), name
@@ -212,7 +213,21 @@ def json_default(cell):
     return json.loads(ticked(cell)[0])
 
 
+def network_outcome(config):
+    # A fitness that tells networks apart by their weights and their shape.
+    def fitness(network):
+        return float(network.feed_forward().activate([0.5, -1.0])[0]) + network.hidden()
+
+    result = _quorlane.run(json.dumps(config), fitness)
+    del result["seconds"]
+    best = result.pop("best_genome")
+    result["best_genome"] = [(c.innovation, c.from_, c.to, c.weight, c.enabled) for c in best.connections()]
+    return result
+
+
 def outcome(config):
+    if config["genome"]["type"] == "network":
+        return network_outcome(config)
     result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}),
                            **STAGED)
     del result["seconds"]

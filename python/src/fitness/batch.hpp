@@ -17,6 +17,7 @@
 #include "genes/genome_arrays.hpp"
 #include "lib/errors.hpp"
 #include "lib/lock.hpp"
+#include "neat/network/genome.hpp"
 
 namespace quorlane::py::fitness {
 
@@ -47,5 +48,10 @@ std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::spa
     if (!outcomes) return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
     return std::move(*outcomes);
 }
+
+// NEAT's networks go to the fitness as one tuple of NeatNetwork objects
+// (python/src/neat/, in the module only).
+std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python,
+                                           std::span<const quorlane::neat::NeatNetwork* const> genomes);
 
 }  // namespace quorlane::py::fitness

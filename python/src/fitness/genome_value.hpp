@@ -7,6 +7,7 @@
 
 #include "genes/genome_arrays.hpp"
 #include "lib/ref.hpp"
+#include "neat/network/genome.hpp"
 
 namespace quorlane::py::fitness {
 
@@ -17,5 +18,7 @@ inline Ref genome_value(const AdaptiveRealGenome& genome) { return genes::genome
 inline Ref genome_value(const std::vector<std::int64_t>& genome) { return genes::genome_array(genome); }
 inline Ref genome_value(const std::vector<std::uint64_t>& genome) { return genes::genome_array(genome); }
 inline Ref genome_value(const BinaryGenome& genome) { return genes::genome_array(genome); }
+// A new NeatNetwork holding a copy (python/src/neat/, in the module only).
+Ref genome_value(const quorlane::neat::NeatNetwork& genome);
 
 }  // namespace quorlane::py::fitness

@@ -90,5 +90,7 @@ extern template class PythonSource<std::vector<std::int64_t>>;
 extern template class PythonSource<std::vector<std::uint64_t>>;
 extern template class PythonSource<BinaryGenome>;
 extern template class PythonSource<AdaptiveRealGenome>;
+// In python/src/neat/, in the module only.
+extern template class PythonSource<quorlane::neat::NeatNetwork>;
 
 }  // namespace quorlane::py::fitness

@@ -119,6 +119,18 @@ Ref to_array(std::span<const double> values) {
     return out;
 }
 
+bool is_f64_array(PyObject* o, int ndim) {
+    ensure_numpy();
+    if (!PyArray_Check(o)) return false;
+    auto* array = reinterpret_cast<PyArrayObject*>(o);
+    return PyArray_NDIM(array) == ndim && PyArray_TYPE(array) == NPY_FLOAT64 && PyArray_ISNOTSWAPPED(array);
+}
+
+bool is_writeable(PyObject* array) {
+    ensure_numpy();
+    return PyArray_Check(array) && PyArray_ISWRITEABLE(reinterpret_cast<PyArrayObject*>(array));
+}
+
 void* writable_rows(PyObject* o, Element element, std::size_t rows, std::size_t cols) {
     ensure_numpy();
     if (!PyArray_Check(o)) return nullptr;

@@ -56,6 +56,10 @@ private:
 ArrayView<double> f64_array(PyObject* o, int ndim);
 ArrayView<std::int64_t> i64_array(PyObject* o, int ndim);
 ArrayView<bool> bool_array(PyObject* o, int ndim);
+// The same test without raising: a float64 array of `ndim` dimensions, native byte order.
+bool is_f64_array(PyObject* o, int ndim);
+// Whether the buffer of a NumPy array may be written.
+bool is_writeable(PyObject* array);
 
 // NumPy's own conversion of any array-like value to a float64 array, casting other
 // numeric types (a float64 array comes back as it is); its errors pass unchanged.

@@ -36,6 +36,10 @@ core_run::SourcePtr<AdaptiveRealGenome> PythonHooks::fitness(core_run::Kind<Adap
     return source_of<AdaptiveRealGenome>(*python_);
 }
 
+core_run::SourcePtr<quorlane::neat::NeatNetwork> PythonHooks::fitness(core_run::Kind<quorlane::neat::NeatNetwork>) {
+    return source_of<quorlane::neat::NeatNetwork>(*python_);
+}
+
 void PythonHooks::observe(const core_run::View<std::vector<double>>& view) {
     fitness::observe_generation(*python_, view);
 }
@@ -47,6 +51,10 @@ void PythonHooks::observe(const core_run::View<std::vector<std::uint64_t>>& view
 }
 void PythonHooks::observe(const core_run::View<BinaryGenome>& view) { fitness::observe_generation(*python_, view); }
 void PythonHooks::observe(const core_run::View<AdaptiveRealGenome>& view) {
+    fitness::observe_generation(*python_, view);
+}
+
+void PythonHooks::observe(const core_run::View<quorlane::neat::NeatNetwork>& view) {
     fitness::observe_generation(*python_, view);
 }
 

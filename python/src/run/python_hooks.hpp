@@ -25,12 +25,15 @@ public:
         quorlane::run::Kind<std::vector<std::uint64_t>>) override;
     quorlane::run::SourcePtr<BinaryGenome> fitness(quorlane::run::Kind<BinaryGenome>) override;
     quorlane::run::SourcePtr<AdaptiveRealGenome> fitness(quorlane::run::Kind<AdaptiveRealGenome>) override;
+    quorlane::run::SourcePtr<quorlane::neat::NeatNetwork> fitness(
+        quorlane::run::Kind<quorlane::neat::NeatNetwork>) override;
 
     void observe(const quorlane::run::View<std::vector<double>>& view) override;
     void observe(const quorlane::run::View<std::vector<std::int64_t>>& view) override;
     void observe(const quorlane::run::View<std::vector<std::uint64_t>>& view) override;
     void observe(const quorlane::run::View<BinaryGenome>& view) override;
     void observe(const quorlane::run::View<AdaptiveRealGenome>& view) override;
+    void observe(const quorlane::run::View<quorlane::neat::NeatNetwork>& view) override;
 
     // The multi-objective hooks, defined per genome kind in front_hooks_<kind>.cpp.
 #define QUORLANE_PY_FRONT_HOOKS_K(GENOME, K)                                                        \

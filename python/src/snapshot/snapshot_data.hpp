@@ -22,6 +22,7 @@
 #include "genome/binary.hpp"
 #include "individual.hpp"
 #include "lib/ref.hpp"
+#include "neat/network/genome.hpp"
 #include "snapshot/score_columns.hpp"
 
 namespace quorlane::py::snapshot {
@@ -153,5 +154,9 @@ SnapshotData from_individuals(std::span<const Individual<Genome, MultiFitness<K>
 Ref into_py(SnapshotData data);
 // Makes the `Snapshot` class for a module during its execution step (borrowed).
 PyObject* make_snapshot_type(PyObject* module);
+
+// A NEAT population: its genomes shown as a tuple of NeatNetwork objects
+// (python/src/neat/, in the module only).
+SnapshotData from_scored(std::span<const Individual<quorlane::neat::NeatNetwork>> individuals);
 
 }  // namespace quorlane::py::snapshot

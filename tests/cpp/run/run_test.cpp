@@ -459,7 +459,7 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          Asked::Nothing, "invalid setting `AdaptiveReal.initial_step`: must be positive and finite, got 0",
          "adaptive step before neat"},
         {configuration(R"({"type": "network", "inputs": 2, "outputs": 1})", R"({"type": "cmaes"})"), Asked::Nothing,
-         "the genome \"network\" is not available yet", "network genome"},
+         "a network genome is Neat's: use ql.Neat", "network genome"},
         {configuration(kInteger, R"({"type": "bo", "initial_points": 37})"), Asked::Nothing,
          "invalid setting `initial_points`: at most the 36 points of the lattice, got 37", "bo on integers: the lattice"},
         {configuration(kInteger, R"({"type": "bo", "initial_genomes": [[1, 2.5]]})", kTwo), Asked::Nothing,
