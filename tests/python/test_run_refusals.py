@@ -7,8 +7,8 @@ import _quorlane
 from run_support import BOUNDS, config, sphere_problem
 
 GOOD = config("cmaes", {"generations": 2})
-# An algorithm without checkpoints yet.
-UNSAVED = config({"type": "bo"}, {"generations": 2})
+# An algorithm without control yet.
+UNCONTROLLED = config({"type": "bo"}, {"generations": 2})
 NSGA2 = {"type": "nsga2", "population_size": 10,
          "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
                        "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}}
@@ -111,10 +111,7 @@ CASES = [
     (raw(genome={"type": "real", "bounds": [[0, 1]] * 5}, objectives=["maximize"]),
      {"problem": json.dumps({"type": "one_max", "bits": 5})}, ValueError, "OneMax needs a Binary genome", None),
     # what this version does not carry out yet is refused, never ignored
-    (UNSAVED, {"control": print}, ValueError, "`control` is not available yet", None),
-    (UNSAVED, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (UNSAVED, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (UNSAVED, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
+    (UNCONTROLLED, {"control": print}, ValueError, "`control` is not available yet", None),
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
      "the balance task is not available yet", None),
     (raw(algorithm={"type": "islands", "islands": []}), {}, ValueError,
@@ -137,8 +134,8 @@ def test_resume_file(tmp_path):
         _quorlane.run(GOOD, None, resume=tmp_path / "missing", problem="not a problem")
     saved = tmp_path / "saved"
     saved.write_bytes(b"\x00\x01")
-    with pytest.raises(ValueError, match=r"^`resume` is not available yet$"):
-        _quorlane.run(UNSAVED, None, resume=PathLike(os.fspath(saved)))
+    with pytest.raises(ValueError, match=r"^can't resume from saved: checkpoint: not a quorlane checkpoint$"):
+        _quorlane.run(UNCONTROLLED, None, resume=PathLike(os.fspath(saved)))
 
 
 def test_argument_matching():
