@@ -134,8 +134,9 @@ def test_resume_file(tmp_path):
         _quorlane.run(GOOD, None, resume=tmp_path / "missing", problem="not a problem")
     saved = tmp_path / "saved"
     saved.write_bytes(b"\x00\x01")
-    with pytest.raises(ValueError, match=r"^can't resume from saved: checkpoint: not a quorlane checkpoint$"):
+    with pytest.raises(ValueError) as caught:
         _quorlane.run(UNCONTROLLED, None, resume=PathLike(os.fspath(saved)))
+    assert str(caught.value) == f"can't resume from {os.fspath(saved)}: checkpoint: not a quorlane checkpoint"
 
 
 def test_argument_matching():
