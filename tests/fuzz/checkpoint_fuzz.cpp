@@ -21,6 +21,7 @@
 
 #include "checkpoint/frame.hpp"
 #include "checkpoint/islands_codec.hpp"
+#include "checkpoint/bo_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/es_codec.hpp"
@@ -201,6 +202,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 9: fuzz::one<StagedFirstOrder>(framed, rest, fuzz::same_bytes<StagedFirstOrder>); break;
         case 10: fuzz::one<StagedLbfgsb>(framed, rest, fuzz::same_bytes<StagedLbfgsb>); break;
         case 11: fuzz::one<StagedMma>(framed, rest, fuzz::same_bytes<StagedMma>); break;
+        case 12: fuzz::one<alg::bo::Bo<quorlane::Real>>(framed, rest, fuzz::same_bytes<alg::bo::Bo<quorlane::Real>>); break;
+        case 13: fuzz::one<alg::bo::Bo<quorlane::Integer>>(framed, rest, fuzz::same_bytes<alg::bo::Bo<quorlane::Integer>>); break;
         default: fuzz::one<AdaptiveSearch>(framed, rest, fuzz::same_bytes<AdaptiveSearch>); break;
         }
         return 0;

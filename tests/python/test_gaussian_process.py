@@ -313,3 +313,37 @@ def test_prediction_shape_refusals():
         model.predict(np.zeros((4, 3)))
     with pytest.raises(ValueError, match=re.escape("point has 3 values, not one per gene of the model's 2")):
         model.predict_with_gradient(np.zeros(3))
+
+
+def renamed(old, new, inside=None):
+    """GOOD's text with the member `old` (of "hyperparameters" when `inside`) written as `new`."""
+    d = dict(GOOD)
+    if inside:
+        d["hyperparameters"] = {"mean": 0.0, "length_scales": [1.0, 1.0], "signal_variance": 1.0,
+                                "noise_variance": 0.0}
+    return json.dumps(d).replace(json.dumps(old) + ":", json.dumps(new) + ":", 1) if old else \
+        json.dumps(d)[:-1] + ", " + json.dumps(new) + ": 1}"
+
+
+HYPER_KEYS = "one of `mean`, `length_scales`, `signal_variance`, `noise_variance`"
+
+
+# Member names match byte for byte: case, blanks and near names are refused, never skipped.
+@pytest.mark.parametrize("text, keys, name", [
+    (renamed("bounds", "Bounds"), DESCRIPTION_KEYS, "Bounds"),
+    (renamed("bounds", "bounds "), DESCRIPTION_KEYS, "bounds "),
+    (renamed(None, "hyperparameter"), DESCRIPTION_KEYS, "hyperparameter"),
+    (renamed(None, ""), DESCRIPTION_KEYS, ""),
+    (renamed(None, "noise_variance"), DESCRIPTION_KEYS, "noise_variance"),
+    (renamed("mean", "seed", inside=True), HYPER_KEYS, "seed"),
+])
+def test_member_names_are_matched_exactly(text, keys, name):
+    with pytest.raises(ValueError) as caught:
+        _quorlane.GaussianProcess(text, POINTS, VALUES)
+    assert re.fullmatch(re.escape(f"invalid model: unknown field `{name}`, expected {keys}") + POSITION,
+                        str(caught.value)), str(caught.value)
+
+
+def test_member_names_match_after_escapes_and_in_any_order():
+    text = json.dumps(dict(reversed(list(GOOD.items())))).replace('"bounds"', '"bo\\u0075nds"')
+    assert len(_quorlane.GaussianProcess(text, POINTS, VALUES)) == 5

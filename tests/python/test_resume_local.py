@@ -1,5 +1,5 @@
 """Checkpoints and resume of L-BFGS-B, the first-order methods, Nelder-Mead, local search,
-MMA and the staged runs over the gradient methods: a run stopped (often inside a line search) and
+MMA, Bayesian optimisation and the staged runs over the gradient methods: a run stopped (often inside a line search) and
 resumed ends exactly where an unbroken run ends, with the same result and the same
 last checkpoint file, serially and on the worker pool."""
 
@@ -92,6 +92,24 @@ for method in ("mma", "gcmma"):
     SETUPS[f"{method}-cantilever"] = ({"type": "mma", "method": method, "initial_genome": [5.0] * 5},
                                       {"genome": {"type": "real", "bounds": [[1.0, 10.0]] * 5}, "fitness": cantilever,
                                        "combined_gradient": True, "constraints": 1, "stop": 9})
+# Bayesian optimisation over real and integer genes, with and without constraints: the
+# model is not saved, so the first ask after the resume refits it.
+BO = {"type": "bo", "initial_points": 4, "raw_samples": 64, "acquisition_starts": 2, "hyperparameter_starts": 2,
+      "batch": 2}
+
+
+def bo_constrained(x):
+    x = np.asarray(x, dtype=float)
+    return float(np.sum((x - 0.4) ** 2)), np.array([x[0] - 0.5])
+
+
+for kind, genome in {"real": {"type": "real", "bounds": [[-1.0, 1.0], [0.5, 0.5], [-1.0, 2.0]]},
+                     "integer": {"type": "integer", "bounds": [[-4, 4], [0, 6]]}}.items():
+    SETUPS[f"bo-{kind}"] = (BO, {"genome": genome, "fitness": lambda x: float(np.sum((np.asarray(x) - 0.4) ** 2)),
+                                 "stop": 3, "total": 6})
+    SETUPS[f"bo-{kind}-constrained"] = ({**BO, "fantasy": "liar-min"},
+                                        {"genome": genome, "fitness": bo_constrained, "constraints": 1, "stop": 3,
+                                         "total": 6})
 MODES = {"serial": {}, "parallel": {"parallel": True}}
 
 
@@ -108,8 +126,9 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     genome = extra.pop("genome", None)
     fitness = extra.pop("fitness", valley if genome is None else list_cost)
     stop = extra.pop("stop", 17)
+    total = extra.pop("total", 60)
     check_resume_matches_unbroken(lambda generations: text(algorithm, generations, genome or FOUR), fitness, tmp_path,
-                                  stop, 60, **extra, **MODES[mode])
+                                  stop, total, **extra, **MODES[mode])
 
 
 # Staged runs: each inner method, with `keep` "state" and "point", saved in mid-stage.

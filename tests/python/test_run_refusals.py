@@ -7,8 +7,8 @@ import _quorlane
 from run_support import BOUNDS, config, sphere_problem
 
 GOOD = config("cmaes", {"generations": 2})
-# An algorithm without checkpoints yet.
-UNSAVED = config({"type": "bo"}, {"generations": 2})
+# An algorithm without control yet.
+BO_RUN = config({"type": "bo"}, {"generations": 2})
 NSGA2 = {"type": "nsga2", "population_size": 10,
          "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
                        "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}}
@@ -111,9 +111,6 @@ CASES = [
     (raw(genome={"type": "real", "bounds": [[0, 1]] * 5}, objectives=["maximize"]),
      {"problem": json.dumps({"type": "one_max", "bits": 5})}, ValueError, "OneMax needs a Binary genome", None),
     # what this version does not carry out yet is refused, never ignored
-    (UNSAVED, {"checkpoint": "c", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (UNSAVED, {"checkpoint": PathLike("c"), "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
-    (UNSAVED, {"checkpoint": "c\udc80", "checkpoint_every": 2}, ValueError, "`checkpoint` is not available yet", None),
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
      "the balance task is not available yet", None),
     (raw(algorithm={"type": "islands", "islands": []}), {}, ValueError,
@@ -136,8 +133,9 @@ def test_resume_file(tmp_path):
         _quorlane.run(GOOD, None, resume=tmp_path / "missing", problem="not a problem")
     saved = tmp_path / "saved"
     saved.write_bytes(b"\x00\x01")
-    with pytest.raises(ValueError, match=r"^`resume` is not available yet$"):
-        _quorlane.run(UNSAVED, None, resume=PathLike(os.fspath(saved)))
+    with pytest.raises(ValueError) as caught:
+        _quorlane.run(BO_RUN, None, resume=PathLike(os.fspath(saved)))
+    assert str(caught.value) == f"can't resume from {os.fspath(saved)}: checkpoint: not a quorlane checkpoint"
 
 
 def test_argument_matching():

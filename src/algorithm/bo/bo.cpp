@@ -612,6 +612,85 @@ std::optional<double> Bo<G>::feasibility_at(std::span<const double> point) const
     return math::exp(surrogate_->log_feasibility(point_to_unit(point)));
 }
 
+template <class G>
+BoState<G> Bo<G>::state() const {
+    return {.representation = representation_,
+            .initial_points = initial_points_,
+            .acquisition = acquisition_,
+            .kernel = kernel_,
+            .noise = noise_,
+            .output = output_,
+            .raw_samples = raw_samples_,
+            .acquisition_starts = acquisition_starts_,
+            .hyperparameter_starts = hyperparameter_starts_,
+            .batch = batch_,
+            .fantasy = fantasy_,
+            .minimize = minimize_,
+            .seed = seed_,
+            .design = design_,
+            .evaluated = evaluated_,
+            .constraint_count = constraint_count_,
+            .constraint_values = constraint_values_,
+            .hyperparameters = warm_start_,
+            .constraint_hyperparameters = constraint_warm_starts_,
+            .candidates = pending_,
+            .asked_indices = positions_,
+            .asked = asked_,
+            .reevaluation_pending = reevaluation_requested_,
+            .iteration = generation_,
+            .evaluations = evaluations_,
+            .best = best_,
+            .best_iteration = best_generation_,
+            .best_evaluation = best_evaluation_,
+            .pending_points = pending_points_,
+            .reserved_points = reserved_points_,
+            .reserved_count_1 = reserved_count_1_,
+            .reserved_count_2 = reserved_count_2_};
+}
+
+template <class G>
+Bo<G>::Bo(BoState<G>&& s)
+    : representation_(std::move(s.representation)),
+      cube_(model::UnitCube::create(representation_.bounds())),
+      initial_points_(s.initial_points),
+      acquisition_(s.acquisition),
+      kernel_(s.kernel),
+      noise_(s.noise),
+      output_(s.output),
+      raw_samples_(s.raw_samples),
+      acquisition_starts_(s.acquisition_starts),
+      hyperparameter_starts_(s.hyperparameter_starts),
+      batch_(s.batch),
+      fantasy_(s.fantasy),
+      minimize_(s.minimize),
+      seed_(s.seed),
+      design_(std::move(s.design)),
+      evaluated_(std::move(s.evaluated)),
+      constraint_count_(s.constraint_count),
+      constraint_values_(std::move(s.constraint_values)),
+      warm_start_(std::move(s.hyperparameters)),
+      constraint_warm_starts_(std::move(s.constraint_hyperparameters)),
+      pending_(std::move(s.candidates)),
+      positions_(std::move(s.asked_indices)),
+      asked_(s.asked),
+      reevaluation_requested_(s.reevaluation_pending),
+      generation_(s.iteration),
+      evaluations_(s.evaluations),
+      best_(std::move(s.best)),
+      best_generation_(s.best_iteration),
+      best_evaluation_(s.best_evaluation),
+      pending_points_(std::move(s.pending_points)),
+      reserved_points_(std::move(s.reserved_points)),
+      reserved_count_1_(s.reserved_count_1),
+      reserved_count_2_(s.reserved_count_2) {}
+
+template <class G>
+Bo<G> Bo<G>::from_state(BoState<G> state) {
+    return Bo(std::move(state));
+}
+
+template struct BoState<Real>;
+template struct BoState<Integer>;
 template class Bo<Real>;
 template class Bo<Integer>;
 

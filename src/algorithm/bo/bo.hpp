@@ -52,6 +52,39 @@ struct BoSettings {
 // the search space counts as exhausted.
 inline constexpr std::uint64_t fallback_draw_limit = 100000;
 
+// Everything the algorithm keeps, in the order it is saved; the fitted model is not
+// part of it (the next model-based ask fits it again from `evaluated`).
+template <class G>
+struct BoState {
+    using Genome = typename G::Genome;
+    using Individual = quorlane::Individual<Genome>;
+    G representation;
+    std::uint64_t initial_points = 0;
+    Acquisition acquisition{};
+    model::Kernel kernel = model::Kernel::Matern52;
+    model::NoiseConfig noise{};
+    OutputTransform output = OutputTransform::Standardize;
+    std::uint64_t raw_samples = 0, acquisition_starts = 0, hyperparameter_starts = 0, batch = 0;
+    std::optional<Liar> fantasy{};
+    bool minimize = true;
+    std::uint64_t seed = 0;
+    std::vector<Genome> design;
+    std::vector<Individual> evaluated;
+    std::optional<std::uint64_t> constraint_count;
+    std::vector<double> constraint_values;
+    std::optional<std::vector<double>> hyperparameters;
+    std::vector<std::optional<std::vector<double>>> constraint_hyperparameters;
+    std::vector<Individual> candidates;
+    std::vector<std::uint64_t> asked_indices;
+    bool asked = false, reevaluation_pending = false;
+    std::uint64_t iteration = 0, evaluations = 0;
+    std::optional<Individual> best;
+    std::uint64_t best_iteration = 0, best_evaluation = 0;
+    // Kept only to be written back as they were read.
+    std::vector<Genome> pending_points, reserved_points;
+    std::uint64_t reserved_count_1 = 0, reserved_count_2 = 0;
+};
+
 // G is Real or Integer.
 template <class G>
 class Bo {
@@ -63,6 +96,10 @@ public:
     static Result<Bo> create(BoSettings<G> settings);
     // InvalidSetting "batch" outside 1 to 2^24.
     static Status check_batch(std::uint64_t batch);
+
+    BoState<G> state() const;
+    // The caller has checked the state (see the checkpoint codec).
+    static Bo from_state(BoState<G> state);
 
     Status set_provides(const Provides& provides);
     WantedExtras wanted_extras() const {
@@ -122,6 +159,7 @@ public:
 
 private:
     explicit Bo(BoSettings<G> settings, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design);
+    explicit Bo(BoState<G>&& state);
     std::optional<Genome> propose_integer(const Surrogate& surrogate, std::span<const double> start, std::uint64_t g,
                                           std::uint64_t m, std::span<const Genome> chosen) const;
 
@@ -162,10 +200,15 @@ private:
     std::optional<Individual> best_;
     std::uint64_t best_generation_ = 0;
     std::uint64_t best_evaluation_ = 0;
+    // Unused by the algorithm; written back as a resumed state held them.
+    std::vector<Genome> pending_points_, reserved_points_;
+    std::uint64_t reserved_count_1_ = 0, reserved_count_2_ = 0;
     // Rebuilt at every model step; never saved.
     std::optional<Surrogate> surrogate_;
 };
 
+extern template struct BoState<Real>;
+extern template struct BoState<Integer>;
 extern template class Bo<Real>;
 extern template class Bo<Integer>;
 

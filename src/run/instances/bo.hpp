@@ -3,6 +3,7 @@
 // bo_integer.cpp.
 
 #include "algorithm/bo/bo.hpp"
+#include "checkpoint/bo_codec.hpp"
 #include "engine/engine.hpp"
 #include "run/control/bo.hpp"
 

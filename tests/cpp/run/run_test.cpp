@@ -691,12 +691,10 @@ TEST(RunRefusals, EveryRouteRefusesInItsOrder) {
          Asked::Resume, "can't resume from saved: checkpoint: not a quorlane checkpoint", "moead built, then resume"},
         // the driver: resume, the stop condition, then the optional hooks in order
         {configuration(kReal, R"({"type": "bo"})", kOne, "{}"), Asked::Resume,
-         "`resume` is not available yet", "resume before the stop"},
+         "can't resume from saved: checkpoint: not a quorlane checkpoint", "bo: resume before the stop"},
         {configuration(kReal, R"({"type": "cmaes"})", kOne, "{}"), Asked::Control, kNoStop, "stop before the hooks"},
         {configuration(kReal, R"({"type": "cmaes"})", kOne, R"({"stagnation": 0})"), Asked::Nothing,
          "`stagnation` must be at least 1 generation", "stagnation of 0"},
-        {configuration(kReal, R"({"type": "bo"})"), Asked::Checkpoint,
-         "`checkpoint` is not available yet", "checkpoint"},
         {configuration(kInteger, ga(kSelect + ", " + kUniform + R"(, "mutate": {"type": "uniform", "rate": 0.5})"),
                        kOne, "{}"),
          Asked::Resume, "can't resume from saved: checkpoint: not a quorlane checkpoint", "a resume file before the stop"},

@@ -1,0 +1,46 @@
+#pragma once
+// The saved state of Bayesian optimisation over real and integer genes: its 32 fields
+// in order (the last four, unused by the algorithm, written back as they were read),
+// and the checks that make a decoded state one the algorithm can run (the
+// constructor's ranges; `constraint_count` values per evaluated point and one
+// hyperparameter entry per constraint, or neither while the count is unknown; genomes
+// of the genome's length; the handed-out positions inside `candidates`).
+
+#include <string_view>
+
+#include "algorithm/bo/bo.hpp"
+#include "checkpoint/names.hpp"
+#include "checkpoint/saved.hpp"
+
+namespace quorlane::checkpoint {
+
+template <class G>
+void put_bo_state(PayloadWriter& out, const algorithm::bo::BoState<G>& state);
+template <class G>
+Decoded<algorithm::bo::BoState<G>> take_bo_state(PayloadReader& in);
+template <class G>
+bool bo_state_valid(const algorithm::bo::BoState<G>& state);
+
+template <class G>
+struct BoCodec {
+    using A = algorithm::bo::Bo<G>;
+    static void encode(PayloadWriter& out, const A& algorithm);
+    // Refuses a state that fails bo_state_valid before building the algorithm.
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A&) { return true; }
+};
+
+template <>
+struct Codec<algorithm::bo::Bo<Real>> : BoCodec<Real> {
+    static constexpr std::string_view name = names::bo;
+};
+
+template <>
+struct Codec<algorithm::bo::Bo<Integer>> : BoCodec<Integer> {
+    static constexpr std::string_view name = names::bo_integer;
+};
+
+extern template struct BoCodec<Real>;
+extern template struct BoCodec<Integer>;
+
+}  // namespace quorlane::checkpoint
