@@ -27,21 +27,19 @@ namespace {
 
 typedef std::uint32_t Row __attribute__((vector_size(32)));
 typedef std::uint8_t Bytes __attribute__((vector_size(32)));
-typedef std::uint32_t Mask __attribute__((vector_size(32)));
-typedef std::uint8_t ByteMask __attribute__((vector_size(32)));
 
 inline Row rotl(Row v, int n) { return (v << n) | (v >> (32 - n)); }
 
 // Rotations by whole bytes as byte shuffles within each 128-bit half.
 inline Row rotl16(Row v) {
-    const ByteMask m = {2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13,
-                        18, 19, 16, 17, 22, 23, 20, 21, 26, 27, 24, 25, 30, 31, 28, 29};
-    return reinterpret_cast<Row>(__builtin_shuffle(reinterpret_cast<Bytes>(v), m));
+    const Bytes b = reinterpret_cast<Bytes>(v);
+    return reinterpret_cast<Row>(__builtin_shufflevector(b, b, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13,
+                                                         18, 19, 16, 17, 22, 23, 20, 21, 26, 27, 24, 25, 30, 31, 28, 29));
 }
 inline Row rotl8(Row v) {
-    const ByteMask m = {3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14,
-                        19, 16, 17, 18, 23, 20, 21, 22, 27, 24, 25, 26, 31, 28, 29, 30};
-    return reinterpret_cast<Row>(__builtin_shuffle(reinterpret_cast<Bytes>(v), m));
+    const Bytes b = reinterpret_cast<Bytes>(v);
+    return reinterpret_cast<Row>(__builtin_shufflevector(b, b, 3, 0, 1, 2, 7, 4, 5, 6, 11, 8, 9, 10, 15, 12, 13, 14,
+                                                         19, 16, 17, 18, 23, 20, 21, 22, 27, 24, 25, 26, 31, 28, 29, 30));
 }
 
 inline void quarter(Row& a, Row& b, Row& c, Row& d) {
@@ -53,14 +51,14 @@ inline void quarter(Row& a, Row& b, Row& c, Row& d) {
 
 // Moves word i of each row to the lane of its diagonal, and back.
 inline void to_diagonals(Row& b, Row& c, Row& d) {
-    b = __builtin_shuffle(b, Mask{1, 2, 3, 0, 5, 6, 7, 4});
-    c = __builtin_shuffle(c, Mask{2, 3, 0, 1, 6, 7, 4, 5});
-    d = __builtin_shuffle(d, Mask{3, 0, 1, 2, 7, 4, 5, 6});
+    b = __builtin_shufflevector(b, b, 1, 2, 3, 0, 5, 6, 7, 4);
+    c = __builtin_shufflevector(c, c, 2, 3, 0, 1, 6, 7, 4, 5);
+    d = __builtin_shufflevector(d, d, 3, 0, 1, 2, 7, 4, 5, 6);
 }
 inline void to_columns(Row& b, Row& c, Row& d) {
-    b = __builtin_shuffle(b, Mask{3, 0, 1, 2, 7, 4, 5, 6});
-    c = __builtin_shuffle(c, Mask{2, 3, 0, 1, 6, 7, 4, 5});
-    d = __builtin_shuffle(d, Mask{1, 2, 3, 0, 5, 6, 7, 4});
+    b = __builtin_shufflevector(b, b, 3, 0, 1, 2, 7, 4, 5, 6);
+    c = __builtin_shufflevector(c, c, 2, 3, 0, 1, 6, 7, 4, 5);
+    d = __builtin_shufflevector(d, d, 1, 2, 3, 0, 5, 6, 7, 4);
 }
 
 // Counter and stream words of blocks `first` and `first + 1` (each its own carry).
