@@ -35,9 +35,9 @@ NOTES = [
     "gplearn: `_Program.execute` of programs with the same nodes; its div and log are protected below 0.001 in "
     "magnitude rather than at 0, and exp is added through `make_function` (gplearn has none), unprotected.",
     "Ours: `Tree.evaluate` (the tree's set checked, the variables copied out of x, the root written into the new "
-    "array) and `Regression.values` on a `Sample` of the points (the scratch columns kept per thread). Most of "
-    "our time goes to sin, cos, exp and log: the portable routines, the same bits on every platform, one value "
-    "at a time, where the NumPy sides use the vectorised ones of NumPy.",
+    "array) and `Regression.values` on a `Sample` of the points (the scratch columns kept per thread). Sin, cos, "
+    "exp and log run over whole columns in vector lanes (the portable routines' bits on every platform); "
+    "they are still most of our time.",
     "Every time is the best of 3 repetitions over all trees (one untimed warm-up first).",
 ]
 
