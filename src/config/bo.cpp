@@ -54,5 +54,6 @@ void write_part(json::Writer& writer, const NoiseConfig& value) { json::write_as
 
 template json::Read<Acquisition> from_text<Acquisition>(std::string_view);
 template json::Read<NoiseConfig> from_text<NoiseConfig>(std::string_view);
+template json::Read<Fantasy> from_text<Fantasy>(std::string_view);
 
 }  // namespace quorlane::config

@@ -1,10 +1,11 @@
 #pragma once
 // Settings read from a JSON text of their own: the new value of a running algorithm's
 // setting ("select", "crossover", "mutation", "neighbor", "strategy", "control",
-// "acquisition"), the noise of a Gaussian-process description and the genome description
+// "acquisition", "fantasy"), the noise of a Gaussian-process description and the genome description
 // of the GP functions. The text holds exactly one value (only white space may follow it)
 // and an outer tag must be a name, never a position.
 
+#include <cstdint>
 #include <string_view>
 
 #include "json/read_error.hpp"
@@ -19,6 +20,7 @@ struct DeControl;
 struct Acquisition;
 struct NoiseConfig;
 struct Genome;
+enum class Fantasy : std::uint8_t;
 
 template <class T>
 json::Read<T> from_text(std::string_view text);
@@ -31,5 +33,6 @@ extern template json::Read<DeControl> from_text<DeControl>(std::string_view);
 extern template json::Read<Acquisition> from_text<Acquisition>(std::string_view);
 extern template json::Read<NoiseConfig> from_text<NoiseConfig>(std::string_view);
 extern template json::Read<Genome> from_text<Genome>(std::string_view);
+extern template json::Read<Fantasy> from_text<Fantasy>(std::string_view);
 
 }  // namespace quorlane::config

@@ -24,16 +24,6 @@ model::NoiseConfig noise_of(const config::NoiseConfig& given) {
     return model::NoiseConfig::fixed(std::get<config::noise::Fixed>(given).variance);
 }
 
-std::optional<bo::Liar> liar_of(config::Fantasy fantasy) {
-    switch (fantasy) {
-    case config::Fantasy::LiarMin: return bo::Liar::Min;
-    case config::Fantasy::LiarMean: return bo::Liar::Mean;
-    case config::Fantasy::LiarMax: return bo::Liar::Max;
-    case config::Fantasy::Believer: break;
-    }
-    return std::nullopt;
-}
-
 template <class G>
 std::expected<bo::BoSettings<G>, std::string> common_settings(const config::Bo& settings, const G& genome,
                                                              std::span<const config::Objective> objectives) {
@@ -74,6 +64,16 @@ Finished run_built(std::expected<bo::BoSettings<G>, std::string> made, const Req
 }
 
 }  // namespace
+
+std::optional<bo::Liar> liar_of(config::Fantasy fantasy) {
+    switch (fantasy) {
+    case config::Fantasy::LiarMin: return bo::Liar::Min;
+    case config::Fantasy::LiarMean: return bo::Liar::Mean;
+    case config::Fantasy::LiarMax: return bo::Liar::Max;
+    case config::Fantasy::Believer: break;
+    }
+    return std::nullopt;
+}
 
 bo::Acquisition bo_acquisition(const config::Acquisition& given) {
     using Kind = bo::Acquisition::Kind;

@@ -4,6 +4,7 @@
 // acquisition starts, 5 hyperparameter starts, batches of 1, the believer fantasy).
 
 #include <expected>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace quorlane::run {
 
 // The acquisition from its record (also for a change under control).
 algorithm::bo::Acquisition bo_acquisition(const config::Acquisition& given);
+// The liar of a fantasy (none for the believer).
+std::optional<algorithm::bo::Liar> liar_of(config::Fantasy fantasy);
 
 // The objectives first; the values are checked by the algorithm.
 std::expected<algorithm::bo::BoSettings<Real>, std::string> bo_settings(const config::Bo& settings, const Real& genome,

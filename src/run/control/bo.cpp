@@ -16,20 +16,9 @@
 #include "run/control/values.hpp"
 
 namespace quorlane::run {
-namespace control_bo {
-
-// The fantasy as the configuration names it; read here on its own.
-enum class FantasyName : std::uint8_t { Believer, LiarMin, LiarMean, LiarMax };
-constexpr auto json_schema(json::type_t<FantasyName>) {
-    return json::names<FantasyName>("believer", "liar-min", "liar-mean", "liar-max");
-}
-
-}  // namespace control_bo
-
 namespace {
 
 namespace bo = algorithm::bo;
-using control_bo::FantasyName;
 
 const char* fantasy_text(std::optional<bo::Liar> fantasy) {
     if (!fantasy) return "believer";
@@ -39,16 +28,6 @@ const char* fantasy_text(std::optional<bo::Liar> fantasy) {
     case bo::Liar::Max: return "liar-max";
     }
     return "believer";
-}
-
-std::optional<bo::Liar> liar_from_name(FantasyName name) {
-    switch (name) {
-    case FantasyName::LiarMin: return bo::Liar::Min;
-    case FantasyName::LiarMean: return bo::Liar::Mean;
-    case FantasyName::LiarMax: return bo::Liar::Max;
-    case FantasyName::Believer: break;
-    }
-    return std::nullopt;
 }
 
 // Keys in ascending byte order: "beta" before "type" before "xi".
@@ -105,9 +84,9 @@ ControlStatus set_bo(bo::Bo<G>& b, std::string_view name, std::string_view value
         return {};
     }
     if (name == "fantasy") {
-        json::Read<FantasyName> read = json::read<FantasyName>(value);
-        if (!read) return control::unreadable(name, read.error());
-        b.set_fantasy(liar_from_name(*read));
+        auto fantasy = control::read_record<config::Fantasy>(name, value);
+        if (!fantasy) return std::unexpected(std::move(fantasy.error()));
+        b.set_fantasy(liar_of(*fantasy));
         return {};
     }
     if (name == "acquisition") {
