@@ -14,7 +14,7 @@ LAYERS = {
     0: ["error", "internal_failure", "settings", "float_text", "quoted", "math", "json", "rng", "pool"],
     1: ["genome", "fitness", "individual", "population", "linalg", "gradient", "model"],
     2: ["core"],
-    3: ["operator", "problems", "multi/problems", "multi/lattice", "gp", "neat", "config"],
+    3: ["operator", "problems", "multi/problems", "multi/lattice", "gp", "neat", "config", "nn"],
     4: ["algorithm", "multi", "gp/representation"],
     5: ["engine", "evaluation"],
     6: ["checkpoint"],
