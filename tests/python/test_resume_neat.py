@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import _quorlane
-from resume_support import check_resume_matches_unbroken
+from resume_support import check_resume_matches_unbroken, without_seconds
 
 X = np.array([[0.0, 0.0], [0.0, 1.0], [1.0, 0.0], [1.0, 1.0]])
 Y = np.array([0.0, 1.0, 1.0, 0.0])
@@ -55,6 +55,19 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
     algorithm, fitness = SETUPS[setup]
     check_resume_matches_unbroken(lambda generations: text(algorithm, generations), fitness, tmp_path, 9, 22,
                                   **MODES[mode])
+
+
+def test_a_resume_at_the_stop_takes_everything_from_the_file(tmp_path):
+    first = tmp_path / "first"
+    stopped = _quorlane.run(text(BUSY, 6), xor_feed_forward, checkpoint=first, checkpoint_every=4)
+    calls = []
+
+    def counted(network):
+        calls.append(1)
+        return xor_feed_forward(network)
+
+    resumed = _quorlane.run(text(BUSY, 6), counted, resume=first)
+    assert calls == [] and without_seconds(resumed) == without_seconds(stopped)
 
 
 def test_other_settings_and_damaged_files_are_refused(tmp_path):
