@@ -168,7 +168,7 @@ fuzz-checkpoint:
 	  src/algorithm/es.cpp src/algorithm/pso.cpp src/algorithm/cmaes*.cpp src/algorithm/open_es.cpp \
 	  src/linalg/eigen.cpp src/linalg/lanes.cpp src/linalg/shape.cpp \
 	  src/algorithm/lbfgsb/*.cpp src/algorithm/first_order/*.cpp src/algorithm/nelder_mead/*.cpp \
-	  src/algorithm/local_search/*.cpp src/algorithm/mma/*.cpp src/algorithm/continuation/*.cpp src/algorithm/bo/*.cpp src/model/gp.cpp src/model/gp_user.cpp src/gradient.cpp src/linalg/blas.cpp src/linalg/cholesky.cpp src/linalg/triangular.cpp \
+	  src/algorithm/local_search/*.cpp src/algorithm/mma/*.cpp src/algorithm/continuation/*.cpp src/algorithm/bo/*.cpp src/model/gp.cpp src/model/gp_user.cpp src/neat/neat.cpp src/neat/network/genome.cpp src/neat/network/evaluators.cpp src/gradient.cpp src/linalg/blas.cpp src/linalg/cholesky.cpp src/linalg/triangular.cpp \
 	  src/multi/instances/nsga2_*.cpp src/multi/pareto/*.cpp src/multi/nsga3/*.cpp src/multi/nsga3/instances/*.cpp \
 	  src/multi/moead/*.cpp src/multi/spea2/*.cpp src/multi/sms_emoa/*.cpp src/multi/indicator/contributions.cpp \
 	  src/multi/indicator/hypervolume_wfg.cpp tests/cross/multi_instances.cpp \

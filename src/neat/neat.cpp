@@ -35,7 +35,9 @@ Status check_probabilities(const char* setting, std::initializer_list<double> va
     return {};
 }
 
-Status check(const NeatSettings& s) {
+}  // namespace
+
+Status check_settings(const NeatSettings& s) {
     if (s.inputs < 1 || s.inputs > two_24 || s.outputs < 1 || s.outputs > two_24)
         return fail(Error::invalid_setting(
             "neat", fmt::format("inputs and outputs must be 1 to 2^24, got {} and {}", s.inputs, s.outputs)));
@@ -69,6 +71,8 @@ Status check(const NeatSettings& s) {
     if (s.raw_sharing && s.minimize) return fail(Error::invalid_setting("sharing", "raw fitness sharing needs maximization"));
     return {};
 }
+
+namespace {
 
 // A double to an unsigned count: NaN and negatives give 0, too large saturates.
 std::uint64_t to_count(double x) {
@@ -188,7 +192,7 @@ Neat::Neat(const NeatSettings& settings, std::uint64_t seed)
     : rng_(StreamRng::seed_from_u64(seed)), seed_(seed), settings_(settings) {}
 
 Result<Neat> Neat::create(const NeatSettings& settings) {
-    if (auto ok = check(settings); !ok) return fail(ok.error());
+    if (auto ok = check_settings(settings); !ok) return fail(ok.error());
     const std::uint64_t seed = settings.seed ? *settings.seed : StreamRng::from_thread_rng().next_u64();
     Neat neat(settings, seed);
     const auto inputs = static_cast<std::uint32_t>(settings.inputs);

@@ -18,6 +18,11 @@
 #include "neat/network/genome.hpp"
 #include "rng/stream_rng.hpp"
 
+namespace quorlane::checkpoint {
+template <class A>
+struct Codec;
+}  // namespace quorlane::checkpoint
+
 namespace quorlane::neat {
 
 using NeatIndividual = Individual<NeatNetwork, Fitness>;
@@ -51,6 +56,9 @@ struct Species {
     std::uint64_t last_improved = 0;
     std::uint64_t created = 0;
 };
+
+// The checks of `Neat::create`, each refusal an invalid setting with its message.
+Status check_settings(const NeatSettings& settings);
 
 // True when a is better than b in NEAT's order: a NaN value is never better, any other
 // value beats a NaN; then violation, then value, both in the IEEE total order.
@@ -127,7 +135,8 @@ private:
     bool asked_ = false;
     bool reevaluate_ = false;
 
-    friend struct NeatAccess;  // tests and the checkpoint reader build states directly
+    friend struct NeatAccess;  // tests build states directly
+    friend struct checkpoint::Codec<Neat>;
 };
 
 // The species' members ordered best first; no fitness after fitness; ties by index.

@@ -30,6 +30,7 @@
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
+#include "checkpoint/neat_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/names.hpp"
@@ -204,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 11: fuzz::one<StagedMma>(framed, rest, fuzz::same_bytes<StagedMma>); break;
         case 12: fuzz::one<alg::bo::Bo<quorlane::Real>>(framed, rest, fuzz::same_bytes<alg::bo::Bo<quorlane::Real>>); break;
         case 13: fuzz::one<alg::bo::Bo<quorlane::Integer>>(framed, rest, fuzz::same_bytes<alg::bo::Bo<quorlane::Integer>>); break;
+        case 14: fuzz::one<quorlane::neat::Neat>(framed, rest, fuzz::same_bytes<quorlane::neat::Neat>); break;
         default: fuzz::one<AdaptiveSearch>(framed, rest, fuzz::same_bytes<AdaptiveSearch>); break;
         }
         return 0;

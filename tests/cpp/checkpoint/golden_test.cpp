@@ -11,6 +11,7 @@
 #include "../ga/ga_fixtures.hpp"
 #include "../islands/islands_fixtures.hpp"
 #include "checkpoint/islands_codec.hpp"
+#include "checkpoint/bo_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/es_codec.hpp"
@@ -18,6 +19,7 @@
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
+#include "checkpoint/neat_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -86,12 +88,12 @@ TEST(GoldenCheckpoints, DifferentialEvolution) {
 TEST(GoldenCheckpoints, Islands) {
     using namespace isl::islands_test;
     check("islands_ga_real",
-          model<ga::RealGa>({ga_island(6, 3, 1, true), ga_island(8, 3, 2)},
-                            {.topology = isl::Topology::Random, .interval = 2, .migrants = 1, .seed = 3}),
+          isl::islands_test::model<ga::RealGa>({ga_island(6, 3, 1, true), ga_island(8, 3, 2)},
+                                               {.topology = isl::Topology::Random, .interval = 2, .migrants = 1, .seed = 3}),
           5, 3);
     check("islands_de",
-          model<de::De>({de_island({1, 2, 3, 4, 5}, 1), de_island({-1, -2, -3, -4}, 2)},
-                        {.topology = isl::Topology::Ring, .interval = 2, .migrants = 1, .seed = 4}),
+          isl::islands_test::model<de::De>({de_island({1, 2, 3, 4, 5}, 1), de_island({-1, -2, -3, -4}, 2)},
+                                           {.topology = isl::Topology::Ring, .interval = 2, .migrants = 1, .seed = 4}),
           5, 3);
 }
 
@@ -198,6 +200,62 @@ TEST(GoldenCheckpoints, StagedRun) {
                      step(c);
                      ASSERT_TRUE(c.advance_stage());
                  });
+}
+
+// Bayesian optimisation of the bowl cut by one constraint, told with each point; the
+// saved state drops the fitted model, so the resumed run refits it before it proposes.
+void bo_step(algorithm::bo::Bo<Real>& b) {
+    const auto ask = b.ask();
+    std::vector<Fitness> values;
+    std::vector<double> rows;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const auto& x = ask.at(j).genome;
+        const double c = x[0] + x[1] - 1.0;
+        values.push_back(Fitness{bowl(x), c > 0 ? c : 0.0});
+        rows.push_back(c);
+    }
+    ASSERT_TRUE(b.tell_with(values, std::span<const double>(rows), 1));
+}
+
+TEST(GoldenCheckpoints, BayesianOptimisation) {
+    namespace bo = algorithm::bo;
+    bo::BoSettings<Real> s{.representation = Real::create(std::vector<Bound>{{-1, 2}, {0.5, 0.5}, {-1, 2}}).value()};
+    s.initial_points = 4;
+    s.seed = 31;
+    s.raw_samples = 32;
+    s.acquisition_starts = 2;
+    s.hyperparameter_starts = 2;
+    s.batch = 2;
+    s.fantasy = bo::Liar::Max;
+    bo::Bo<Real> b = bo::Bo<Real>::create(std::move(s)).value();
+    ASSERT_TRUE(b.set_provides(Provides{.constraints = 1}));
+    check_golden("bo_real_constrained", settings_text, std::move(b), 3, 2, [](bo::Bo<Real>& x) { bo_step(x); });
+}
+
+// NEAT with raised structural rates, scored by plain arithmetic on the genes.
+void neat_step(neat::Neat& a) {
+    const auto ask = a.ask();
+    std::vector<Fitness> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const auto& g = ask.at(j).genome;
+        double v = 0.01 * static_cast<double>(g.nodes.size());
+        for (const auto& c : g.connections)
+            if (c.enabled) v += c.weight * (static_cast<double>(c.innovation % 3) - 0.9);
+        values.push_back(Fitness{v, 0});
+    }
+    ASSERT_TRUE(a.tell(values));
+}
+
+TEST(GoldenCheckpoints, Neat) {
+    neat::NeatSettings s;
+    s.inputs = 3;
+    s.outputs = 2;
+    s.population_size = 24;
+    s.add_node = 0.3;
+    s.add_connection = 0.5;
+    s.threshold = 1.5;
+    s.seed = 32;
+    check_golden("neat", settings_text, neat::Neat::create(s).value(), 8, 6, [](neat::Neat& x) { neat_step(x); });
 }
 
 }  // namespace

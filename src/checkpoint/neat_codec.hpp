@@ -1,0 +1,31 @@
+#pragma once
+// The saved state of NEAT: its 41 fields in order, the network genome record, and the
+// checks that make a decoded state one the algorithm can run (the settings its
+// constructor admits; genomes laid out as the algorithm makes them, numbered below the
+// registers' counters; pending positions and species members inside the population).
+
+#include <string_view>
+
+#include "checkpoint/names.hpp"
+#include "checkpoint/records.hpp"
+#include "checkpoint/saved.hpp"
+#include "neat/neat.hpp"
+
+namespace quorlane::checkpoint {
+
+template <>
+struct Record<neat::NeatNetwork> {
+    static void put(PayloadWriter& out, const neat::NeatNetwork& network);
+    static Decoded<neat::NeatNetwork> take(PayloadReader& in);
+};
+
+template <>
+struct Codec<neat::Neat> {
+    using A = neat::Neat;
+    static constexpr std::string_view name = names::neat;
+    static void encode(PayloadWriter& out, const A& neat);
+    static Decoded<A> decode(PayloadReader& in);
+    static bool validate(const A& neat);
+};
+
+}  // namespace quorlane::checkpoint
