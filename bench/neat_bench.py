@@ -249,6 +249,9 @@ def markdown(figures):
 
 
 NOTES = [
+    "Goal: at least 20 times faster per generation than neat-python, fitness included (the "
+    "`ms per generation / ours` column). Times are medians over the seeds, both sides interleaved "
+    "seed by seed, so that a loaded machine slows both alike.",
     "The same fitness on each side, written the way its users would: ours compiles each genome to a "
     "`FeedForward` and activates the four cases as one array; neat-python builds its `FeedForwardNetwork` "
     "and activates case by case.",
