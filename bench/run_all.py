@@ -6,7 +6,8 @@ results (medians over seeds), and writes it to bench/RESULTS.md with the machine
 count, load and date. Case 7 is the exact hypervolume against moocore and pymoo
 (hypervolume_bench.py), with a table of its own in the same file; cases mo1 to mo7 are
 the multi-objective algorithms against pymoo, pygmo and DEAP (multi_objective_bench.py),
-with a third table. Case dask is a generation evaluated on a Dask cluster of 4 worker
+with a third table. Case neat is NEAT on XOR against neat-python (neat_bench.py), with a
+part of its own. Case dask is a generation evaluated on a Dask cluster of 4 worker
 processes against serial (dask_bench.py), with a part of its own. A run of only some cases
 keeps the other parts of the file as they were.
 
@@ -36,6 +37,7 @@ import dask_bench  # noqa: E402
 import harness  # noqa: E402
 import hypervolume_bench  # noqa: E402
 import multi_objective_bench  # noqa: E402
+import neat_bench  # noqa: E402
 
 PEERS = ("numpy", "pygmo", "scipy", "cma", "deap", "pyswarms", "moocore", "pymoo")
 HYPERVOLUME_CASE = "7"
@@ -74,7 +76,7 @@ def load():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cases", default="1,2,3,4,5,6,7,gp," + ",".join(multi_objective_bench.CASES) + ",dask",
+    parser.add_argument("--cases", default="1,2,3,4,5,6,7,gp," + ",".join(multi_objective_bench.CASES) + ",dask,neat",
                         help="comma-separated case numbers (default: all)")
     parser.add_argument("--seeds", type=int, default=5, help="seeds per side (default 5)")
     parser.add_argument("--cmaes-seeds", type=int, default=11, help="seeds of the CMA-ES case (default 11)")
@@ -96,6 +98,7 @@ def main(argv=None):
     few_seeds = list(range(1, max(1, args.few_seeds) + 1))
     rows, hypervolume_rows, multi_rows, gp_rows = [], None, None, None
     dask_figures = None
+    neat_figures = None
     wall = time.perf_counter()
     for key in [c.strip() for c in args.cases.split(",") if c.strip()]:
         if key == HYPERVOLUME_CASE:
@@ -114,13 +117,17 @@ def main(argv=None):
             print(f"case {key} ...", flush=True)
             dask_figures = dask_bench.measure()
             continue
+        if key == "neat":
+            print(f"case {key} ...", flush=True)
+            neat_figures = neat_bench.measure()
+            continue
         if key in multi_objective_bench.CASES:
             print(f"case {key} ...", flush=True)
             multi_rows = (multi_rows or []) + multi_objective_bench.CASES[key](seeds["default"], few_seeds)
             continue
         if key not in cases.CASES:
             parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, {GP_CASE}, {CONTROL_CASE}, "
-                         f"{', '.join(multi_objective_bench.CASES)}, dask")
+                         f"{', '.join(multi_objective_bench.CASES)}, dask, neat")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]
         rows += case(seeds[cases.SEED_KIND.get(key, "default")])
@@ -150,6 +157,9 @@ def main(argv=None):
     if dask_figures is not None:
         print()
         print(dask_bench.text(dask_figures))
+    if neat_figures is not None:
+        print()
+        print(neat_bench.text(neat_figures))
     print(f"\n{wall:.0f} s in all; load average before {load_before}, after {load_after}")
 
     if not args.no_write:
@@ -168,6 +178,11 @@ def main(argv=None):
             dask_part = dask_bench.markdown(dask_figures, started, load_before, load_after, machine)
         with open(args.output, "w") as out:
             out.write(single + "".join("\n" + part for part in (hypervolume, multi, gp, dask_part, components) if part))
+        if neat_figures is not None:
+            # Its own part, after the others: the parts above keep it as it is.
+            machine = f"{os.cpu_count()} cores, {platform.machine()}, {platform.processor() or platform.platform()}"
+            neat_bench.write_part(args.output, neat_figures, started, load_before, load_after, machine,
+                                  platform.python_version())
         print(f"written to {os.path.relpath(args.output)}")
 
 

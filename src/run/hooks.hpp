@@ -133,6 +133,7 @@ public:
     virtual Status control(const ControlView<std::vector<std::uint64_t>>&) { return {}; }
     virtual Status control(const ControlView<BinaryGenome>&) { return {}; }
     virtual Status control(const ControlView<AdaptiveRealGenome>&) { return {}; }
+    virtual Status control(const ControlView<neat::NeatNetwork>&) { return {}; }
 
     // Calls run.run() once, in whatever state the host runs engines.
     virtual void run_released(Released& run) = 0;

@@ -84,6 +84,9 @@ Status PythonHooks::control(const core_run::ControlView<BinaryGenome>& view) {
 Status PythonHooks::control(const core_run::ControlView<AdaptiveRealGenome>& view) {
     return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
 }
+Status PythonHooks::control(const core_run::ControlView<quorlane::neat::NeatNetwork>& view) {
+    return ::quorlane::py::control::control_generation(*python_, control_, running_.get(), view);
+}
 
 void PythonHooks::run_released(core_run::Released& run) {
     WithoutLock released;

@@ -69,6 +69,7 @@ public:
     Status control(const quorlane::run::ControlView<std::vector<std::uint64_t>>& view) override;
     Status control(const quorlane::run::ControlView<BinaryGenome>& view) override;
     Status control(const quorlane::run::ControlView<AdaptiveRealGenome>& view) override;
+    Status control(const quorlane::run::ControlView<quorlane::neat::NeatNetwork>& view) override;
 
     void run_released(quorlane::run::Released& run) override;
     bool error_pending() const override { return python_->has_error() || (stage_slot_ && stage_slot_->holds()); }

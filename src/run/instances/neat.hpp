@@ -5,5 +5,6 @@
 #include "engine/engine.hpp"
 #include "neat/neat.hpp"
 #include "neat/network/key.hpp"
+#include "run/control/neat.hpp"
 
 QUORLANE_EXTERN_ENGINE(quorlane::neat::Neat)

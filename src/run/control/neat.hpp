@@ -1,0 +1,27 @@
+#pragma once
+// NEAT under control: its innovation counter, its species (members, best fitness,
+// generations of creation and last improvement, representative genome) and its seed are
+// read; nothing is changed; a re-evaluation makes the next generation evaluate the
+// current population again.
+
+#include <string>
+#include <string_view>
+
+#include "json/writer.hpp"
+#include "neat/neat.hpp"
+#include "run/control/running_slot.hpp"
+
+namespace quorlane::run {
+
+template <>
+struct Control<neat::Neat> : NoModel {
+    static ControlResult<std::string> get(neat::Neat& neat, std::string_view name);
+    static ControlStatus set(neat::Neat& neat, std::string_view name, std::string_view value);
+    static ControlStatus reevaluate(neat::Neat& neat);
+};
+
+// One species as an object, keys in ascending byte order, the representative genome
+// with sorted keys as well.
+void species_to_json(json::Writer& out, const neat::Species& species);
+
+}  // namespace quorlane::run
