@@ -1,6 +1,5 @@
 #include "checkpoint/tree_records.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -139,19 +138,6 @@ Decoded<std::pair<Type, Constants>> take_type_constants(PayloadReader& in) {
     TAKE(type, take_type(in));
     TAKE(constants, take_constants(in));
     return std::pair<Type, Constants>(*type, std::move(*constants));
-}
-
-// The checks of a weighted list of mutations, as the settings make them: at most 2^24
-// members, each weight finite and not below 0, a positive finite total summed in order
-// from -0.0 (so an empty list fails).
-bool weights_admitted(const std::vector<double>& weights) {
-    if (weights.size() > gp::representation::max_limit) return false;
-    double total = -0.0;
-    for (double w : weights) {
-        if (!std::isfinite(w) || w < 0) return false;
-        total += w;
-    }
-    return std::isfinite(total) && total > 0;
 }
 
 }  // namespace
@@ -308,12 +294,13 @@ Decoded<gp::TreeMutate> Record<gp::TreeMutate>::take(PayloadReader& in) {
         return gp::TreeMutate(std::move(*single));
     }
     if (*index != 1) return reject();
-    gp::Mutations mix;
-    if (auto ok = take_seq(in, mix.mutations); !ok) return reject(ok.error());
+    std::vector<gp::GpMutation> mutations;
+    if (auto ok = take_seq(in, mutations); !ok) return reject(ok.error());
     TAKE(weights, in.take_f64_seq());
-    if (weights->size() != mix.mutations.size() || !weights_admitted(*weights)) return reject();
-    mix.weights = std::move(*weights);
-    return gp::TreeMutate(std::move(mix));
+    if (weights->size() != mutations.size()) return reject();
+    auto mix = gp::TreeMutate::mix(std::move(mutations), std::move(*weights));
+    if (!mix) return reject();
+    return std::move(*mix);
 }
 
 }  // namespace quorlane::checkpoint
