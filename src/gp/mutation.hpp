@@ -69,6 +69,12 @@ struct Mutations {
 struct TreeMutate : std::variant<GpMutation, Mutations> {
     using variant::variant;
 
+    // As the population algorithms call a mutation.
+    template <class Gp>
+    void mutate(const Gp& gp, Tree& tree, StreamRng& rng) const {
+        (void)mutate(*this, tree, gp, rng);
+    }
+
     static bool mutate(const TreeMutate& mutate, Tree& tree, const Limits& limits, StreamRng& rng);
     template <class Gp>
     static bool mutate(const TreeMutate& m, Tree& tree, const Gp& gp, StreamRng& rng) {
