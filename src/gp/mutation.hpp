@@ -76,6 +76,12 @@ struct TreeMutate : std::variant<GpMutation, Mutations> {
     // settings and the checkpoint reader build mixes through it.
     static Result<TreeMutate> mix(std::vector<GpMutation> mutations, std::vector<double> weights);
 
+    // As the population algorithms call a mutation.
+    template <class Gp>
+    void mutate(const Gp& gp, Tree& tree, StreamRng& rng) const {
+        (void)mutate(*this, tree, gp, rng);
+    }
+
     static bool mutate(const TreeMutate& mutate, Tree& tree, const Limits& limits, StreamRng& rng);
     template <class Gp>
     static bool mutate(const TreeMutate& m, Tree& tree, const Gp& gp, StreamRng& rng) {
