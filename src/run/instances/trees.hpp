@@ -3,6 +3,7 @@
 // and NSGA-II over trees for two objectives, instantiated once each in trees.cpp.
 
 #include "algorithm/ga_tree.hpp"
+#include "checkpoint/tree_codec.hpp"
 #include "engine/engine.hpp"
 #include "engine/multi_engine.hpp"
 #include "multi/nsga2_tree.hpp"
