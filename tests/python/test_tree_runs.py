@@ -377,3 +377,18 @@ def test_control_builds_tree_operators_and_refuses_list_ones():
     q.run(config(GA, generations=2), KOZA, control=control)
     assert seen == ["BlendCrossover " + NOT_TREES + CROSSOVERS, "GaussianMutation " + NOT_TREES + MUTATIONS, None, None,
                     "0.2"]
+
+
+@pytest.mark.parametrize("select", [{"type": "lexicographic_tournament", "size": 7},
+                                    {"type": "double_tournament", "fitness_size": 7, "parsimony": 2.0,
+                                     "size_first": False},
+                                    {"type": "tarpeian", "select": {"type": "tournament", "size": 7}, "rate": 1.0}])
+def test_selection_against_bloat_reads_the_node_count(select):
+    def mean_size(selection):
+        sizes = []
+        q.run(config(ga(select=selection, mutation_rate=0.0), generations=3), lambda tree: 0.0,
+              on_generation=lambda *a: sizes.append(np.mean([len(t) for t in a[5].genomes()])) or True)
+        return sizes[-1]
+
+    # Every tree scores alike: only the size can tell them apart.
+    assert mean_size(select) < 0.5 * mean_size({"type": "tournament", "size": 7})
