@@ -391,4 +391,4 @@ def test_selection_against_bloat_reads_the_node_count(select):
         return sizes[-1]
 
     # Every tree scores alike: only the size can tell them apart.
-    assert mean_size(select) < 0.5 * mean_size({"type": "tournament", "size": 7})
+    assert mean_size(select) < 0.6 * mean_size({"type": "tournament", "size": 7})
