@@ -291,18 +291,12 @@ def test_refusals_with_their_texts_and_precedence(text, fitness, message):
         assert str(caught.value) == message
 
 
-def test_a_tree_problem_needs_a_tree_genome_and_tree_runs_save_no_checkpoints_yet(tmp_path):
+def test_a_tree_problem_needs_a_tree_genome():
     real = json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]]}, "algorithm": DE,
                        "objectives": ["minimize"], "stop": {"generations": 2}})
     for problem in (KOZA, MUX, q.WithSize(KOZA)):
         with pytest.raises(ValueError, match="^a fitness of trees needs a ql.gp.Gp genome$"):
             q.run(real, problem)
-    with pytest.raises(ValueError, match="^`checkpoint` is not available yet$"):
-        q.run(config(GA), KOZA, checkpoint=tmp_path / "run.ckpt", checkpoint_every=1)
-    assert not (tmp_path / "run.ckpt").exists()
-    (tmp_path / "old").write_bytes(b"x")
-    with pytest.raises(ValueError, match="^`resume` is not available yet$"):
-        q.run(config(NSGA2, ("minimize", "minimize")), q.WithSize(KOZA), resume=tmp_path / "old")
 
 
 ACCEPTED = [{"type": "subtree", "internal_rate": 0.0}, {"type": "subtree", "internal_rate": 1.0}, {"type": "one_point"},
