@@ -173,6 +173,7 @@ fuzz-checkpoint:
 	  src/multi/moead/*.cpp src/multi/spea2/*.cpp src/multi/sms_emoa/*.cpp src/multi/indicator/contributions.cpp \
 	  src/multi/indicator/hypervolume_wfg.cpp tests/cross/multi_instances.cpp \
 	  src/population.cpp src/pool.cpp src/fitness.cpp src/settings.cpp src/float_text.cpp \
+	  src/gp/*.cpp src/config/gp.cpp src/json/*.cpp \
 	  src/internal_failure.cpp src/error.cpp src/quoted.cpp -lfmt -ltbb -o build/fuzz/checkpoint_reader
 	build/fuzz/checkpoint_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
 	  -artifact_prefix=build/fuzz/ \

@@ -3,8 +3,8 @@ problem and CMA-ES on a fitness function written in Python, each reporting its p
 every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
 hypervolume of its front, and NSGA-III on three-objective DTLZ2, reporting the size of its
 front and its IGD to the optimal front; a genetic algorithm stopped, saved and resumed
-to the end an unbroken run reaches; a particle swarm under control; last, NEAT evolving a
-network that solves XOR."""
+to the end an unbroken run reaches; a particle swarm under control; NEAT evolving a
+network that solves XOR; last, genetic programming evolving an expression for Koza-1."""
 
 import json
 import os
@@ -192,3 +192,18 @@ answers = best.feed_forward().activate(xor_inputs)[:, 0]
 solved = list(np.round(answers)) == list(xor_targets)
 print(f"  {best} after {result['generations']} generations and {result['evaluations']} evaluations")
 print(f"  outputs {np.array2string(answers, precision=3)}: XOR {'solved' if solved else 'NOT solved'}")
+
+print("Genetic programming on Koza-1 (x^4 + x^3 + x^2 + x, population 500, 50 generations):")
+koza = _quorlane.RegressionProblem("Koza-1")
+config = {
+    "genome": {"type": "gp", "primitives": json.loads(koza.primitives()._json()), "max_depth": 17,
+               "max_size": 512, "init": {"type": "ramped_half_and_half", "depths": [2, 6]}},
+    "algorithm": {"type": "ga", "population_size": 500, "seed": 1, "select": {"type": "tournament", "size": 7},
+                  "crossover": {"type": "subtree"}, "mutate": {"type": "subtree"}, "mutation_rate": 0.1},
+    "objectives": ["minimize"],
+    "stop": {"generations": 50, "target": 1e-9},
+}
+result = _quorlane.run(json.dumps(config), koza, parallel=True)
+print(f"  training rmse {result['best_fitness']:.3g} after {result['generations']} generations "
+      f"and {result['evaluations']} evaluations in {result['seconds']:.3f} s")
+print(f"  best tree {koza.regression().display(result['best_genome'])}")

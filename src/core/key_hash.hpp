@@ -34,22 +34,27 @@ inline std::uint64_t key_hash(std::span<const std::uint64_t> words, std::uint64_
 // constant's value by its bit pattern, so 0.0 and -0.0 are two keys.
 class TreeKeyHasher {
 public:
-    explicit TreeKeyHasher(std::uint64_t nodes) { hasher_.write(nodes); }
+    explicit TreeKeyHasher(std::uint64_t nodes) : hasher_(&own_) { hasher_->write(nodes); }
+    // Writes the same words into a hasher of the caller's (a genome key of the cache).
+    TreeKeyHasher(GenomeHasher& into, std::uint64_t nodes) : hasher_(&into) { hasher_->write(nodes); }
+    TreeKeyHasher(const TreeKeyHasher&) = delete;
+    TreeKeyHasher& operator=(const TreeKeyHasher&) = delete;
 
     void primitive(std::uint32_t index) {
-        hasher_.write(0);
-        hasher_.write(index);
+        hasher_->write(0);
+        hasher_->write(index);
     }
     void constant(std::uint16_t type, double value) {
-        hasher_.write(1);
-        hasher_.write(type);
-        hasher_.write(std::bit_cast<std::uint64_t>(value));
+        hasher_->write(1);
+        hasher_->write(type);
+        hasher_->write(std::bit_cast<std::uint64_t>(value));
     }
 
-    std::uint64_t finish() const { return hasher_.finish(); }
+    std::uint64_t finish() const { return hasher_->finish(); }
 
 private:
-    GenomeHasher hasher_;
+    GenomeHasher own_;
+    GenomeHasher* hasher_;
 };
 
 }  // namespace quorlane::core

@@ -54,6 +54,13 @@ struct TreeCrossover : std::variant<SubtreeCrossover, OnePointCrossover, NoCross
         else if (std::holds_alternative<OnePointCrossover>(*this))
             OnePointCrossover::crossover(gp, a, b, rng);
     }
+
+    // As the population algorithms call a crossover.
+    bool recombines() const { return !std::holds_alternative<NoCrossover>(*this); }
+    template <class Gp>
+    void cross(const Gp& gp, Tree& a, Tree& b, StreamRng& rng) const {
+        crossover(gp, a, b, rng);
+    }
 };
 
 namespace crossover {

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <limits>
 
+#include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "rng/sampling.hpp"
 #include "rng/stream_rng.hpp"
@@ -246,6 +249,26 @@ bool GpMutation::mutate(const GpMutation& mutation, Tree& tree, const Limits& li
             else return constant(m, tree, limits.set, rng);
         },
         static_cast<const GpMutation::variant&>(mutation));
+}
+
+Result<TreeMutate> TreeMutate::mix(std::vector<GpMutation> mutations, std::vector<double> weights) {
+    constexpr std::size_t most_members = std::size_t{1} << 24;
+    if (mutations.size() > most_members)
+        return fail(Error::invalid_setting("mutations", "must be at most 16777216 (2^24), got " +
+                                                            std::to_string(mutations.size())));
+    QUORLANE_ENSURE(mutations.size() == weights.size(), "a weight per mutation of a mix");
+    // Summed in order from -0, so that an empty mix shows its total as "-0".
+    double total = -0.0;
+    for (double w : weights) {
+        if (!std::isfinite(w) || w < 0.0)
+            return fail(Error::invalid_setting("mutations", "weights must be finite and at least 0, got " +
+                                                                float_display(w)));
+        total += w;
+    }
+    if (!(total > 0.0 && std::isfinite(total)))
+        return fail(Error::invalid_setting(
+            "mutations", "the weights must add up to a positive, finite total, got " + float_display(total)));
+    return TreeMutate{Mutations{std::move(mutations), std::move(weights)}};
 }
 
 bool TreeMutate::mutate(const TreeMutate& mutate, Tree& tree, const Limits& limits, StreamRng& rng) {

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "error.hpp"
 #include "gp/primitives.hpp"
 #include "operator/rate.hpp"
 
@@ -68,6 +69,18 @@ struct Mutations {
 
 struct TreeMutate : std::variant<GpMutation, Mutations> {
     using variant::variant;
+
+    // A weighted mix of single mutations, one weight each (the caller's part), kept as
+    // given; an invalid setting "mutations" for more than 2^24 members, a weight that is
+    // not finite or below 0, or weights without a positive, finite total. Both the
+    // settings and the checkpoint reader build mixes through it.
+    static Result<TreeMutate> mix(std::vector<GpMutation> mutations, std::vector<double> weights);
+
+    // As the population algorithms call a mutation.
+    template <class Gp>
+    void mutate(const Gp& gp, Tree& tree, StreamRng& rng) const {
+        (void)mutate(*this, tree, gp, rng);
+    }
 
     static bool mutate(const TreeMutate& mutate, Tree& tree, const Limits& limits, StreamRng& rng);
     template <class Gp>

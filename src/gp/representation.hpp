@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "error.hpp"
+#include "gp/genome_key.hpp"
 #include "gp/primitives.hpp"
 
 namespace quorlane {
@@ -37,6 +38,9 @@ Tree random_tree(const Tables& set, const Init& init, std::uint64_t max_size, St
 template <class Operation>
 class Gp {
 public:
+    // As a genome kind of the population algorithms: trees, drawn and checked as below.
+    using Genome = Tree;
+
     static Result<Gp> create(PrimitiveSet<Operation> primitives, Init init, std::uint64_t max_depth,
                            std::uint64_t max_size) {
         if (auto ok = check(primitives, init, max_depth, max_size); !ok) return fail(std::move(ok.error()));
@@ -49,6 +53,9 @@ public:
     static Tree random_tree(const Gp& gp, StreamRng& rng) {
         return representation::random_tree(gp.primitives_, gp.init_, gp.max_size_, rng);
     }
+
+    Tree random_genome(StreamRng& rng) const { return random_tree(*this, rng); }
+    Status validate(const Tree& tree) const { return validate(*this, tree); }
 
     const PrimitiveSet<Operation>& primitives() const { return primitives_; }
     const Init& init() const { return init_; }

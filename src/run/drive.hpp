@@ -24,6 +24,7 @@
 #include "run/save_entry.hpp"
 #include "run/request.hpp"
 #include "run/stop.hpp"
+#include "run/tree_source.hpp"
 
 namespace quorlane::run {
 
@@ -51,6 +52,8 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     std::unique_ptr<engine::RunFitness<Genome>> source;
     // The built-in problems take list genomes; a network run's route refuses them.
     if constexpr (std::is_same_v<Genome, neat::NeatNetwork>) source = hooks.fitness(Kind<Genome>{});
+    else if constexpr (std::is_same_v<Genome, gp::Tree>)
+        source = request.tree_problem ? tree_problem_source(*request.tree_problem, abort) : hooks.fitness(Kind<Genome>{});
     else source = request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind");
 

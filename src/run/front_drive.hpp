@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "run/resume.hpp"
 #include "run/save_entry.hpp"
 #include "run/stop.hpp"
+#include "run/tree_source.hpp"
 
 namespace quorlane::run {
 
@@ -86,8 +88,13 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
     // The built-in problem, built here for K, is evaluated genome by genome (on the
     // worker pool when parallel); otherwise the host's fitness.
     const AbortFlag abort = hooks.abort_flag();
-    FrontSourcePtr<Genome, K> source = request.problem ? front_problem_source<Genome, K>(*request.problem, abort)
-                                                       : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
+    FrontSourcePtr<Genome, K> source;
+    if constexpr (std::is_same_v<Genome, gp::Tree>)
+        source = request.tree_problem ? tree_problem_front_source(*request.tree_problem, abort)
+                                      : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
+    else
+        source = request.problem ? front_problem_source<Genome, K>(*request.problem, abort)
+                                 : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind and objectives");
 
     Engine engine = Engine(std::move(algorithm), *source)

@@ -19,6 +19,7 @@
 #include "genome/binary.hpp"
 #include "engine/progress.hpp"
 #include "error.hpp"
+#include "gp/tree.hpp"
 #include "individual.hpp"
 #include "neat/network/genome.hpp"
 
@@ -97,6 +98,8 @@ public:
     virtual SourcePtr<AdaptiveRealGenome> fitness(Kind<AdaptiveRealGenome>) = 0;
     // NEAT's networks: a host without them gives none.
     virtual SourcePtr<neat::NeatNetwork> fitness(Kind<neat::NeatNetwork>) { return nullptr; }
+    // GP trees: a host without them gives none.
+    virtual SourcePtr<gp::Tree> fitness(Kind<gp::Tree>) { return nullptr; }
 
     // After every step of the engine, always installed (the host may look for
     // interrupts there); it stops the run through the abort flag.
@@ -106,6 +109,7 @@ public:
     virtual void observe(const View<BinaryGenome>& view) = 0;
     virtual void observe(const View<AdaptiveRealGenome>& view) = 0;
     virtual void observe(const View<neat::NeatNetwork>& view) { (void)view; }
+    virtual void observe(const View<gp::Tree>& view) { (void)view; }
 
     // The host's fitness of a multi-objective run (null: none) and its observer of
     // every generation, as above.
@@ -117,6 +121,8 @@ public:
     QUORLANE_RUN_FRONT_HOOKS(PermutationGenes)
     QUORLANE_RUN_FRONT_HOOKS(BinaryGenome)
     QUORLANE_RUN_FRONT_HOOKS(AdaptiveRealGenome)
+    // Trees run NSGA-II with two objectives only.
+    QUORLANE_RUN_FRONT_HOOKS_K(gp::Tree, 2)
 
     // The stage callbacks of a continuation run, shared with the continuation (null:
     // not given).
@@ -134,6 +140,7 @@ public:
     virtual Status control(const ControlView<BinaryGenome>&) { return {}; }
     virtual Status control(const ControlView<AdaptiveRealGenome>&) { return {}; }
     virtual Status control(const ControlView<neat::NeatNetwork>&) { return {}; }
+    virtual Status control(const ControlView<gp::Tree>&) { return {}; }
 
     // Calls run.run() once, in whatever state the host runs engines.
     virtual void run_released(Released& run) = 0;

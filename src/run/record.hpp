@@ -16,14 +16,15 @@
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
+#include "gp/tree.hpp"
 #include "neat/network/genome.hpp"
 
 namespace quorlane::run {
 
 // The genome of each kind a run can end with: real, integer, permutation, bit
-// string, self-adaptive real, NEAT network.
+// string, self-adaptive real, NEAT network, GP tree.
 using BestGenome = std::variant<std::vector<double>, std::vector<std::int64_t>, std::vector<std::uint64_t>,
-                                BinaryGenome, AdaptiveRealGenome, neat::NeatNetwork>;
+                                BinaryGenome, AdaptiveRealGenome, neat::NeatNetwork, gp::Tree>;
 
 struct RunRecord {
     BestGenome best_genome;
@@ -41,7 +42,8 @@ struct RunRecord {
 // evaluation has NaN throughout.
 using FrontGenomes =
     std::variant<std::vector<std::vector<double>>, std::vector<std::vector<std::int64_t>>,
-                 std::vector<std::vector<std::uint64_t>>, std::vector<BinaryGenome>, std::vector<AdaptiveRealGenome>>;
+                 std::vector<std::vector<std::uint64_t>>, std::vector<BinaryGenome>, std::vector<AdaptiveRealGenome>,
+                 std::vector<gp::Tree>>;
 
 struct FrontRecord {
     FrontGenomes genomes;

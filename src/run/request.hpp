@@ -15,7 +15,8 @@
 
 namespace quorlane::run {
 
-struct Problem;  // run/problem.hpp
+struct Problem;      // run/problem.hpp
+struct TreeProblem;  // run/tree_problem.hpp
 
 struct ResumeFile {
     std::string path;
@@ -41,6 +42,8 @@ struct Request {
     config::Stop stop;
     std::vector<config::Objective> objectives;
     std::shared_ptr<const Problem> problem;  // null: the host's fitness source
+    // A run over trees whose fitness is a built-in tree problem (null: the host's).
+    std::shared_ptr<const TreeProblem> tree_problem;
     CheckpointPlan checkpointing;
     Given given;
     bool parallel = false;

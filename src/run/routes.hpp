@@ -36,6 +36,9 @@ Finished run_adaptive_real(Genome<AdaptiveReal> genome, const config::Algorithm&
 // The branch of a "network" genome: NEAT only.
 Finished run_network(const config::genome::Network& genome, const config::Algorithm& algorithm,
                      const Request& request, Hooks& hooks);
+// The branch of a "gp" genome: the genetic algorithm, its islands or NSGA-II (run/trees.cpp).
+Finished run_tree(const config::Gp& genome, const config::Algorithm& algorithm, const Request& request,
+                  Hooks& hooks);
 
 // The refusal of an algorithm that takes no list genome.
 const char* needs_other_genome(const config::Algorithm& algorithm);

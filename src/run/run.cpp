@@ -58,7 +58,7 @@ Finished execute(const config::Run& run, const Request& request, Hooks& hooks) {
     }
     if (const auto* network = std::get_if<config::genome::Network>(&run.genome))
         return run_network(*network, run.algorithm, request, hooks);
-    return Refusal{not_available("the genome \"gp\"")};
+    return run_tree(std::get<config::Gp>(run.genome), run.algorithm, request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -5,7 +5,8 @@
 // payload word, the genetic algorithm of each list genome, differential evolution, the
 // island models, the evolution strategy, the particle swarm, CMA-ES, OpenES, and NSGA-II,
 // NSGA-III, MOEA/D, MOEA/D with differential evolution, SPEA2 and SMS-EMOA over real
-// genomes with three objectives). A state that decodes must save again and read back equal (the same
+// genomes with three objectives, and the genetic algorithm, its island model and NSGA-II
+// over GP trees). A state that decodes must save again and read back equal (the same
 // bytes for the algorithms). Any crash, sanitizer report or broken invariant is a
 // finding. Not part of the test suite: `make fuzz-checkpoint` builds and runs it with
 // clang.
@@ -39,6 +40,7 @@
 #include "checkpoint/nsga3_codec.hpp"
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
+#include "checkpoint/tree_codec.hpp"
 #include "checkpoint/saved.hpp"
 
 namespace fuzz {
@@ -210,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    switch ((data[0] >> 1) % 23) {
+    switch ((data[0] >> 1) % 26) {
     case 0: fuzz::one<fuzz::State>(framed, rest, equal); break;
     case 1: fuzz::one<alg::ga::RealGa>(framed, rest, fuzz::same_bytes<alg::ga::RealGa>); break;
     case 2: fuzz::one<alg::ga::IntegerGa>(framed, rest, fuzz::same_bytes<alg::ga::IntegerGa>); break;
@@ -255,6 +257,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 22:
         fuzz::one<quorlane::multi::RealSmsEmoa<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSmsEmoa<3>>);
         break;
+    case 23: fuzz::one<alg::ga::TreeGa>(framed, rest, fuzz::same_bytes<alg::ga::TreeGa>); break;
+    case 24: fuzz::one<alg::islands::TreeGaIslands>(framed, rest, fuzz::same_bytes<alg::islands::TreeGaIslands>); break;
+    case 25: fuzz::one<quorlane::multi::TreeNsga2>(framed, rest, fuzz::same_bytes<quorlane::multi::TreeNsga2>); break;
     default:
         fuzz::one<alg::islands::AdaptiveRealGaIslands>(framed, rest,
                                                        fuzz::same_bytes<alg::islands::AdaptiveRealGaIslands>);

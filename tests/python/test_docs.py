@@ -284,7 +284,8 @@ OPERATORS = {
     "mutate": {"bit_flip": {"rate": 0.2}, "uniform": {"rate": 0.2}, "gaussian": {"rate": 0.2, "sigma": 0.1},
                "polynomial": {"rate": 0.2, "eta": 20.0}, "swap": {"count": 1}, "inversion": {}, "insertion": {},
                "scramble": {}, "self_adaptive": {}, "subtree": {}, "point": {"rate": 0.2}, "hoist": {}, "shrink": {},
-               "constant": {"sigma": 0.1}, "mutations": {"mutations": []}},
+               "constant": {"sigma": 0.1},
+               "mutations": {"mutations": [[1.0, {"type": "hoist"}], [3.0, {"type": "shrink"}]]}},
 }
 GENOMES = {
     "real": ({"type": "real", "bounds": [[-1.0, 1.0]] * 4}, {"type": "blend", "alpha": 0.5},
@@ -294,6 +295,9 @@ GENOMES = {
     "adaptive_real": ({"type": "adaptive_real", "bounds": [[-1.0, 1.0]] * 4, "initial_step": 0.2},
                       {"type": "uniform"}, {"type": "self_adaptive"}),
     "permutation": ({"type": "permutation", "length": 6}, {"type": "order"}, {"type": "swap", "count": 1}),
+    "gp": ({"type": "gp", "primitives": json.loads(_quorlane.RegressionProblem("Koza-1").primitives()._json()),
+            "max_depth": 6, "max_size": 64, "init": {"type": "grow", "depths": [1, 3]}},
+           {"type": "subtree"}, {"type": "hoist"}),
 }
 
 
@@ -401,6 +405,8 @@ MINIMAL = {
     **OPERATORS,
 }
 GENOME_OF = {"bit_flip": "binary", "swap": "permutation", "self_adaptive": "adaptive_real"}
+# The tree operators, by their context (a list crossover is also called "point").
+GENOME_OF.update({c: "gp" for c in ("crossover.subtree", "mutate.subtree", "mutate.point", "mutate.constant")})
 
 
 def documented_range(value_cell):
@@ -455,7 +461,7 @@ def range_config(context, key, value):
     record = {"type": kind, **record, key: value}
     if family == "optimizer":
         return base({"type": "open_es", "population_size": 8, "seed": 5, "optimizer": record})
-    genome, crossover, mutate = GENOMES[GENOME_OF.get(kind, "real")]
+    genome, crossover, mutate = GENOMES[GENOME_OF.get(context, GENOME_OF.get(kind, "real"))]
     return base({**GA, "crossover": crossover, "mutate": mutate, family: record}, genome)
 
 

@@ -36,7 +36,7 @@ Status control_generation(const fitness::PythonFitness& python, PyObject* contro
     WithLock lock;
     std::array<Ref, 3> tail;
     try {
-        tail = fitness::best_generation_args(view.population, view.best, view.progress);
+        tail = fitness::best_generation_args(python, view.population, view.best, view.progress);
     } catch (const PythonError&) {
         python.record_pending();
         return fail(control_raised());

@@ -17,6 +17,7 @@
 #include "genes/genome_arrays.hpp"
 #include "lib/errors.hpp"
 #include "lib/lock.hpp"
+#include "gp/tree.hpp"
 #include "neat/network/genome.hpp"
 
 namespace quorlane::py::fitness {
@@ -53,5 +54,11 @@ std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::spa
 // (python/src/neat/, in the module only).
 std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python,
                                            std::span<const quorlane::neat::NeatNetwork* const> genomes);
+
+// Trees go as one tuple of Tree objects of the run's set, for one objective or two
+// (python/src/trees/, in the module only).
+std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::span<const gp::Tree* const> genomes);
+std::vector<MultiFitnessOutcome<2>> evaluate_tree_objectives_batch(const PythonFitness& python,
+                                                                   std::span<const gp::Tree* const> genomes);
 
 }  // namespace quorlane::py::fitness

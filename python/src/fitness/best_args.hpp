@@ -7,9 +7,11 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <type_traits>
 
 #include "engine/progress.hpp"
 #include "fitness/genome_value.hpp"
+#include "fitness/python_fitness.hpp"
 #include "individual.hpp"
 #include "lib/convert.hpp"
 #include "lib/ref.hpp"
@@ -18,12 +20,16 @@
 namespace quorlane::py::fitness {
 
 template <class Genome>
-std::array<Ref, 3> best_generation_args(std::span<const Individual<Genome>> population,
+std::array<Ref, 3> best_generation_args(const PythonFitness& python, std::span<const Individual<Genome>> population,
                                         const Individual<Genome>& best, const engine::Progress& progress) {
     Ref fitness = progress.best && !std::isnan(progress.best->value) ? from_f64(progress.best->value)
                                                                      : Ref::borrow(Py_None);
-    Ref genome = genome_value(best.genome);
-    Ref snapshot = snapshot::into_py(snapshot::from_scored(population));
+    Ref genome = genome_value(python, best.genome);
+    Ref snapshot;
+    if constexpr (std::is_same_v<Genome, gp::Tree>)
+        snapshot = snapshot::into_py(snapshot::from_scored(population, python.primitive_set));
+    else
+        snapshot = snapshot::into_py(snapshot::from_scored(population));
     return {std::move(fitness), std::move(genome), std::move(snapshot)};
 }
 

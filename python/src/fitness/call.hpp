@@ -29,7 +29,7 @@ std::optional<FitnessOutcome> call(const PythonFitness& python, const Genome& ge
     if (python.aborted()) return std::nullopt;
     Ref value;
     try {
-        value = genome_value(genome);
+        value = genome_value(python, genome);
     } catch (const PythonError&) {
         python.record_pending();
         return std::nullopt;

@@ -14,11 +14,13 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "engine/front_outcome.hpp"
 #include "engine/run_fitness.hpp"
 #include "fitness.hpp"
+#include "fitness/batch.hpp"
 #include "fitness/genome_value.hpp"
 #include "fitness/objective_returns.hpp"
 #include "fitness/observer.hpp"
@@ -40,7 +42,7 @@ std::optional<MultiFitnessOutcome<K>> call_objectives(const PythonFitness& pytho
     if (python.aborted()) return std::nullopt;
     try {
         Ref args = Ref::steal(check(PyTuple_New(1)));
-        PyTuple_SetItem(args.get(), 0, genome_value(genome).release());
+        PyTuple_SetItem(args.get(), 0, genome_value(python, genome).release());
         Ref returned = Ref::steal(check(call_object(python.fitness.get(), args.get())));
         // The genome's value goes with the tuple, unless the function kept it.
         args = Ref();
@@ -93,7 +95,10 @@ public:
 
     std::vector<Outcome> evaluate_population(std::span<const Genome* const> genomes) const override {
         if (genomes.empty() || python_->aborted()) return std::vector<Outcome>(genomes.size(), Outcome::invalid());
-        if (python_->batch) return evaluate_objectives_batch<K>(*python_, genomes);
+        if (python_->batch) {
+            if constexpr (std::is_same_v<Genome, gp::Tree>) return evaluate_tree_objectives_batch(*python_, genomes);
+            else return evaluate_objectives_batch<K>(*python_, genomes);
+        }
         std::vector<Outcome> outcomes(genomes.size(), Outcome::invalid());
         if (python_->parallel) {
             map_polling_signals(*python_, genomes.size(), [&](std::size_t i) {
@@ -123,8 +128,13 @@ void observe_front_generation(const PythonFitness& python,
     std::array<Ref, 3> tail;
     try {
         tail[0] = from_u64(view.front.size());
-        tail[1] = snapshot::into_py(snapshot::from_individuals<Genome, K>(view.population, true));
-        tail[2] = snapshot::into_py(snapshot::from_individuals<Genome, K>(view.front, false));
+        if constexpr (std::is_same_v<Genome, gp::Tree>) {
+            tail[1] = snapshot::into_py(snapshot::from_individuals(view.population, true, python.primitive_set));
+            tail[2] = snapshot::into_py(snapshot::from_individuals(view.front, false, python.primitive_set));
+        } else {
+            tail[1] = snapshot::into_py(snapshot::from_individuals<Genome, K>(view.population, true));
+            tail[2] = snapshot::into_py(snapshot::from_individuals<Genome, K>(view.front, false));
+        }
     } catch (const PythonError&) {
         python.record_pending();
         return;

@@ -35,7 +35,7 @@ void observe_generation(const PythonFitness& python, const View& view) {
     if (!python.on_generation || python.aborted()) return;
     std::array<Ref, 3> tail;
     try {
-        tail = best_generation_args(view.population, view.best, view.progress);
+        tail = best_generation_args(python, view.population, view.best, view.progress);
     } catch (const PythonError&) {
         python.record_pending();
         return;

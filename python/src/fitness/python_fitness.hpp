@@ -23,6 +23,7 @@
 
 #include "fitness/caught_error.hpp"
 #include "fitness/spare_batch.hpp"
+#include "gp/primitives.hpp"
 #include "lib/ref.hpp"
 
 namespace quorlane::py::fitness {
@@ -44,6 +45,9 @@ public:
     AbortFlag abort = std::make_shared<std::atomic<bool>>(false);
     Ref on_generation;  // absent: null
     SpareBatch spare_batch;
+    // The run's primitive set when the genome is a tree: the set of every Tree object
+    // the run hands to Python.
+    std::optional<gp::PrimitiveSet<gp::trees::Op>> primitive_set;
     std::uint64_t constraint_count = 0;
     bool batch = false;
     bool parallel = false;

@@ -92,5 +92,7 @@ extern template class PythonSource<BinaryGenome>;
 extern template class PythonSource<AdaptiveRealGenome>;
 // In python/src/neat/, in the module only.
 extern template class PythonSource<quorlane::neat::NeatNetwork>;
+// In python/src/trees/, in the module only.
+extern template class PythonSource<gp::Tree>;
 
 }  // namespace quorlane::py::fitness

@@ -36,6 +36,8 @@
 #include "run/result.hpp"
 #include "run/run.hpp"
 #include "run/settings_text.hpp"
+#include "run/tree_problem.hpp"
+#include "tree_problems/tree_problems.hpp"
 
 namespace quorlane::py::run {
 namespace {
@@ -259,7 +261,15 @@ Ref run_body(const Arguments& args) {
         request.problem = std::make_shared<const quorlane::run::Problem>(std::move(*problem));
     }
 
+    // A tree problem object as the fitness is evaluated by the run itself, on trees only;
+    // every run over trees shares its set with the Tree objects it hands out.
+    std::optional<tree_problems::TreeProblem> tree_problem = tree_problems::fitness_of(fitness);
+    const auto* gp_genome = std::get_if<config::Gp>(&run.genome);
+    if (tree_problem && gp_genome == nullptr) raise_value_error("a fitness of trees needs a ql.gp.Gp genome");
+    if (tree_problem) request.tree_problem = std::make_shared<const quorlane::run::TreeProblem>(std::move(*tree_problem));
+
     fitness::PythonFitness python;
+    if (gp_genome != nullptr) python.primitive_set = gp_genome->primitives;
     python.gradient_source = gradient              ? fitness::GradientSource::Callable
                              : combined_gradient   ? fitness::GradientSource::Combined
                                                    : fitness::GradientSource::None;

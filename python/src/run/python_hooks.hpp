@@ -27,6 +27,11 @@ public:
     quorlane::run::SourcePtr<AdaptiveRealGenome> fitness(quorlane::run::Kind<AdaptiveRealGenome>) override;
     quorlane::run::SourcePtr<quorlane::neat::NeatNetwork> fitness(
         quorlane::run::Kind<quorlane::neat::NeatNetwork>) override;
+    // Trees (python/src/trees/run_bridge.cpp).
+    quorlane::run::SourcePtr<gp::Tree> fitness(quorlane::run::Kind<gp::Tree>) override;
+    quorlane::run::FrontSourcePtr<gp::Tree, 2> front_fitness(quorlane::run::Kind<gp::Tree>,
+                                                             quorlane::run::Objectives<2>) override;
+    void observe_front(const quorlane::run::FrontView<gp::Tree, 2>& view) override;
 
     void observe(const quorlane::run::View<std::vector<double>>& view) override;
     void observe(const quorlane::run::View<std::vector<std::int64_t>>& view) override;
@@ -34,6 +39,7 @@ public:
     void observe(const quorlane::run::View<BinaryGenome>& view) override;
     void observe(const quorlane::run::View<AdaptiveRealGenome>& view) override;
     void observe(const quorlane::run::View<quorlane::neat::NeatNetwork>& view) override;
+    void observe(const quorlane::run::View<gp::Tree>& view) override;
 
     // The multi-objective hooks, defined per genome kind in front_hooks_<kind>.cpp.
 #define QUORLANE_PY_FRONT_HOOKS_K(GENOME, K)                                                        \
@@ -70,6 +76,7 @@ public:
     Status control(const quorlane::run::ControlView<BinaryGenome>& view) override;
     Status control(const quorlane::run::ControlView<AdaptiveRealGenome>& view) override;
     Status control(const quorlane::run::ControlView<quorlane::neat::NeatNetwork>& view) override;
+    Status control(const quorlane::run::ControlView<gp::Tree>& view) override;
 
     void run_released(quorlane::run::Released& run) override;
     bool error_pending() const override { return python_->has_error() || (stage_slot_ && stage_slot_->holds()); }

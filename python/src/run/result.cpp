@@ -31,15 +31,32 @@ Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& pytho
         throw PythonError{};
     }
     if (auto* error = std::get_if<Error>(&finished)) raise_run_error(*error);
-    if (auto* front = std::get_if<quorlane::run::FrontRecord>(&finished)) return front_result_dict(*front);
-    return result_dict(std::get<quorlane::run::RunRecord>(finished));
+    if (auto* front = std::get_if<quorlane::run::FrontRecord>(&finished)) return front_result_dict(*front, python);
+    return result_dict(std::get<quorlane::run::RunRecord>(finished), python);
 }
 
 namespace {
 
-// A row per member; (0, 0) for an empty front.
 template <class Genome>
-Ref front_genome_rows(const std::vector<Genome>& genomes) {
+Ref front_genome_array(const std::vector<Genome>& genomes);
+
+// A row per member; (0, 0) for an empty front. Trees: a tuple of Tree objects.
+template <class Genome>
+Ref front_genome_rows(const std::vector<Genome>& genomes, const fitness::PythonFitness& python) {
+    if constexpr (std::is_same_v<Genome, gp::Tree>) {
+        Ref tuple = Ref::steal(check(PyTuple_New(static_cast<Py_ssize_t>(genomes.size()))));
+        for (std::size_t i = 0; i < genomes.size(); ++i) {
+            Ref tree = fitness::genome_value(python, genomes[i]);
+            if (PyTuple_SetItem(tuple.get(), static_cast<Py_ssize_t>(i), tree.release()) != 0) throw PythonError{};
+        }
+        return tuple;
+    } else {
+        return front_genome_array(genomes);
+    }
+}
+
+template <class Genome>
+Ref front_genome_array(const std::vector<Genome>& genomes) {
     if (genomes.empty()) {
         if constexpr (std::is_same_v<Genome, BinaryGenome>) {
             bool* data = nullptr;
@@ -61,9 +78,9 @@ Ref front_genome_rows(const std::vector<Genome>& genomes) {
 
 }  // namespace
 
-Ref front_result_dict(const quorlane::run::FrontRecord& record) {
+Ref front_result_dict(const quorlane::run::FrontRecord& record, const fitness::PythonFitness& python) {
     const std::size_t n = record.violations.size();
-    Ref genomes = std::visit([](const auto& all) { return front_genome_rows(all); }, record.genomes);
+    Ref genomes = std::visit([&python](const auto& all) { return front_genome_rows(all, python); }, record.genomes);
     double* values = nullptr;
     Ref objectives = new_f64_array_2d(n, record.objectives, &values);
     if (!record.values.empty()) std::memcpy(values, record.values.data(), record.values.size() * sizeof(double));
@@ -84,7 +101,7 @@ Ref front_result_dict(const quorlane::run::FrontRecord& record) {
     return dict;
 }
 
-Ref result_dict(const quorlane::run::RunRecord& record) {
+Ref result_dict(const quorlane::run::RunRecord& record, const fitness::PythonFitness& python) {
     const bool valued = record.best && !std::isnan(record.best->value);
     const double seconds =
         static_cast<double>(record.elapsed.nanoseconds) / 1e9 + static_cast<double>(record.elapsed.seconds);
@@ -92,7 +109,8 @@ Ref result_dict(const quorlane::run::RunRecord& record) {
     auto put = [&](const char* key, Ref value) {
         if (PyDict_SetItemString(dict.get(), key, value.get()) != 0) throw PythonError{};
     };
-    put("best_genome", std::visit([](const auto& genome) { return fitness::genome_value(genome); }, record.best_genome));
+    put("best_genome",
+        std::visit([&python](const auto& genome) { return fitness::genome_value(python, genome); }, record.best_genome));
     put("best_fitness", valued ? from_f64(record.best->value) : Ref::borrow(Py_None));
     put("violation", from_f64(valued ? record.best->violation : std::numeric_limits<double>::quiet_NaN()));
     put("generations", from_u64(record.generations));

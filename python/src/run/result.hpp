@@ -16,10 +16,10 @@ namespace quorlane::py::run {
 Ref finish(quorlane::run::Finished finished, const fitness::PythonFitness& python, StageSlot* stages = nullptr);
 
 // With "stages" last for a continuation.
-Ref result_dict(const quorlane::run::RunRecord& record);
+Ref result_dict(const quorlane::run::RunRecord& record, const fitness::PythonFitness& python);
 
 // The seven entries of a multi-objective run: the front's genomes, objectives and
 // violations as new arrays, then generations, evaluations, seconds, stop reason.
-Ref front_result_dict(const quorlane::run::FrontRecord& record);
+Ref front_result_dict(const quorlane::run::FrontRecord& record, const fitness::PythonFitness& python);
 
 }  // namespace quorlane::py::run

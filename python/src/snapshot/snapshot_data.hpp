@@ -22,6 +22,7 @@
 #include "genome/binary.hpp"
 #include "individual.hpp"
 #include "lib/ref.hpp"
+#include "gp/primitives.hpp"
 #include "neat/network/genome.hpp"
 #include "snapshot/score_columns.hpp"
 
@@ -158,5 +159,12 @@ PyObject* make_snapshot_type(PyObject* module);
 // A NEAT population: its genomes shown as a tuple of NeatNetwork objects
 // (python/src/neat/, in the module only).
 SnapshotData from_scored(std::span<const Individual<quorlane::neat::NeatNetwork>> individuals);
+
+// Trees: their genomes shown as a tuple of Tree objects of the run's set; without a
+// set, showing them raises RuntimeError (python/src/trees/, in the module only).
+using TreeSet = gp::PrimitiveSet<gp::trees::Op>;
+SnapshotData from_scored(std::span<const Individual<gp::Tree>> individuals, const std::optional<TreeSet>& set);
+SnapshotData from_individuals(std::span<const Individual<gp::Tree, MultiFitness<2>>> individuals, bool with_genomes,
+                              const std::optional<TreeSet>& set);
 
 }  // namespace quorlane::py::snapshot

@@ -15,20 +15,6 @@
 
 namespace quorlane::py::tree_problems {
 
-std::optional<std::vector<double>> TreeProblem::evaluate(const gp::Tree& tree) const {
-    double error = 0.0;
-    if (const auto* boolean = std::get_if<gp::BooleanProblem>(&evaluator)) {
-        error = static_cast<double>(boolean->errors(tree));
-    } else {
-        const auto value = std::get<gp::Regression>(evaluator).error_of(tree);
-        if (!value) return std::nullopt;
-        error = *value;
-    }
-    std::vector<double> out{error};
-    if (with_size) out.push_back(static_cast<double>(tree.size()));
-    return out;
-}
-
 std::optional<TreeProblem> fitness_of(PyObject* o) {
     if (RegressionType::is_instance(o)) {
         RegressionType::Shared r(o);

@@ -12,21 +12,14 @@
 
 #include "gp/boolean.hpp"
 #include "gp/regression.hpp"
+#include "run/tree_problem.hpp"
 #include "trees/trees.hpp"
 
 namespace quorlane::py::tree_problems {
 
-// A copy of a fitness object's problem, owned by whoever evaluates it.
-struct TreeProblem {
-    std::variant<gp::Regression, gp::BooleanProblem> evaluator;
-    std::string name;
-    trees::Set set;
-    bool with_size = false;
-
-    std::size_t objectives() const { return with_size ? 2 : 1; }
-    // The error (and the number of nodes with size), or none for an invalid solution.
-    std::optional<std::vector<double>> evaluate(const gp::Tree& tree) const;
-};
+// A copy of a fitness object's problem, owned by whoever evaluates it (the run's copy
+// is the core's built-in tree problem).
+using TreeProblem = quorlane::run::TreeProblem;
 
 // The tree problem of a Regression, RegressionProblem, BooleanProblem or WithSize (or a
 // subclass); none for any other object.

@@ -18,31 +18,12 @@
 #include "lib/lock.hpp"
 #include "lib/registry.hpp"
 #include "rng/stream_rng.hpp"
+#include "run/trees.hpp"
 #include "trees/trees.hpp"
 
 namespace quorlane::py::trees {
 
-std::expected<Gp, std::string> gp_from_python(const config::Gp& record) {
-    using Method = gp::representation::Init::Method;
-    gp::representation::Init init;
-    std::visit(
-        [&](const auto& kind) {
-            using K = std::decay_t<decltype(kind)>;
-            init.method = std::is_same_v<K, config::init::Full>   ? Method::Full
-                          : std::is_same_v<K, config::init::Grow> ? Method::Grow
-                                                                  : Method::RampedHalfAndHalf;
-            init.low = kind.depths.first;
-            init.high = kind.depths.second;
-        },
-        record.init);
-    auto made = Gp::create(record.primitives, init, record.max_depth, record.max_size);
-    if (made) return std::move(*made);
-    const Error& e = made.error();
-    if (e.kind() == Error::Kind::InvalidSetting &&
-        (e.setting() == "max_depth" || e.setting() == "max_size" || e.setting() == "init"))
-        return std::unexpected(fmt::format("invalid setting `Gp.{}`: {}", e.setting(), e.text()));
-    return std::unexpected(error_message(e));
-}
+std::expected<Gp, std::string> gp_from_python(const config::Gp& record) { return quorlane::run::gp_from_config(record); }
 
 Gp gp_from_json(std::string_view description) {
     auto read = config::from_text<config::Genome>(description);

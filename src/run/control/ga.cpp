@@ -1,4 +1,5 @@
 #include "run/control/ga.hpp"
+#include "run/control/ga_tree.hpp"
 
 #include "config/crossover.hpp"
 #include "config/mutation.hpp"
@@ -7,6 +8,7 @@
 #include "run/ga.hpp"
 #include "run/list_operators.hpp"
 #include "run/operators.hpp"
+#include "run/tree_operators.hpp"
 
 namespace quorlane::run {
 namespace {
@@ -105,6 +107,7 @@ QUORLANE_GA_CONTROL_DEFINE(Integer)
 QUORLANE_GA_CONTROL_DEFINE(Binary)
 QUORLANE_GA_CONTROL_DEFINE(Permutation)
 QUORLANE_GA_CONTROL_DEFINE(AdaptiveReal)
+QUORLANE_GA_CONTROL_DEFINE(TreeGp)
 #undef QUORLANE_GA_CONTROL_DEFINE
 
 }  // namespace quorlane::run

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "algorithm/genome_ops.hpp"
 #include "gp/representation.hpp"
 #include "gp/sets.hpp"
 #include "rng/stream_rng.hpp"
@@ -367,6 +368,27 @@ TEST(Generation, GoldenTreesForFixedSeeds) {
         auto rng = StreamRng::seed_from_u64(g.seed);
         EXPECT_EQ(display(set, Gp<trees::Op>::random_tree(gp, rng).nodes), g.text) << g.seed;
     }
+}
+
+// Trees as genomes of the population algorithms: the cache key writes the words of the
+// tree key (node count, then per node a tag and its fields), so it hashes to the tree
+// key's fixed value; constants compare by bit pattern; the size is the node count.
+TEST(GpAsGenome, KeySameGenomeAndSize) {
+    const Tree three{{Node::primitive(0), Node::primitive(1), Node::constant(Type{0}, 0.5)}};
+    core::GenomeHasher hasher;
+    core::GenomeKey<Tree>::hash(hasher, three);
+    EXPECT_EQ(hasher.finish(), 0xcf101aec171d8042u);
+
+    const Tree zero{{Node::constant(Type{0}, 0.0)}}, negative_zero{{Node::constant(Type{0}, -0.0)}};
+    EXPECT_FALSE(algorithm::same_genome(zero, negative_zero));
+    EXPECT_TRUE(algorithm::same_genome(three, Tree{three}));
+    EXPECT_EQ(genome_size(three), 3u);
+
+    const Gp<trees::Op> gp = *Gp<trees::Op>::create(two_rows(), Init{Method::Full, 1, 1}, 4, 16);
+    auto rng = StreamRng::seed_from_u64(9);
+    const Tree drawn = algorithm::random_genome(gp, rng);
+    EXPECT_TRUE(algorithm::check_genome(gp, drawn).has_value());
+    EXPECT_EQ(algorithm::check_genome(gp, Tree{}).error().text(), "a tree has at least 1 node");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -249,6 +250,37 @@ TEST(Mutations, WeightedListMovesOnAndStops) {
     Tree leaf = parse(set, "x");
     const TreeMutate stuck = Mutations{{HoistMutation{}, ShrinkMutation{}}, {1.0, 2.0}};
     EXPECT_FALSE(TreeMutate::mutate(stuck, leaf, limits(set), rng));
+}
+
+// A mix is refused for its size, a weight or its total, with the first reason found;
+// -0.0 counts as a weight of 0, and an empty mix shows its total as -0.
+TEST(MutationMix, Refusals) {
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct Row {
+        std::vector<double> weights;
+        const char* reason;  // empty: accepted
+    } rows[] = {
+        {{-0.0, 1.0}, ""},
+        {{0.0, 0.0}, "the weights must add up to a positive, finite total, got 0"},
+        {{}, "the weights must add up to a positive, finite total, got -0"},
+        {{1.0, -1e-300}, "weights must be finite and at least 0, got -0.000"},
+        {{nan, -1.0}, "weights must be finite and at least 0, got NaN"},
+        {{1.0, inf}, "weights must be finite and at least 0, got inf"},
+        {{1.5e308, 1.5e308}, "the weights must add up to a positive, finite total, got inf"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        std::vector<GpMutation> members(row.weights.size(), GpMutation(HoistMutation{}));
+        auto mix = TreeMutate::mix(members, row.weights);
+        if (*row.reason == '\0') {
+            ASSERT_TRUE(mix);
+            EXPECT_EQ(std::get<Mutations>(*mix).weights.size(), row.weights.size());
+            continue;
+        }
+        ASSERT_FALSE(mix);
+        EXPECT_EQ(mix.error().setting(), "mutations");
+        EXPECT_TRUE(mix.error().text().starts_with(row.reason)) << mix.error().text();
+    }
 }
 
 }  // namespace

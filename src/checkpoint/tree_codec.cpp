@@ -1,0 +1,16 @@
+// The codecs of tree runs' states. The header declares the tree records and `fits`
+// before the definitions below are read, so that their unqualified calls find them.
+
+#include "checkpoint/tree_codec.hpp"
+
+#include "checkpoint/ga_codec_definitions.hpp"
+#include "checkpoint/islands_codec_definitions.hpp"
+#include "checkpoint/nsga2_codec_definitions.hpp"
+
+namespace quorlane::checkpoint {
+
+template struct Codec<algorithm::ga::TreeGa>;
+template struct Codec<algorithm::islands::TreeGaIslands>;
+template struct Codec<multi::TreeNsga2>;
+
+}  // namespace quorlane::checkpoint

@@ -1,0 +1,5 @@
+#include "run/instances/trees.hpp"
+
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::ga::TreeGa)
+QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::TreeGaIslands)
+QUORLANE_INSTANTIATE_MULTI_ENGINE(quorlane::multi::TreeNsga2)

@@ -1,0 +1,200 @@
+// The saved states of tree runs: the genetic algorithm, its island model and NSGA-II
+// over trees round-trip to the same bytes and go on as the originals do, and a state
+// whose stored trees are not genomes of its own stored representation is refused.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "codec_testing.hpp"
+#include "checkpoint/tree_codec.hpp"
+#include "gp/primitives.hpp"
+
+namespace quorlane::checkpoint::tree_codec_test {
+namespace {
+
+using Op = gp::trees::Op;
+using algorithm::ga::TreeGa;
+using algorithm::islands::TreeGaIslands;
+using multi::TreeNsga2;
+
+// x, y, add and mul over "real" with constants in [-1, 1]; trees up to depth
+// `max_depth` and `max_size` nodes, first drawn of depths 1 to `init_depth`.
+TreeRepresentation representation(std::uint64_t max_depth = 6, std::uint64_t max_size = 40,
+                                  std::uint64_t init_depth = 3) {
+    using gp::Math, gp::MathCode, gp::Type;
+    const Type real{0};
+    std::vector<gp::Primitive<Op>> primitives{
+        {"add", Math::of(MathCode::Add), {real, real}, real},
+        {"mul", Math::of(MathCode::Mul), {real, real}, real},
+        {"x", Math::variable_number(0), {}, real},
+        {"y", Math::variable_number(1), {}, real},
+    };
+    auto set = gp::PrimitiveSet<Op>::user({"real"}, std::move(primitives), {{real, *gp::Constants::uniform(-1, 1)}},
+                                         real);
+    return *TreeRepresentation::create(std::move(*set),
+                                       {gp::representation::Init::Method::RampedHalfAndHalf, 1, init_depth},
+                                       max_depth, max_size);
+}
+
+// The mutation mix and the crossover the runs use.
+gp::TreeMutate mix() {
+    return gp::Mutations{{gp::SubtreeMutation{2}, gp::HoistMutation{}, gp::ConstantMutation{0.3},
+                          gp::PointMutation{op::MutationAmount::count(1)}},
+                         {1.0, 0.5, 1.0, 1.0}};
+}
+
+TreeGa::Settings ga_settings(std::uint64_t seed) {
+    TreeGa::Settings s{.select = op::AnySelect(op::Tournament{3}),
+                       .crossover = gp::TreeCrossover(gp::SubtreeCrossover{0.9}),
+                       .mutate = mix(),
+                       .genome = representation()};
+    s.population_size = 12;
+    s.seed = seed;
+    return s;
+}
+
+TreeGa make_ga(std::uint64_t seed) {
+    auto ga = TreeGa::create(ga_settings(seed));
+    EXPECT_TRUE(ga);
+    return std::move(*ga);
+}
+
+TreeGaIslands make_islands() {
+    std::vector<TreeGa> members;
+    members.push_back(make_ga(1));
+    members.push_back(make_ga(2));
+    members.push_back(make_ga(3));
+    auto model = TreeGaIslands::create(std::move(members),
+                                       {.topology = algorithm::islands::Topology::Random, .interval = 2, .migrants = 1,
+                                        .seed = 5});
+    EXPECT_TRUE(model);
+    return std::move(*model);
+}
+
+TreeNsga2 make_nsga2() {
+    TreeNsga2::Settings s{.genome = representation()};
+    s.objectives = {config::Objective::Minimize, config::Objective::Minimize};
+    s.population_size = 12;
+    s.seed = 8;
+    s.variation.crossover = gp::TreeCrossover(gp::OnePointCrossover{});
+    s.variation.mutate = mix();
+    auto nsga2 = TreeNsga2::create(std::move(s));
+    EXPECT_TRUE(nsga2);
+    return std::move(*nsga2);
+}
+
+// The sum of the constants and the node count: a score that moves with every variation.
+std::pair<double, double> score(const gp::Tree& tree) {
+    double constants = 0;
+    for (const gp::Node& node : tree.nodes)
+        if (const auto* c = std::get_if<gp::ConstantNode>(&node)) constants += c->value;
+    return {constants * constants, static_cast<double>(tree.size())};
+}
+
+template <class A>
+void step(A& a) {
+    using Record = typename A::Individual::Record;
+    const auto ask = a.ask();
+    std::vector<Record> values;
+    for (std::size_t j = 0; j < ask.size(); ++j) {
+        const auto [error, size] = score(ask.at(j).genome);
+        if constexpr (std::is_same_v<Record, Fitness>) values.push_back(Fitness{error + 0.01 * size, 0.0});
+        else values.push_back(*Record::create({error, size}, 0.0));
+    }
+    ASSERT_TRUE(a.tell(values));
+}
+
+template <class A>
+void check_round_trips(A a, int generations) {
+    SCOPED_TRACE(std::string(Codec<A>::name));
+    for (int g = 0; g <= generations; ++g) {
+        const Bytes saved = encoded(a);
+        Decoded<A> back = decoded<A>(saved);
+        ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
+        ASSERT_EQ(encoded(*back), saved) << "generation " << g;
+        step(*back);
+        step(a);
+        ASSERT_EQ(encoded(*back), encoded(a)) << "generation " << g << " goes on otherwise";
+    }
+}
+
+TEST(TreeStates, RoundTripAndGoOn) {
+    check_round_trips(make_ga(4), 4);
+    check_round_trips(make_islands(), 5);
+    check_round_trips(make_nsga2(), 4);
+}
+
+Bytes representation_bytes(const TreeRepresentation& gp) {
+    PayloadWriter out;
+    Record<TreeRepresentation>::put(out, gp);
+    return out.take();
+}
+
+// The state's bytes with every stored representation (found where the state's own is
+// encoded) replaced by `other`'s: the trees stay as they were.
+Bytes swap_representation(Bytes state, const TreeRepresentation& own, const TreeRepresentation& other) {
+    const Bytes from = representation_bytes(own), to = representation_bytes(other);
+    Bytes out;
+    auto at = state.begin();
+    for (;;) {
+        auto found = std::search(at, state.end(), from.begin(), from.end());
+        out.insert(out.end(), at, found);
+        if (found == state.end()) break;
+        out.insert(out.end(), to.begin(), to.end());
+        at = found + static_cast<std::ptrdiff_t>(from.size());
+    }
+    return out;
+}
+
+// Every stored tree must be a genome of the stored representation: one with fewer
+// primitives, a smaller depth or size limit, or another arity makes the state
+// unusable, while a wider one is taken.
+template <class A>
+void check_foreign_trees(A a) {
+    SCOPED_TRACE(std::string(Codec<A>::name));
+    for (int g = 0; g < 3; ++g) step(a);
+    const Bytes saved = encoded(a);
+    const TreeRepresentation own = representation();
+    ASSERT_TRUE(decoded<A>(swap_representation(saved, own, own)));
+    EXPECT_TRUE(decoded<A>(swap_representation(saved, own, representation(8, 60))));
+
+    using gp::Math, gp::MathCode, gp::Type;
+    const Type real{0};
+    // add becomes neg: every tree with an add node has its arities wrong.
+    std::vector<gp::Primitive<Op>> unary{
+        {"neg", Math::of(MathCode::Neg), {real}, real},
+        {"mul", Math::of(MathCode::Mul), {real, real}, real},
+        {"x", Math::variable_number(0), {}, real},
+        {"y", Math::variable_number(1), {}, real},
+    };
+    auto set = gp::PrimitiveSet<Op>::user({"real"}, std::move(unary), {{real, *gp::Constants::uniform(-1, 1)}}, real);
+    const auto other = *TreeRepresentation::create(
+        std::move(*set), {gp::representation::Init::Method::RampedHalfAndHalf, 1, 3}, 6, 40);
+    // Constants of another range: the stored constants leave it.
+    auto narrow_set = gp::PrimitiveSet<Op>::user({"real"}, own.primitives().primitives(),
+                                                {{real, *gp::Constants::uniform(5, 6)}}, real);
+    const auto narrow = *TreeRepresentation::create(
+        std::move(*narrow_set), {gp::representation::Init::Method::RampedHalfAndHalf, 1, 3}, 6, 40);
+    const TreeRepresentation refusals[] = {other, narrow, representation(1, 40, 1), representation(6, 6)};
+    for (std::size_t i = 0; i < std::size(refusals); ++i) {
+        const TreeRepresentation& refused = refusals[i];
+        SCOPED_TRACE(i);
+        const Decoded<A> back = decoded<A>(swap_representation(saved, own, refused));
+        ASSERT_FALSE(back);
+        EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+    }
+}
+
+TEST(TreeStates, ForeignTreesAreRefused) {
+    check_foreign_trees(make_ga(4));
+    check_foreign_trees(make_islands());
+    check_foreign_trees(make_nsga2());
+}
+
+}  // namespace
+}  // namespace quorlane::checkpoint::tree_codec_test
