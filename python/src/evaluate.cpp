@@ -4,8 +4,10 @@
 #include <Python.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -37,6 +39,35 @@ Values evaluate_rows(const Problem& problem, const std::vector<Genome>& rows) {
         const bool invalid = std::isnan(fitness.value);
         out.values.push_back(invalid ? nan : fitness.value);
         out.violations.push_back(invalid ? nan : fitness.violation);
+    }
+    return out;
+}
+
+void append_fitness(Values& out, const Fitness& fitness) {
+    const bool invalid = std::isnan(fitness.value);
+    out.values.push_back(invalid ? nan : fitness.value);
+    out.violations.push_back(invalid ? nan : fitness.violation);
+}
+
+// Real rows go to the problem a block at a time in gene-major order, so that its formula
+// can work across the rows in vector lanes; each row gets the bits of its own evaluation.
+Values evaluate_real_rows(const problems::Problem& problem, const std::vector<std::span<const double>>& rows,
+                          std::size_t genes) {
+    constexpr std::size_t block = 256;
+    Values out;
+    out.values.reserve(rows.size());
+    out.violations.reserve(rows.size());
+    WithoutLock released;
+    std::vector<double> gathered;
+    std::vector<Fitness> fitnesses;
+    for (std::size_t start = 0; start < rows.size(); start += block) {
+        const std::size_t count = rows.size() - start < block ? rows.size() - start : block;
+        gathered.resize(count * genes);
+        fitnesses.resize(count);
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t j = 0; j < genes; ++j) gathered[j * count + i] = rows[start + i][j];
+        problem.evaluate_batch(gathered, fitnesses);
+        for (const Fitness& fitness : fitnesses) append_fitness(out, fitness);
     }
     return out;
 }
@@ -97,7 +128,7 @@ Ref evaluate_body(const Arguments& args) {
         const problems::ConstraintValues probe = problem.constraints(std::vector<double>(genes, 0.0));
         const bool constrained = !probe.inequalities.empty() || !probe.equalities.empty();
         std::vector<std::span<const double>> spans(rows.begin(), rows.end());
-        return values_or_pair(evaluate_rows(problem, spans), constrained);
+        return values_or_pair(evaluate_real_rows(problem, spans, genes), constrained);
     }
     if (const auto* integer = std::get_if<problems::BoxedIntegerProblem>(&built)) {
         const problems::IntegerProblem& problem = **integer;

@@ -241,8 +241,23 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
     const Bounds& bounds = representation_.bounds();
     const std::size_t genes = bounds.size();
     genome.resize(genes);
+    // Every gene but the forced one draws once, in gene order; the draws are taken from
+    // the stream a block at a time, the same values a draw per gene would give.
+    constexpr std::size_t block = 64;
+    double draws[block];
+    std::size_t drawn = 0;
+    std::size_t used = 0;
     for (std::size_t j = 0; j < genes; ++j) {
-        const bool take = j == forced || cr > rng.next_f64();
+        bool take = j == forced;
+        if (!take) {
+            if (used == drawn) {
+                const std::size_t left = genes - j - (forced > j && forced < genes ? 1 : 0);
+                drawn = left < block ? left : block;
+                rng.fill_f64(draws, drawn);
+                used = 0;
+            }
+            take = cr > draws[used++];
+        }
         const double x = target[j];
         const double lo = bounds[j].low, hi = bounds[j].high;
         if (!take || lo == hi) {

@@ -142,6 +142,7 @@ private:
     std::vector<Result<Fitness>> evaluated_;
     std::vector<Fitness> fitnesses_;
     std::vector<const Genome*> genomes_;
+    std::vector<FitnessOutcome> outcomes_;
     std::vector<EvaluationPayload> payloads_;
     std::vector<PendingEntry<Genome>> pending_;
     // The values and extras of a step with extras.
@@ -321,6 +322,21 @@ Status Engine<A, F>::evaluate(const core::Ask<Individual>& ask) {
                 return fail(Error::fitness_count(genomes_.size(), outcomes.size()));
             evaluated_.clear();
             evaluations_from_batch<Fitness>(outcomes, evaluated_);
+            return drain();
+        }
+    }
+    if constexpr (ChunkFitness<F, Genome>) {
+        // The same outcomes as the walks below (the source promises it), so the same
+        // entries and the same first error.
+        if (fitness_->evaluates_chunks()) {
+            genomes_.clear();
+            core::gather_genomes(ask, genomes_);
+            outcomes_.assign(genomes_.size(), FitnessOutcome::invalid());
+            evaluation::evaluate_chunks(std::span<const Genome* const>(genomes_), *fitness_, parallel_,
+                                        std::span<FitnessOutcome>(outcomes_));
+            evaluated_.clear();
+            evaluations_from_batch<Fitness>(outcomes_, evaluated_);
+            outcomes_.clear();
             return drain();
         }
     }

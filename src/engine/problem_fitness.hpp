@@ -6,6 +6,8 @@
 // abort flag is set no problem is evaluated any more.
 
 #include <atomic>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -41,6 +43,12 @@ inline std::uint64_t problem_length(const problems::Problem& problem) { return p
 inline std::uint64_t problem_length(const problems::IntegerProblem& problem) { return problem.bounds().len(); }
 inline std::uint64_t problem_length(const problems::BinaryProblem& problem) { return problem.bits(); }
 
+// Genomes whose genes a real-valued problem takes.
+template <class Genome>
+concept RealView = requires(const Genome& genome) {
+    { problem_view(genome) } -> std::same_as<std::span<const double>>;
+};
+
 }  // namespace problem_fitness_detail
 
 template <class Genome, class P>
@@ -61,6 +69,39 @@ public:
                 return FitnessOutcome::ready(problem_->evaluate(view));
         }
         return FitnessOutcome::ready(Fitness::invalid());
+    }
+
+    // A real-valued problem evaluates its genomes as one batch, in vector lanes across
+    // them where its formula has a batch form.
+    bool evaluates_chunks() const override { return batched; }
+
+    void evaluate_chunk(std::span<const Genome* const> genomes, std::span<FitnessOutcome> outcomes) const override {
+        if constexpr (batched) {
+            using problem_fitness_detail::problem_view;
+            if (abort_ && abort_->load(std::memory_order_relaxed)) {
+                for (FitnessOutcome& outcome : outcomes) outcome = FitnessOutcome::invalid();
+                return;
+            }
+            // Genomes of another length get the invalid fitness, the others join the batch.
+            std::vector<std::size_t> members;
+            members.reserve(genomes.size());
+            for (std::size_t i = 0; i < genomes.size(); ++i) {
+                if (problem_view(*genomes[i]).size() == length_) members.push_back(i);
+                else outcomes[i] = FitnessOutcome::ready(Fitness::invalid());
+            }
+            const std::size_t count = members.size();
+            if (count == 0) return;
+            std::vector<double> genes(count * length_);
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::span<const double> x = problem_view(*genomes[members[k]]);
+                for (std::size_t j = 0; j < x.size(); ++j) genes[j * count + k] = x[j];
+            }
+            std::vector<Fitness> fitnesses(count);
+            problem_->evaluate_batch(genes, fitnesses);
+            for (std::size_t k = 0; k < count; ++k) outcomes[members[k]] = FitnessOutcome::ready(fitnesses[k]);
+        } else {
+            RunFitness<Genome>::evaluate_chunk(genomes, outcomes);
+        }
     }
 
     // A real-valued problem's gradient and inequality values; never a Jacobian.
@@ -91,6 +132,9 @@ public:
     }
 
 private:
+    static constexpr bool batched =
+        std::is_base_of_v<problems::Problem, P> && problem_fitness_detail::RealView<Genome>;
+
     const P* problem_;
     std::uint64_t length_;
     AbortFlag abort_;

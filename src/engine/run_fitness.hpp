@@ -38,6 +38,17 @@ public:
         return outcomes;
     }
 
+    // True for a source that evaluates a run of genomes faster in one call than
+    // one by one; the engine then hands it the ask in chunks (on the worker pool
+    // when the run is parallel, so chunks may be evaluated concurrently).
+    virtual bool evaluates_chunks() const { return false; }
+
+    // outcomes[i] is exactly what evaluate(*genomes[i]) gives; the spans have
+    // the same length.
+    virtual void evaluate_chunk(std::span<const Genome* const> genomes, std::span<Outcome> outcomes) const {
+        for (std::size_t i = 0; i < genomes.size(); ++i) outcomes[i] = evaluate(*genomes[i]);
+    }
+
     // The extras this source can fill (by default none).
     virtual Provides provides() const { return {}; }
 
@@ -74,6 +85,13 @@ concept GenomeFitness = requires(const Source& source, const Genome& genome) {
 template <class Source, class Genome, class Outcome = FitnessOutcome>
 concept PayloadFitness = requires(const Source& source, const Genome& genome, EvaluationPayload& payload) {
     { source.evaluate(genome, payload) } -> std::convertible_to<Outcome>;
+};
+
+template <class Source, class Genome, class Outcome = FitnessOutcome>
+concept ChunkFitness = requires(const Source& source, std::span<const Genome* const> genomes,
+                                std::span<Outcome> outcomes) {
+    { source.evaluates_chunks() } -> std::convertible_to<bool>;
+    source.evaluate_chunk(genomes, outcomes);
 };
 
 template <class Source, class Genome, class Outcome = FitnessOutcome>

@@ -76,4 +76,27 @@ void evaluate_parallel(const core::Ask<Individual>& ask, const Source& fitness,
     }
 }
 
+// Evaluates the genomes through a source that takes them a chunk at a time:
+// outcome i belongs to genome i whatever the chunking, which only bounds the
+// work of one call (and, on the pool, spreads it over the workers). An
+// exception inside a worker reaches the calling thread, the one of the lowest
+// chunk first.
+template <class Genome, class Source, class Outcome>
+void evaluate_chunks(std::span<const Genome* const> genomes, const Source& fitness, bool parallel,
+                     std::span<Outcome> outcomes) {
+    constexpr std::size_t serial_chunk = 64;
+    constexpr std::size_t pool_chunk = 8;
+    const std::size_t n = genomes.size();
+    if (!parallel) {
+        for (std::size_t start = 0; start < n; start += serial_chunk) {
+            const std::size_t m = n - start < serial_chunk ? n - start : serial_chunk;
+            fitness.evaluate_chunk(genomes.subspan(start, m), outcomes.subspan(start, m));
+        }
+        return;
+    }
+    pool::parallel_for_chunks(n, pool_chunk, [&](std::size_t begin, std::size_t end) {
+        fitness.evaluate_chunk(genomes.subspan(begin, end - begin), outcomes.subspan(begin, end - begin));
+    });
+}
+
 }  // namespace quorlane::evaluation

@@ -40,6 +40,17 @@ void over_genes(std::size_t n, math::ArrayRoutine routine, Argument argument, Ta
     }
 }
 
+// routine(argument(i)) for every point i of a batch view, in vector lanes.
+template <class Argument>
+void over_points(const BatchView& view, math::ArrayRoutine routine, double* out, Argument argument) {
+    for (std::size_t i = 0; i < view.count; ++i) out[i] = argument(i);
+    routine(out, out, view.count);
+}
+
+void fill_points(const BatchView& view, double* out, double value) {
+    for (std::size_t i = 0; i < view.count; ++i) out[i] = value;
+}
+
 // An optimum at the same value for every gene.
 Optimum repeated_optimum(std::uint64_t n, double value, double gene) {
     return Optimum{value, {std::vector<double>(n, gene)}, true};
@@ -135,6 +146,13 @@ struct SphereFormula {
         for (double v : x) s = s + v * v;
         return s;
     }
+    static void value_batch(const BatchView& view, double* out) {
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            for (std::size_t i = 0; i < view.count; ++i) out[i] = out[i] + x[i] * x[i];
+        }
+    }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i < x.size(); ++i) g[i] = 2.0 * x[i];
     }
@@ -151,6 +169,14 @@ struct AxisParallelEllipsoidFormula {
         double s = -0.0;
         for (std::size_t i = 0; i < x.size(); ++i) s = s + (static_cast<double>(i + 1) * x[i]) * x[i];
         return s;
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            const double w = static_cast<double>(j + 1);
+            for (std::size_t i = 0; i < view.count; ++i) out[i] = out[i] + (w * x[i]) * x[i];
+        }
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i < x.size(); ++i) g[i] = x[i] * (2.0 * static_cast<double>(i + 1));
@@ -202,6 +228,17 @@ struct RastriginFormula {
                    [&](std::size_t i, double c) { s = s + (c * (-10.0) + x[i] * x[i]); });
         return static_cast<double>(x.size()) * 10.0 + s;
     }
+    static void value_batch(const BatchView& view, double* out) {
+        double c[batch_points];
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            over_points(view, &math::cos_array, c, [&](std::size_t i) { return x[i] * two_pi; });
+            for (std::size_t i = 0; i < view.count; ++i) out[i] = out[i] + (c[i] * (-10.0) + x[i] * x[i]);
+        }
+        const double base = static_cast<double>(view.genes) * 10.0;
+        for (std::size_t i = 0; i < view.count; ++i) out[i] = base + out[i];
+    }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i < x.size(); ++i) g[i] = math::sin(x[i] * two_pi) * twenty_pi + (x[i] + x[i]);
     }
@@ -221,6 +258,17 @@ struct RosenbrockFormula {
             s = s + ((d * d) * 100.0 + (x[i] - 1.0) * (x[i] - 1.0));
         }
         return s;
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j + 1 < view.genes; ++j) {
+            const double* x = view.row(j);
+            const double* y = view.row(j + 1);
+            for (std::size_t i = 0; i < view.count; ++i) {
+                const double d = y[i] - x[i] * x[i];
+                out[i] = out[i] + ((d * d) * 100.0 + (x[i] - 1.0) * (x[i] - 1.0));
+            }
+        }
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i + 1 < x.size(); ++i) {
@@ -248,6 +296,25 @@ struct AckleyFormula {
                    });
         const double n = static_cast<double>(x.size());
         return ((20.0 - math::exp(std::sqrt(s / n) * (-0.2)) * 20.0) + 2.718281828459045) - math::exp(c / n);
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        double s[batch_points];
+        double c[batch_points];
+        double t[batch_points];
+        fill_points(view, s, -0.0);
+        fill_points(view, c, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            over_points(view, &math::cos_array, t, [&](std::size_t i) { return x[i] * two_pi; });
+            for (std::size_t i = 0; i < view.count; ++i) {
+                s[i] = s[i] + x[i] * x[i];
+                c[i] = c[i] + t[i];
+            }
+        }
+        const double n = static_cast<double>(view.genes);
+        over_points(view, &math::exp_array, s, [&](std::size_t i) { return std::sqrt(s[i] / n) * (-0.2); });
+        over_points(view, &math::exp_array, c, [&](std::size_t i) { return c[i] / n; });
+        for (std::size_t i = 0; i < view.count; ++i) out[i] = ((20.0 - s[i] * 20.0) + 2.718281828459045) - c[i];
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
         double s = -0.0;
@@ -287,6 +354,22 @@ struct GriewankFormula {
                    });
         return (s / 4000.0 + 1.0) - p;
     }
+    static void value_batch(const BatchView& view, double* out) {
+        double p[batch_points];
+        double c[batch_points];
+        fill_points(view, out, -0.0);
+        fill_points(view, p, 1.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            const double root = std::sqrt(static_cast<double>(j + 1));
+            over_points(view, &math::cos_array, c, [&](std::size_t i) { return x[i] / root; });
+            for (std::size_t i = 0; i < view.count; ++i) {
+                out[i] = out[i] + x[i] * x[i];
+                p[i] = p[i] * c[i];
+            }
+        }
+        for (std::size_t i = 0; i < view.count; ++i) out[i] = (out[i] / 4000.0 + 1.0) - p[i];
+    }
     // The product's derivative at gene i is the product of the other cosines, formed as
     // prefix times suffix (no division, so a zero cosine is harmless). The prefixes go
     // forward into g, the suffixes are multiplied in on the way back.
@@ -318,6 +401,16 @@ struct Schwefel2_26Formula {
         over_genes(x.size(), &math::sin_array, [&](std::size_t i) { return std::sqrt(std::fabs(x[i])); },
                    [&](std::size_t i, double sine) { t = t + sine * x[i]; });
         return 0.0 - t;
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        double sine[batch_points];
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            over_points(view, &math::sin_array, sine, [&](std::size_t i) { return std::sqrt(std::fabs(x[i])); });
+            for (std::size_t i = 0; i < view.count; ++i) out[i] = out[i] + sine[i] * x[i];
+        }
+        for (std::size_t i = 0; i < view.count; ++i) out[i] = 0.0 - out[i];
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i < x.size(); ++i) {
@@ -351,6 +444,28 @@ struct LevyFormula {
         const double sn = math::sin(wn * two_pi);
         const double s1 = math::sin(w_of(x[0]) * pi);
         return (1.0 + sn * sn) * ((wn - 1.0) * (wn - 1.0)) + (m + s1 * s1);
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        double s[batch_points];
+        double s1[batch_points];
+        const std::size_t n = view.genes;
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j + 1 < n; ++j) {
+            const double* x = view.row(j);
+            over_points(view, &math::sin_array, s, [&](std::size_t i) { return w_of(x[i]) * pi + 1.0; });
+            for (std::size_t i = 0; i < view.count; ++i) {
+                const double w = w_of(x[i]);
+                out[i] = out[i] + ((s[i] * s[i]) * 10.0 + 1.0) * ((w - 1.0) * (w - 1.0));
+            }
+        }
+        const double* first = view.row(0);
+        const double* last = view.row(n - 1);
+        over_points(view, &math::sin_array, s, [&](std::size_t i) { return w_of(last[i]) * two_pi; });
+        over_points(view, &math::sin_array, s1, [&](std::size_t i) { return w_of(first[i]) * pi; });
+        for (std::size_t i = 0; i < view.count; ++i) {
+            const double wn = w_of(last[i]);
+            out[i] = (1.0 + s[i] * s[i]) * ((wn - 1.0) * (wn - 1.0)) + (out[i] + s1[i] * s1[i]);
+        }
     }
     // D_i, the derivative with respect to w_i, goes into g first; dw/dx = 0.25 is applied
     // once every D_i is complete.
@@ -393,6 +508,20 @@ struct ZakharovFormula {
         sums(x, squares, s);
         return (s * s) * (s * s) + (squares + s * s);
     }
+    static void value_batch(const BatchView& view, double* out) {
+        double s[batch_points];
+        fill_points(view, out, -0.0);
+        fill_points(view, s, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            const double w = static_cast<double>(j + 1) * 0.5;
+            for (std::size_t i = 0; i < view.count; ++i) {
+                out[i] = out[i] + x[i] * x[i];
+                s[i] = s[i] + w * x[i];
+            }
+        }
+        for (std::size_t i = 0; i < view.count; ++i) out[i] = (s[i] * s[i]) * (s[i] * s[i]) + (out[i] + s[i] * s[i]);
+    }
     static void gradient(std::span<const double> x, std::span<double> g) {
         double squares, s;
         sums(x, squares, s);
@@ -412,6 +541,17 @@ struct StyblinskiTangFormula {
         double s = -0.0;
         for (double v : x) s = s + (v * 5.0 + ((v * v) * (v * v) - (v * 16.0) * v));
         return s * 0.5;
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            for (std::size_t i = 0; i < view.count; ++i) {
+                const double v = x[i];
+                out[i] = out[i] + (v * 5.0 + ((v * v) * (v * v) - (v * 16.0) * v));
+            }
+        }
+        for (std::size_t i = 0; i < view.count; ++i) out[i] = out[i] * 0.5;
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i < x.size(); ++i) {
@@ -442,6 +582,25 @@ struct MichalewiczFormula {
             a = a - s20 * math::sin(x[i]);
         }
         return a;
+    }
+    static void value_batch(const BatchView& view, double* out) {
+        double s[batch_points];
+        double sx[batch_points];
+        fill_points(view, out, -0.0);
+        for (std::size_t j = 0; j < view.genes; ++j) {
+            const double* x = view.row(j);
+            const double index = static_cast<double>(j + 1);
+            over_points(view, &math::sin_array, s, [&](std::size_t i) { return ((index * x[i]) * x[i]) / pi; });
+            over_points(view, &math::sin_array, sx, [&](std::size_t i) { return x[i]; });
+            for (std::size_t i = 0; i < view.count; ++i) {
+                const double s2 = s[i] * s[i];
+                const double s4 = s2 * s2;
+                const double s8 = s4 * s4;
+                const double s16 = s8 * s8;
+                const double s20 = s16 * s4;
+                out[i] = out[i] - s20 * sx[i];
+            }
+        }
     }
     static void gradient(std::span<const double> x, std::span<double> g) {
         for (std::size_t i = 0; i < x.size(); ++i) {

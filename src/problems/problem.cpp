@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,6 +15,18 @@ namespace quorlane::problems {
 ConstraintValues Problem::constraints(std::span<const double>) const { return {}; }
 
 Fitness Problem::evaluate_with(std::span<const double> x, const ExtrasSlices&) const { return evaluate(x); }
+
+void Problem::evaluate_batch(std::span<const double> genes, std::span<Fitness> out) const {
+    const std::size_t count = out.size();
+    if (count == 0) return;
+    QUORLANE_ENSURE(genes.size() % count == 0, "a batch holds every gene of every point");
+    const std::size_t n = genes.size() / count;
+    std::vector<double> point(n);
+    for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t j = 0; j < n; ++j) point[j] = genes[j * count + i];
+        out[i] = evaluate(point);
+    }
+}
 
 Fitness checked_fitness(double value, double violation) {
     // The checked constructor's error is discarded: problems report no errors.

@@ -39,6 +39,10 @@ public:
     // `evaluate` that also fills the extras `provides` announces; returns exactly what
     // `evaluate` returns. A problem that provides nothing uses `evaluate` here.
     virtual Fitness evaluate_with(std::span<const double> x, const ExtrasSlices& extras) const;
+    // Evaluates out.size() points stored gene by gene: gene j of point i is
+    // genes[j * out.size() + i]. out[i] gets exactly the bits `evaluate` gives point i;
+    // a problem whose formula can work across points in vector lanes overrides this.
+    virtual void evaluate_batch(std::span<const double> genes, std::span<Fitness> out) const;
 
 protected:
     Problem() = default;

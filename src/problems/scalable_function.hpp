@@ -4,6 +4,7 @@
 // name, range, value, gradient, optimum and citation; each family's .cpp defines its
 // formulas and instantiates the template for them.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,6 +13,19 @@
 #include "problems/problem.hpp"
 
 namespace quorlane::problems {
+
+// Up to `count` points of a batch stored gene by gene, `stride` values apart: gene j of
+// point i is first[j * stride + i]. Formulas with a batch form read their genes this way.
+struct BatchView {
+    const double* first;
+    std::size_t stride;
+    std::size_t genes;
+    std::size_t count;
+    const double* row(std::size_t j) const { return first + j * stride; }
+};
+
+// The most points a formula's batch form takes at once (its scratch rows are this long).
+inline constexpr std::size_t batch_points = 64;
 
 template <class F>
 class ScalableFunction final : public Problem {
@@ -29,6 +43,7 @@ public:
     std::optional<std::string_view> reference_url() const override;
     Provides provides() const override;
     Fitness evaluate_with(std::span<const double> x, const ExtrasSlices& extras) const override;
+    void evaluate_batch(std::span<const double> genes, std::span<Fitness> out) const override;
 
 private:
     std::uint64_t dimensions_;

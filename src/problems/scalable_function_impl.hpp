@@ -2,6 +2,7 @@
 // Member definitions of ScalableFunction, included only by the .cpp files that define
 // formulas and instantiate the template for them.
 
+#include "internal_failure.hpp"
 #include "problems/scalable_function.hpp"
 
 namespace quorlane::problems {
@@ -57,6 +58,28 @@ Fitness ScalableFunction<F>::evaluate_with(std::span<const double> x, const Extr
         if (auto gradient = prepare_gradient(x, extras)) F::gradient(x, *gradient);
     }
     return evaluate(x);
+}
+
+// A formula with `value_batch(view, values)` computes every point's value with each
+// point's operations in the order `value` performs them; the rest go point by point.
+template <class F>
+void ScalableFunction<F>::evaluate_batch(std::span<const double> genes, std::span<Fitness> out) const {
+    const std::size_t count = out.size();
+    if constexpr (requires(const BatchView& view, double* values) { F::value_batch(view, values); }) {
+        if (count == 0) return;
+        QUORLANE_ENSURE(genes.size() % count == 0, "a batch holds every gene of every point");
+        const std::size_t n = genes.size() / count;
+        if (n > 0) {
+            double values[batch_points];
+            for (std::size_t start = 0; start < count; start += batch_points) {
+                const std::size_t m = count - start < batch_points ? count - start : batch_points;
+                F::value_batch(BatchView{genes.data() + start, count, n, m}, values);
+                for (std::size_t i = 0; i < m; ++i) out[start + i] = unconstrained_fitness(values[i]);
+            }
+            return;
+        }
+    }
+    Problem::evaluate_batch(genes, out);
 }
 
 }  // namespace quorlane::problems

@@ -142,6 +142,31 @@ def test_values_are_the_cpp_problems_bit_for_bit(cli, description, name, m, n, e
             assert _quorlane.constraints(json.dumps(description), genomes[i]).tolist() == row[m + 1:]
 
 
+# (type, genes, NumPy formula) for rows evaluated in blocks across the rows.
+BATCHED = [
+    ("rastrigin", 7, lambda x: 10 * x.shape[1] + (x * x - 10 * np.cos(2 * np.pi * x)).sum(axis=1)),
+    ("ackley", 5, lambda x: 20 + math.e - 20 * np.exp(-0.2 * np.sqrt((x * x).mean(axis=1)))
+     - np.exp(np.cos(2 * np.pi * x).mean(axis=1))),
+    ("schwefel_2_26", 3, lambda x: -(x * np.sin(np.sqrt(np.abs(x)))).sum(axis=1)),
+    ("michalewicz", 4, lambda x: -(np.sin(x) * np.sin(np.arange(1, 5) * x * x / np.pi) ** 20).sum(axis=1)),
+]
+
+
+@pytest.mark.parametrize("kind, n, formula", BATCHED, ids=[b[0] for b in BATCHED])
+def test_many_rows_give_each_row_its_own_value(kind, n, formula):
+    problem = json.dumps({"type": kind, "dimensions": n})
+    low, high = np.array(_quorlane.problem_info(problem)["bounds"]).T
+    genomes = low + (high - low) * np.random.default_rng(54).random((600, n))
+    genomes[0], genomes[1], genomes[2] = low, high, 0.0
+    genomes[3, 0] = math.nan
+    values = _quorlane.evaluate(problem, genomes)
+    alone = [_quorlane.evaluate(problem, genomes[i : i + 1])[0] for i in range(len(genomes))]
+    assert np.array_equal(values, alone, equal_nan=True)
+    assert math.isnan(values[3])
+    finite = ~np.isnan(genomes).any(axis=1)
+    np.testing.assert_allclose(values[finite], formula(genomes[finite]), rtol=1e-12, atol=1e-12)
+
+
 def test_other_threads_run_during_a_long_evaluate():
     # A rotated sphere costs n^2 per row: a second or so for these rows, on 16 MB of genomes.
     problem = '{"type": "rotated", "problem": {"type": "sphere", "dimensions": 500}, "seed": 1}'

@@ -12,6 +12,7 @@
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
 #include "problems/classic_scalable.hpp"
+#include "problems/problem.hpp"
 #include "problems/constrained.hpp"
 
 namespace quorlane::engine::problem_fitness_test {
@@ -75,6 +76,19 @@ TEST(ProblemFitness, EvaluatesTheGenomesItsProblemTakesAndNoOthers) {
     EXPECT_EQ(outcome_of(sum, std::vector<std::uint64_t>{1, 0}), "nan/0");
     // Once the run aborts nothing is evaluated.
     EXPECT_EQ(outcome_of(sphere, std::vector<double>{1, 2, 3}, abort), "invalid outcome");
+
+    // A batch skips the genomes of another length the same way.
+    const std::vector<std::vector<double>> genomes{{1, 2, 3}, {1, 2}, {0, 0, -2}, {}};
+    std::vector<const std::vector<double>*> chunk;
+    for (const auto& genome : genomes) chunk.push_back(&genome);
+    std::vector<FitnessOutcome> outcomes(chunk.size(), FitnessOutcome::invalid());
+    ProblemFitness<std::vector<double>, problems::Problem>(sphere).evaluate_chunk(chunk, outcomes);
+    std::vector<std::string> described;
+    for (const FitnessOutcome& outcome : outcomes) described.push_back(fakes::describe(*outcome.check()));
+    EXPECT_EQ(described, (std::vector<std::string>{"14/0", "nan/0", "4/0", "nan/0"}));
+    std::vector<FitnessOutcome> aborted(chunk.size(), FitnessOutcome::score(1.0));
+    ProblemFitness<std::vector<double>, problems::Problem>(sphere, abort).evaluate_chunk(chunk, aborted);
+    for (const FitnessOutcome& outcome : aborted) EXPECT_EQ(outcome.kind(), FitnessOutcome::Kind::Invalid);
 }
 
 TEST(ProblemFitness, DrivesARunSeriallyOrOnThePoolAlike) {
@@ -109,6 +123,72 @@ TEST(ProblemFitness, DrivesARunSeriallyOrOnThePoolAlike) {
     ASSERT_TRUE(outcome.has_value());
     EXPECT_EQ(outcome->reason, StopReason::Aborted);
     EXPECT_EQ(outcome->generations, 2u);
+}
+
+// Rastrigin in one gene that counts how it is called.
+class CountedRastrigin final : public problems::Problem {
+public:
+    std::string_view name() const override { return "CountedRastrigin"; }
+    Real bounds() const override { return inner_.bounds(); }
+    Fitness evaluate(std::span<const double> x) const override {
+        ++points;
+        return inner_.evaluate(x);
+    }
+    void evaluate_batch(std::span<const double> genes, std::span<Fitness> out) const override {
+        ++batches;
+        inner_.evaluate_batch(genes, out);
+    }
+    std::optional<problems::Optimum> optimum() const override { return std::nullopt; }
+    std::string_view reference() const override { return "test"; }
+
+    mutable std::atomic<int> points = 0;
+    mutable std::atomic<int> batches = 0;
+
+private:
+    problems::Rastrigin inner_{1};
+};
+
+// The same problem, one genome per call.
+class OneByOne final : public RunFitness<fakes::TestGenome> {
+public:
+    explicit OneByOne(const problems::Problem& problem) : inner_(problem) {}
+    FitnessOutcome evaluate(const fakes::TestGenome& genome) const override { return inner_.evaluate(genome); }
+
+private:
+    ProblemFitness<fakes::TestGenome, problems::Problem> inner_;
+};
+
+// The engine hands a problem its genomes in batches (up to 64 a call serially) and
+// tells exactly what one evaluation per genome tells, serially and on the pool.
+TEST(ProblemFitness, BatchesTellWhatOneByOneTells) {
+    using E = Engine<fakes::FakeAlgorithm>;
+    const CountedRastrigin counted;
+    auto run = [&](const RunFitness<fakes::TestGenome>& fitness, bool parallel) {
+        E engine = E(fakes::FakeAlgorithm(70), fitness).stop_when(StopCondition::generations(5)).parallel(parallel);
+        EXPECT_TRUE(engine.run().has_value());
+        return std::move(engine).into_algorithm().told;
+    };
+    const auto alone = run(OneByOne(counted), false);
+    EXPECT_EQ(counted.batches.load(), 0);
+    const int points = counted.points.exchange(0);
+    EXPECT_EQ(points, 6 * 70);
+
+    const ProblemFitness<fakes::TestGenome, problems::Problem> batched(counted);
+    EXPECT_TRUE(batched.evaluates_chunks());
+    const auto serial = run(batched, false);
+    EXPECT_EQ(counted.points.load(), 0);
+    EXPECT_EQ(counted.batches.exchange(0), 6 * 2);
+    pool::ThreadLimit limit(4);
+    const auto parallel = run(batched, true);
+    EXPECT_EQ(counted.points.load(), 0);
+    for (const auto* told : {&serial, &parallel}) {
+        ASSERT_EQ(told->size(), alone.size());
+        for (std::size_t step = 0; step < alone.size(); ++step) {
+            ASSERT_EQ((*told)[step].size(), alone[step].size());
+            for (std::size_t j = 0; j < alone[step].size(); ++j)
+                EXPECT_EQ(fakes::describe((*told)[step][j]), fakes::describe(alone[step][j]));
+        }
+    }
 }
 
 }  // namespace
