@@ -23,7 +23,7 @@ TABLE = [
 # fails here, and one that is added is added here.
 REGISTERED = [
     "run", "Running", "Snapshot", "GaussianProcess", "das_dennis", "problem_info", "problem_optimum", "nk_tables", "evaluate", "constraints",
-    "optimal_front", "problem_names", "design", "multi_problem_names", "indicator",
+    "optimal_front", "problem_names", "design", "multi_problem_names", "indicator", "Network", "Policy",
     "NeatNetwork", "NodeGene", "ConnectionGene", "FeedForward", "Recurrent", "neat_network",
     "Task", "balance_evaluate",
     "SUCCESS_STEPS", "DAMPING_STEPS", "GENERALIZATION_THRESHOLD",

@@ -3,6 +3,8 @@
 #include <Python.h>
 
 #include <algorithm>
+#include <cmath>
+#include <type_traits>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -16,7 +18,9 @@
 #include "lib/entry.hpp"
 #include "lib/errors.hpp"
 #include "lib/registry.hpp"
+#include "float_text.hpp"
 #include "neat/classes.hpp"
+#include "networks/policy.hpp"
 
 namespace quorlane::py::neat {
 
@@ -141,6 +145,26 @@ PyObject* repr_slot(PyObject* self) {
     });
 }
 
+// The network's policy: a copy of the compiled network (node values included) with the
+// map of its actions.
+template <class Traits>
+PyObject* policy_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    using Type = ClassType<Traits>;
+    static const Signature signature(std::string(Traits::name) + ".policy()", {keyword("scale"), keyword("offset")});
+    return guarded(self, [&] {
+        const Arguments a = signature.match(args, nargs, kwnames);
+        typename Type::Shared network(self);
+        const double scale = a.given(0) ? a.f64(0) : 1.0;
+        const double offset = a.given(1) ? a.f64(1) : 0.0;
+        if (!std::isfinite(scale) || !std::isfinite(offset))
+            raise_value_error(fmt::format("scale and offset are finite numbers, not {} and {}", float_display(scale),
+                                          float_display(offset)));
+        using Evaluator = std::decay_t<decltype(network->evaluator)>;
+        return networks::policy_to_py(networks::NeatPolicyValue<Evaluator>{network->evaluator, network->inputs,
+                                                                           network->outputs, scale, offset});
+    });
+}
+
 PyObject* reset_method(PyObject* self, PyObject*) {
     return guarded(self, [&] {
         RecurrentType::Exclusive network(self);
@@ -167,12 +191,24 @@ PyObject* make_recurrent(PyObject* module) { return RecurrentType::create(module
 
 }  // namespace
 
-void FeedForwardClass::members(ClassMembers& m) { common_members<FeedForwardClass>(m); }
+void FeedForwardClass::members(ClassMembers& m) {
+    common_members<FeedForwardClass>(m);
+    m.methods.push_back({"policy",
+                         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&policy_method<FeedForwardClass>)),
+                         METH_FASTCALL | METH_KEYWORDS,
+                         "policy($self, *, scale=1.0, offset=0.0)\n--\n\nA policy of the control tasks: the actions "
+                         "are `scale × output + offset`."});
+}
 
 void RecurrentClass::members(ClassMembers& m) {
     common_members<RecurrentClass>(m);
     m.methods.push_back({"reset", &reset_method, METH_NOARGS,
                          "reset($self)\n--\n\nSets every node back to 0, as before the first step."});
+    m.methods.push_back({"policy",
+                         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&policy_method<RecurrentClass>)),
+                         METH_FASTCALL | METH_KEYWORDS,
+                         "policy($self, *, scale=1.0, offset=0.0)\n--\n\nA policy of the control tasks: the actions "
+                         "are `scale × output + offset`. Each episode\nstarts from a reset network."});
 }
 
 }  // namespace quorlane::py::neat
