@@ -7,8 +7,10 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
 
 #include "lib/ref.hpp"
+#include "networks/policy.hpp"
 #include "nn/policy.hpp"
 #include "problems/control/measures.hpp"
 
@@ -51,8 +53,7 @@ private:
 // What a `policy` argument stands for: a library network, copied so that it runs without
 // the lock, or a Python callable. Anything else raises the Task methods' TypeError.
 struct Recognised {
-    std::unique_ptr<nn::Policy> network;
-    std::size_t inputs = 0, outputs = 0;
+    std::optional<networks::PolicyValue> network;
     PyObject* callable = nullptr;
 };
 Recognised recognise_policy(PyObject* policy);

@@ -20,7 +20,7 @@
 #include "lib/errors.hpp"
 #include "lib/lock.hpp"
 #include "lib/registry.hpp"
-#include "neat/classes.hpp"
+#include "problems/control/balance.hpp"
 #include "problems/control/measures.hpp"
 #include "problems/control/read.hpp"
 #include "tasks/policies.hpp"
@@ -81,42 +81,10 @@ void CallablePolicy::raise_error() {
     throw PythonError{};
 }
 
-namespace {
-
-// A compiled NEAT network as a policy, outputs as actions.
-template <class Evaluator>
-class NeatPolicy final : public nn::Policy {
-public:
-    explicit NeatPolicy(Evaluator network) : network_(std::move(network)) {}
-    void act(std::span<const double> observation, std::span<double> action) override {
-        network_.activate(observation, action);
-    }
-    void reset() override {
-        if constexpr (requires { network_.reset(); }) network_.reset();
-    }
-
-private:
-    Evaluator network_;
-};
-
-}  // namespace
-
 Recognised recognise_policy(PyObject* policy) {
     Recognised out;
-    if (neat::FeedForwardType::is_instance(policy)) {
-        neat::FeedForwardType::Shared network(policy);
-        out.network = std::make_unique<NeatPolicy<quorlane::neat::FeedForward>>(network->evaluator);
-        out.inputs = network->inputs;
-        out.outputs = network->outputs;
-        return out;
-    }
-    if (neat::RecurrentType::is_instance(policy)) {
-        neat::RecurrentType::Shared network(policy);
-        out.network = std::make_unique<NeatPolicy<quorlane::neat::Recurrent>>(network->evaluator);
-        out.inputs = network->inputs;
-        out.outputs = network->outputs;
-        return out;
-    }
+    out.network = networks::policy_value(policy);
+    if (out.network) return out;
     if (PyCallable_Check(policy)) {
         out.callable = policy;
         return out;
@@ -242,15 +210,18 @@ Ref measure(PyObject* self, const Arguments& a, Method method, const char* name)
     ChunkedRows rows;
     Outcome outcome;
     if (policy.network) {
-        const std::size_t needed = control::observations_of(task);
-        if (policy.inputs != needed || policy.outputs != 1)
-            raise_value_error(fmt::format("{} needs a network of {} inputs and 1 output, not {} inputs and {} outputs",
-                                          control::task_name(task), needed, policy.inputs, policy.outputs));
+        const std::string misfit = control::fit_message(task, networks::policy_inputs(*policy.network),
+                                                        networks::policy_outputs(*policy.network));
+        if (!misfit.empty()) raise_value_error(misfit);
         SignalCheck interrupt;
+        std::string refused;
         {
             WithoutLock released;
-            outcome = compute(method, task, *policy.network, steps, &interrupt, rows);
+            auto ready = networks::ReadyPolicy::create(std::move(*policy.network));
+            if (ready) outcome = compute(method, task, (*ready)->policy(), steps, &interrupt, rows);
+            else refused = std::move(ready.error());
         }
+        if (!refused.empty()) raise_value_error(refused);
         if (interrupt.interrupted()) throw PythonError{};
     } else {
         CallablePolicy callable(policy.callable);
