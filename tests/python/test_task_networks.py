@@ -152,3 +152,19 @@ def test_an_episode_that_cannot_grow_raises_memory_error():
         print(task.run(ff, 1000))
     """, timeout=120)
     assert out.stdout.split() == ["memory", "error", "1000"], out.stderr
+
+
+def test_ctrl_c_stops_balance_evaluate():
+    out = run_python(f"""
+        import numpy as np
+        description = json.dumps({{"task": {{"type": "cart_pole"}}, "fitness": "steps", "steps": 2**32 - 1,
+                                   "network": {{"type": "mlp", "layers": [4, 1], "activation": "tanh",
+                                                "output_activation": "tanh", "bias": True}}}})
+        threading.Timer(0.3, _thread.interrupt_main).start()
+        start = time.monotonic()
+        try:
+            q.balance_evaluate(description, np.array([{GAINS!r}] * 3))
+        except KeyboardInterrupt:
+            print("interrupted", time.monotonic() - start < 3.0)
+    """)
+    assert out.stdout.strip() == "interrupted True", out.stderr
