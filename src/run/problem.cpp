@@ -8,6 +8,7 @@
 #include "engine/problem_fitness.hpp"
 #include "internal_failure.hpp"
 #include "json/source.hpp"
+#include "problems/control/balance.hpp"
 #include "run/messages.hpp"
 #include "run/problem_source.hpp"
 

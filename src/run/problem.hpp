@@ -12,7 +12,10 @@
 
 #include "config/run.hpp"
 #include "problems/build.hpp"
-#include "problems/control/balance.hpp"
+
+namespace quorlane::problems::control {
+struct Balance;
+}
 
 namespace quorlane::run {
 
