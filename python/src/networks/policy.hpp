@@ -10,6 +10,7 @@
 #include <expected>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -65,14 +66,19 @@ Ref policy_to_py(PolicyValue value);
 std::optional<PolicyValue> policy_value(PyObject* o);
 
 // A policy value made ready to run, without the lock: it owns the value and the core
-// policy over it (a NEAT policy, or the evaluator of the fixed network and its weights).
-// Not movable: the core policy points into the value.
-class ReadyPolicy {
+// policy over it (a NEAT policy, or the evaluator of the fixed network and its weights),
+// and acts as that policy. Not movable: the core policy points into the value.
+class ReadyPolicy final : public nn::Policy {
 public:
     // Fails with "the network has {} weights, not {}" for a fixed network whose weights
     // do not fit it.
     static std::expected<std::unique_ptr<ReadyPolicy>, std::string> create(PolicyValue value);
 
+    void act(std::span<const double> observation, std::span<double> action) override {
+        policy_->act(observation, action);
+    }
+    void reset() override { policy_->reset(); }
+    // The core policy itself, without this forwarding layer.
     nn::Policy& policy() { return *policy_; }
     std::uint64_t inputs() const { return policy_inputs(value_); }
     std::uint64_t outputs() const { return policy_outputs(value_); }
