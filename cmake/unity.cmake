@@ -79,5 +79,5 @@ endfunction()
 # The core folders whose files share no name at namespace scope, for quorlane_unity's
 # FOLDERS (the native build and the cross test use the same list).
 set(QUORLANE_UNITY_CORE_FOLDERS "src" "src/algorithm" "src/algorithm/(bo|local_search|mma)" "src/genome"
-    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3|problems)" "src/problems(/(binary|cec2006|engineering))?"
+    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3|problems)" "src/problems(/(binary|cec2006|engineering|control))?"
     "src/config" "src/nn" "src/math" "src/gp" "src/json" "src/rng" "src/linalg" "src/operator" "src/algorithm/lbfgsb" "src/multi/indicator")

@@ -4,7 +4,8 @@ every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the 
 hypervolume of its front, and NSGA-III on three-objective DTLZ2, reporting the size of its
 front and its IGD to the optimal front; a genetic algorithm stopped, saved and resumed
 to the end an unbroken run reaches; a particle swarm under control; NEAT evolving a
-network that solves XOR; last, genetic programming evolving an expression for Koza-1."""
+network that solves XOR; genetic programming evolving an expression for Koza-1; last, NEAT
+balancing the double pole."""
 
 import json
 import os
@@ -207,3 +208,30 @@ result = _quorlane.run(json.dumps(config), koza, parallel=True)
 print(f"  training rmse {result['best_fitness']:.3g} after {result['generations']} generations "
       f"and {result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  best tree {koza.regression().display(result['best_genome'])}")
+
+print("NEAT balancing two poles on a cart (velocities observed, 100,000 steps to solve):")
+double_pole = _quorlane.Task('{"type": "double_pole", "velocities": true}')
+
+
+def pole_policy(network):
+    # The outputs lie in [0, 1]; the task takes actions in [-1, 1].
+    return network.feed_forward().policy(scale=2.0, offset=-1.0)
+
+
+def steps_balanced(network):
+    return float(double_pole.run(pole_policy(network), _quorlane.SUCCESS_STEPS))
+
+
+config = {
+    "genome": {"type": "network", "inputs": 6, "outputs": 1},
+    "algorithm": {"type": "neat", "seed": 2},
+    "objectives": ["maximize"],
+    "stop": {"generations": 100, "target": float(_quorlane.SUCCESS_STEPS)},
+}
+result = _quorlane.run(json.dumps(config), steps_balanced)
+winner = pole_policy(result["best_genome"])
+print(f"  {result['best_genome']} after {result['generations']} generations and {result['evaluations']} "
+      f"evaluations in {result['seconds']:.2f} s")
+print(f"  balanced {double_pole.run(winner, _quorlane.SUCCESS_STEPS)} steps: "
+      f"{'solved' if double_pole.solved(winner) else 'NOT solved'}; generalization "
+      f"{double_pole.generalization(winner)} of 625 starts")

@@ -8,6 +8,7 @@
 #include "engine/problem_fitness.hpp"
 #include "internal_failure.hpp"
 #include "json/source.hpp"
+#include "problems/control/balance.hpp"
 #include "run/messages.hpp"
 #include "run/problem_source.hpp"
 
@@ -45,6 +46,43 @@ bool names_balance_task(std::string_view text) {
     const json::Value* type = value->find("type");
     return type != nullptr && type->kind() == json::Value::Kind::String && type->as_string() == "balance";
 }
+
+// One objective, maximised, and a real genome of one gene per weight.
+std::optional<std::string> check_balance(const problems::control::Balance& balance, const config::Run& run) {
+    if (run.objectives.size() != 1) return std::string("Balance has one objective: use a single-objective algorithm");
+    if (run.objectives.front() != config::Objective::Maximize)
+        return std::string("Balance maximizes its fitness: pass objective=\"maximize\" (the default)");
+    const std::uint64_t weights = balance.network.weight_count();
+    const std::optional<std::uint64_t> genes = real_genes(run.genome);
+    if (!genes) return fmt::format("Balance needs a Real genome of {} genes, the network's weights", weights);
+    if (*genes != weights)
+        return fmt::format("the network has {} weights, but the genome has {} genes", weights, *genes);
+    return std::nullopt;
+}
+
+// The balance problem as a run's fitness source: each genome's values are the network's
+// weights. A failed simulation scores NaN, which is the invalid fitness.
+template <class Genome>
+class BalanceSource final : public engine::RunFitness<Genome> {
+public:
+    BalanceSource(std::shared_ptr<const problems::control::Balance> balance,
+                  std::shared_ptr<const std::atomic<bool>> abort)
+        : balance_(std::move(balance)), abort_(std::move(abort)) {}
+
+    FitnessOutcome evaluate(const Genome& genome) const override {
+        if (abort_ && abort_->load(std::memory_order_relaxed)) return FitnessOutcome::invalid();
+        std::span<const double> weights;
+        if constexpr (std::is_same_v<Genome, AdaptiveRealGenome>) weights = genome.genes;
+        else weights = genome;
+        auto score = problems::control::balance::fitness(*balance_, weights);
+        if (!score || *score != *score) return FitnessOutcome::ready(Fitness::invalid());
+        return FitnessOutcome::ready(Fitness{*score + 0.0, 0.0});
+    }
+
+private:
+    std::shared_ptr<const problems::control::Balance> balance_;
+    std::shared_ptr<const std::atomic<bool>> abort_;
+};
 
 std::optional<std::string> check_multi_problem(const problems::CheckedMultiConfig& problem, const config::Run& run) {
     const problems::MultiSummary summary = problem.summary();
@@ -105,16 +143,28 @@ std::optional<std::string> check_problem(const problems::BuiltProblem& problem, 
 
 std::expected<Problem, std::string> read_problem(std::string_view description, const config::Run& run,
                                                 const std::atomic<bool>* cancel) {
-    if (names_balance_task(description)) return std::unexpected(not_available("the balance task"));
+    if (names_balance_task(description)) {
+        auto balance = problems::control::Balance::from_description(description);
+        if (!balance) return std::unexpected(std::move(balance.error()));
+        if (std::optional<std::string> refused = check_balance(*balance, run))
+            return std::unexpected(std::move(*refused));
+        return Problem{{}, std::make_shared<const problems::control::Balance>(std::move(*balance))};
+    }
     auto problem = problems::parse_problem(description, cancel);
     if (!problem) return std::unexpected(std::move(problem.error()));
     if (std::optional<std::string> refused = check_problem(*problem, run)) return std::unexpected(std::move(*refused));
-    return Problem{std::move(*problem)};
+    return Problem{std::move(*problem), nullptr};
 }
 
 template <class Genome>
 std::unique_ptr<engine::RunFitness<Genome>> problem_source(const Problem& problem,
                                                            std::shared_ptr<const std::atomic<bool>> abort) {
+    if (problem.balance) {
+        // check_balance keeps every genome but the real ones away from the balance problem.
+        if constexpr (std::is_same_v<Genome, std::vector<double>> || std::is_same_v<Genome, AdaptiveRealGenome>)
+            return std::make_unique<BalanceSource<Genome>>(problem.balance, std::move(abort));
+        else internal_failure("the balance problem has a real genome");
+    }
     return std::visit(
         [&](const auto& boxed) -> std::unique_ptr<engine::RunFitness<Genome>> {
             if constexpr (std::is_same_v<std::remove_cvref_t<decltype(boxed)>, problems::CheckedMultiConfig>) {

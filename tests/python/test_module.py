@@ -25,6 +25,7 @@ REGISTERED = [
     "run", "Running", "Snapshot", "GaussianProcess", "das_dennis", "problem_info", "problem_optimum", "nk_tables", "evaluate", "constraints",
     "optimal_front", "problem_names", "design", "multi_problem_names", "indicator", "Network", "Policy",
     "NeatNetwork", "NodeGene", "ConnectionGene", "FeedForward", "Recurrent", "neat_network",
+    "Task", "balance_evaluate",
     "SUCCESS_STEPS", "DAMPING_STEPS", "GENERALIZATION_THRESHOLD",
     "portable_math", "random_real",
     "PrimitiveSet", "Tree", "Node", "user_primitives", "gp_check", "gp_ramped_half_and_half", "gp_random_genome",

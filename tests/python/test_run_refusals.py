@@ -110,9 +110,9 @@ CASES = [
      "Sphere needs a Real genome", None),
     (raw(genome={"type": "real", "bounds": [[0, 1]] * 5}, objectives=["maximize"]),
      {"problem": json.dumps({"type": "one_max", "bits": 5})}, ValueError, "OneMax needs a Binary genome", None),
-    # what this version does not carry out yet is refused, never ignored
     (GOOD, {"problem": json.dumps({"type": "balance", "poles": 1})}, ValueError,
-     "the balance task is not available yet", None),
+     "invalid problem `poles`: unknown field `poles`, expected one of `task`, `network`, `fitness`, `steps`", None),
+    # what this version does not carry out yet is refused, never ignored
     (raw(algorithm={"type": "islands", "islands": []}), {}, ValueError,
      "invalid setting `islands`: at least 2 islands, got 0", None),
 ]

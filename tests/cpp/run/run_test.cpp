@@ -731,7 +731,8 @@ TEST(RunRefusals, ABuiltInProblemIsCheckedAgainstTheConfiguration) {
          "Sphere has one objective: use a single-objective algorithm"},
         {kBinary, kOne, R"({"type": "sphere", "dimensions": 3})", "Sphere needs a Real genome"},
         {kReal, R"(["maximize"])", R"({"type": "one_max", "bits": 3})", "OneMax needs a Binary genome"},
-        {kReal, kOne, R"({"type": "balance", "poles": 1})", "the balance task is not available yet"},
+        {kReal, kOne, R"({"type": "balance", "poles": 1})",
+         "invalid problem `poles`: unknown field `poles`, expected one of `task`, `network`, `fitness`, `steps`"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.problem);
