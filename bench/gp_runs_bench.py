@@ -8,7 +8,7 @@ within 0.01 of every training point.
 
 - ours: `run` with a "gp" genome and the genetic algorithm (subtree crossover, subtree
   mutation at rate 0.1), the problem's `Regression` without linear scaling as the
-  fitness, evaluated in C++ on the worker pool;
+  fitness, evaluated in C++ on the worker pool (on one thread with --serial);
 - gplearn: `SymbolicRegressor` with the same set (exp added through `make_function`),
   crossover 0.9 and subtree, hoist and point mutation sharing 0.1; it has no depth limit;
 - DEAP: `algorithms.eaSimple` with one-point crossover 0.9, uniform subtree mutation 0.1
@@ -17,7 +17,7 @@ within 0.01 of every training point.
 
 Goal: at least 20 times faster than either at an equal or better success rate.
 
-    python bench/gp_runs_bench.py [--seeds 30] [--gplearn-seeds 3] [--deap-seeds 10]
+    python bench/gp_runs_bench.py [--seeds 30] [--gplearn-seeds 3] [--deap-seeds 10] [--serial]
     # our module on PYTHONPATH (a release build), the peers of bench/requirements.txt
 """
 
@@ -37,6 +37,7 @@ import _quorlane as q
 PROBLEMS = ("Koza-1", "Koza-3", "Nguyen-5", "Nguyen-9")
 POPULATION, GENERATIONS, TOURNAMENT, CROSSOVER, MUTATION, DEPTH = 500, 51, 7, 0.9, 0.1, 17
 TOLERANCE = 0.01
+PARALLEL = True  # ours on the worker pool; --serial: on the calling thread only
 
 
 def problem_data(name):
@@ -64,7 +65,7 @@ def ours(name, seed):
         "stop": {"generations": GENERATIONS},
     }
     start = time.perf_counter()
-    result = q.run(json.dumps(config), fitness, parallel=True)
+    result = q.run(json.dumps(config), fitness, parallel=PARALLEL)
     seconds = time.perf_counter() - start
     points = x[:, 0] if x.shape[1] == 1 else x
     return seconds, success(result["best_genome"].evaluate(points), y)
@@ -200,7 +201,10 @@ def main():
     parser.add_argument("--seeds", type=int, default=30)
     parser.add_argument("--gplearn-seeds", type=int, default=3)
     parser.add_argument("--deap-seeds", type=int, default=10)
+    parser.add_argument("--serial", action="store_true", help="evaluate our trees on one thread")
     args = parser.parse_args()
+    global PARALLEL
+    PARALLEL = not args.serial
     print(f"{os.cpu_count()} logical cores; median seconds per run, runs solved (every training point "
           f"within {TOLERANCE}); gplearn has no depth limit")
     warnings.simplefilter("ignore", RuntimeWarning)

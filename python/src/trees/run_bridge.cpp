@@ -15,6 +15,7 @@
 #include "fitness/genome_value.hpp"
 #include "fitness/observer.hpp"
 #include "fitness/python_source.hpp"
+#include "internal_failure.hpp"
 #include "lib/errors.hpp"
 #include "run/python_hooks.hpp"
 #include "snapshot/snapshot_data.hpp"
@@ -59,6 +60,7 @@ private:
 template <class Individual>
 std::unique_ptr<snapshot::SnapshotGenomes> tree_genomes(std::span<const Individual> individuals,
                                                         const std::optional<trees::Set>& set) {
+    QUORLANE_ENSURE(set.has_value(), "a run of trees has their primitive set");
     std::vector<gp::Tree> trees;
     trees.reserve(individuals.size());
     for (const auto& individual : individuals) trees.push_back(individual.genome);
