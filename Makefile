@@ -48,8 +48,10 @@ build: deps
 test-cpp: build
 	cd $(BUILD) && $(abspath $(VENV))/bin/ctest --output-on-failure -j $(JOBS)
 
+# The test files are shared out among JOBS processes (pytest-xdist), a whole file to one
+# process, so that a file's module-wide fixtures (a Dask cluster, a built CLI) are made once.
 test-python: build
-	PYTHONPATH=$(BUILD)/python $(PY) -m pytest -q tests/python
+	PYTHONPATH=$(BUILD)/python $(PY) -m pytest -q -n $(JOBS) --dist loadfile tests/python
 
 # The stable ABI: the same built file imports under another Python version.
 test-abi: build

@@ -16,11 +16,11 @@ namespace cmaes = algorithm::cmaes;
 
 namespace {
 
-void put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
+void cmaes_put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
 
 void put_params(PayloadWriter& out, const cmaes::CmaesParams& p) {
     out.put_varint(p.lambda);
-    put_f64s(out, p.weights);
+    cmaes_put_f64s(out, p.weights);
     out.put_f64(p.mu_eff);
     out.put_f64(p.c_sigma);
     out.put_f64(p.d_sigma);
@@ -64,14 +64,14 @@ void Codec<cmaes::Cmaes>::encode(PayloadWriter& out, const A& c) {
     out.put_varint(s.seed);
     Record<StreamRng>::put(out, s.rng);
     put_params(out, s.params);
-    put_f64s(out, s.mean);
+    cmaes_put_f64s(out, s.mean);
     out.put_f64(s.sigma);
     out.put_f64(s.run_sigma);
-    put_f64s(out, s.covariance);
-    put_f64s(out, s.eigenvectors);
-    put_f64s(out, s.scales);
-    put_f64s(out, s.path_sigma);
-    put_f64s(out, s.path_c);
+    cmaes_put_f64s(out, s.covariance);
+    cmaes_put_f64s(out, s.eigenvectors);
+    cmaes_put_f64s(out, s.scales);
+    cmaes_put_f64s(out, s.path_sigma);
+    cmaes_put_f64s(out, s.path_c);
     out.put_f64(s.decay_power);
     out.put_varint(s.run_generation);
     out.put_varint(s.last_eigen);

@@ -17,9 +17,11 @@ namespace {
 
 using Kind = fo::FirstOrderStep::Kind;
 
-void put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
+void first_order_put_f64s(PayloadWriter& out, const std::vector<double>& values) {
+    Record<Real::Genome>::put(out, values);
+}
 
-void put_step(PayloadWriter& out, const fo::FirstOrderStep& step) {
+void put_first_order_step(PayloadWriter& out, const fo::FirstOrderStep& step) {
     out.put_variant(static_cast<std::uint32_t>(step.kind));
     out.put_f64(step.learning_rate);
     switch (step.kind) {
@@ -36,7 +38,7 @@ void put_step(PayloadWriter& out, const fo::FirstOrderStep& step) {
     }
 }
 
-Decoded<fo::FirstOrderStep> take_step(PayloadReader& in) {
+Decoded<fo::FirstOrderStep> take_first_order_step(PayloadReader& in) {
     TAKE(index, in.take_variant());
     if (*index > 4) return reject();
     fo::FirstOrderStep step{.kind = static_cast<Kind>(*index)};
@@ -57,7 +59,7 @@ Decoded<fo::FirstOrderStep> take_step(PayloadReader& in) {
 void put_first_order_state(PayloadWriter& out, const fo::FirstOrderState& s) {
     using Individual = fo::FirstOrderIndividual;
     Record<Real>::put(out, s.real);
-    put_step(out, s.step);
+    put_first_order_step(out, s.step);
     out.put_f64(s.multiplier);
     put_gradients(out, s.gradients);
     put_gradients(out, s.resolved_gradients);
@@ -68,19 +70,19 @@ void put_first_order_state(PayloadWriter& out, const fo::FirstOrderState& s) {
     put_objective(out, s.minimize);
     out.put_varint(s.seed);
     Record<StreamRng>::put(out, s.rng);
-    put_f64s(out, s.point);
-    put_f64s(out, s.velocity);
-    put_f64s(out, s.second_moment);
+    first_order_put_f64s(out, s.point);
+    first_order_put_f64s(out, s.velocity);
+    first_order_put_f64s(out, s.second_moment);
     out.put_f64(s.beta1_power);
     out.put_f64(s.beta2_power);
     out.put_varint(s.steps);
     put_seq<Individual>(out, s.previous);
-    put_f64s(out, s.gradient);
+    first_order_put_f64s(out, s.gradient);
     out.put_f64(s.gradient_norm);
     out.put_bool(s.small_step);
     put_seq<Individual>(out, s.points);
     put_counts(out, s.indices);
-    put_f64s(out, s.values);
+    first_order_put_f64s(out, s.values);
     out.put_bool(s.can_backtrack);
     out.put_bool(s.step_due);
     out.put_option(s.converged.has_value());
@@ -101,7 +103,7 @@ Decoded<fo::FirstOrderState> take_first_order_state(PayloadReader& in) {
     using Individual = fo::FirstOrderIndividual;
     TAKE(real, Record<Real>::take(in));
     fo::FirstOrderState s{.real = std::move(*real)};
-    TAKE(step, take_step(in));
+    TAKE(step, take_first_order_step(in));
     TAKE(multiplier, in.take_f64());
     TAKE(gradients, take_gradients(in));
     TAKE(resolved, take_gradients(in));

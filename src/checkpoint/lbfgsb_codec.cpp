@@ -17,7 +17,7 @@ namespace {
 
 using Outcome = lb::LineSearchOutcome;
 
-void put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
+void lbfgsb_put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
 
 void put_option_f64(PayloadWriter& out, const std::optional<double>& value) {
     out.put_option(value.has_value());
@@ -126,13 +126,13 @@ Decoded<lb::LineSearchState> take_line_search(PayloadReader& in) {
 void put_lbfgsb_memory(PayloadWriter& out, const lb::LbfgsbMemory& m) {
     out.put_varint(m.dimension);
     out.put_varint(m.memory);
-    put_f64s(out, m.steps);
-    put_f64s(out, m.gradient_changes);
+    lbfgsb_put_f64s(out, m.steps);
+    lbfgsb_put_f64s(out, m.gradient_changes);
     out.put_varint(m.head);
     out.put_varint(m.count);
-    put_f64s(out, m.step_gradient_products);
-    put_f64s(out, m.step_products);
-    put_f64s(out, m.gradient_change_products);
+    lbfgsb_put_f64s(out, m.step_gradient_products);
+    lbfgsb_put_f64s(out, m.step_products);
+    lbfgsb_put_f64s(out, m.gradient_change_products);
     out.put_f64(m.theta);
 }
 
@@ -162,8 +162,8 @@ Decoded<lb::LbfgsbMemory> take_lbfgsb_memory(PayloadReader& in) {
 void put_lbfgsb_state(PayloadWriter& out, const lb::LbfgsbState& s) {
     using Individual = lb::LbfgsbIndividual;
     Record<Real>::put(out, s.real);
-    put_f64s(out, s.lower);
-    put_f64s(out, s.upper);
+    lbfgsb_put_f64s(out, s.lower);
+    lbfgsb_put_f64s(out, s.upper);
     out.put_seq(s.fixed.size());
     for (std::uint8_t f : s.fixed) out.put_bool(f != 0);
     put_gradients(out, s.gradients);
@@ -180,20 +180,20 @@ void put_lbfgsb_state(PayloadWriter& out, const lb::LbfgsbState& s) {
     out.put_seq(1);
     Record<Individual>::put(out, s.current);
     out.put_f64(s.value);
-    put_f64s(out, s.gradient);
-    put_f64s(out, s.direction);
-    put_f64s(out, s.target);
-    put_f64s(out, s.cauchy_point);
+    lbfgsb_put_f64s(out, s.gradient);
+    lbfgsb_put_f64s(out, s.direction);
+    lbfgsb_put_f64s(out, s.target);
+    lbfgsb_put_f64s(out, s.cauchy_point);
     out.put_option(s.line_search.has_value());
     if (s.line_search) put_line_search(out, *s.line_search);
     out.put_f64(s.step_length);
     out.put_bool(s.new_direction);
     out.put_f64(s.best_step);
-    put_f64s(out, s.best_trial_point);
+    lbfgsb_put_f64s(out, s.best_trial_point);
     out.put_f64(s.best_step_value);
-    put_f64s(out, s.best_trial_gradient);
+    lbfgsb_put_f64s(out, s.best_trial_gradient);
     Record<Fitness>::put(out, s.best_trial_fitness);
-    put_f64s(out, s.trial_gradient);
+    lbfgsb_put_f64s(out, s.trial_gradient);
     put_stencil_option(out, s.stencil);
     out.put_variant(static_cast<std::uint32_t>(s.phase));
     out.put_option(s.converged.has_value());

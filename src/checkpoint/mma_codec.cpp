@@ -14,7 +14,7 @@ namespace mm = algorithm::mma;
 
 namespace {
 
-void put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
+void mma_put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
 
 }  // namespace
 
@@ -33,20 +33,20 @@ void put_mma_state(PayloadWriter& out, const mm::MmaState& s) {
     if (s.constraint_count) out.put_varint(*s.constraint_count);
     out.put_seq(1);
     Record<Individual>::put(out, s.trial);
-    put_f64s(out, s.values);
-    put_f64s(out, s.gradient);
-    put_f64s(out, s.jacobian);
-    put_f64s(out, s.asymptotes.lower);
-    put_f64s(out, s.asymptotes.upper);
-    put_f64s(out, s.asymptotes.previous);
-    put_f64s(out, s.asymptotes.before_previous);
+    mma_put_f64s(out, s.values);
+    mma_put_f64s(out, s.gradient);
+    mma_put_f64s(out, s.jacobian);
+    mma_put_f64s(out, s.asymptotes.lower);
+    mma_put_f64s(out, s.asymptotes.upper);
+    mma_put_f64s(out, s.asymptotes.previous);
+    mma_put_f64s(out, s.asymptotes.before_previous);
     out.put_varint(s.asymptotes.iterates);
-    put_f64s(out, s.rho);
-    put_f64s(out, s.magnitudes);
-    put_f64s(out, s.multipliers);
+    mma_put_f64s(out, s.rho);
+    mma_put_f64s(out, s.magnitudes);
+    mma_put_f64s(out, s.multipliers);
     Record<Individual>::put(out, s.current);
-    put_f64s(out, s.approximations);
-    put_f64s(out, s.trial_magnitudes);
+    mma_put_f64s(out, s.approximations);
+    mma_put_f64s(out, s.trial_magnitudes);
     out.put_f64(s.approximation_distance);
     out.put_f64(s.move_scale);
     out.put_variant(static_cast<std::uint32_t>(s.phase));

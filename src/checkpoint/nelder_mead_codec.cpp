@@ -15,7 +15,7 @@ namespace nm = algorithm::nelder_mead;
 
 namespace {
 
-using Kind = nm::NelderMeadCoefficients::Kind;
+using CoefficientKind = nm::NelderMeadCoefficients::Kind;
 using Operation = nm::NelderMeadOperation;
 
 }  // namespace
@@ -25,7 +25,7 @@ void put_nelder_mead_state(PayloadWriter& out, const nm::NelderMeadState& s) {
     Record<Real>::put(out, s.real);
     put_counts(out, s.free_genes);
     out.put_variant(static_cast<std::uint32_t>(s.coefficients.kind));
-    if (s.coefficients.kind == Kind::Custom)
+    if (s.coefficients.kind == CoefficientKind::Custom)
         for (double c : {s.coefficients.reflection, s.coefficients.expansion, s.coefficients.contraction,
                          s.coefficients.shrink})
             out.put_f64(c);
@@ -59,9 +59,9 @@ Decoded<nm::NelderMeadState> take_nelder_mead_state(PayloadReader& in) {
     s.free_genes.assign(free.begin(), free.end());
     TAKE(kind, in.take_variant());
     if (*kind > 2) return reject();
-    s.coefficients.kind = static_cast<Kind>(*kind);
+    s.coefficients.kind = static_cast<CoefficientKind>(*kind);
     std::vector<double*> coefficients;
-    if (s.coefficients.kind == Kind::Custom)
+    if (s.coefficients.kind == CoefficientKind::Custom)
         coefficients = {&s.coefficients.reflection, &s.coefficients.expansion, &s.coefficients.contraction,
                         &s.coefficients.shrink};
     coefficients.insert(coefficients.end(), {&s.reflection, &s.expansion, &s.contraction, &s.shrink});
@@ -119,7 +119,7 @@ bool nelder_mead_state_valid(const nm::NelderMeadState& s) {
         if (s.free_genes[k] != free[k]) return false;
     // The constructor's ranges.
     const nm::NelderMeadCoefficients& c = s.coefficients;
-    if (c.kind == Kind::Custom &&
+    if (c.kind == CoefficientKind::Custom &&
         !(c.reflection > 0.0 && std::isfinite(c.expansion) && c.expansion > 1.0 && c.expansion > c.reflection &&
           c.contraction > 0.0 && c.contraction < 1.0 && c.shrink > 0.0 && c.shrink < 1.0))
         return false;

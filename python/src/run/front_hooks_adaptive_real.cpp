@@ -3,10 +3,7 @@
 #include "run/python_front_hooks.hpp"
 
 namespace quorlane::py::run {
-namespace {
-using Genes = AdaptiveRealGenome;
-}  // namespace
 
-QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL()
+QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL(AdaptiveRealGenome)
 
 }  // namespace quorlane::py::run

@@ -3,10 +3,7 @@
 #include "run/python_front_hooks.hpp"
 
 namespace quorlane::py::run {
-namespace {
-using Genes = std::vector<std::uint64_t>;
-}  // namespace
 
-QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL()
+QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL(std::vector<std::uint64_t>)
 
 }  // namespace quorlane::py::run

@@ -1,14 +1,15 @@
 #pragma once
 // The multi-objective hooks of one genome kind for 2 to 6 objectives: the Python
-// fitness source and the `on_generation` observer. Each kind's unit includes this after
-// naming its genes `Genes`, so every instance is compiled once, in that unit alone.
+// fitness source and the `on_generation` observer. Each kind's unit defines them with
+// QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL(its genes), so every instance is compiled once, in
+// that unit alone.
 
 #include <memory>
 
 #include "fitness/front_source.hpp"
 #include "run/python_hooks.hpp"
 
-#define QUORLANE_PY_FRONT_HOOKS_DEFINE(K)                                                                      \
+#define QUORLANE_PY_FRONT_HOOKS_DEFINE(Genes, K)                                                               \
     quorlane::run::FrontSourcePtr<Genes, K> PythonHooks::front_fitness(quorlane::run::Kind<Genes>,            \
                                                                        quorlane::run::Objectives<K>) {        \
         return std::make_unique<fitness::FrontPythonSource<Genes, K>>(*python_);                               \
@@ -17,9 +18,9 @@
         fitness::observe_front_generation<Genes, K>(*python_, view);                                           \
     }
 
-#define QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL() \
-    QUORLANE_PY_FRONT_HOOKS_DEFINE(2)        \
-    QUORLANE_PY_FRONT_HOOKS_DEFINE(3)        \
-    QUORLANE_PY_FRONT_HOOKS_DEFINE(4)        \
-    QUORLANE_PY_FRONT_HOOKS_DEFINE(5)        \
-    QUORLANE_PY_FRONT_HOOKS_DEFINE(6)
+#define QUORLANE_PY_FRONT_HOOKS_DEFINE_ALL(Genes) \
+    QUORLANE_PY_FRONT_HOOKS_DEFINE(Genes, 2)      \
+    QUORLANE_PY_FRONT_HOOKS_DEFINE(Genes, 3)      \
+    QUORLANE_PY_FRONT_HOOKS_DEFINE(Genes, 4)      \
+    QUORLANE_PY_FRONT_HOOKS_DEFINE(Genes, 5)      \
+    QUORLANE_PY_FRONT_HOOKS_DEFINE(Genes, 6)

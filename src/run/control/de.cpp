@@ -93,19 +93,13 @@ ControlStatus set_de(de::De& de, std::string_view name, std::string_view value) 
     return no_setting(name);
 }
 
-template <class A>
-ControlStatus reevaluate_any(A& algorithm) {
-    if (Status done = algorithm.reevaluate(); !done) return control::refused(done.error());
-    return {};
-}
-
 }  // namespace
 
 ControlResult<std::string> Control<de::De>::get(de::De& de, std::string_view name) { return get_de(de, name); }
 ControlStatus Control<de::De>::set(de::De& de, std::string_view name, std::string_view value) {
     return set_de(de, name, value);
 }
-ControlStatus Control<de::De>::reevaluate(de::De& de) { return reevaluate_any(de); }
+ControlStatus Control<de::De>::reevaluate(de::De& de) { return control::reevaluate(de); }
 
 using IslandsControl = Control<algorithm::islands::Islands<de::De>>;
 
@@ -119,6 +113,6 @@ ControlStatus IslandsControl::set(Model& model, std::string_view name, std::stri
     if (!split) return std::unexpected(std::move(split.error()));
     return set_de(model.island_for_change(split->island), split->rest, value);
 }
-ControlStatus IslandsControl::reevaluate(Model& model) { return reevaluate_any(model); }
+ControlStatus IslandsControl::reevaluate(Model& model) { return control::reevaluate(model); }
 
 }  // namespace quorlane::run

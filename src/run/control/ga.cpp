@@ -13,7 +13,8 @@
 namespace quorlane::run {
 namespace {
 
-using namespace algorithm;
+template <class Kind>
+using GaIslandsOf = algorithm::islands::Islands<GaOf<Kind>>;
 
 // The same for every genome kind and for one island.
 template <class Ga>
@@ -61,46 +62,37 @@ ControlStatus set_ga_setting(GaOf<Kind>& ga, std::string_view name, std::string_
 }
 
 template <class Kind>
-ControlResult<std::string> get_islands(islands::Islands<GaOf<Kind>>& model, std::string_view name) {
+ControlResult<std::string> get_islands(GaIslandsOf<Kind>& model, std::string_view name) {
     auto split = control::split_island_setting(name, model.islands().size());
     if (!split) return std::unexpected(std::move(split.error()));
     return get_ga_setting(model.islands()[split->island], split->rest);
 }
 
 template <class Kind>
-ControlStatus set_islands(islands::Islands<GaOf<Kind>>& model, std::string_view name, std::string_view value) {
+ControlStatus set_islands(GaIslandsOf<Kind>& model, std::string_view name, std::string_view value) {
     auto split = control::split_island_setting(name, model.islands().size());
     if (!split) return std::unexpected(std::move(split.error()));
     return set_ga_setting<Kind>(model.island_for_change(split->island), split->rest, value);
 }
 
-template <class A>
-ControlStatus reevaluate_any(A& algorithm) {
-    if (Status done = algorithm.reevaluate(); !done) return control::refused(done.error());
-    return {};
-}
-
 }  // namespace
 
-#define QUORLANE_GA_CONTROL_DEFINE(KIND)                                                                   \
-    ControlResult<std::string> Control<GaOf<KIND>>::get(GaOf<KIND>& ga, std::string_view name) {           \
-        return get_ga_setting(ga, name);                                                                   \
-    }                                                                                                      \
-    ControlStatus Control<GaOf<KIND>>::set(GaOf<KIND>& ga, std::string_view name, std::string_view value) { \
-        return set_ga_setting<KIND>(ga, name, value);                                                      \
-    }                                                                                                      \
-    ControlStatus Control<GaOf<KIND>>::reevaluate(GaOf<KIND>& ga) { return reevaluate_any(ga); }          \
-    ControlResult<std::string> Control<islands::Islands<GaOf<KIND>>>::get(islands::Islands<GaOf<KIND>>& m, \
-                                                                          std::string_view name) {         \
-        return get_islands<KIND>(m, name);                                                                 \
-    }                                                                                                      \
-    ControlStatus Control<islands::Islands<GaOf<KIND>>>::set(islands::Islands<GaOf<KIND>>& m,             \
-                                                             std::string_view name, std::string_view value) { \
-        return set_islands<KIND>(m, name, value);                                                          \
-    }                                                                                                      \
-    ControlStatus Control<islands::Islands<GaOf<KIND>>>::reevaluate(islands::Islands<GaOf<KIND>>& m) {    \
-        return reevaluate_any(m);                                                                          \
-    }
+#define QUORLANE_GA_CONTROL_DEFINE(KIND)                                                                          \
+    ControlResult<std::string> Control<GaOf<KIND>>::get(GaOf<KIND>& ga, std::string_view name) {                  \
+        return get_ga_setting(ga, name);                                                                          \
+    }                                                                                                             \
+    ControlStatus Control<GaOf<KIND>>::set(GaOf<KIND>& ga, std::string_view name, std::string_view value) {       \
+        return set_ga_setting<KIND>(ga, name, value);                                                             \
+    }                                                                                                             \
+    ControlStatus Control<GaOf<KIND>>::reevaluate(GaOf<KIND>& ga) { return control::reevaluate(ga); }             \
+    ControlResult<std::string> Control<GaIslandsOf<KIND>>::get(GaIslandsOf<KIND>& m, std::string_view name) {     \
+        return get_islands<KIND>(m, name);                                                                        \
+    }                                                                                                             \
+    ControlStatus Control<GaIslandsOf<KIND>>::set(GaIslandsOf<KIND>& m, std::string_view name,                    \
+                                                  std::string_view value) {                                       \
+        return set_islands<KIND>(m, name, value);                                                                 \
+    }                                                                                                             \
+    ControlStatus Control<GaIslandsOf<KIND>>::reevaluate(GaIslandsOf<KIND>& m) { return control::reevaluate(m); }
 
 QUORLANE_GA_CONTROL_DEFINE(Real)
 QUORLANE_GA_CONTROL_DEFINE(Integer)

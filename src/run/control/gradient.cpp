@@ -33,11 +33,6 @@ std::string reals_text(std::span<const double> values) {
     return out.take();
 }
 
-ControlStatus applied(Status status) {
-    if (!status) return control::refused(status.error());
-    return {};
-}
-
 const char* source_name(const Gradients& source) {
     switch (source.variant().index()) {
     case 0: return "auto";
@@ -69,7 +64,8 @@ ControlStatus set_first_order(FirstOrder& method, std::string_view name, std::st
     if (name == "multiplier" || name == "learning_rate") {
         auto number = control::read_number(name, value);
         if (!number) return std::unexpected(std::move(number.error()));
-        return applied(name == "multiplier" ? method.set_multiplier(*number) : method.set_learning_rate(*number));
+        return control::applied(name == "multiplier" ? method.set_multiplier(*number)
+                                                     : method.set_learning_rate(*number));
     }
     return no_setting(name);
 }
@@ -86,7 +82,7 @@ ControlStatus set_lbfgsb(Lbfgsb& method, std::string_view name, std::string_view
     if (!memory) return std::unexpected(std::move(memory.error()));
     // A table that cannot be had throws std::bad_alloc through to the host, which
     // raises its out-of-memory error; the method keeps its model.
-    return applied(method.set_memory(*memory));
+    return control::applied(method.set_memory(*memory));
 }
 
 ControlResult<std::string> get_mma(const Mma& method, std::string_view name) {
@@ -102,8 +98,8 @@ ControlResult<std::string> get_mma(const Mma& method, std::string_view name) {
 }
 
 template <class A>
-ControlStatus reevaluate_any(A& algorithm) {
-    return applied(algorithm.request_reevaluation());
+ControlStatus request_reevaluation_of(A& algorithm) {
+    return control::applied(algorithm.request_reevaluation());
 }
 
 // A continuation: its stage, else its inner method's names.
@@ -121,7 +117,7 @@ ControlResult<std::string> Control<FirstOrder>::get(FirstOrder& method, std::str
 ControlStatus Control<FirstOrder>::set(FirstOrder& method, std::string_view name, std::string_view value) {
     return set_first_order(method, name, value);
 }
-ControlStatus Control<FirstOrder>::reevaluate(FirstOrder& method) { return reevaluate_any(method); }
+ControlStatus Control<FirstOrder>::reevaluate(FirstOrder& method) { return request_reevaluation_of(method); }
 
 ControlResult<std::string> Control<Lbfgsb>::get(Lbfgsb& method, std::string_view name) {
     return get_lbfgsb(method, name);
@@ -129,11 +125,11 @@ ControlResult<std::string> Control<Lbfgsb>::get(Lbfgsb& method, std::string_view
 ControlStatus Control<Lbfgsb>::set(Lbfgsb& method, std::string_view name, std::string_view value) {
     return set_lbfgsb(method, name, value);
 }
-ControlStatus Control<Lbfgsb>::reevaluate(Lbfgsb& method) { return reevaluate_any(method); }
+ControlStatus Control<Lbfgsb>::reevaluate(Lbfgsb& method) { return request_reevaluation_of(method); }
 
 ControlResult<std::string> Control<Mma>::get(Mma& method, std::string_view name) { return get_mma(method, name); }
 ControlStatus Control<Mma>::set(Mma&, std::string_view name, std::string_view) { return no_settings_set(name); }
-ControlStatus Control<Mma>::reevaluate(Mma& method) { return reevaluate_any(method); }
+ControlStatus Control<Mma>::reevaluate(Mma& method) { return request_reevaluation_of(method); }
 
 ControlResult<std::string> Control<NelderMead>::get(NelderMead& method, std::string_view name) {
     if (name == "size") return control::number_text(method.simplex_size());
@@ -145,7 +141,7 @@ ControlResult<std::string> Control<NelderMead>::get(NelderMead& method, std::str
 ControlStatus Control<NelderMead>::set(NelderMead&, std::string_view name, std::string_view) {
     return no_settings_set(name);
 }
-ControlStatus Control<NelderMead>::reevaluate(NelderMead& method) { return reevaluate_any(method); }
+ControlStatus Control<NelderMead>::reevaluate(NelderMead& method) { return request_reevaluation_of(method); }
 
 ControlResult<std::string> Control<Continuation<FirstOrder>>::get(Continuation<FirstOrder>& staged,
                                                                   std::string_view name) {
@@ -156,7 +152,7 @@ ControlStatus Control<Continuation<FirstOrder>>::set(Continuation<FirstOrder>& s
     return set_first_order(staged.inner_for_change(), name, value);
 }
 ControlStatus Control<Continuation<FirstOrder>>::reevaluate(Continuation<FirstOrder>& staged) {
-    return reevaluate_any(staged.inner_for_change());
+    return request_reevaluation_of(staged.inner_for_change());
 }
 
 ControlResult<std::string> Control<Continuation<Lbfgsb>>::get(Continuation<Lbfgsb>& staged, std::string_view name) {
@@ -167,7 +163,7 @@ ControlStatus Control<Continuation<Lbfgsb>>::set(Continuation<Lbfgsb>& staged, s
     return set_lbfgsb(staged.inner_for_change(), name, value);
 }
 ControlStatus Control<Continuation<Lbfgsb>>::reevaluate(Continuation<Lbfgsb>& staged) {
-    return reevaluate_any(staged.inner_for_change());
+    return request_reevaluation_of(staged.inner_for_change());
 }
 
 ControlResult<std::string> Control<Continuation<Mma>>::get(Continuation<Mma>& staged, std::string_view name) {
@@ -177,7 +173,7 @@ ControlStatus Control<Continuation<Mma>>::set(Continuation<Mma>&, std::string_vi
     return no_settings_set(name);
 }
 ControlStatus Control<Continuation<Mma>>::reevaluate(Continuation<Mma>& staged) {
-    return reevaluate_any(staged.inner_for_change());
+    return request_reevaluation_of(staged.inner_for_change());
 }
 
 }  // namespace quorlane::run

@@ -8,16 +8,6 @@
 namespace quorlane::run {
 namespace {
 
-template <class A>
-ControlStatus reevaluate_any(A& algorithm) {
-    if (Status done = algorithm.reevaluate(); !done) return control::refused(done.error());
-    return {};
-}
-
-ControlStatus applied(Status status) {
-    if (!status) return control::refused(status.error());
-    return {};
-}
 
 }  // namespace
 
@@ -43,17 +33,17 @@ ControlStatus Control<Pso>::set(Pso& pso, std::string_view name, std::string_vie
     if (name == "inertia") {
         auto inertia = control::read_number(name, value);
         if (!inertia) return std::unexpected(std::move(inertia.error()));
-        return applied(pso.set_inertia(*inertia));
+        return control::applied(pso.set_inertia(*inertia));
     }
     if (name == "acceleration") {
         auto pair = control::read_number_pair(name, value);
         if (!pair) return std::unexpected(std::move(pair.error()));
-        return applied(pso.set_acceleration(pair->first, pair->second));
+        return control::applied(pso.set_acceleration(pair->first, pair->second));
     }
     return no_setting(name);
 }
 
-ControlStatus Control<Pso>::reevaluate(Pso& pso) { return reevaluate_any(pso); }
+ControlStatus Control<Pso>::reevaluate(Pso& pso) { return control::reevaluate(pso); }
 
 ControlResult<std::string> Control<OpenEs>::get(OpenEs& es, std::string_view name) {
     if (name == "learning_rate")
@@ -66,19 +56,19 @@ ControlStatus Control<OpenEs>::set(OpenEs& es, std::string_view name, std::strin
     if (name == "learning_rate" || name == "sigma") {
         auto number = control::read_number(name, value);
         if (!number) return std::unexpected(std::move(number.error()));
-        return applied(name == "sigma" ? es.set_sigma(*number) : es.set_learning_rate(*number));
+        return control::applied(name == "sigma" ? es.set_sigma(*number) : es.set_learning_rate(*number));
     }
     return no_setting(name);
 }
 
-ControlStatus Control<OpenEs>::reevaluate(OpenEs& es) { return reevaluate_any(es); }
+ControlStatus Control<OpenEs>::reevaluate(OpenEs& es) { return control::reevaluate(es); }
 
 ControlResult<std::string> Control<Es>::get(Es&, std::string_view name) { return no_settings_get(name); }
 ControlStatus Control<Es>::set(Es&, std::string_view name, std::string_view) { return no_settings_set(name); }
-ControlStatus Control<Es>::reevaluate(Es& es) { return reevaluate_any(es); }
+ControlStatus Control<Es>::reevaluate(Es& es) { return control::reevaluate(es); }
 
 ControlResult<std::string> Control<Cmaes>::get(Cmaes&, std::string_view name) { return no_settings_get(name); }
 ControlStatus Control<Cmaes>::set(Cmaes&, std::string_view name, std::string_view) { return no_settings_set(name); }
-ControlStatus Control<Cmaes>::reevaluate(Cmaes& es) { return reevaluate_any(es); }
+ControlStatus Control<Cmaes>::reevaluate(Cmaes& es) { return control::reevaluate(es); }
 
 }  // namespace quorlane::run

@@ -34,6 +34,17 @@ ControlResult<T> read_record(std::string_view name, std::string_view text) {
     return std::move(*read);
 }
 
+// A core operation's outcome as a setting's or a command's.
+inline ControlStatus applied(Status status) {
+    if (!status) return refused(status.error());
+    return {};
+}
+// "reevaluate" on a population method: its whole population evaluated again.
+template <class A>
+ControlStatus reevaluate(A& algorithm) {
+    return applied(algorithm.reevaluate());
+}
+
 // A real as a JSON number in its shortest form (null when not finite).
 std::string number_text(double value);
 
