@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace quorlane::problems::control {
 namespace {
@@ -22,21 +23,38 @@ Task fresh_copy(const Task& task) {
 }
 
 template <class Task>
-std::uint32_t run_episode(Task& copy, nn::Policy& policy, std::uint32_t steps, Interrupt* interrupt) {
+std::size_t observation_count(const Task& task) {
+    if constexpr (std::is_same_v<Task, CartPole>) return CartPole::observations;
+    else return task.observations();
+}
+
+// One episode's loop. `before(i)` runs ahead of step i and may end the episode early
+// (nothing returned); `after(task)` runs after every step, the failing one included.
+// Gives the steps balanced: the failing step is not counted, the one after which the
+// interrupt was asked is.
+template <class Task, class Before, class After>
+std::optional<std::uint32_t> episode_loop(Task& copy, nn::Policy& policy, std::uint32_t steps, Interrupt* interrupt,
+                                          Before before, After after) {
     std::array<double, 6> observation{};
     std::array<double, 1> action{0.0};
-    const std::size_t n = [&] {
-        if constexpr (std::is_same_v<Task, CartPole>) return CartPole::observations;
-        else return copy.observations();
-    }();
+    const std::size_t n = observation_count(copy);
     policy.reset();
     for (std::uint32_t i = 0; i < steps; ++i) {
+        if (!before(i)) return std::nullopt;
         copy.observe({observation.data(), n});
         policy.act({observation.data(), n}, action);
-        if (!copy.step(action[0])) return i;
+        const bool kept = copy.step(action[0]);
+        after(copy);
+        if (!kept) return i;
         if (asked_to_stop(interrupt, i)) return i + 1;
     }
     return steps;
+}
+
+template <class Task>
+std::uint32_t run_episode(Task& copy, nn::Policy& policy, std::uint32_t steps, Interrupt* interrupt) {
+    return *episode_loop(
+        copy, policy, steps, interrupt, [](std::uint32_t) { return true; }, [](const Task&) {});
 }
 
 class ListSink final : public RowSink {
@@ -58,27 +76,17 @@ constexpr std::uint32_t rows_per_chunk = 4096;
 
 template <class Task>
 bool record(Task copy, nn::Policy& policy, std::uint32_t steps, RowSink& rows, Interrupt* interrupt) {
-    std::array<double, 6> observation{};
     std::array<double, 6> row{};
-    std::array<double, 1> action{0.0};
-    const std::size_t n = [&] {
-        if constexpr (std::is_same_v<Task, CartPole>) return CartPole::observations;
-        else return copy.observations();
-    }();
-    policy.reset();
-    for (std::uint32_t i = 0; i < steps; ++i) {
-        if (i % rows_per_chunk == 0) {
-            const std::uint32_t chunk = std::min(rows_per_chunk, steps - i);
-            if (!rows.reserve(std::size_t{chunk} * Task::row_width)) return false;
-        }
-        copy.observe({observation.data(), n});
-        policy.act({observation.data(), n}, action);
-        const bool kept = copy.step(action[0]);
-        copy.row(row);
+    const auto reserve_chunk = [&](std::uint32_t i) {
+        if (i % rows_per_chunk != 0) return true;
+        const std::uint32_t chunk = std::min(rows_per_chunk, steps - i);
+        return rows.reserve(std::size_t{chunk} * Task::row_width);
+    };
+    const auto push_row = [&](const Task& task) {
+        task.row(row);
         for (std::size_t j = 0; j < Task::row_width; ++j) rows.push(row[j]);
-        if (!kept || asked_to_stop(interrupt, i)) break;
-    }
-    return true;
+    };
+    return episode_loop(copy, policy, steps, interrupt, reserve_chunk, push_row).has_value();
 }
 
 // The five values of a start variable over its range r: (2f) r - r for the fractions.

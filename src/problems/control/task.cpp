@@ -88,6 +88,17 @@ void integrate(std::array<double, N>& y, F&& f) {
 // Within [-limit, limit]; NaN is not.
 bool within(double v, double limit) { return std::fabs(v) <= limit; }
 
+// One control step of either task: two integration steps under the action's force,
+// the normal force's sign carried over to the next step.
+template <class Task>
+bool step_task(Task& task, double action) {
+    const double force = force_of(action);
+    double sign = task.normal_sign;
+    integrate(task.state, [&](const auto& y) { return task.derivatives(y, force, sign).rate; });
+    task.normal_sign = sign;
+    return task.within_limits();
+}
+
 }  // namespace
 
 double force_of(double action) {
@@ -106,13 +117,7 @@ CartPole::Derivative CartPole::derivatives(const std::array<double, 4>& y, doubl
     return {{y[1], cart.xdd, y[3], thdd[0]}, cart.normal};
 }
 
-bool CartPole::step(double action) {
-    const double force = force_of(action);
-    double sign = normal_sign;
-    integrate(state, [&](const std::array<double, 4>& y) { return derivatives(y, force, sign).rate; });
-    normal_sign = sign;
-    return within_limits();
-}
+bool CartPole::step(double action) { return step_task(*this, action); }
 
 bool CartPole::within_limits() const { return within(state[0], track_limit) && within(state[2], failure_angle); }
 
@@ -135,13 +140,7 @@ DoublePole::Derivative DoublePole::derivatives(const std::array<double, 6>& y, d
     return {{y[2], y[3], thdd[0], thdd[1], y[5], cart.xdd}, cart.normal};
 }
 
-bool DoublePole::step(double action) {
-    const double force = force_of(action);
-    double sign = normal_sign;
-    integrate(state, [&](const std::array<double, 6>& y) { return derivatives(y, force, sign).rate; });
-    normal_sign = sign;
-    return within_limits();
-}
+bool DoublePole::step(double action) { return step_task(*this, action); }
 
 bool DoublePole::within_limits() const {
     return within(state[4], track_limit) && within(state[0], failure_angle) && within(state[1], failure_angle);

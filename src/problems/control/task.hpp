@@ -37,6 +37,13 @@ inline constexpr double four_degrees = 0.06981317007977318;
 // The force of an action: clamped to [-1, 1], scaled, and kept off zero; NaN stays NaN.
 double force_of(double action);
 
+// The rate of change of an N-variable state, with the normal force it was found under.
+template <std::size_t N>
+struct StateDerivative {
+    std::array<double, N> rate;
+    double normal;
+};
+
 struct CartPole {
     std::array<double, 4> start{0.0, 0.0, four_degrees, 0.0};  // x, x', theta, theta'
     std::array<double, 4> state = start;
@@ -50,10 +57,7 @@ struct CartPole {
     static constexpr std::size_t observations = 4;
     static constexpr std::size_t row_width = 4;
 
-    struct Derivative {
-        std::array<double, 4> rate;
-        double normal;
-    };
+    using Derivative = StateDerivative<4>;
     // The state's rate of change under `force`; may flip `sign` (the normal force's).
     Derivative derivatives(const std::array<double, 4>& y, double force, double& sign) const;
     // One control step (two integration steps); false once beyond the limits.
@@ -77,10 +81,7 @@ struct DoublePole {
 
     static constexpr std::size_t row_width = 6;
 
-    struct Derivative {
-        std::array<double, 6> rate;
-        double normal;
-    };
+    using Derivative = StateDerivative<6>;
     Derivative derivatives(const std::array<double, 6>& y, double force, double& sign) const;
     bool step(double action);
     bool within_limits() const;
