@@ -14,38 +14,28 @@ namespace quorlane::nn {
 // offset makes every action NaN.
 void scale_actions(std::span<double> action, double scale, double offset);
 
-// Borrows the network: it must outlive the policy.
-class FeedForwardPolicy final : public Policy {
+// Borrows the network: it must outlive the policy. One act is one time step of a
+// recurrent network; a feed-forward one keeps no state to reset.
+template <class Network>
+class NetworkPolicy final : public Policy {
 public:
-    FeedForwardPolicy(neat::FeedForward& network, double scale = 1.0, double offset = 0.0)
+    NetworkPolicy(Network& network, double scale = 1.0, double offset = 0.0)
         : network_(&network), scale_(scale), offset_(offset) {}
     void act(std::span<const double> observation, std::span<double> action) override {
         network_->activate(observation, action);
         scale_actions(action, scale_, offset_);
     }
-    void reset() override {}
-
-private:
-    neat::FeedForward* network_;
-    double scale_;
-    double offset_;
-};
-
-class RecurrentPolicy final : public Policy {
-public:
-    RecurrentPolicy(neat::Recurrent& network, double scale = 1.0, double offset = 0.0)
-        : network_(&network), scale_(scale), offset_(offset) {}
-    // One time step.
-    void act(std::span<const double> observation, std::span<double> action) override {
-        network_->activate(observation, action);
-        scale_actions(action, scale_, offset_);
+    void reset() override {
+        if constexpr (requires { network_->reset(); }) network_->reset();
     }
-    void reset() override { network_->reset(); }
 
 private:
-    neat::Recurrent* network_;
+    Network* network_;
     double scale_;
     double offset_;
 };
+
+using FeedForwardPolicy = NetworkPolicy<neat::FeedForward>;
+using RecurrentPolicy = NetworkPolicy<neat::Recurrent>;
 
 }  // namespace quorlane::nn
