@@ -80,15 +80,12 @@ ControlStatus set_de(de::De& de, std::string_view name, std::string_view value) 
     if (name == "strategy") {
         auto record = control::read_record<config::DeStrategy>(name, value);
         if (!record) return std::unexpected(std::move(record.error()));
-        if (Status changed = de.set_strategy(de_strategy(*record)); !changed)
-            return control::refused(changed.error());
-        return {};
+        return control::applied(de.set_strategy(de_strategy(*record)));
     }
     if (name == "control") {
         auto record = control::read_record<config::DeControl>(name, value);
         if (!record) return std::unexpected(std::move(record.error()));
-        if (Status changed = de.set_control(de_control(*record)); !changed) return control::refused(changed.error());
-        return {};
+        return control::applied(de.set_control(de_control(*record)));
     }
     return no_setting(name);
 }

@@ -105,8 +105,7 @@ ControlStatus Control<neat::Neat>::set(neat::Neat&, std::string_view name, std::
 }
 
 ControlStatus Control<neat::Neat>::reevaluate(neat::Neat& neat) {
-    if (Status done = neat.request_reevaluation(); !done) return control::refused(done.error());
-    return {};
+    return control::applied(neat.request_reevaluation());
 }
 
 }  // namespace quorlane::run
