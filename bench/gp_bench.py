@@ -20,6 +20,8 @@ import time
 
 import numpy as np
 
+from peer_primitives import pdiv, pexp, plog
+
 TITLE = "# Benchmark results: GP tree evaluation from Python"
 POINTS = (20, 100, 1_000, 10_000, 100_000)
 TREES = 100
@@ -65,15 +67,6 @@ def best_time(call, repeats=3):
 
 def deap_sides(texts):
     from deap import gp
-
-    def pdiv(a, b):
-        return a / b if b != 0 else 1.0
-
-    def plog(a):
-        return math.log(abs(a)) if a != 0 else 0.0
-
-    def pexp(a):
-        return math.exp(a) if a < 709.0 else math.inf
 
     def npdiv(a, b):
         return np.divide(a, np.where(b == 0, 1.0, b), out=np.ones_like(a), where=b != 0)

@@ -33,6 +33,7 @@ import warnings
 import numpy as np
 
 import _quorlane as q
+from peer_primitives import pdiv, pexp, plog
 
 PROBLEMS = ("Koza-1", "Koza-3", "Nguyen-5", "Nguyen-9")
 POPULATION, GENERATIONS, TOURNAMENT, CROSSOVER, MUTATION, DEPTH = 500, 51, 7, 0.9, 0.1, 17
@@ -101,15 +102,6 @@ def deap_run(name, seed):
 
     _, x, y = problem_data(name)
     variables = x.shape[1]
-
-    def pdiv(a, b):
-        return a / b if b != 0 else 1.0
-
-    def plog(a):
-        return math.log(abs(a)) if a != 0 else 0.0
-
-    def pexp(a):
-        return math.exp(a) if a < 709.0 else math.inf
 
     primitives = gp.PrimitiveSet("MAIN", variables)
     for function, arity in ((operator.add, 2), (operator.sub, 2), (operator.mul, 2), (pdiv, 2), (math.sin, 1),
