@@ -13,14 +13,13 @@ the original NEAT), and the median seconds per generation of every run. Goal: at
 
 import argparse
 import json
-import os
 import statistics
-import tempfile
 import time
 
 import numpy as np
 
 import _quorlane
+from neat_peer import config_file, neat_python_available
 
 TITLE = "# Benchmark results: NEAT"
 POPULATION = 150
@@ -170,13 +169,6 @@ def run_neat_python(seed, path):
             (seconds - evaluations[2]) / evaluations[1])
 
 
-def settings_file():
-    handle, path = tempfile.mkstemp(suffix=".ini", text=True)
-    with os.fdopen(handle, "w") as f:
-        f.write(NEAT_PYTHON_CONFIG)
-    return path
-
-
 def summary(runs):
     solved = [r for r in runs if r[0]]
     return {"runs": len(runs), "solved": len(solved),
@@ -186,21 +178,13 @@ def summary(runs):
 
 
 def measure(seeds=30):
-    path = settings_file()
-    try:
-        try:
-            import neat  # noqa: F401
-
-            peer_available = True
-        except ImportError:
-            peer_available = False
-        ours, theirs = [], []
+    peer_available = neat_python_available()
+    ours, theirs = [], []
+    with config_file(NEAT_PYTHON_CONFIG) as path:
         for seed in range(1, seeds + 1):  # interleaved, so that drift of the machine hits both sides
             ours.append(run_ours(seed))
             if peer_available:
                 theirs.append(run_neat_python(seed, path))
-    finally:
-        os.unlink(path)
     return {"_quorlane": summary(ours), "neat-python": summary(theirs) if theirs else None}
 
 

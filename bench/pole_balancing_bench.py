@@ -25,12 +25,12 @@ import math
 import pathlib
 import statistics
 import sys
-import tempfile
 import time
 
 import numpy as np
 
 import _quorlane
+from neat_peer import config_file, neat_python_available
 
 DOUBLE = '{"type": "double_pole", "velocities": true}'
 SUCCESS = 100_000
@@ -178,15 +178,12 @@ def case_neat(seeds, generations):
     mine = [ours(seed + 1, generations) for seed in range(seeds)]
     mine_timing = [ours(seed + 1, TIMING_GENERATIONS, TIMING_STEPS) for seed in range(seeds)]
     ours_time = summary("_quorlane", mine, mine_timing)
-    try:
-        import neat  # noqa: F401
-    except ImportError:
+    if not neat_python_available():
         print("  neat-python is not installed (bench/requirements.txt)")
         return
-    with tempfile.NamedTemporaryFile("w", suffix=".ini", delete=False) as f:
-        f.write(NEAT_PYTHON_CONFIG)
-    theirs = [neat_python(seed + 1, generations, f.name) for seed in range(seeds)]
-    theirs_timing = [neat_python(seed + 1, TIMING_GENERATIONS, f.name, TIMING_STEPS) for seed in range(seeds)]
+    with config_file(NEAT_PYTHON_CONFIG) as path:
+        theirs = [neat_python(seed + 1, generations, path) for seed in range(seeds)]
+        theirs_timing = [neat_python(seed + 1, TIMING_GENERATIONS, path, TIMING_STEPS) for seed in range(seeds)]
     theirs_time = summary("neat-python", theirs, theirs_timing)
     print(f"  neat-python / ours: time per generation {theirs_time[0] / ours_time[0]:.1f} (goal: at least 20), "
           f"per control step {theirs_time[1] / ours_time[1]:.1f}")
