@@ -7,9 +7,8 @@ steep sigmoid outputs mapped to actions in [-1, 1], the same mutation rates, com
 threshold and stagnation). Ours runs each genome's `FeedForward` on the task inside the
 library; neat-python's networks run on the same `Task` through a callable policy.
 Reported per library over the seeds: the share of runs solved, the median evaluations to
-solve (beside the 3,600 of Stanley and Miikkulainen, "Evolving neural networks through
-augmenting topologies", 2002) and the median seconds per generation (goal: ours at least
-20x faster), and the same time divided by the control steps simulated, since a
+solve (beside the published 3,600) and the median seconds per generation (goal: ours at
+least 20x faster), and the same time divided by the control steps simulated, since a
 generation's cost follows how long its networks balance.
 
 Case 2 times control steps: `Task.run` of an `Mlp` policy that balances the cart-pole,

@@ -283,8 +283,7 @@ void TaskClass::members(ClassMembers& m) {
     m.methods.push_back(
         method_def<Method::solved>("solved", "solved($self, policy)\n--\n\nWhether `policy` solves the task."));
     m.methods.push_back(method_def<Method::damping_fitness>(
-        "damping_fitness", "damping_fitness($self, policy)\n--\n\nGruau, Whitley and Pyeatt's damping fitness of "
-                           "`policy`."));
+        "damping_fitness", "damping_fitness($self, policy)\n--\n\nThe damping fitness of `policy`."));
     m.methods.push_back(method_def<Method::generalization>(
         "generalization", "generalization($self, policy)\n--\n\nThe starts of the generalization test that `policy` "
                           "balances for 1000 steps."));

@@ -1,10 +1,8 @@
 #pragma once
 // The measures of a policy on a control task: steps balanced in an episode, the states of
-// an episode, the generalization test over 625 starts, the damping fitness of F. Gruau,
-// D. Whitley and L. Pyeatt ("A comparison between cellular encoding and direct encoding
-// for genetic neural networks", 1996), and whether the task is solved. Each works on a
-// private copy of the task and resets the policy before every episode; no control step
-// allocates.
+// an episode, the generalization test over 625 starts, the damping fitness, and whether
+// the task is solved. Each works on a private copy of the task and resets the policy
+// before every episode; no control step allocates.
 
 #include <cstdint>
 #include <vector>

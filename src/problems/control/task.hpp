@@ -4,10 +4,7 @@
 // descriptions, the measures of a policy on them, and the balance problem whose genome
 // is the weight vector of a fixed network. Uses layers 0-3 (nn/ for the policies).
 //
-// The physics follow A. P. Wieland, "Evolving neural network controllers for unstable
-// systems" (IJCNN 1991), and F. Gomez, J. Schmidhuber and R. Miikkulainen, "Accelerated
-// neural evolution through cooperatively coevolved synapses" (JMLR 2008), with the
-// cart's friction signed by its normal force. Every sum is formed in one fixed order and
+// The cart's friction is signed by its normal force. Every sum is formed in one fixed order and
 // the sines come from the portable math routines, so episodes are the same bit for bit
 // on every platform.
 
