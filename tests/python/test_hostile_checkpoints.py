@@ -5,6 +5,7 @@ runs, and the checkpoint target is left alone."""
 import builtins
 import json
 import pathlib
+import resource
 import struct
 
 import numpy as np
@@ -60,9 +61,12 @@ def test_a_hostile_checkpoint_is_refused_with_its_message(case, tmp_path):
     target.write_bytes(b"left alone")
     calls = []
     fitness = FITNESS[case["fitness"]]
+    peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     with pytest.raises(getattr(builtins, case["exception"])) as caught:
         _quorlane.run(case["config"], lambda x: calls.append(1) or fitness(x), resume=source, checkpoint=target,
                       checkpoint_every=1)
     assert str(caught.value) == case["message"].format(path=source)
     assert not calls
     assert target.read_bytes() == b"left alone"
+    # No length in the file is trusted for an allocation: the peak memory barely moves.
+    assert resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - peak < 64 * 1024
