@@ -134,7 +134,7 @@ FUZZ_BUILD := build/fuzz/readers
 fuzz-build: deps
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzzing needs clang++ with libFuzzer"; exit 1; }
 	$(VENV)/bin/cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
-	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS) --target config_reader_fuzz problem_reader_fuzz
 
 fuzz-config: fuzz-build
 	mkdir -p build/fuzz/config_corpus
@@ -156,30 +156,22 @@ build-clang: deps
 	$(VENV)/bin/cmake --build build/clang -j $(JOBS)
 
 # The checkpoint reader: raw bytes into the reader, and payloads framed with a correct
-# checksum, for a state of every payload word and the saved algorithm types with their
-# sources; the corpus grows in build/fuzz/checkpoint_corpus.
-fuzz-checkpoint:
+# checksum, for a state of every payload word and the saved algorithm types; a state
+# that loads is saved again and stepped three times. FAMILY=... keeps the campaign on
+# one family (ga_real, ga_integer, ga_binary, ga_permutation, ga_adaptive, ga_tree,
+# islands, de, es, pso, cmaes, open_es, local_search, nelder_mead, first_order, mma,
+# lbfgsb, continuation, bo, neat, nsga2, nsga3, moead, moead_de, spea2, sms_emoa,
+# payload); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY].
+FAMILY ?=
+CHECKPOINT_CORPUS := build/fuzz/checkpoint_corpus$(if $(FAMILY),_$(FAMILY))
+fuzz-checkpoint: deps
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
-	mkdir -p build/fuzz/checkpoint_corpus
-	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-	  -ffp-contract=off -Isrc tests/fuzz/checkpoint_fuzz.cpp src/genome/*.cpp src/rng/*.cpp \
-	  $(filter-out src/checkpoint/front_codec_permutation.cpp src/checkpoint/front_codec_binary.cpp \
-	    src/checkpoint/front_codec_integer.cpp src/checkpoint/front_codec_adaptive_real.cpp,$(wildcard src/checkpoint/*.cpp)) \
-	  src/math/*.cpp src/operator/*.cpp src/algorithm/ga_*.cpp src/algorithm/de_*.cpp \
-	  src/algorithm/islands_*.cpp src/algorithm/storage_limit.cpp src/algorithm/breeding_streams.cpp \
-	  src/algorithm/es.cpp src/algorithm/pso.cpp src/algorithm/cmaes*.cpp src/algorithm/open_es.cpp \
-	  src/linalg/eigen.cpp src/linalg/lanes.cpp src/linalg/shape.cpp \
-	  src/algorithm/lbfgsb/*.cpp src/algorithm/first_order/*.cpp src/algorithm/nelder_mead/*.cpp \
-	  src/algorithm/local_search/*.cpp src/algorithm/mma/*.cpp src/algorithm/continuation/*.cpp src/algorithm/bo/*.cpp src/model/gp.cpp src/model/gp_user.cpp src/neat/neat.cpp src/neat/network/genome.cpp src/neat/network/evaluators.cpp src/gradient.cpp src/linalg/blas.cpp src/linalg/cholesky.cpp src/linalg/triangular.cpp \
-	  src/multi/instances/nsga2_*.cpp src/multi/pareto/*.cpp src/multi/nsga3/*.cpp src/multi/nsga3/instances/*.cpp \
-	  src/multi/moead/*.cpp src/multi/spea2/*.cpp src/multi/sms_emoa/*.cpp src/multi/indicator/contributions.cpp \
-	  src/multi/indicator/hypervolume_wfg.cpp tests/cross/multi_instances.cpp \
-	  src/population.cpp src/pool.cpp src/fitness.cpp src/settings.cpp src/float_text.cpp \
-	  src/gp/*.cpp src/config/gp.cpp src/json/*.cpp \
-	  src/internal_failure.cpp src/error.cpp src/quoted.cpp -lfmt -ltbb -o build/fuzz/checkpoint_reader
-	build/fuzz/checkpoint_reader -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-	  -artifact_prefix=build/fuzz/ \
-	  build/fuzz/checkpoint_corpus tests/fuzz/checkpoint_seeds
+	$(VENV)/bin/cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
+	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS) --target checkpoint_fuzz
+	mkdir -p $(CHECKPOINT_CORPUS)
+	QUORLANE_FUZZ_FAMILY=$(FAMILY) $(FUZZ_BUILD)/checkpoint_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
+	  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/$(if $(FAMILY),$(FAMILY)-) \
+	  $(CHECKPOINT_CORPUS) tests/fuzz/checkpoint_seeds
 
 # A wheel for other Linux machines: the cp311-abi3 wheel built by pip from PyPI packages
 # alone (pyproject.toml: no system oneTBB or {fmt}), repaired by auditwheel into a

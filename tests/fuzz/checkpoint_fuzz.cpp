@@ -7,17 +7,23 @@
 // NSGA-III, MOEA/D, MOEA/D with differential evolution, SPEA2 and SMS-EMOA over real
 // genomes with three objectives, and the genetic algorithm, its island model and NSGA-II
 // over GP trees). A state that decodes must save again and read back equal (the same
-// bytes for the algorithms). Any crash, sanitizer report or broken invariant is a
-// finding. Not part of the test suite: `make fuzz-checkpoint` builds and runs it with
-// clang.
+// bytes for the algorithms), and take three ask/tell steps on a cheap fitness. Any
+// crash, sanitizer report or broken invariant is a finding. QUORLANE_FUZZ_FAMILY keeps
+// a campaign on one family. Not part of the test suite: `make fuzz-checkpoint
+// FAMILY=...` builds and runs it with clang.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "checkpoint/frame.hpp"
@@ -133,6 +139,42 @@ struct quorlane::checkpoint::Codec<fuzz::State> {
 
 namespace fuzz {
 
+// One value per asked individual, from its position: cheap, deterministic, and varied
+// enough that the selection and the updates have work to do.
+template <class F>
+F cheap_fitness(std::size_t j) {
+    const double v = static_cast<double>((j * 7919U) % 101U) / 7.0;
+    if constexpr (std::is_same_v<F, quorlane::Fitness>) {
+        return F{v, 0.0};
+    } else {
+        F f;
+        for (std::size_t k = 0; k < f.values.size(); ++k) f.values[k] = k % 2 == 0 ? v : 15.0 - v;
+        return f;
+    }
+}
+
+// Three ask/tell steps; a refused tell (an error) is an answer, a crash is a finding.
+// Staged runs need their stage hook from the run and are left to the round trip.
+template <class A>
+    requires requires(A& a) { a.ask(); }
+void steps(A& algorithm) {
+    if constexpr (requires { algorithm.has_on_stage(); }) {
+        return;
+    } else {
+        using F = std::remove_cvref_t<decltype(*std::declval<typename A::Individual&>().fitness)>;
+        for (int step = 0; step < 3; ++step) {
+            const auto asked = algorithm.ask();
+            std::vector<F> values;
+            values.reserve(asked.size());
+            for (std::size_t j = 0; j < asked.size(); ++j) {
+                (void)asked.at(j);  // every asked position lies within the individuals
+                values.push_back(cheap_fitness<F>(j));
+            }
+            if (!algorithm.tell(std::span<const F>(values))) return;
+        }
+    }
+}
+
 // The refusal's kind and flag, and a decoded state saved again reads back to the same.
 template <class A, class Same>
 void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
@@ -154,11 +196,14 @@ void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
     }
     PayloadWriter payload;
     encode_saved(payload, loaded->settings, loaded->algorithm);
+
     const Bytes again = frame_image(Codec<A>::name, payload.bytes());
     Loaded<A> reread = load<A>(again);
     if (!reread) die("a saved state does not read back");
     if (reread->settings != loaded->settings || !same(reread->algorithm, loaded->algorithm, payload.bytes()))
         die("a saved state reads back different");
+    // The loaded state must also run: three asks and tells on a cheap fitness.
+    if constexpr (requires { steps(loaded->algorithm); }) steps(loaded->algorithm);
 }
 
 // Algorithms compare by their bytes.
@@ -173,11 +218,63 @@ bool same_bytes(const A& a, const A& b, const quorlane::checkpoint::Bytes&) {
 
 }  // namespace fuzz
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+namespace fuzz {
+
+// The family a first byte picks, as `make fuzz-checkpoint FAMILY=...` names it.
+std::string_view family_of(std::uint8_t first) {
+    if (first >= 0xE0) {
+        static constexpr std::string_view local[16] = {
+            "lbfgsb", "first_order", "nelder_mead", "local_search", "local_search", "local_search",
+            "local_search", "local_search", "mma", "continuation", "continuation", "continuation",
+            "bo", "bo", "neat", "local_search"};
+        return local[(first >> 1) & 15];
+    }
+    static constexpr std::string_view rest[26] = {
+        "payload", "ga_real", "ga_integer", "ga_binary", "ga_permutation", "ga_adaptive", "de", "islands",
+        "islands", "islands", "islands", "islands", "islands", "es", "pso", "cmaes", "open_es", "nsga2", "nsga3",
+        "moead", "moead_de", "spea2", "sms_emoa", "ga_tree", "islands", "nsga2"};
+    return rest[(first >> 1) % 26];
+}
+
+// With QUORLANE_FUZZ_FAMILY set, every input goes to that family: its first byte is
+// mapped onto the bytes that pick it, keeping the road (the lowest bit).
+struct FamilyBytes {
+    std::vector<std::uint8_t> by_road[2];
+    bool active = false;
+};
+
+const FamilyBytes& family_bytes() {
+    static const FamilyBytes bytes = [] {
+        FamilyBytes b;
+        const char* wanted = std::getenv("QUORLANE_FUZZ_FAMILY");
+        if (wanted == nullptr || *wanted == '\0') return b;
+        b.active = true;
+        for (unsigned v = 0; v < 256; ++v)
+            if (family_of(static_cast<std::uint8_t>(v)) == wanted) b.by_road[v & 1].push_back(static_cast<std::uint8_t>(v));
+        if (b.by_road[0].empty()) {
+            std::fprintf(stderr, "no checkpoint family named %s\n", wanted);
+            std::exit(2);
+        }
+        return b;
+    }();
+    return bytes;
+}
+
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     using namespace quorlane::checkpoint;
     namespace alg = quorlane::algorithm;
     if (size == 0) return 0;
-    const ByteSpan rest(data + 1, size - 1);
+    std::uint8_t first = input[0];
+    if (const fuzz::FamilyBytes& family = fuzz::family_bytes(); family.active) {
+        const auto& choices = family.by_road[first & 1];
+        // A first byte of the family (a seed's) stays as it is.
+        if (std::find(choices.begin(), choices.end(), first) == choices.end())
+            first = choices[(first >> 1) % choices.size()];
+    }
+    const std::uint8_t data[1] = {first};
+    const ByteSpan rest(input + 1, size - 1);
     const bool framed = (data[0] & 1) != 0;
     auto equal = [](const auto& a, const auto& b, const Bytes&) { return a == b; };
     // The local methods: first bytes from 0xE0 up.
