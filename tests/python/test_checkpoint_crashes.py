@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -75,9 +76,12 @@ def faulting(tmp_path_factory):
     shim = build / "fault_shim.so"
     subprocess.run([compiler, "-shared", "-fPIC", "-O1", "-o", str(shim), str(HERE / "fault_shim.c"), "-ldl"],
                    check=True)
-    process, ask = driver("faults", tmp_path_factory.mktemp("faults"), shim)
+    # The faults come from the shim, not the disk: memory-backed files spare the syncs' wait.
+    folder = Path(tempfile.mkdtemp(dir="/dev/shm")) if os.path.isdir("/dev/shm") else tmp_path_factory.mktemp("faults")
+    process, ask = driver("faults", folder, shim)
     yield ask
     stop(process)
+    shutil.rmtree(folder, ignore_errors=True)
 
 
 @pytest.fixture(scope="module")
