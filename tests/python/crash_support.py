@@ -22,14 +22,19 @@ def open_descriptors():
     return sorted(os.listdir("/proc/self/fd"))
 
 
+moments = []  # when the unbroken run's generations ended
+
+
 def unbroken(name, folder, total):
     """The uninterrupted run: its dict and its files, by the generation count they were
     saved at (the first one of a count: a staged run saves twice at a stage's end) and in
     the order they were saved."""
     path = folder / "whole.ckpt"
     files, order = {}, []
+    moments.clear()
 
     def observe(generation, *rest):
+        moments.append(time.monotonic())
         if path.exists() and (not order or order[-1] != path.read_bytes()):
             order.append(path.read_bytes())
             files.setdefault(generation - 1, order[-1])
@@ -85,13 +90,22 @@ def faults(name, folder, plan):
     return {"generations": outcome["generations"], "files": {g: f.hex() for g, f in files.items()}, "faults": reports}
 
 
-def kills(name, folder, seed, kills=20, total=16):
+def identity(path):
+    """Which file is at `path`: every save renames a new one into place."""
+    try:
+        return os.stat(path).st_ino
+    except FileNotFoundError:
+        return None
+
+
+def kills(name, folder, seed, kills=20, total=24):
     """A run with a checkpoint every generation, killed `kills` times at seeded moments
     and resumed from what is on disk each time, then run to the end."""
     folder.mkdir()
-    started = time.monotonic()
     outcome, files, order = unbroken(name, folder, total)
-    span = time.monotonic() - started
+    # The typical time of a generation, save included (the first ones warm up).
+    steps = sorted(b - a for a, b in zip(moments, moments[1:]))
+    step = steps[len(steps) // 2]
     path = folder / "run.ckpt"
     draw = random.Random(seed)
     report = {"landed": 0, "unloadable": [], "saved_at": []}
@@ -104,10 +118,20 @@ def kills(name, folder, seed, kills=20, total=16):
                 os._exit(0)
             except BaseException:
                 os._exit(3)
-        # Moments that add up to about one run, so that most kills land inside one.
-        time.sleep(draw.uniform(0.0, span / 10))
-        os.kill(child, signal.SIGKILL)
-        _, status = os.waitpid(child, 0)
+        # After 0 or 1 further saves, a random part of a generation later: the kills fall
+        # anywhere in a generation, save included, and most find the run still going.
+        saves, since, status = draw.randint(0, 1), identity(path), None
+        while saves > 0 and status is None:
+            done, ended = os.waitpid(child, os.WNOHANG)
+            if done:
+                status = ended
+            elif identity(path) != since:
+                saves -= 1
+            time.sleep(0.0005)
+        if status is None:
+            time.sleep(draw.uniform(0.0, step))
+            os.kill(child, signal.SIGKILL)
+            _, status = os.waitpid(child, 0)
         if os.WIFSIGNALED(status):
             report["landed"] += 1
         elif os.WEXITSTATUS(status) != 0:

@@ -118,5 +118,5 @@ def test_a_failing_save_loses_nothing(name, faulting):
 def test_a_run_killed_at_random_moments_resumes_to_the_unbroken_end(seed, name, killing):
     answer = killing(name=name, seed=seed)
     assert answer["unloadable"] == []
-    assert answer["landed"] >= 5, answer  # kills found the run still going
+    assert answer["landed"] >= 10, answer  # most kills found the run still going
     assert answer["final"] and answer["final_file"]

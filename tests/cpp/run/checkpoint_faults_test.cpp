@@ -1,5 +1,5 @@
-// Engine runs of the families that save (over a built-in problem, NEAT over a fitness
-// of its own; MMA and trees are left to the Python tests), whose save at one
+// Engine runs of the families that save (over a built-in problem, MMA and NEAT over a
+// fitness of their own; trees are left to the Python tests), whose save at one
 // generation meets a failing file call: the run ends with the writer's error, the
 // previous file stays byte for byte (the new one when only the directory sync failed),
 // no temporary file or descriptor is left, and a resume from the file ends where the
@@ -59,6 +59,35 @@ public:
     }
 };
 
+// A sphere kept outside two balls of radius 3, with its gradient, constraint values and
+// Jacobian: what MMA asks of the host.
+class Balls final : public engine::RunFitness<std::vector<double>> {
+public:
+    FitnessOutcome evaluate(const std::vector<double>& x) const override {
+        std::vector<double> g(2), gradient(3), jacobian(6);
+        return evaluate_with(x, Extras{gradient, g, jacobian});
+    }
+    Provides provides() const override { return {.constraints = 2, .gradient = true, .jacobian = true}; }
+    FitnessOutcome evaluate_with(const std::vector<double>& x, const Extras& extras) const override {
+        static constexpr double centres[2][3] = {{5, 2, 1}, {3, 4, 3}};
+        double value = 0, violation = 0;
+        for (std::size_t j = 0; j < 3; ++j) {
+            value += x[j] * x[j];
+            if (extras.gradient) (*extras.gradient)[j] = 2 * x[j];
+        }
+        for (std::size_t i = 0; i < 2; ++i) {
+            double g = -9;
+            for (std::size_t j = 0; j < 3; ++j) {
+                g += (x[j] - centres[i][j]) * (x[j] - centres[i][j]);
+                if (extras.jacobian) (*extras.jacobian)[i * 3 + j] = 2 * (x[j] - centres[i][j]);
+            }
+            if (extras.constraints) (*extras.constraints)[i] = g;
+            violation += g > 0 ? g : 0;
+        }
+        return FitnessOutcome::ready(Fitness{value, violation});
+    }
+};
+
 class Quiet final : public algorithm::continuation::StageHook {
 public:
     Status on_stage(std::uint64_t) override { return {}; }
@@ -71,7 +100,7 @@ public:
     FaultingHooks(fs::path file, std::vector<Fault> faults) : file_(std::move(file)), faults_(std::move(faults)) {}
 
     AbortFlag abort_flag() const override { return abort_; }
-    SourcePtr<std::vector<double>> fitness(Kind<std::vector<double>>) override { return nullptr; }
+    SourcePtr<std::vector<double>> fitness(Kind<std::vector<double>>) override { return std::make_unique<Balls>(); }
     SourcePtr<std::vector<std::int64_t>> fitness(Kind<std::vector<std::int64_t>>) override { return nullptr; }
     SourcePtr<std::vector<std::uint64_t>> fitness(Kind<std::vector<std::uint64_t>>) override { return nullptr; }
     SourcePtr<BinaryGenome> fitness(Kind<BinaryGenome>) override { return nullptr; }
@@ -139,6 +168,8 @@ const std::vector<Family> kFamilies = {
     {"first_order", kReal,
      R"({"type": "first_order", "step": {"type": "adam", "learning_rate": 0.05}, "gradients": "forward", "seed": 12})",
      kSphere},
+    {"mma", R"({"type": "real", "bounds": [[0, 5], [0, 5], [0, 5]]})",
+     R"({"type": "mma", "method": "gcmma", "initial_genome": [4, 3, 2], "seed": 13})", ""},
     {"lbfgsb", kReal, R"({"type": "lbfgsb", "gradients": "forward", "memory": 3, "restarts": 3, "seed": 14})", kValley},
     {"continuation", kReal,
      R"({"type": "continuation", "stages": 5, "generations": 4, "keep": "state", "algorithm": {"type": "lbfgsb", "gradients": "forward", "memory": 3, "seed": 15}})",
@@ -246,7 +277,8 @@ TEST(CheckpointFaults, AFailingSaveOfAnyFamilyLosesNothing) {
         const fs::path whole = folder / "whole.ckpt", at = folder / "at.ckpt";
         const Ran unbroken = run_family(family, kTotal, whole);
         const std::string last = slurp(whole);
-        ASSERT_EQ(summary(unbroken.finished).rfind("error", 0), std::string::npos) << summary(unbroken.finished);
+        ASSERT_TRUE(summary(unbroken.finished).starts_with("run ") || summary(unbroken.finished).starts_with("front "))
+            << summary(unbroken.finished);
         (void)run_family(family, kAt, at);  // the file of generation kAt, for the directory sync
         const std::string file_at = slurp(at);
         for (const Case& c : cases) {
