@@ -14,6 +14,7 @@ from pathlib import Path
 from checkpoint_families import FAMILIES, run, without_seconds
 
 FAULT_VARIABLE = "QUORLANE_TEST_FAULT"
+LIMITS = resource.getrlimit(resource.RLIMIT_FSIZE)
 TOTAL = 6  # generations of a fault run
 AT = 3  # the generation whose save fails
 
@@ -58,7 +59,7 @@ def faulted_run(name, path, fault, unbroken_outcome):
             if fault:
                 os.environ[FAULT_VARIABLE] = fault
             else:
-                resource.setrlimit(resource.RLIMIT_FSIZE, (len(seen["previous"]) // 2, resource.RLIM_INFINITY))
+                resource.setrlimit(resource.RLIMIT_FSIZE, (len(seen["previous"]) // 2, LIMITS[1]))
         return True
 
     before = open_descriptors()
@@ -69,7 +70,7 @@ def faulted_run(name, path, fault, unbroken_outcome):
         message, outcome = str(error), None
     finally:
         os.environ.pop(FAULT_VARIABLE, None)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+        resource.setrlimit(resource.RLIMIT_FSIZE, LIMITS)
     after = open_descriptors()
     report = {"message": message, "outcome": outcome, "descriptors_left": sorted(set(after) - set(before)),
               "tmp_left": Path(str(path) + ".tmp").exists(), "path": str(path),
