@@ -1,8 +1,8 @@
 #include "neat/network/evaluators.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
-#include <set>
 
 #include <fmt/format.h>
 
@@ -44,6 +44,7 @@ Result<Layout> layout(const NeatNetwork& net) {
         return static_cast<std::uint32_t>(it - nodes.begin());
     };
     Layout out;
+    out.edges.reserve(net.connections.size());
     for (const ConnectionGene& g : net.connections) {
         if (!g.enabled) continue;
         auto from = find(g.from);
@@ -67,12 +68,39 @@ Result<Layout> layout(const NeatNetwork& net) {
 
 bool has_step(NodeKind kind) { return kind == NodeKind::Output || kind == NodeKind::Hidden; }
 
+// The edges grouped by one end (their target, or their source), each group in edge
+// order: group p is entries[first[p]] to entries[first[p + 1]], indices into edges.
+// Both arrays live in a caller's scratch buffer, so compiling allocates little.
+struct Grouped {
+    std::span<const std::uint32_t> first;
+    std::span<const std::uint32_t> entries;
+};
+
+// Takes 2 * nodes + 1 + edges values from the front of `scratch` and moves it past them.
+template <class End>
+Grouped group_edges(const std::vector<Edge>& edges, std::size_t nodes, End end, std::span<std::uint32_t>& scratch) {
+    std::span<std::uint32_t> first = scratch.first(nodes + 1);
+    std::span<std::uint32_t> next = scratch.subspan(nodes + 1, nodes);
+    std::span<std::uint32_t> entries = scratch.subspan(2 * nodes + 1, edges.size());
+    scratch = scratch.subspan(2 * nodes + 1 + edges.size());
+    std::fill(first.begin(), first.end(), 0u);
+    for (const Edge& e : edges) ++first[end(e) + 1];
+    for (std::size_t p = 0; p < nodes; ++p) first[p + 1] += first[p];
+    std::copy(first.begin(), first.end() - 1, next.begin());
+    for (std::uint32_t k = 0; k < edges.size(); ++k) entries[next[end(edges[k])]++] = k;
+    return {first, entries};
+}
+
+std::size_t grouped_size(std::size_t nodes, std::size_t edges) { return 2 * nodes + 1 + edges; }
+
 // The edges into `node`, in edge order, appended to incoming, and the node's step.
 void add_step(std::vector<Step>& steps, std::vector<Incoming>& incoming, const std::vector<Edge>& edges,
-              std::uint32_t node, Activation activation) {
+              const Grouped& into, std::uint32_t node, Activation activation) {
     const auto first = static_cast<std::uint32_t>(incoming.size());
-    for (const Edge& e : edges)
-        if (e.to == node) incoming.push_back({e.from, e.weight});
+    for (std::uint32_t k = into.first[node]; k < into.first[node + 1]; ++k) {
+        const Edge& e = edges[into.entries[k]];
+        incoming.push_back({e.from, e.weight});
+    }
     steps.push_back({node, first, static_cast<std::uint32_t>(incoming.size()), activation});
 }
 
@@ -93,31 +121,42 @@ Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
     auto made = layout(net);
     if (!made) return fail(made.error());
     const std::size_t n = net.nodes.size();
-    // Kahn's method, smallest ready position first; edges grouped by source once so a
-    // step costs its out-degree.
-    std::vector<std::uint32_t> degree(n, 0);
-    std::vector<std::vector<std::uint32_t>> out_edges(n);
-    for (std::size_t k = 0; k < made->edges.size(); ++k) {
-        ++degree[made->edges[k].to];
-        out_edges[made->edges[k].from].push_back(made->edges[k].to);
+    const std::vector<Edge>& edges = made->edges;
+    // Kahn's method, smallest ready position first (a min-heap: a position enters it once,
+    // when its last edge in is taken); edges grouped by source so a step costs its
+    // out-degree. Compiling runs once per genome evaluated, so it avoids per-node
+    // allocations.
+    std::vector<std::uint32_t> buffer(2 * grouped_size(n, edges.size()) + 3 * n);
+    std::span<std::uint32_t> scratch(buffer);
+    const Grouped from = group_edges(edges, n, [](const Edge& e) { return e.from; }, scratch);
+    const Grouped into = group_edges(edges, n, [](const Edge& e) { return e.to; }, scratch);
+    std::span<std::uint32_t> degree = scratch.first(n);
+    std::span<std::uint32_t> heap = scratch.subspan(n, n);
+    std::span<std::uint32_t> order = scratch.subspan(2 * n, n);
+    std::size_t ready = 0, ordered = 0;
+    for (std::uint32_t p = 0; p < n; ++p) {
+        degree[p] = into.first[p + 1] - into.first[p];
+        if (degree[p] == 0) heap[ready++] = p;  // ascending: already a min-heap
     }
-    std::set<std::uint32_t> ready;
-    for (std::uint32_t p = 0; p < n; ++p)
-        if (degree[p] == 0) ready.insert(p);
-    std::vector<std::uint32_t> order;
-    order.reserve(n);
-    while (!ready.empty()) {
-        const std::uint32_t x = *ready.begin();
-        ready.erase(ready.begin());
-        order.push_back(x);
-        for (std::uint32_t to : out_edges[x])
-            if (--degree[to] == 0) ready.insert(to);
+    while (ready > 0) {
+        std::pop_heap(heap.begin(), heap.begin() + ready, std::greater<>{});
+        const std::uint32_t x = heap[--ready];
+        order[ordered++] = x;
+        for (std::uint32_t k = from.first[x]; k < from.first[x + 1]; ++k) {
+            const std::uint32_t to = edges[from.entries[k]].to;
+            if (--degree[to] == 0) {
+                heap[ready++] = to;
+                std::push_heap(heap.begin(), heap.begin() + ready, std::greater<>{});
+            }
+        }
     }
-    if (order.size() < n)
+    if (ordered < n)
         return fail(Error::invalid_genome("the enabled connections form a cycle: not a feed-forward network"));
     FeedForward ff;
-    for (std::uint32_t p : order)
-        if (has_step(net.nodes[p].kind)) add_step(ff.steps_, ff.incoming_, made->edges, p, net.nodes[p].activation);
+    ff.incoming_.reserve(edges.size());
+    ff.steps_.reserve(n);
+    for (std::uint32_t p : order.first(ordered))
+        if (has_step(net.nodes[p].kind)) add_step(ff.steps_, ff.incoming_, edges, into, p, net.nodes[p].activation);
     ff.output_positions_ = std::move(made->outputs);
     ff.values_.assign(n, 0.0);
     ff.inputs_ = net.inputs;
@@ -144,9 +183,14 @@ void FeedForward::activate(std::span<const double> input, std::span<double> outp
 Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
     auto made = layout(net);
     if (!made) return fail(made.error());
+    std::vector<std::uint32_t> buffer(grouped_size(net.nodes.size(), made->edges.size()));
+    std::span<std::uint32_t> scratch(buffer);
+    const Grouped into = group_edges(made->edges, net.nodes.size(), [](const Edge& e) { return e.to; }, scratch);
     Recurrent r;
+    r.incoming_.reserve(made->edges.size());
     for (std::uint32_t p = 0; p < net.nodes.size(); ++p)
-        if (has_step(net.nodes[p].kind)) add_step(r.steps_, r.incoming_, made->edges, p, net.nodes[p].activation);
+        if (has_step(net.nodes[p].kind))
+            add_step(r.steps_, r.incoming_, made->edges, into, p, net.nodes[p].activation);
     r.output_positions_ = std::move(made->outputs);
     r.values_.assign(net.nodes.size(), 0.0);
     r.next_.assign(net.nodes.size(), 0.0);

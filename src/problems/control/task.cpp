@@ -24,28 +24,55 @@ struct CartAcceleration {
     double normal;
 };
 
+// The products and quotients of the masses and lengths that every evaluation uses,
+// formed once per control step rather than in each of its eight evaluations (the same
+// operations on the same values, so the same bits).
+template <std::size_t P>
+struct Poles {
+    std::array<double, P> mass, half_length;
+    std::array<double, P> mass_length;   // m * l
+    std::array<double, P> three_mass;    // 0.75 * m
+    std::array<double, P> angular_gain;  // 0.75 / l
+    double resting_normal = 0.0;         // the total mass times gravity
+};
+
+template <std::size_t P>
+Poles<P> prepare(const std::array<Pole, P>& poles) {
+    Poles<P> out;
+    double total_mass = poles[0].mass + cart_mass;
+    for (std::size_t i = 1; i < P; ++i) total_mass = total_mass + poles[i].mass;
+    out.resting_normal = total_mass * gravity;
+    for (std::size_t i = 0; i < P; ++i) {
+        const double m = poles[i].mass, l = poles[i].half_length;
+        out.mass[i] = m;
+        out.half_length[i] = l;
+        out.mass_length[i] = m * l;
+        out.three_mass[i] = 0.75 * m;
+        out.angular_gain[i] = 0.75 / l;
+    }
+    return out;
+}
+
 // The accelerations of the cart and of P poles. The pole terms are summed in pole
 // order starting from the cart's own, and the normal force's sign is carried over
 // between calls: when the force found points against the assumed sign, the sign flips
 // and the cart's acceleration is solved once more with it.
 template <std::size_t P>
-CartAcceleration cart_and_poles(const std::array<Pole, P>& poles, double cart_friction, double pole_friction,
-                                double xd, const std::array<double, P>& th, const std::array<double, P>& thd,
-                                double force, double& sign, std::array<double, P>& thdd) {
+CartAcceleration cart_and_poles(const Poles<P>& poles, double cart_friction, double pole_friction, double xd,
+                                const std::array<double, P>& th, const std::array<double, P>& thd, double force,
+                                double& sign, std::array<double, P>& thdd) {
     std::array<double, P> s{}, c{}, a{};
     double fe = 0.0, me = cart_mass, ke = 0.0;
-    double total_mass = poles[0].mass + cart_mass;
-    for (std::size_t i = 1; i < P; ++i) total_mass = total_mass + poles[i].mass;
-    double n0 = total_mass * gravity;
+    double n0 = poles.resting_normal;
     for (std::size_t i = 0; i < P; ++i) {
-        const double m = poles[i].mass, l = poles[i].half_length;
+        const double m = poles.mass[i], l = poles.half_length[i];
         const math::SinCos sc = math::sincos(th[i]);
         s[i] = sc.sin;
         c[i] = sc.cos;
-        a[i] = gravity * s[i] - pole_friction * thd[i] / (m * l);
-        const double effective_force = (((m * l) * thd[i]) * thd[i]) * s[i] - ((0.75 * m) * a[i]) * c[i];
+        a[i] = gravity * s[i] - pole_friction * thd[i] / poles.mass_length[i];
+        const double effective_force = ((poles.mass_length[i] * thd[i]) * thd[i]) * s[i] - (poles.three_mass[i] * a[i]) * c[i];
         const double effective_mass = (1.0 - (0.75 * c[i]) * c[i]) * m;
-        const double coupling = ((0.75 * m) * c[i]) * s[i];
+        const double coupling = (poles.three_mass[i] * c[i]) * s[i];
         const double normal_term = m * (((l * thd[i]) * thd[i]) * c[i] + (a[i] * 0.75) * s[i]);
         fe = fe + effective_force;
         me = me + effective_mass;
@@ -63,8 +90,30 @@ CartAcceleration cart_and_poles(const std::array<Pole, P>& poles, double cart_fr
         sign = -sign;
         out = solve(sign);
     }
-    for (std::size_t i = 0; i < P; ++i) thdd[i] = (a[i] - c[i] * out.xdd) * (0.75 / poles[i].half_length);
+    for (std::size_t i = 0; i < P; ++i) thdd[i] = (a[i] - c[i] * out.xdd) * poles.angular_gain[i];
     return out;
+}
+
+Poles<1> cart_pole_of(const CartPole& cart) { return prepare<1>({Pole{cart.pole_mass, cart.half_length}}); }
+
+CartPole::Derivative cart_pole_rates(const CartPole& cart, const Poles<1>& poles, const std::array<double, 4>& y,
+                                     double force, double& sign) {
+    std::array<double, 1> thdd{};
+    const CartAcceleration acc =
+        cart_and_poles<1>(poles, cart.cart_friction, cart.pole_friction, y[1], {y[2]}, {y[3]}, force, sign, thdd);
+    return {{y[1], acc.xdd, y[3], thdd[0]}, acc.normal};
+}
+
+Poles<2> double_pole_of(const DoublePole& pole) {
+    return prepare<2>({Pole{pole.masses[0], pole.half_lengths[0]}, Pole{pole.masses[1], pole.half_lengths[1]}});
+}
+
+DoublePole::Derivative double_pole_rates(const DoublePole& pole, const Poles<2>& poles, const std::array<double, 6>& y,
+                                         double force, double& sign) {
+    std::array<double, 2> thdd{};
+    const CartAcceleration acc = cart_and_poles<2>(poles, pole.cart_friction, pole.pole_friction, y[5], {y[0], y[1]},
+                                                   {y[2], y[3]}, force, sign, thdd);
+    return {{y[2], y[3], thdd[0], thdd[1], y[5], acc.xdd}, acc.normal};
 }
 
 // Two classical Runge-Kutta steps of 0.01 s with the force held; `f` may flip `sign`
@@ -89,12 +138,13 @@ void integrate(std::array<double, N>& y, F&& f) {
 bool within(double v, double limit) { return std::fabs(v) <= limit; }
 
 // One control step of either task: two integration steps under the action's force,
-// the normal force's sign carried over to the next step.
-template <class Task>
-bool step_task(Task& task, double action) {
+// the normal force's sign carried over to the next step. `rates` gives the derivative
+// at a state from the pole constants prepared once per step.
+template <class Task, class Rates>
+bool step_task(Task& task, double action, Rates&& rates) {
     const double force = force_of(action);
     double sign = task.normal_sign;
-    integrate(task.state, [&](const auto& y) { return task.derivatives(y, force, sign).rate; });
+    integrate(task.state, [&](const auto& y) { return rates(y, force, sign).rate; });
     task.normal_sign = sign;
     return task.within_limits();
 }
@@ -111,13 +161,15 @@ double force_of(double action) {
 }
 
 CartPole::Derivative CartPole::derivatives(const std::array<double, 4>& y, double force, double& sign) const {
-    std::array<double, 1> thdd{};
-    const CartAcceleration cart = cart_and_poles<1>({Pole{pole_mass, half_length}}, cart_friction, pole_friction,
-                                                    y[1], {y[2]}, {y[3]}, force, sign, thdd);
-    return {{y[1], cart.xdd, y[3], thdd[0]}, cart.normal};
+    return cart_pole_rates(*this, cart_pole_of(*this), y, force, sign);
 }
 
-bool CartPole::step(double action) { return step_task(*this, action); }
+bool CartPole::step(double action) {
+    const Poles<1> poles = cart_pole_of(*this);
+    return step_task(*this, action, [&](const std::array<double, 4>& y, double force, double& sign) {
+        return cart_pole_rates(*this, poles, y, force, sign);
+    });
+}
 
 bool CartPole::within_limits() const { return within(state[0], track_limit) && within(state[2], failure_angle); }
 
@@ -133,14 +185,15 @@ void CartPole::row(std::span<double> out) const {
 }
 
 DoublePole::Derivative DoublePole::derivatives(const std::array<double, 6>& y, double force, double& sign) const {
-    std::array<double, 2> thdd{};
-    const CartAcceleration cart = cart_and_poles<2>(
-        {Pole{masses[0], half_lengths[0]}, Pole{masses[1], half_lengths[1]}}, cart_friction, pole_friction, y[5],
-        {y[0], y[1]}, {y[2], y[3]}, force, sign, thdd);
-    return {{y[2], y[3], thdd[0], thdd[1], y[5], cart.xdd}, cart.normal};
+    return double_pole_rates(*this, double_pole_of(*this), y, force, sign);
 }
 
-bool DoublePole::step(double action) { return step_task(*this, action); }
+bool DoublePole::step(double action) {
+    const Poles<2> poles = double_pole_of(*this);
+    return step_task(*this, action, [&](const std::array<double, 6>& y, double force, double& sign) {
+        return double_pole_rates(*this, poles, y, force, sign);
+    });
+}
 
 bool DoublePole::within_limits() const {
     return within(state[4], track_limit) && within(state[0], failure_angle) && within(state[1], failure_angle);

@@ -1,6 +1,11 @@
 #include <bit>
 #include <cmath>
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <map>
+#include <numeric>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +306,60 @@ TEST(NeatCompile, RecurrentSteps) {
     for (double want : {1.0, 2.0, 3.0}) {
         loop->activate(one, out);
         EXPECT_EQ(out[0], want);
+    }
+}
+
+// Random acyclic networks: hidden ids in an order unrelated to the flow, several genes
+// into one node, disabled genes, genes listed in shuffled order. The outputs must equal
+// a recursive evaluation straight from the genes.
+TEST(NeatCompile, RandomNetworksMatchTheGenes) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 200; ++trial) {
+        const std::uint32_t hidden = rng() % 8;
+        std::vector<std::uint32_t> ids(hidden);
+        std::iota(ids.begin(), ids.end(), 4u);
+        std::vector<std::uint32_t> flow = ids;  // hidden nodes in flow order
+        std::shuffle(flow.begin(), flow.end(), rng);
+        // Sources come before targets in: inputs and bias, the hidden flow, the output.
+        std::vector<std::uint32_t> rank_order = {0, 1, 2};
+        rank_order.insert(rank_order.end(), flow.begin(), flow.end());
+        rank_order.push_back(3);
+        std::vector<ConnectionGene> genes;
+        for (std::size_t a = 0; a < rank_order.size(); ++a)
+            for (std::size_t b = std::max<std::size_t>(a + 1, 3); b < rank_order.size(); ++b)
+                if (rng() % 3 == 0)
+                    genes.push_back(gene(0, rank_order[a], rank_order[b], (int(rng() % 9) - 4) * 0.25, rng() % 5 != 0));
+        std::shuffle(genes.begin(), genes.end(), rng);
+        for (std::size_t i = 0; i < genes.size(); ++i) genes[i].innovation = std::uint32_t(i);
+        NeatNetwork net = two_one(A::Identity, genes, ids);
+        for (auto& n : net.nodes)
+            if (n.kind == NodeKind::Hidden) n.activation = rng() % 2 ? A::Relu : A::Identity;
+
+        const double in[] = {0.5 * (int(rng() % 7) - 3), 0.25 * (int(rng() % 7) - 3)};
+        std::map<std::uint32_t, double> memo = {{0, in[0]}, {1, in[1]}, {2, 1.0}};
+        std::function<double(std::uint32_t)> value = [&](std::uint32_t id) -> double {
+            if (auto it = memo.find(id); it != memo.end()) return it->second;
+            double s = 0.0;
+            for (const auto& g : net.connections)
+                if (g.enabled && g.to == id) s = s + g.weight * value(g.from);
+            const auto node = std::find_if(net.nodes.begin(), net.nodes.end(), [&](const NodeGene& n) { return n.id == id; });
+            return memo[id] = neat::activate(node->activation, s);
+        };
+        auto ff = FeedForward::compile(net);
+        ASSERT_TRUE(ff) << trial;
+        double out[1];
+        ff->activate(in, out);
+        EXPECT_EQ(out[0], value(3)) << trial;
+
+        // One recurrent step from rest: each node sees the inputs and bias, every other
+        // source still at 0.
+        auto r = Recurrent::compile(net);
+        ASSERT_TRUE(r) << trial;
+        double s = 0.0;
+        for (const auto& g : net.connections)
+            if (g.enabled && g.to == 3) s = s + g.weight * (g.from <= 2 ? memo.at(g.from) : 0.0);
+        r->activate(in, out);
+        EXPECT_EQ(out[0], s) << trial;
     }
 }
 
