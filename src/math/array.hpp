@@ -23,11 +23,28 @@ void sin_array(const double* x, double* out, std::size_t n);
 void cos_array(const double* x, double* out, std::size_t n);
 // out[i] = pow(a[i], b[i]); out may be a or b.
 void pow_array(const double* a, const double* b, double* out, std::size_t n);
+void tan_array(const double* x, double* out, std::size_t n);
+void asin_array(const double* x, double* out, std::size_t n);
+void acos_array(const double* x, double* out, std::size_t n);
+void atan_array(const double* x, double* out, std::size_t n);
+void sinh_array(const double* x, double* out, std::size_t n);
+void cosh_array(const double* x, double* out, std::size_t n);
+void tanh_array(const double* x, double* out, std::size_t n);
+void exp2_array(const double* x, double* out, std::size_t n);
+void expm1_array(const double* x, double* out, std::size_t n);
+void log10_array(const double* x, double* out, std::size_t n);
+void log1p_array(const double* x, double* out, std::size_t n);
+void cbrt_array(const double* x, double* out, std::size_t n);
+// out[i] = atan2(a[i], b[i]) (a holds the ordinates), hypot(a[i], b[i]).
+void atan2_array(const double* a, const double* b, double* out, std::size_t n);
+void hypot_array(const double* a, const double* b, double* out, std::size_t n);
 
 // One implementation of the array routines.
 struct ArrayRoutines {
     ArrayRoutine exp, log, log2, sin, cos;
     ArrayRoutine2 pow;
+    ArrayRoutine tan, asin, acos, atan, sinh, cosh, tanh, exp2, expm1, log10, log1p, cbrt;
+    ArrayRoutine2 atan2, hypot;
     int lanes;
 };
 // The two-lane routines (every processor) and the four-lane ones (AVX2 only).

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "math/array.hpp"
+#include "math/exp2_table.hpp"
 #include "math/portable.hpp"
 
 #if defined(__x86_64__)
@@ -26,7 +27,10 @@ typedef double D __attribute__((vector_size(32)));
 typedef std::int64_t L __attribute__((vector_size(32)));
 typedef std::int32_t I __attribute__((vector_size(16)));
 
+inline D lane_sqrt(D v) { return __builtin_ia32_sqrtpd256(v); }
+
 #include "math/lane_kernels.hpp"
+#include "math/lane_kernels_more.hpp"
 
 }  // namespace
 
@@ -34,7 +38,22 @@ const ArrayRoutines& array_routines_4() {
     static constexpr ArrayRoutines routines = {&over_array<&exp_lanes, &math::exp>, &over_array<&log_lanes, &math::log>,
                                                &over_array<&log2_lanes, &math::log2>,
                                                &over_array<&sin_lanes, &math::sin>, &over_array<&cos_lanes, &math::cos>,
-                                               &over_arrays<&pow_lanes, &math::pow>, N};
+                                               &over_arrays<&pow_lanes, &math::pow>,
+                                               &over_array<&tan_lanes, &math::tan>,
+                                               &over_array<&asin_lanes, &math::asin>,
+                                               &over_array<&acos_lanes, &math::acos>,
+                                               &over_array<&atan_lanes, &math::atan>,
+                                               &over_array<&sinh_lanes, &math::sinh>,
+                                               &over_array<&cosh_lanes, &math::cosh>,
+                                               &over_array<&tanh_lanes, &math::tanh>,
+                                               &over_array<&exp2_lanes, &math::exp2>,
+                                               &over_array<&expm1_lanes, &math::expm1>,
+                                               &over_array<&log10_lanes, &math::log10>,
+                                               &over_array<&log1p_lanes, &math::log1p>,
+                                               &over_array<&cbrt_lanes, &math::cbrt>,
+                                               &over_arrays<&atan2_lanes, &math::atan2>,
+                                               &over_arrays<&hypot_lanes, &math::hypot>,
+                                               N};
     return routines;
 }
 

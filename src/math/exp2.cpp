@@ -2,6 +2,7 @@
 // are exact at slightly shifted points i/256 + eps_i, and a degree-5 polynomial.
 
 #include "math/bits.hpp"
+#include "math/exp2_table.hpp"
 #include "math/portable.hpp"
 
 namespace quorlane::math {
@@ -274,6 +275,10 @@ constexpr double tbl[TBLSIZE * 2] = {
     0x1.68155d44ca97ep+0, 0x1.6800p-49,
     0x1.690f4b19e9471p+0, -0x1.9780p-45,};
 }  // namespace
+
+namespace detail {
+const double* const exp2_table = tbl;
+}  // namespace detail
 
 double exp2(double x) {
     const std::uint64_t word = bits::to_bits(x);

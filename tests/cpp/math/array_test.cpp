@@ -28,7 +28,12 @@ struct Function {
     ArrayRoutine ArrayRoutines::*lanes;
     const char* files[3];
     double low, high;  // the common range of arguments
+    // Where the routine changes branch (reduction ranges, cut-offs); 0 ends the list.
+    double marks[8] = {};
 };
+
+// The double whose high word is `high` and low word 0.
+constexpr double at_high(std::uint64_t high) { return std::bit_cast<double>(high << 32); }
 
 const Function functions[] = {
     {"exp", &math::exp, &ArrayRoutines::exp, {"exp.tsv", "exp_inner.tsv", "expm1.tsv"}, -745.2, 709.8},
@@ -36,6 +41,31 @@ const Function functions[] = {
     {"log2", &math::log2, &ArrayRoutines::log2, {"log2.tsv", "log.tsv", "log10.tsv"}, 0.0, 1e6},
     {"sin", &math::sin, &ArrayRoutines::sin, {"sin.tsv", "cos.tsv", "rem_pio2.tsv"}, -100.0, 100.0},
     {"cos", &math::cos, &ArrayRoutines::cos, {"cos.tsv", "sin.tsv", "sincos.tsv"}, -100.0, 100.0},
+    {"tan", &math::tan, &ArrayRoutines::tan, {"tan.tsv", "tan_kernel.tsv", "rem_pio2.tsv"}, -100.0, 100.0,
+     {at_high(0x3FE59428), at_high(0x3FE921FB), 0x1p-27, 0x1.921fb54442d18p+0, 0x1.921fb54442d18p+20}},
+    {"asin", &math::asin, &ArrayRoutines::asin, {"asin.tsv", "acos.tsv", "sin.tsv"}, -1.0, 1.0,
+     {0.5, at_high(0x3FEF3333), 1.0, 0x1p-26, 0x1p-1022}},
+    {"acos", &math::acos, &ArrayRoutines::acos, {"acos.tsv", "asin.tsv", "cos.tsv"}, -1.0, 1.0,
+     {0.5, 1.0, at_high(0x3C600000), 0x1p-1022}},
+    {"atan", &math::atan, &ArrayRoutines::atan, {"atan.tsv", "atan2.tsv", "tan.tsv"}, -50.0, 50.0,
+     {0.4375, 0.6875, 1.1875, 2.4375, 0x1p66, 0x1p-27}},
+    {"sinh", &math::sinh, &ArrayRoutines::sinh, {"sinh.tsv", "cosh.tsv", "expm1.tsv"}, -720.0, 720.0,
+     {1.0, 0x1p-26, at_high(0x40862E42), at_high(0x4043687A), at_high(0x3FD62E42), at_high(0x3FF0A2B2)}},
+    {"cosh", &math::cosh, &ArrayRoutines::cosh, {"cosh.tsv", "sinh.tsv", "exp_inner.tsv"}, -720.0, 720.0,
+     {at_high(0x3FE62E42), 0x1p-26, at_high(0x40862E42), at_high(0x3FF0A2B2), 709.0}},
+    {"tanh", &math::tanh, &ArrayRoutines::tanh, {"tanh.tsv", "expm1.tsv", "sinh.tsv"}, -25.0, 25.0,
+     {at_high(0x3FE193EA), at_high(0x3FD058AE), 20.0, 0x1p-1022, 19.4}},
+    {"exp2", &math::exp2, &ArrayRoutines::exp2, {"exp2.tsv", "exp.tsv", "scalbn.tsv"}, -1080.0, 1030.0,
+     {1022.0, 1024.0, 1075.0, 0x1p-54, 0x1p-9, 0x1.8p-9, 1021.5}},
+    {"expm1", &math::expm1, &ArrayRoutines::expm1, {"expm1.tsv", "exp.tsv", "tanh.tsv"}, -40.0, 720.0,
+     {at_high(0x3FD62E42), at_high(0x3FF0A2B2), at_high(0x4043687A), 0x1p-54, 709.782712893384,
+      13.516, 39.16, 0.25}},
+    {"log10", &math::log10, &ArrayRoutines::log10, {"log10.tsv", "log2.tsv", "log.tsv"}, 0.0, 1e6,
+     {1.0, 0x1.6a09e667f3bcdp-1, 0x1.6a09e667f3bcdp+0, 10.0, 1000.0}},
+    {"log1p", &math::log1p, &ArrayRoutines::log1p, {"log1p.tsv", "log.tsv", "expm1.tsv"}, -1.0, 1e3,
+     {at_high(0x3FDA827A), at_high(0xBFD2BEC4) , 0x1p-53, 1.0, 0x1p53, 1.8284271247461903, 0x1p54}},
+    {"cbrt", &math::cbrt, &ArrayRoutines::cbrt, {"cbrt.tsv", "exp.tsv", "log.tsv"}, -1e3, 1e3,
+     {1.0, 8.0, 27.0, 0x1p-1022, 0x1.fffffffffffffp+1023, 2.0}},
 };
 
 std::vector<const ArrayRoutines*> runnable() {
@@ -104,8 +134,13 @@ TEST(MathArray, LanesGiveTheScalarBitsOnTheKnownAnswerFiles) {
 }
 
 TEST(MathArray, LanesGiveTheScalarBitsOnMillionsOfArguments) {
-    constexpr std::size_t count = 1 << 20;  // per kind of argument
     for (const Function& f : functions) {
+        // Per kind of argument; fewer under emulation for the routines with marks.
+#if defined(__aarch64__)
+        const std::size_t count = f.marks[0] != 0 ? std::size_t{1} << 15 : std::size_t{1} << 20;
+#else
+        const std::size_t count = f.marks[0] != 0 ? std::size_t{1} << 19 : std::size_t{1} << 20;
+#endif
         std::uint64_t s = 0x5eed0000 + static_cast<std::uint64_t>(f.name[0]);
         std::vector<double> patterns(count), common(count), edges(count);
         for (auto& x : patterns) x = std::bit_cast<double>(splitmix(s));
@@ -134,6 +169,20 @@ TEST(MathArray, LanesGiveTheScalarBitsOnMillionsOfArguments) {
         expect_same_bits(f, runnable(), patterns, 1, "bit patterns");
         expect_same_bits(f, runnable(), common, 1, "common range");
         expect_same_bits(f, runnable(), edges, 1, "edges");
+        if (f.marks[0] == 0) continue;
+        // Around each mark: a few units in the last place either side, and any low word
+        // under the mark's high word and its neighbours (the branches test high words).
+        std::size_t marks = 0;
+        while (marks < std::size(f.marks) && f.marks[marks] != 0) ++marks;
+        std::vector<double> near_marks(count);
+        for (double& x : near_marks) {
+            const std::uint64_t r = splitmix(s);
+            const std::uint64_t mark = std::bit_cast<std::uint64_t>(f.marks[r % marks]);
+            const std::uint64_t around = (r >> 8) & 1 ? mark + ((r >> 9) % 17) - 8
+                                                      : ((mark >> 32) + ((r >> 9) % 3) - 1) << 32 | (r >> 32);
+            x = std::bit_cast<double>(around | ((r >> 7) & 1) << 63);
+        }
+        expect_same_bits(f, runnable(), near_marks, 1, "branch edges");
     }
 }
 
@@ -199,6 +248,93 @@ TEST(MathArray, PowLanesGiveTheScalarBits) {
             }
         }
         EXPECT_EQ(wrong, 0) << r->lanes << " lanes";
+    }
+}
+
+// The routines of two arguments other than pow, over pairs: the known-answer pairs in
+// every lane position, then arbitrary bit patterns, the common range, pairs mixing zeros,
+// infinities, NaNs, ones and extremes, pairs whose exponents differ by about 64, and
+// magnitudes over the whole range (the scalings near 2^511 and 2^-450).
+struct Function2 {
+    const char* name;
+    double (*scalar)(double, double);
+    ArrayRoutine2 ArrayRoutines::*lanes;
+    const char* file;
+    double range;  // the common range is [-range, range] for both arguments
+};
+
+const Function2 functions2[] = {
+    {"atan2", &math::atan2, &ArrayRoutines::atan2, "atan2.tsv", 10.0},
+    {"hypot", &math::hypot, &ArrayRoutines::hypot, "hypot.tsv", 1e3},
+};
+
+TEST(MathArray, LanesOfTwoArgumentsGiveTheScalarBits) {
+#if defined(__aarch64__)
+    constexpr std::size_t count = 1 << 15;  // per kind of pair
+#else
+    constexpr std::size_t count = 1 << 19;
+#endif
+    constexpr double specials[] = {0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                                   1.0, 0x1p-1074, 0x1p-1022, std::numeric_limits<double>::max(), 0.5};
+    for (const Function2& f : functions2) {
+        std::vector<double> a, b;
+        for (const auto& row : test_vectors::read_vectors(f.file)) {
+            a.push_back(hex_double(row.at(0)));
+            b.push_back(hex_double(row.at(1)));
+        }
+        const std::size_t known = a.size();
+        std::uint64_t s = 0x7477 + static_cast<std::uint64_t>(f.name[0]);
+        auto unit = [&] { return static_cast<double>(splitmix(s) >> 11) * 0x1p-53; };
+        auto anywhere = [&] {  // log-uniform over the whole range, either sign
+            const std::uint64_t r = splitmix(s);
+            return std::bit_cast<double>((r % 2047) << 52 | (r >> 12 & 0xFFFFFFFFFFFFF) | (r >> 11 & 1) << 63);
+        };
+        for (std::size_t i = 0; i < 5 * count; ++i) {
+            double x, y;
+            switch (i / count) {
+            case 0: x = std::bit_cast<double>(splitmix(s)); y = std::bit_cast<double>(splitmix(s)); break;
+            case 1: x = f.range * (2.0 * unit() - 1.0); y = f.range * (2.0 * unit() - 1.0); break;
+            case 2: {
+                const std::uint64_t r = splitmix(s);
+                x = r % 3 == 0 ? anywhere() : specials[(r >> 2) % 8] * ((r >> 5) & 1 ? -1.0 : 1.0);
+                y = (r >> 6) % 3 == 0 ? anywhere() : specials[(r >> 8) % 8] * ((r >> 11) & 1 ? -1.0 : 1.0);
+                break;
+            }
+            case 3: {
+                const std::uint64_t r = splitmix(s);
+                x = anywhere();
+                const double gap = std::bit_cast<double>(static_cast<std::uint64_t>(0x3FF + 60 + (r % 9)) << 52);
+                y = (r >> 4) & 1 ? x * gap : x / gap;
+                y = std::bit_cast<double>(std::bit_cast<std::uint64_t>(y) + (r >> 8) % 9 - 4);
+                if ((r >> 12) & 1) y = -y;
+                break;
+            }
+            default: x = anywhere(); y = anywhere(); break;
+            }
+            a.push_back(x);
+            b.push_back(y);
+        }
+        std::vector<std::uint64_t> expected(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) expected[i] = std::bit_cast<std::uint64_t>(f.scalar(a[i], b[i]));
+        for (const ArrayRoutines* r : runnable()) {
+            int wrong = 0;
+            for (std::size_t shift = 0; shift < 4; ++shift) {
+                const std::size_t n = shift == 0 ? a.size() : known;
+                std::vector<double> in_a(n + shift, 0.75), in_b(n + shift, 2.5), out(n + shift);
+                std::copy(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(n), in_a.begin() + static_cast<std::ptrdiff_t>(shift));
+                std::copy(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n), in_b.begin() + static_cast<std::ptrdiff_t>(shift));
+                (r->*f.lanes)(in_a.data(), in_b.data(), out.data(), out.size());
+                const std::uint64_t pad = std::bit_cast<std::uint64_t>(f.scalar(0.75, 2.5));
+                for (std::size_t i = 0; i < out.size(); ++i) {
+                    const std::uint64_t want = i < shift ? pad : expected[i - shift];
+                    if (std::bit_cast<std::uint64_t>(out[i]) != want && wrong++ < 5)
+                        ADD_FAILURE() << f.name << " in " << r->lanes << " lanes: (" << test_vectors::hex(in_a[i]) << ", "
+                                      << test_vectors::hex(in_b[i]) << ") gives " << test_vectors::hex(out[i]) << ", scalar "
+                                      << test_vectors::hex(std::bit_cast<double>(want));
+                }
+            }
+            EXPECT_EQ(wrong, 0) << f.name << " in " << r->lanes << " lanes";
+        }
     }
 }
 
