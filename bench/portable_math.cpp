@@ -128,13 +128,15 @@ void over_array(const char* name, quorlane::math::ArrayRoutine lanes, Unary port
                 c / n * 1e9, p / n * 1e9, l / c, l / p);
 }
 
-void pow_over_arrays(std::mt19937_64& rng) {
+// Likewise for a routine of two arguments, a's and b's uniform in their ranges.
+void over_arrays(const char* name, quorlane::math::ArrayRoutine2 lanes, Binary portable, Binary runtime, Range ra,
+                 Range rb, std::mt19937_64& rng) {
     constexpr std::size_t n = 1'000'000;
     std::uniform_real_distribution<double> u(0.0, 1.0);
     std::vector<double> a(n), b(n), out(n);
     for (std::size_t i = 0; i < n; ++i) {
-        a[i] = 0.1 + 9.9 * u(rng);
-        b[i] = -10.0 + 20.0 * u(rng);
+        a[i] = ra.low + (ra.high - ra.low) * u(rng);
+        b[i] = rb.low + (rb.high - rb.low) * u(rng);
     }
     volatile double sink = 0;
     auto best = [&](auto&& body) {
@@ -155,9 +157,9 @@ void pow_over_arrays(std::mt19937_64& rng) {
             for (std::size_t i = 0; i < n; ++i) out[i] = g(a[i], b[i]);
         });
     };
-    const double l = best([&] { quorlane::math::pow_array(a.data(), b.data(), out.data(), n); });
-    const double c = loop([](double x, double y) { return std::pow(x, y); }), p = loop(&quorlane::math::pow);
-    std::printf("%-7s %8.2f ns %8.2f ns %8.2f ns   lanes/C runtime %5.2f   lanes/scalar %5.2f\n", "pow", l / n * 1e9,
+    const double l = best([&] { lanes(a.data(), b.data(), out.data(), n); });
+    const double c = loop(runtime), p = loop(portable);
+    std::printf("%-7s %8.2f ns %8.2f ns %8.2f ns   lanes/C runtime %5.2f   lanes/scalar %5.2f\n", name, l / n * 1e9,
                 c / n * 1e9, p / n * 1e9, l / c, l / p);
 }
 
@@ -205,6 +207,25 @@ int main() {
     over_array("sin", &q::sin_array, &m::sin, [](double x) { return std::sin(x); }, {-10, 10}, rng);
     over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-10, 10}, rng);
     over_array("cos", &q::cos_array, &m::cos, [](double x) { return std::cos(x); }, {-32.768, 32.768}, rng);
-    pow_over_arrays(rng);
+    over_arrays("pow", &q::pow_array, &m::pow, [](double x, double y) { return std::pow(x, y); }, {0.1, 10},
+                {-10, 10}, rng);
+    over_array("tan", &q::tan_array, &m::tan, [](double x) { return std::tan(x); }, {-10, 10}, rng);
+    over_array("asin", &q::asin_array, &m::asin, [](double x) { return std::asin(x); }, {-1, 1}, rng);
+    over_array("acos", &q::acos_array, &m::acos, [](double x) { return std::acos(x); }, {-1, 1}, rng);
+    over_array("atan", &q::atan_array, &m::atan, [](double x) { return std::atan(x); }, {-100, 100}, rng);
+    over_array("sinh", &q::sinh_array, &m::sinh, [](double x) { return std::sinh(x); }, {-10, 10}, rng);
+    over_array("cosh", &q::cosh_array, &m::cosh, [](double x) { return std::cosh(x); }, {-10, 10}, rng);
+    over_array("tanh", &q::tanh_array, &m::tanh, [](double x) { return std::tanh(x); }, {-10, 10}, rng);
+    over_array("exp2", &q::exp2_array, &m::exp2, [](double x) { return std::exp2(x); }, {-50, 50}, rng);
+    over_array("expm1", &q::expm1_array, &m::expm1, [](double x) { return std::expm1(x); }, {-5, 5}, rng);
+    over_array("log10", &q::log10_array, &m::log10, [](double x) { return std::log10(x); }, {1e-10, 1e10, true},
+               rng);
+    over_array("log1p", &q::log1p_array, &m::log1p, [](double x) { return std::log1p(x); }, {-0.9, 10}, rng);
+    over_array("cbrt", &q::cbrt_array, &m::cbrt, [](double x) { return std::cbrt(x); }, {1e-30, 1e30, true, true},
+               rng);
+    over_arrays("atan2", &q::atan2_array, &m::atan2, [](double y, double x) { return std::atan2(y, x); },
+                {-10, 10}, {-10, 10}, rng);
+    over_arrays("hypot", &q::hypot_array, &m::hypot, [](double x, double y) { return std::hypot(x, y); },
+                {-1e3, 1e3}, {-1e3, 1e3}, rng);
     return 0;
 }

@@ -89,16 +89,28 @@ inline D sinh_lanes(D x, L& slow) {
     return w < 0x3FF00000 ? (w < 0x3FF00000 - (26 << 20) ? x : below_1) : above_1;
 }
 
+inline bool any_lane(L mask) {
+    bool any = false;
+    for (int lane = 0; lane < N; ++lane) any |= mask[lane] != 0;
+    return any;
+}
+
 inline D cosh_lanes(D x, L& slow) {
     const D ax = abs_lanes(x);
     const L w = high_abs(bits_of(x));
     slow = w >= 0x40862E42;
     const L small = w < 0x3FE62E42;
-    L unused;
-    const D t = expm1_lanes(small ? ax : splat(0.0), unused);  // never slow there
-    const D near = 1.0 + t * t / (2.0 * (1.0 + t));
-    const D e = exp_inner_lanes(small | slow ? splat(1.0) : ax, slow);
-    const D far = 0.5 * (e + 1.0 / e);
+    // Each formula only where some lane needs it: both cost a division or more.
+    D near = splat(1.0), far = splat(1.0);
+    if (any_lane(small)) {
+        L unused;
+        const D t = expm1_lanes(small ? ax : splat(0.0), unused);  // never slow there
+        near = 1.0 + t * t / (2.0 * (1.0 + t));
+    }
+    if (any_lane(~small & ~slow)) {
+        const D e = exp_inner_lanes(small | slow ? splat(1.0) : ax, slow);
+        far = 0.5 * (e + 1.0 / e);
+    }
     return small ? (w < 0x3FF00000 - (26 << 20) ? splat(1.0) : near) : far;
 }
 

@@ -137,11 +137,12 @@ def test_type_errors_name_the_parameter(args, parameter):
     assert f"while processing '{parameter}'" in info.value.__notes__
 
 
-@pytest.mark.parametrize("name", ["exp", "log", "log2", "sin", "cos"])
+@pytest.mark.parametrize("name", ["exp", "log", "log2", "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh",
+                                  "tanh", "exp2", "expm1", "log10", "log1p", "cbrt"])
 def test_whole_arrays_give_the_bits_of_single_values(name):
     # A one-element array is computed by the scalar routine; a long one in vector lanes.
     rng = np.random.default_rng(54)
-    values = np.concatenate([rng.uniform(-40.0, 40.0, 300), rng.uniform(0.0, 3.0, 300),
+    values = np.concatenate([rng.uniform(-40.0, 40.0, 300), rng.uniform(0.0, 3.0, 300), rng.uniform(-1.0, 1.0, 300),
                              rng.integers(0, 2**64, 300, dtype=np.uint64).view(np.float64),
                              [np.nan, np.inf, -np.inf, 0.0, -0.0, 5e-324, 1.5707963267948966, 1e22]])
     strided = np.repeat(values, 2)[::2]
@@ -158,3 +159,16 @@ def test_pow_over_whole_arrays_gives_the_bits_of_single_pairs():
     single = np.array([ql.portable_math("pow", a[i:i + 1], b[i:i + 1])[0] for i in range(a.size)])
     for x, y in ((a, b), (np.repeat(a, 2)[::2], np.repeat(b, 3)[::3])):
         assert np.array_equal(ql.portable_math("pow", x, y).view(np.uint64), single.view(np.uint64))
+
+
+@pytest.mark.parametrize("name", ["atan2", "hypot"])
+def test_two_argument_functions_over_whole_arrays_give_the_bits_of_single_pairs(name):
+    rng = np.random.default_rng(542)
+    special = [0.0, -0.0, 1.0, -1.0, np.inf, -np.inf, np.nan, 5e-324, 1e300]
+    a = np.concatenate([rng.uniform(-10.0, 10.0, 400), rng.integers(0, 2**64, 200, dtype=np.uint64).view(np.float64),
+                        np.repeat(special, len(special))])
+    b = np.concatenate([rng.uniform(-10.0, 10.0, 400), rng.integers(0, 2**64, 200, dtype=np.uint64).view(np.float64),
+                        np.tile(special, len(special))])
+    single = np.array([ql.portable_math(name, a[i:i + 1], b[i:i + 1])[0] for i in range(a.size)])
+    for x, y in ((a, b), (np.repeat(a, 2)[::2], np.repeat(b, 3)[::3])):
+        assert np.array_equal(ql.portable_math(name, x, y).view(np.uint64), single.view(np.uint64))
