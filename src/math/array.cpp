@@ -17,9 +17,10 @@ typedef double D __attribute__((vector_size(16)));
 typedef std::int64_t L __attribute__((vector_size(16)));
 typedef std::int32_t I __attribute__((vector_size(8)));
 
+// The square root of each lane, correctly rounded like the scalar routines' std::sqrt.
 #if defined(__x86_64__)
 inline D lane_sqrt(D v) { return __builtin_ia32_sqrtpd(v); }
-#elif defined(__aarch64__)
+#elif defined(__aarch64__) && !defined(__clang__)
 inline D lane_sqrt(D v) { return __builtin_aarch64_sqrtv2df(v); }
 #else
 inline D lane_sqrt(D v) {

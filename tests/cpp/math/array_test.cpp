@@ -1,8 +1,9 @@
 // The lane forms of the math routines against the scalar routines, bit for bit: on the
 // known-answer files (every argument in every lane position) and on a few million
 // arguments per function drawn to reach every branch: arbitrary bit patterns
-// (subnormals, infinities, NaNs), the common ranges, and the neighbours of multiples of
-// pi/2 where the reduction needs its extra passes.
+// (subnormals, infinities, NaNs), the common ranges, the neighbours of multiples of
+// pi/2 where the reduction needs its extra passes, and the points where a routine
+// changes branch.
 
 #include <gtest/gtest.h>
 
