@@ -8,8 +8,9 @@ count, load and date. Case 7 is the exact hypervolume against moocore and pymoo
 the multi-objective algorithms against pymoo, pygmo and DEAP (multi_objective_bench.py),
 with a third table. Case neat is NEAT on XOR against neat-python (neat_bench.py), with a
 part of its own. Case dask is a generation evaluated on a Dask cluster of 4 worker
-processes against serial (dask_bench.py), with a part of its own. A run of only some cases
-keeps the other parts of the file as they were.
+processes against serial (dask_bench.py), with a part of its own. Case checkpoint times
+saving and loading a GA state against Python's file calls (checkpoint_bench.py), printed
+only. A run of only some cases keeps the other parts of the file as they were.
 
     make bench                       # builds everything and runs all cases
     python bench/run_all.py --cases 1,3 --seeds 3 --no-write
@@ -31,6 +32,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 import cases  # noqa: E402
+import checkpoint_bench  # noqa: E402
 import gp_bench  # noqa: E402
 import control_bench  # noqa: E402
 import dask_bench  # noqa: E402
@@ -44,6 +46,8 @@ HYPERVOLUME_CASE = "7"
 GP_CASE = "gp"
 # The overhead of a no-op `control` (control_bench.py): printed only, copied in by hand.
 CONTROL_CASE = "control"
+# Saving and loading a checkpoint against Python (checkpoint_bench.py): printed only, copied in by hand.
+CHECKPOINT_CASE = "checkpoint"
 HYPERVOLUME_TITLE = "# Benchmark results: hypervolume"
 # The results of the separate programs (GP evaluation, MMA, BO), copied in by hand: kept
 # as they are whenever this harness rewrites the file.
@@ -76,7 +80,8 @@ def load():
 
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("--cases", default="1,2,3,4,5,6,7,gp," + ",".join(multi_objective_bench.CASES) + ",dask,neat",
+    parser.add_argument("--cases",
+                        default="1,2,3,4,5,6,7,gp,checkpoint," + ",".join(multi_objective_bench.CASES) + ",dask,neat",
                         help="comma-separated case numbers (default: all)")
     parser.add_argument("--seeds", type=int, default=5, help="seeds per side (default 5)")
     parser.add_argument("--cmaes-seeds", type=int, default=11, help="seeds of the CMA-ES case (default 11)")
@@ -113,6 +118,10 @@ def main(argv=None):
             print(f"case {key} ...", flush=True)
             print(control_bench.text(control_bench.measure()))
             continue
+        if key == CHECKPOINT_CASE:
+            print(f"case {key} ...", flush=True)
+            print(checkpoint_bench.text(checkpoint_bench.measure()))
+            continue
         if key == "dask":
             print(f"case {key} ...", flush=True)
             dask_figures = dask_bench.measure()
@@ -127,6 +136,7 @@ def main(argv=None):
             continue
         if key not in cases.CASES:
             parser.error(f"no case {key}; the cases are {', '.join(cases.CASES)}, {HYPERVOLUME_CASE}, {GP_CASE}, {CONTROL_CASE}, "
+                         f"{CHECKPOINT_CASE}, "
                          f"{', '.join(multi_objective_bench.CASES)}, dask, neat")
         print(f"case {key} ...", flush=True)
         case = cases.CASES[key]

@@ -58,8 +58,21 @@ void PayloadWriter::put_zigzag(std::int64_t v) {
 }
 
 void PayloadWriter::put_f64(double v) {
+    std::uint8_t le[8];
     const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out_.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 8; ++i) le[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+    out_.insert(out_.end(), le, le + 8);
+}
+
+void PayloadWriter::put_f64_seq(std::span<const double> values) {
+    put_seq(values.size());
+    // A little-endian double is already its own encoding: one copy for the whole run.
+    if constexpr (std::endian::native == std::endian::little) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(values.data());
+        out_.insert(out_.end(), bytes, bytes + values.size_bytes());
+    } else {
+        for (double v : values) put_f64(v);
+    }
 }
 
 void PayloadWriter::put_string(std::string_view s) {
@@ -161,9 +174,21 @@ Decoded<std::uint32_t> PayloadReader::take_variant() {
 }
 
 Decoded<std::vector<double>> PayloadReader::take_f64_seq() {
-    std::vector<double> out;
-    if (auto read = take_seq_into(out, [](PayloadReader& r) { return r.take_f64(); }); !read)
-        return reject(read.error());
+    auto count = take_seq();
+    if (!count) return reject(count.error());
+    // A count past the bytes left fails where the element-wise read would: after the
+    // whole values that are there, before any allocation of the count's size.
+    if (*count > remaining() / 8) {
+        at_ += remaining() / 8 * 8;
+        return reject(PayloadError::EndOfPayload);
+    }
+    std::vector<double> out(static_cast<std::size_t>(*count));
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!out.empty()) std::memcpy(out.data(), data_.data() + at_, out.size() * 8);
+        at_ += out.size() * 8;
+    } else {
+        for (double& v : out) v = *take_f64();
+    }
     return out;
 }
 

@@ -52,6 +52,8 @@ public:
     void put_u128(unsigned __int128 v);
     void put_zigzag(std::int64_t v);
     void put_f64(double v);
+    // A count, then the values: the layout of a sequence of put_f64.
+    void put_f64_seq(std::span<const double> values);
     void put_string(std::string_view s);
     void put_bytes(ByteSpan bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
     // The tag only; the caller writes the value when present.

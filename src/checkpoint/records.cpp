@@ -528,8 +528,7 @@ Decoded<Permutation::Genome> Record<Permutation::Genome>::take(PayloadReader& in
 }
 
 void Record<Real::Genome>::put(PayloadWriter& out, const Real::Genome& genome) {
-    out.put_seq(genome.size());
-    for (double x : genome) out.put_f64(x);
+    out.put_f64_seq(genome);
 }
 
 Decoded<Real::Genome> Record<Real::Genome>::take(PayloadReader& in) { return in.take_f64_seq(); }

@@ -50,6 +50,25 @@ std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::spa
     return std::move(*outcomes);
 }
 
+// One outcome per genome from one call with the tuple of genome objects that
+// `make_tuple` builds; all invalid when building, the call or the parse failed
+// (recorded). Taken without the interpreter lock, which it holds throughout.
+template <class MakeTuple>
+std::vector<FitnessOutcome> evaluate_tuple_batch(const PythonFitness& python, std::size_t genomes,
+                                                 MakeTuple&& make_tuple) {
+    WithLock lock;
+    Ref tuple;
+    try {
+        tuple = make_tuple();
+    } catch (const PythonError&) {
+        python.record_pending();
+        return std::vector<FitnessOutcome>(genomes, FitnessOutcome::invalid());
+    }
+    std::optional<std::vector<FitnessOutcome>> outcomes = call_batch(python, tuple.get(), genomes);
+    if (!outcomes) return std::vector<FitnessOutcome>(genomes, FitnessOutcome::invalid());
+    return std::move(*outcomes);
+}
+
 // NEAT's networks go to the fitness as one tuple of NeatNetwork objects
 // (python/src/neat/, in the module only).
 std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python,

@@ -52,17 +52,7 @@ namespace fitness {
 Ref genome_value(const qn::NeatNetwork& genome) { return neat::network_to_py(genome); }
 
 std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::span<const qn::NeatNetwork* const> genomes) {
-    WithLock lock;
-    Ref tuple;
-    try {
-        tuple = network_tuple(genomes);
-    } catch (const PythonError&) {
-        python.record_pending();
-        return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
-    }
-    std::optional<std::vector<FitnessOutcome>> outcomes = call_batch(python, tuple.get(), genomes.size());
-    if (!outcomes) return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
-    return std::move(*outcomes);
+    return evaluate_tuple_batch(python, genomes.size(), [&] { return network_tuple(genomes); });
 }
 
 template class PythonSource<qn::NeatNetwork>;

@@ -76,17 +76,7 @@ Ref genome_value(const PythonFitness& python, const gp::Tree& genome) {
 }
 
 std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::span<const gp::Tree* const> genomes) {
-    WithLock lock;
-    Ref tuple;
-    try {
-        tuple = tree_tuple(genomes, python.primitive_set);
-    } catch (const PythonError&) {
-        python.record_pending();
-        return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
-    }
-    std::optional<std::vector<FitnessOutcome>> outcomes = call_batch(python, tuple.get(), genomes.size());
-    if (!outcomes) return std::vector<FitnessOutcome>(genomes.size(), FitnessOutcome::invalid());
-    return std::move(*outcomes);
+    return evaluate_tuple_batch(python, genomes.size(), [&] { return tree_tuple(genomes, python.primitive_set); });
 }
 
 std::vector<MultiFitnessOutcome<2>> evaluate_tree_objectives_batch(const PythonFitness& python,

@@ -1,12 +1,14 @@
-// Checkpoint files of every resumable single-objective type after a few generations,
-// against files written on x86-64 (tests/cpp/checkpoint/golden/); the same test runs on
-// aarch64 under the emulator, so the files are the same bytes on both. Each file is then
+// Checkpoint files of every resumable single-objective type (and of NSGA-II over trees,
+// which shares the tree records) after a few generations, against files written on
+// x86-64 (tests/cpp/checkpoint/golden/); the same test runs on aarch64 under the
+// emulator, so the files are the same bytes on both. Each file is then
 // resumed and run on beside the algorithm that wrote it: both must stay the same bytes.
 // QUORLANE_WRITE_GOLDEN=1 writes the files anew.
 
 #include <gtest/gtest.h>
 
 #include "golden.hpp"
+#include "tree_fixtures.hpp"
 #include "../de/de_fixtures.hpp"
 #include "../ga/ga_fixtures.hpp"
 #include "../islands/islands_fixtures.hpp"
@@ -72,6 +74,18 @@ TEST(GoldenCheckpoints, GeneticAlgorithms) {
     check("ga_integer", *ga::IntegerGa::create(integer_settings(8)), 4, 3);
     check("ga_binary", *ga::BinaryGa::create(binary_settings(8, 70)), 4, 3);
     check("ga_adaptive", *ga::AdaptiveRealGa::create(adaptive_settings(8)), 4, 3);
+}
+
+// The tree runs, scored by plain arithmetic on the trees' constants and sizes.
+TEST(GoldenCheckpoints, Trees) {
+    namespace tf = tree_fixtures;
+    auto tree_check = [](const char* name, auto a, int before, int after) {
+        using A = decltype(a);
+        check_golden(name, settings_text, std::move(a), before, after, [](A& x) { tf::step(x); });
+    };
+    tree_check("ga_tree", tf::make_ga(6), 4, 3);
+    tree_check("islands_ga_tree", tf::make_islands(), 5, 3);
+    tree_check("nsga2_tree_2", tf::make_nsga2(), 4, 3);
 }
 
 TEST(GoldenCheckpoints, DifferentialEvolution) {

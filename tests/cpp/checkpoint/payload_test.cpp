@@ -127,6 +127,9 @@ TEST(PayloadWords, WritingGivesTheShortestForms) {
              return v;
          }()},
         {"f64 1.0", [](PayloadWriter& w) { w.put_f64(1.0); }, {0, 0, 0, 0, 0, 0, 0xF0, 0x3F}},
+        {"f64 sequence: a count, then the values' words",
+         [](PayloadWriter& w) { w.put_f64_seq(std::vector<double>{1.0, -2.0}); },
+         {0x02, 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0xC0}},
         {"option and bool", [](PayloadWriter& w) { w.put_option(true), w.put_bool(false); }, {0x01, 0x00}},
         {"variant 3", [](PayloadWriter& w) { w.put_variant(3); }, {0x03}},
     };
@@ -147,6 +150,35 @@ TEST(PayloadWords, F64KeepsEveryBitPattern) {
     PayloadReader r(bytes);
     for (std::uint64_t p : patterns) EXPECT_EQ(std::bit_cast<std::uint64_t>(*r.take_f64()), p);
     EXPECT_EQ(r.remaining(), 0u);
+}
+
+// The sequence read takes every bit pattern, and a count beyond the bytes left fails
+// after the whole values that are there, as reading them one by one does.
+TEST(PayloadWords, F64SequenceReadsWholeOrFails) {
+    const std::uint64_t patterns[] = {0x7FF8000000000001ULL, 0x8000000000000000ULL, 0x0000000000000001ULL};
+    PayloadWriter w;
+    w.put_seq(std::size(patterns));
+    for (std::uint64_t p : patterns) w.put_f64(std::bit_cast<double>(p));
+    w.put_seq(0);
+    w.put_seq(std::uint64_t{1} << 40);  // a six-byte count
+    w.put_f64(1.5);
+    w.put_f64(2.5);
+    w.put_u8(7), w.put_u8(7), w.put_u8(7);
+    const Bytes bytes = w.bytes();
+    PayloadReader r(bytes);
+    const auto values = r.take_f64_seq();
+    ASSERT_TRUE(values.has_value());
+    ASSERT_EQ(values->size(), std::size(patterns));
+    for (std::size_t i = 0; i < values->size(); ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>((*values)[i]), patterns[i]);
+    const auto none = r.take_f64_seq();
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+    const std::size_t before = r.position();
+    const auto cut = r.take_f64_seq();
+    ASSERT_FALSE(cut.has_value());
+    EXPECT_EQ(cut.error(), E::EndOfPayload);
+    EXPECT_EQ(r.position(), before + 6 + 16);
 }
 
 TEST(PayloadWords, AHugeSequenceCountReservesNothing) {
