@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "algorithm/nan_rules.hpp"
+#include "algorithm/pso_lanes.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "math/fma_paths.hpp"
 #include "population.hpp"
 #include "settings.hpp"
 
@@ -19,21 +21,14 @@ Status check_inertia(double inertia) { return settings::check_0_or_more_finite("
 
 Status check_acceleration(double c1, double c2) { return settings::check_0_or_more_finite("acceleration", c1, c2); }
 
-struct Coefficients {
-    double inertia, c1, c2;
-};
+using Rows = MoveRows;
+using Coefficients = MoveCoefficients;
 
-// One particle's rows, gene-indexed; draws holds u1, u2 of each gene in turn.
-struct Rows {
-    double* x;
-    double* v;
-    const double* pb;
-    const double* nb;
-    const double* draws;
-    const double* low;
-    const double* high;
-    const double* limit;
-};
+// Four genes at a time where the processor has AVX2, checked once.
+bool move_in_avx2() {
+    static const bool chosen = (math::cpu_features() & math::feature_avx2) != 0;
+    return chosen;
+}
 
 // The update of gene j: velocity from inertia and the two pulls, a NaN velocity made 0,
 // held within the limit; a particle that would leave the range stops on its bound.
@@ -209,6 +204,7 @@ void Pso::move() {
         limits[j] = (bounds[j].high - bounds[j].low) * s.max_velocity;
     }
     const Coefficients k{s.inertia, s.acceleration.first, s.acceleration.second};
+    const bool avx2 = move_in_avx2();
     for (std::size_t i = 0; i < n; ++i) {
         Particle& particle = s.positions[i];
         particle.fitness.reset();
@@ -222,7 +218,7 @@ void Pso::move() {
         draws_.resize(2 * genes);
         s.rng.fill_f64(draws_.data(), draws_.size());
         const Rows rows{x.data(), v.data(), pb.data(), nb.data(), draws_.data(), lows, highs, limits};
-        std::size_t j = 0;
+        std::size_t j = avx2 ? move_genes_avx2(rows, genes, k) : 0;
         for (; j + 2 <= genes; j += 2) move_genes2(rows, j, k);
         for (; j < genes; ++j) move_gene(rows, j, k);
     }
