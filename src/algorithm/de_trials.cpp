@@ -338,8 +338,13 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
         const std::size_t to = std::min(genes, from + block);
         const bool forced_here = forced >= from && forced < to;
         rng.fill_f64(draws, to - from - (forced_here ? 1 : 0));
-        for (std::size_t j = from, k = 0; j < to; ++j)
-            take[j - from] = j == forced ? -1 : -static_cast<std::int64_t>(cr > draws[k++]);
+        // Gene from + k draws draws[k] before the forced gene and draws[k - 1] after it.
+        const std::size_t count = to - from, split = forced_here ? forced - from : count;
+        for (std::size_t k = 0; k < split; ++k) take[k] = -static_cast<std::int64_t>(cr > draws[k]);
+        if (forced_here) {
+            take[split] = -1;
+            for (std::size_t k = split + 1; k < count; ++k) take[k] = -static_cast<std::int64_t>(cr > draws[k - 1]);
+        }
         std::size_t j = from;
         for (; j + 2 <= to; j += 2) trial_genes2(rows, j, take + (j - from));
         for (; j < to; ++j) rows.out[j] = trial_gene(rows, j, take[j - from] != 0);

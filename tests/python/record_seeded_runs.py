@@ -93,6 +93,11 @@ def cases():
         config = json.dumps({"genome": {"type": "real", "bounds": ODD_BOUNDS}, "algorithm": record,
                              "objectives": ["minimize"], "stop": {"generations": 20}})
         out.append((f"{name}/odd", config, {"problem": json.dumps({"type": "rastrigin", "dimensions": 7})}))
+    # More genes than DE takes crossover draws for at once.
+    wide = {"type": "de", "population_size": 8, "seed": 34, "strategy": "rand1", "control": {"f": 0.7, "cr": 0.5}}
+    config = json.dumps({"genome": {"type": "real", "bounds": [[-5.12, 5.12]] * 131}, "algorithm": wide,
+                         "objectives": ["minimize"], "stop": {"generations": 10}})
+    out.append(("de/rand1/wide", config, {"problem": json.dumps({"type": "rastrigin", "dimensions": 131})}))
     for name, record in HUGE_VARIANTS.items():
         config = json.dumps({"genome": {"type": "real", "bounds": HUGE_BOUNDS}, "algorithm": record,
                              "objectives": ["minimize"], "stop": {"generations": 20}})
