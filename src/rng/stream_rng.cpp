@@ -5,7 +5,9 @@
 #include <random>
 
 #include "internal_failure.hpp"
+#include "math/fma_paths.hpp"
 #include "math/portable.hpp"
+#include "rng/unit_draws.hpp"
 
 namespace quorlane {
 
@@ -51,6 +53,12 @@ StreamRng& thread_generator() {
         return StreamRng::from_key(key);
     }();
     return generator;
+}
+
+// Four draws at a time where the processor has AVX2, checked once.
+bool draws_in_avx2() {
+    static const bool chosen = (math::cpu_features() & math::feature_avx2) != 0;
+    return chosen;
 }
 
 }  // namespace
@@ -117,7 +125,7 @@ void StreamRng::fill_f64(double* out, std::size_t n) {
         const std::size_t pairs = pos_ < 63 ? (64 - pos_) / 2 : 0;
         const std::size_t take = pairs < n - i ? pairs : n - i;
         const std::uint32_t* words = buffer_.data() + pos_;
-        std::size_t d = 0;
+        std::size_t d = draws_in_avx2() ? rng::unit_draws_avx2(words, out + i, take) : 0;
         for (; d + 2 <= take; d += 2) unit_draws2(words + 2 * d, out + i + d);
         for (; d < take; ++d) {
             const std::uint64_t x = words[2 * d] | static_cast<std::uint64_t>(words[2 * d + 1]) << 32;
