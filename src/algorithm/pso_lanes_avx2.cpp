@@ -32,25 +32,31 @@ inline void store4(double* p, Lanes4 v) { __builtin_memcpy(p, &v, sizeof v); }
 // The operations of the one-gene update in the same order (no contraction into fused
 // multiply-adds: the unit is built without them), its branches as per-lane selections.
 std::size_t move_genes_avx2(const MoveRows& r, std::size_t genes, const MoveCoefficients& k) {
+    // Locals, so that the stores through x and v need not reload the rows and coefficients.
+    double* const xs = r.x;
+    double* const vs = r.v;
+    const double *const pb = r.pb, *const nb = r.nb, *const draws = r.draws;
+    const double *const lows = r.low, *const highs = r.high, *const limits = r.limit;
+    const double inertia = k.inertia, c1 = k.c1, c2 = k.c2;
     const Lanes4 zero = {0.0, 0.0, 0.0, 0.0};
     std::size_t j = 0;
     for (; j + 4 <= genes; j += 4) {
-        const Lanes4 d0 = load4(r.draws + 2 * j), d1 = load4(r.draws + 2 * j + 4);
+        const Lanes4 d0 = load4(draws + 2 * j), d1 = load4(draws + 2 * j + 4);
         const Lanes4 u1 = __builtin_shufflevector(d0, d1, 0, 2, 4, 6);
         const Lanes4 u2 = __builtin_shufflevector(d0, d1, 1, 3, 5, 7);
-        const Lanes4 x = load4(r.x + j);
-        const Lanes4 a = (load4(r.pb + j) - x) * (u1 * k.c1);
-        const Lanes4 b = (load4(r.nb + j) - x) * (u2 * k.c2);
-        Lanes4 t = (load4(r.v + j) * k.inertia + a) + b;
+        const Lanes4 x = load4(xs + j);
+        const Lanes4 a = (load4(pb + j) - x) * (u1 * c1);
+        const Lanes4 b = (load4(nb + j) - x) * (u2 * c2);
+        Lanes4 t = (load4(vs + j) * inertia + a) + b;
         t = t == t ? t : zero;
-        const Lanes4 limit = load4(r.limit + j);
+        const Lanes4 limit = load4(limits + j);
         const Lanes4 negative = -limit;
         const Lanes4 velocity = t < negative ? negative : (t > limit ? limit : t);
         const Lanes4 p = x + velocity;
-        const Lanes4 low = load4(r.low + j), high = load4(r.high + j);
+        const Lanes4 low = load4(lows + j), high = load4(highs + j);
         const auto below = p < low, above = p > high;
-        store4(r.x + j, below ? low : (above ? high : p));
-        store4(r.v + j, (below | above) ? zero : velocity);
+        store4(xs + j, below ? low : (above ? high : p));
+        store4(vs + j, (below | above) ? zero : velocity);
     }
     return j;
 }
