@@ -127,7 +127,7 @@ def case_pso(seeds):
         our = measure(functools.partial(ours.pso, function=function, bound=bound, **common), seeds)
         pygmo = measure(functools.partial(pygmo_peer.pso, function=function, **common, **swarm), seeds)
         pyswarms = measure(functools.partial(pyswarms_peer.pso, function=function, bound=bound, **common, **swarm), seeds)
-        rows.append(Row(label, our, "pygmo pso", pygmo, Target("time", 1.0)))
+        rows.append(Row(label, our, "pygmo pso", pygmo, Target("time", 0.5)))
         rows.append(Row(label, our, "pyswarms", pyswarms, Target("time", 0.05)))
     return rows
 

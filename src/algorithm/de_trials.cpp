@@ -54,6 +54,84 @@ std::uint64_t draw_other(StreamRng& rng, std::uint64_t n, std::uint64_t a, std::
     return r;
 }
 
+// The rows a trial is made from; base is null for current-to-pbest, pbest for the others.
+struct TrialRows {
+    const double* target;
+    const double* base;
+    const double* pbest;
+    const double* d1;
+    const double* d2;
+    const Bound* bounds;
+    double* out;
+    double f;
+};
+
+// Gene j of the trial: the target's gene unless taken and free to vary; a mutant gene
+// out of bounds goes halfway between the target and the bound crossed, a NaN mutant
+// gene keeps the target's.
+inline double trial_gene(const TrialRows& r, std::size_t j, bool take) {
+    const double x = r.target[j];
+    const double lo = r.bounds[j].low, hi = r.bounds[j].high;
+    if (!take || lo == hi) return x;
+    double v;
+    if (r.pbest == nullptr) {
+        v = r.base[j] + (r.d1[j] - r.d2[j]) * r.f;
+    } else {
+        const double t = (r.pbest[j] - x) * r.f + x;
+        v = (r.d1[j] - r.d2[j]) * r.f + t;
+    }
+    if (v < lo) {
+        v = (x + lo) * 0.5;
+        if (!std::isfinite(v)) v = x * 0.5 + lo * 0.5;
+    } else if (v > hi) {
+        v = (x + hi) * 0.5;
+        if (!std::isfinite(v)) v = x * 0.5 + hi * 0.5;
+    } else if (std::isnan(v)) {
+        v = x;
+    }
+    return v;
+}
+
+typedef double TrialLanes __attribute__((vector_size(16)));
+typedef std::int64_t TrialMask __attribute__((vector_size(16)));
+
+inline TrialLanes trial_load(const double* p) {
+    TrialLanes v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Finite in every lane: |v| at most the largest double (false for infinities and NaN).
+inline TrialMask trial_finite(TrialLanes v) {
+    const TrialMask magnitude = reinterpret_cast<TrialMask>(v) & 0x7fffffffffffffffLL;
+    return reinterpret_cast<TrialLanes>(magnitude) <= std::numeric_limits<double>::max();
+}
+
+// Genes j and j + 1 side by side in 128-bit lanes (SSE2, Advanced SIMD): the operations
+// of trial_gene in the same order, its branches as per-lane selections, so each lane has
+// the bits trial_gene gives. take holds the two genes' masks (all ones: taken).
+inline void trial_genes2(const TrialRows& r, std::size_t j, const std::int64_t* take) {
+    const TrialLanes x = trial_load(r.target + j);
+    const TrialLanes lo = {r.bounds[j].low, r.bounds[j + 1].low};
+    const TrialLanes hi = {r.bounds[j].high, r.bounds[j + 1].high};
+    TrialMask taken;
+    __builtin_memcpy(&taken, take, sizeof taken);
+    TrialLanes v;
+    if (r.pbest == nullptr) {
+        v = trial_load(r.base + j) + (trial_load(r.d1 + j) - trial_load(r.d2 + j)) * r.f;
+    } else {
+        const TrialLanes t = (trial_load(r.pbest + j) - x) * r.f + x;
+        v = (trial_load(r.d1 + j) - trial_load(r.d2 + j)) * r.f + t;
+    }
+    TrialLanes to_low = (x + lo) * 0.5;
+    to_low = trial_finite(to_low) ? to_low : x * 0.5 + lo * 0.5;
+    TrialLanes to_high = (x + hi) * 0.5;
+    to_high = trial_finite(to_high) ? to_high : x * 0.5 + hi * 0.5;
+    const TrialLanes repaired = v < lo ? to_low : (v > hi ? to_high : (v != v ? x : v));
+    const TrialLanes gene = (taken != 0) & (lo != hi) ? repaired : x;
+    __builtin_memcpy(r.out + j, &gene, sizeof gene);
+}
+
 }  // namespace
 
 std::uint64_t De::pool_size(const Strategy& strategy, std::uint64_t n) {
@@ -241,47 +319,35 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
     const Bounds& bounds = representation_.bounds();
     const std::size_t genes = bounds.size();
     genome.resize(genes);
+    const TrialRows rows{
+        .target = target.data(),
+        .base = base ? base->data() : nullptr,
+        .pbest = pbest ? pbest->data() : nullptr,
+        .d1 = d1->data(),
+        .d2 = d2->data(),
+        .bounds = bounds.data(),
+        .out = genome.data(),
+        .f = f,
+    };
     // Every gene but the forced one draws once, in gene order; the draws are taken from
-    // the stream a block at a time, the same values a draw per gene would give.
+    // the stream a block of genes at a time, the same values a draw per gene would give.
     constexpr std::size_t block = 64;
     double draws[block];
-    std::size_t drawn = 0;
-    std::size_t used = 0;
-    for (std::size_t j = 0; j < genes; ++j) {
-        bool take = j == forced;
-        if (!take) {
-            if (used == drawn) {
-                const std::size_t left = genes - j - (forced > j && forced < genes ? 1 : 0);
-                drawn = left < block ? left : block;
-                rng.fill_f64(draws, drawn);
-                used = 0;
-            }
-            take = cr > draws[used++];
+    std::int64_t take[block];
+    for (std::size_t from = 0; from < genes; from += block) {
+        const std::size_t to = std::min(genes, from + block);
+        const bool forced_here = forced >= from && forced < to;
+        rng.fill_f64(draws, to - from - (forced_here ? 1 : 0));
+        // Gene from + k draws draws[k] before the forced gene and draws[k - 1] after it.
+        const std::size_t count = to - from, split = forced_here ? forced - from : count;
+        for (std::size_t k = 0; k < split; ++k) take[k] = -static_cast<std::int64_t>(cr > draws[k]);
+        if (forced_here) {
+            take[split] = -1;
+            for (std::size_t k = split + 1; k < count; ++k) take[k] = -static_cast<std::int64_t>(cr > draws[k - 1]);
         }
-        const double x = target[j];
-        const double lo = bounds[j].low, hi = bounds[j].high;
-        if (!take || lo == hi) {
-            genome[j] = x;
-            continue;
-        }
-        double v;
-        if (pbest == nullptr) {
-            v = (*base)[j] + ((*d1)[j] - (*d2)[j]) * f;
-        } else {
-            const double t = ((*pbest)[j] - x) * f + x;
-            v = ((*d1)[j] - (*d2)[j]) * f + t;
-        }
-        // Out of bounds: halfway between the target and the bound crossed.
-        if (v < lo) {
-            v = (x + lo) * 0.5;
-            if (!std::isfinite(v)) v = x * 0.5 + lo * 0.5;
-        } else if (v > hi) {
-            v = (x + hi) * 0.5;
-            if (!std::isfinite(v)) v = x * 0.5 + hi * 0.5;
-        } else if (std::isnan(v)) {
-            v = x;
-        }
-        genome[j] = v;
+        std::size_t j = from;
+        for (; j + 2 <= to; j += 2) trial_genes2(rows, j, take + (j - from));
+        for (; j < to; ++j) rows.out[j] = trial_gene(rows, j, take[j - from] != 0);
     }
 }
 

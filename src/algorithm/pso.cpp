@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "algorithm/nan_rules.hpp"
+#include "algorithm/pso_lanes.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "math/fma_paths.hpp"
 #include "population.hpp"
 #include "settings.hpp"
 
@@ -19,6 +21,67 @@ Status check_inertia(double inertia) { return settings::check_0_or_more_finite("
 
 Status check_acceleration(double c1, double c2) { return settings::check_0_or_more_finite("acceleration", c1, c2); }
 
+using Rows = MoveRows;
+using Coefficients = MoveCoefficients;
+
+// Four genes at a time where the processor has AVX2, checked once.
+bool move_in_avx2() {
+    static const bool chosen = (math::cpu_features() & math::feature_avx2) != 0;
+    return chosen;
+}
+
+// The update of gene j: velocity from inertia and the two pulls, a NaN velocity made 0,
+// held within the limit; a particle that would leave the range stops on its bound.
+inline void move_gene(const Rows& r, std::size_t j, const Coefficients& k) {
+    const double x = r.x[j];
+    const double a = (r.pb[j] - x) * (r.draws[2 * j] * k.c1);
+    const double b = (r.nb[j] - x) * (r.draws[2 * j + 1] * k.c2);
+    const double velocity = clamp_keeping_nan(nan_to((r.v[j] * k.inertia + a) + b, 0.0), -r.limit[j], r.limit[j]);
+    const double p = x + velocity;
+    if (p < r.low[j]) {
+        r.x[j] = r.low[j];
+        r.v[j] = 0;
+    } else if (p > r.high[j]) {
+        r.x[j] = r.high[j];
+        r.v[j] = 0;
+    } else {
+        r.x[j] = p;
+        r.v[j] = velocity;
+    }
+}
+
+typedef double Lanes2 __attribute__((vector_size(16)));
+
+inline Lanes2 load2(const double* p) {
+    Lanes2 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store2(double* p, Lanes2 v) { __builtin_memcpy(p, &v, sizeof v); }
+
+// Genes j and j + 1 side by side in 128-bit lanes (SSE2, Advanced SIMD): the operations
+// of move_gene in the same order, its branches as per-lane selections, so each lane has
+// the bits move_gene gives.
+inline void move_genes2(const Rows& r, std::size_t j, const Coefficients& k) {
+    const Lanes2 zero = {0.0, 0.0};
+    const Lanes2 d0 = load2(r.draws + 2 * j), d1 = load2(r.draws + 2 * j + 2);
+    const Lanes2 u1 = __builtin_shufflevector(d0, d1, 0, 2);
+    const Lanes2 u2 = __builtin_shufflevector(d0, d1, 1, 3);
+    const Lanes2 x = load2(r.x + j);
+    const Lanes2 a = (load2(r.pb + j) - x) * (u1 * k.c1);
+    const Lanes2 b = (load2(r.nb + j) - x) * (u2 * k.c2);
+    Lanes2 t = (load2(r.v + j) * k.inertia + a) + b;
+    t = t == t ? t : zero;
+    const Lanes2 limit = load2(r.limit + j);
+    const Lanes2 negative = -limit;
+    const Lanes2 velocity = t < negative ? negative : (t > limit ? limit : t);
+    const Lanes2 p = x + velocity;
+    const Lanes2 low = load2(r.low + j), high = load2(r.high + j);
+    const auto below = p < low, above = p > high;
+    store2(r.x + j, below ? low : (above ? high : p));
+    store2(r.v + j, (below | above) ? zero : velocity);
+}
 
 }  // namespace
 
@@ -130,7 +193,18 @@ void Pso::move() {
     for (std::size_t i = 0; i < n; ++i) leaders_[i] = neighbourhood_best(i, global);
 
     const Bounds& bounds = s.representation.bounds();
-    const auto [c1, c2] = s.acceleration;
+    const std::size_t genes = bounds.size();
+    gene_limits_.resize(3 * genes);
+    double* const lows = gene_limits_.data();
+    double* const highs = lows + genes;
+    double* const limits = highs + genes;
+    for (std::size_t j = 0; j < genes; ++j) {
+        lows[j] = bounds[j].low;
+        highs[j] = bounds[j].high;
+        limits[j] = (bounds[j].high - bounds[j].low) * s.max_velocity;
+    }
+    const Coefficients k{s.inertia, s.acceleration.first, s.acceleration.second};
+    const bool avx2 = move_in_avx2();
     for (std::size_t i = 0; i < n; ++i) {
         Particle& particle = s.positions[i];
         particle.fitness.reset();
@@ -141,29 +215,12 @@ void Pso::move() {
         const Genome& nb = s.personal_bests[leaders_[i]].genome;
         // The draws of gene j are u1 = draws_[2j] and u2 = draws_[2j + 1], as one call
         // after the other per gene would take them.
-        draws_.resize(2 * x.size());
+        draws_.resize(2 * genes);
         s.rng.fill_f64(draws_.data(), draws_.size());
-        for (std::size_t j = 0; j < x.size(); ++j) {
-            const double low = bounds[j].low, high = bounds[j].high;
-            const double limit = (high - low) * s.max_velocity;
-            const double u1 = draws_[2 * j];
-            const double u2 = draws_[2 * j + 1];
-            const double a = (pb[j] - x[j]) * (u1 * c1);
-            const double b = (nb[j] - x[j]) * (u2 * c2);
-            const double velocity = clamp_keeping_nan(nan_to((v[j] * s.inertia + a) + b, 0.0), -limit, limit);
-            const double p = x[j] + velocity;
-            // A particle that would leave the range stops on its bound.
-            if (p < low) {
-                x[j] = low;
-                v[j] = 0;
-            } else if (p > high) {
-                x[j] = high;
-                v[j] = 0;
-            } else {
-                x[j] = p;
-                v[j] = velocity;
-            }
-        }
+        const Rows rows{x.data(), v.data(), pb.data(), nb.data(), draws_.data(), lows, highs, limits};
+        std::size_t j = avx2 ? move_genes_avx2(rows, genes, k) : 0;
+        for (; j + 2 <= genes; j += 2) move_genes2(rows, j, k);
+        for (; j < genes; ++j) move_gene(rows, j, k);
     }
 }
 

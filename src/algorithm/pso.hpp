@@ -118,6 +118,7 @@ private:
     PsoState state_;
     std::vector<std::size_t> leaders_;  // working: the neighbourhood best of each particle
     std::vector<double> draws_;         // working: a particle's two unit draws per gene, in order
+    std::vector<double> gene_limits_;   // working: each gene's low, high and velocity limit, gene-major
 };
 
 }  // namespace quorlane::algorithm::pso

@@ -1,10 +1,13 @@
 #include "rng/stream_rng.hpp"
 
+#include <bit>
 #include <cmath>
 #include <random>
 
 #include "internal_failure.hpp"
+#include "math/fma_paths.hpp"
 #include "math/portable.hpp"
+#include "rng/unit_draws.hpp"
 
 namespace quorlane {
 
@@ -20,6 +23,28 @@ std::uint32_t pcg32_step(std::uint64_t& s) {
 
 constexpr std::uint64_t child_counter = 1ULL << 60;
 
+static_assert(std::endian::native == std::endian::little, "draws read two buffer words as one 64-bit value");
+
+typedef std::uint64_t Words2 __attribute__((vector_size(16)));
+typedef double Units2 __attribute__((vector_size(16)));
+
+// Two unit draws from four words in 128-bit lanes (SSE2 and Advanced SIMD have no exact
+// 64-bit integer to double conversion). The top 53 bits m of a draw are split into
+// h = m >> 32 and l = m mod 2^32; placed below the exponents of 2^84 and 2^52, they read
+// as 2^84 + h 2^32 and 2^52 + l. Subtracting 2^84 + 2^52 from the first and adding the
+// second gives m exactly (every step's result is representable), and the scaling by
+// 2^-53 is exact: the same double as converting m.
+inline void unit_draws2(const std::uint32_t* words, double* out) {
+    Words2 x;
+    __builtin_memcpy(&x, words, sizeof x);  // word 2k the low half of draw k (little-endian)
+    const Words2 m = x >> 11;
+    const Words2 high = (m >> 32) | 0x4530000000000000ULL;
+    const Words2 low = (m & 0xffffffffULL) | 0x4330000000000000ULL;
+    const Units2 value = (reinterpret_cast<Units2>(high) - 0x1.00000001p84) + reinterpret_cast<Units2>(low);
+    const Units2 unit = value * 0x1p-53;
+    __builtin_memcpy(out, &unit, sizeof unit);
+}
+
 StreamRng& thread_generator() {
     thread_local StreamRng generator = [] {
         std::random_device entropy;
@@ -28,6 +53,12 @@ StreamRng& thread_generator() {
         return StreamRng::from_key(key);
     }();
     return generator;
+}
+
+// Four draws at a time where the processor has AVX2, checked once.
+bool draws_in_avx2() {
+    static const bool chosen = (math::cpu_features() & math::feature_avx2) != 0;
+    return chosen;
 }
 
 }  // namespace
@@ -94,7 +125,9 @@ void StreamRng::fill_f64(double* out, std::size_t n) {
         const std::size_t pairs = pos_ < 63 ? (64 - pos_) / 2 : 0;
         const std::size_t take = pairs < n - i ? pairs : n - i;
         const std::uint32_t* words = buffer_.data() + pos_;
-        for (std::size_t d = 0; d < take; ++d) {
+        std::size_t d = draws_in_avx2() ? rng::unit_draws_avx2(words, out + i, take) : 0;
+        for (; d + 2 <= take; d += 2) unit_draws2(words + 2 * d, out + i + d);
+        for (; d < take; ++d) {
             const std::uint64_t x = words[2 * d] | static_cast<std::uint64_t>(words[2 * d + 1]) << 32;
             out[i + d] = static_cast<double>(x >> 11) * 0x1p-53;
         }

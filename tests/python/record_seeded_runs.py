@@ -4,7 +4,8 @@
 PYTHONPATH and writes tests/python/data/seeded_runs.json: the result dict of each run
 without "seconds", floats as exact hexadecimal text. The table was recorded from the
 code before the math routines gained vector-lane forms and the problems batch
-evaluation, so that test_seeded_runs.py can show that those changes moved no bit.
+evaluation (the DE and PSO variants on odd genes: before their breeding went into
+lanes), so that test_seeded_runs.py can show that those changes moved no bit.
 Re-record only when a change is meant to change results.
 """
 
@@ -50,6 +51,29 @@ ALGORITHMS = {
 # The population algorithms also run with the problem evaluated on the worker pool.
 POOLED = {"ga", "de", "es", "cmaes", "pso", "open_es", "islands"}
 
+# DE and PSO variants on an odd number of genes (a gene left over after the pairs that
+# breeding handles together), narrow ranges that moves often leave, and a fixed gene.
+ODD_BOUNDS = [[-5.12, 5.12], [-0.5, 0.25], [1.0, 1.0], [-5.12, 5.12], [0.0, 0.125], [-3.0, 4.0], [-5.12, 5.12]]
+VARIANTS = {
+    "de/rand1": {"type": "de", "population_size": 12, "seed": 21, "strategy": "rand1", "control": {"f": 0.9, "cr": 0.9}},
+    "de/best1_dither": {"type": "de", "population_size": 12, "seed": 22, "strategy": "best1",
+                        "control": {"min_f": 0.5, "max_f": 1.0, "cr": 0.7}},
+    "de/pbest_jade": {"type": "de", "population_size": 12, "seed": 23, "strategy": {"p": 0.2, "archive": 1.0},
+                      "control": {"c": 0.1}},
+    "de/random_p_shade": {"type": "de", "population_size": 12, "seed": 24, "strategy": {"max_p": 0.3, "archive": 0.0},
+                          "control": {"memory": 4}, "parallel_breeding": True},
+    "pso/global": {"type": "pso", "population_size": 12, "seed": 25},
+    "pso/ring": {"type": "pso", "population_size": 12, "seed": 26, "ring": 2},
+}
+# Ranges near the largest double: sums of a gene and a bound, and velocities, overflow.
+HUGE_BOUNDS = [[-1e308, 0.7e308], [-0.7e308, 1e308], [0.0, 1.7e308], [-5.0, 5.0], [-1.7e308, 0.0]]
+HUGE_VARIANTS = {
+    "de/rand1": {"type": "de", "population_size": 10, "seed": 31, "strategy": "rand1", "control": {"f": 0.9, "cr": 0.9}},
+    "de/pbest_jade": {"type": "de", "population_size": 10, "seed": 32, "strategy": {"p": 0.2, "archive": 1.0},
+                      "control": {"c": 0.1}},
+    "pso/global": {"type": "pso", "population_size": 10, "seed": 33},
+}
+
 
 def cases():
     """(name, config text, keyword arguments) for every recorded run."""
@@ -65,6 +89,19 @@ def cases():
             out.append((f"{algorithm}/{problem}", config, {"problem": problem_text}))
             if algorithm in POOLED:
                 out.append((f"{algorithm}/{problem}/parallel", config, {"problem": problem_text, "parallel": True}))
+    for name, record in VARIANTS.items():
+        config = json.dumps({"genome": {"type": "real", "bounds": ODD_BOUNDS}, "algorithm": record,
+                             "objectives": ["minimize"], "stop": {"generations": 20}})
+        out.append((f"{name}/odd", config, {"problem": json.dumps({"type": "rastrigin", "dimensions": 7})}))
+    # More genes than DE takes crossover draws for at once.
+    wide = {"type": "de", "population_size": 8, "seed": 34, "strategy": "rand1", "control": {"f": 0.7, "cr": 0.5}}
+    config = json.dumps({"genome": {"type": "real", "bounds": [[-5.12, 5.12]] * 131}, "algorithm": wide,
+                         "objectives": ["minimize"], "stop": {"generations": 10}})
+    out.append(("de/rand1/wide", config, {"problem": json.dumps({"type": "rastrigin", "dimensions": 131})}))
+    for name, record in HUGE_VARIANTS.items():
+        config = json.dumps({"genome": {"type": "real", "bounds": HUGE_BOUNDS}, "algorithm": record,
+                             "objectives": ["minimize"], "stop": {"generations": 20}})
+        out.append((f"{name}/huge", config, {"problem": json.dumps({"type": "sphere", "dimensions": 5})}))
     return out
 
 
