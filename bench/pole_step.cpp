@@ -1,7 +1,8 @@
 // The cost of one control step of the pole-balancing tasks under a policy that balances
 // them: the double pole with velocities driven by a NEAT network (the steep sigmoid
 // mapped to [-1, 1], as in bench/pole_balancing_bench.py) and the cart-pole driven by an
-// Mlp [4, 1]. Prints nanoseconds per step (the best of a few repetitions) and a
+// Mlp [4, 1]; then the same episodes with the actions played back, the simulation alone.
+// Prints nanoseconds per step (the best of a few repetitions) and a
 // fingerprint of every state of a recorded episode, so that a faster step can be checked
 // to leave each state as it was, bit for bit.
 //
@@ -36,12 +37,40 @@ std::uint64_t fingerprint(const std::vector<double>& values) {
     return h;
 }
 
+// Plays back the actions another policy chose, so that the same episode can be timed
+// without the cost of the network.
+class Playback final : public nn::Policy {
+public:
+    Playback(nn::Policy& source, const ControlTask& task, std::uint32_t steps) : source_(source) {
+        problems::control::episode_steps(task, *this, steps);
+        recording_ = false;
+    }
+    void act(std::span<const double> observation, std::span<double> action) override {
+        if (recording_) {
+            source_.act(observation, action);
+            actions_.push_back(action[0]);
+        } else {
+            action[0] = actions_[next_++];
+        }
+    }
+    void reset() override {
+        source_.reset();
+        next_ = 0;
+    }
+
+private:
+    nn::Policy& source_;
+    std::vector<double> actions_;
+    std::size_t next_ = 0;
+    bool recording_ = true;
+};
+
 // Times many short episodes and keeps the fastest: on a machine shared with other work,
 // an episode of about a millisecond often runs without being interrupted.
 void measure(const char* name, const ControlTask& task, nn::Policy& policy, std::uint32_t steps) {
-    constexpr std::uint32_t episode = 2000;
+    constexpr std::uint32_t episode = 1000;
     double best = 1e300;
-    for (int repetition = 0; repetition < 300; ++repetition) {
+    for (int repetition = 0; repetition < 1000; ++repetition) {
         const auto start = std::chrono::steady_clock::now();
         const std::uint32_t balanced = problems::control::episode_steps(task, policy, episode);
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -66,7 +95,10 @@ int main(int argc, char** argv) {
     auto compiled = neat::FeedForward::compile(genome);
     if (!compiled) return 1;
     nn::FeedForwardPolicy double_policy(*compiled, 2.0, -1.0);
-    measure("double pole", ControlTask(problems::control::DoublePole{.velocities = true}), double_policy, steps);
+    const ControlTask double_pole(problems::control::DoublePole{.velocities = true});
+    measure("double pole", double_pole, double_policy, steps);
+    Playback double_playback(double_policy, double_pole, steps);
+    measure("  physics", double_pole, double_playback, steps);
 
     auto mlp = nn::Mlp::create({4, 1}, nn::Activation::Tanh);
     if (!mlp) return 1;
@@ -75,5 +107,8 @@ int main(int argc, char** argv) {
                                    -0.10503876458614732};
     auto cart_policy = mlp->evaluator(cart_weights);
     if (!cart_policy) return 1;
-    measure("cart-pole", ControlTask(problems::control::CartPole{}), *cart_policy, steps);
+    const ControlTask cart_pole(problems::control::CartPole{});
+    measure("cart-pole", cart_pole, *cart_policy, steps);
+    Playback cart_playback(*cart_policy, cart_pole, steps);
+    measure("  physics", cart_pole, cart_playback, steps);
 }
