@@ -227,21 +227,29 @@ def case_steps():
                                         "output_activation": "tanh", "bias": True}))
     policy = net.policy(weights)
     task = _quorlane.Task('{"type": "cart_pole"}')
-    steps = 1_000_000
-    start = time.perf_counter()
-    assert task.run(policy, steps) == steps
-    ours_rate = steps / (time.perf_counter() - start)
+    # The best of several shorter timings: on a shared machine a long one is always
+    # interrupted by other work.
+    steps, repetitions = 20_000, 25
+    best = math.inf
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        assert task.run(policy, steps) == steps
+        best = min(best, time.perf_counter() - start)
+    ours_rate = steps / best
 
-    model, y = cart_pole()
-    python_steps = 2000
-    start = time.perf_counter()
-    for _ in range(python_steps):
-        o = model.observe(y)
-        total = 0.0
-        for i in range(4):
-            total = total + o[i] * weights[i]
-        y = model.step(y, math.tanh(total + weights[4]))
-    python_rate = python_steps / (time.perf_counter() - start)
+    python_steps = 300
+    best = math.inf
+    for _ in range(repetitions):
+        model, y = cart_pole()
+        start = time.perf_counter()
+        for _ in range(python_steps):
+            o = model.observe(y)
+            total = 0.0
+            for i in range(4):
+                total = total + o[i] * weights[i]
+            y = model.step(y, math.tanh(total + weights[4]))
+        best = min(best, time.perf_counter() - start)
+    python_rate = python_steps / best
     print("2. Control steps per second on the cart-pole with an Mlp [4, 1] policy")
     print(f"  Task.run {ours_rate:12.0f}  Python model {python_rate:10.0f}  ratio {ours_rate / python_rate:.0f}")
 
