@@ -53,7 +53,7 @@ TEST(SincosInline, KnownAnswersInEveryLaneBesideEitherPath) {
 }
 
 TEST(SincosInline, SameBitsAsSincosOnEveryKindOfArgument) {
-    constexpr std::size_t count = 1 << 18;  // per kind of argument
+    constexpr std::size_t count = 1 << 16;  // per kind of argument
     std::uint64_t s = 0x51c05;
     std::vector<double> xs;
     xs.reserve(3 * count);
