@@ -15,12 +15,18 @@ Case 2 times control steps: `Task.run` of an `Mlp` policy that balances the cart
 against the independent Python model of tests/python/control_oracle.py stepping the same
 network (goal: shows the cost of a Python simulation).
 
-    python bench/pole_balancing_bench.py [--seeds 30] [--generations 200] [--cases 1,2]
+The runs to the goal go in separate processes, --jobs at a time; the timing runs follow
+one at a time, the two sides alternating seed by seed.
+
+    python bench/pole_balancing_bench.py [--seeds 30] [--generations 200] [--cases 1,2] [--jobs 3]
+                                         [--parts quality,timing]
 """
 
 import argparse
+import concurrent.futures
 import json
 import math
+import multiprocessing
 import pathlib
 import statistics
 import sys
@@ -155,14 +161,20 @@ def neat_python(seed, generations, config_path, steps=SUCCESS):
 
 
 def summary(name, rows, timing):
-    solved = [r for r in rows if r[0]]
-    evals = statistics.median(r[1] for r in solved) if solved else float("nan")
-    per_generation = statistics.median(r[2] for r in timing)
-    per_step = statistics.median(r[3] for r in timing)
-    print(f"  {name:12s} solved {len(solved):2d}/{len(rows)}  median evaluations to solve {evals:8.0f} "
-          f"(published {PUBLISHED_EVALUATIONS})  median {per_generation * 1e3:9.3f} ms per generation, "
-          f"{per_step * 1e6:8.3f} us per control step")
-    return per_generation, per_step
+    """Prints what was measured; gives the median seconds per generation and per control
+    step, or None without timing runs."""
+    line = f"  {name:12s}"
+    if rows is not None:
+        solved = [r for r in rows if r[0]]
+        evals = statistics.median(r[1] for r in solved) if solved else float("nan")
+        line += f" solved {len(solved):2d}/{len(rows)}  median evaluations to solve {evals:8.0f} " \
+                f"(published {PUBLISHED_EVALUATIONS})"
+    result = None
+    if timing:
+        result = statistics.median(r[2] for r in timing), statistics.median(r[3] for r in timing)
+        line += f"  median {result[0] * 1e3:9.3f} ms per generation, {result[1] * 1e6:8.3f} us per control step"
+    print(line)
+    return result
 
 
 # Generation times are taken from runs of episodes capped at 1,000 steps, so that both
@@ -171,21 +183,38 @@ def summary(name, rows, timing):
 TIMING_STEPS, TIMING_GENERATIONS = 1000, 20
 
 
-def case_neat(seeds, generations):
+def case_neat(seeds, generations, jobs, parts):
     print(f"1. NEAT on the double pole with velocities, {seeds} seeds, at most {generations} generations "
           f"(time per generation: {TIMING_GENERATIONS} generations, episodes of at most {TIMING_STEPS} steps)")
-    mine = [ours(seed + 1, generations) for seed in range(seeds)]
-    mine_timing = [ours(seed + 1, TIMING_GENERATIONS, TIMING_STEPS) for seed in range(seeds)]
-    ours_time = summary("_quorlane", mine, mine_timing)
-    if not neat_python_available():
+    peer = neat_python_available()
+    if not peer:
         print("  neat-python is not installed (bench/requirements.txt)")
-        return
+    mine = theirs = mine_timing = theirs_timing = None
     with config_file(NEAT_PYTHON_CONFIG) as path:
-        theirs = [neat_python(seed + 1, generations, path) for seed in range(seeds)]
-        theirs_timing = [neat_python(seed + 1, TIMING_GENERATIONS, path, TIMING_STEPS) for seed in range(seeds)]
-    theirs_time = summary("neat-python", theirs, theirs_timing)
-    print(f"  neat-python / ours: time per generation {theirs_time[0] / ours_time[0]:.1f} (goal: at least 20), "
-          f"per control step {theirs_time[1] / ours_time[1]:.1f}")
+        if "quality" in parts:
+            # Each seed's run in a process of its own, `jobs` at a time: the success rate
+            # and the evaluations do not depend on the time a run takes.
+            context = multiprocessing.get_context("spawn")
+            with concurrent.futures.ProcessPoolExecutor(jobs, mp_context=context) as pool:
+                mine_runs = [pool.submit(ours, seed + 1, generations) for seed in range(seeds)]
+                theirs_runs = [pool.submit(neat_python, seed + 1, generations, path) for seed in range(seeds)] \
+                    if peer else []
+                mine = [run.result() for run in mine_runs]
+                theirs = [run.result() for run in theirs_runs] if peer else None
+        if "timing" in parts:
+            # One run at a time, the two sides alternating seed by seed, so that a change
+            # in the machine's load reaches both alike.
+            mine_timing, theirs_timing = [], []
+            for seed in range(seeds):
+                mine_timing.append(ours(seed + 1, TIMING_GENERATIONS, TIMING_STEPS))
+                if peer:
+                    theirs_timing.append(neat_python(seed + 1, TIMING_GENERATIONS, path, TIMING_STEPS))
+    ours_time = summary("_quorlane", mine, mine_timing)
+    if peer:
+        theirs_time = summary("neat-python", theirs, theirs_timing)
+        if ours_time and theirs_time:
+            print(f"  neat-python / ours: time per generation {theirs_time[0] / ours_time[0]:.1f} (goal: at least "
+                  f"20), per control step {theirs_time[1] / ours_time[1]:.1f}")
 
 
 def case_steps():
@@ -198,21 +227,29 @@ def case_steps():
                                         "output_activation": "tanh", "bias": True}))
     policy = net.policy(weights)
     task = _quorlane.Task('{"type": "cart_pole"}')
-    steps = 1_000_000
-    start = time.perf_counter()
-    assert task.run(policy, steps) == steps
-    ours_rate = steps / (time.perf_counter() - start)
+    # The best of several shorter timings: on a shared machine a long one is always
+    # interrupted by other work.
+    steps, repetitions = 20_000, 25
+    best = math.inf
+    for _ in range(repetitions):
+        start = time.perf_counter()
+        assert task.run(policy, steps) == steps
+        best = min(best, time.perf_counter() - start)
+    ours_rate = steps / best
 
-    model, y = cart_pole()
-    python_steps = 2000
-    start = time.perf_counter()
-    for _ in range(python_steps):
-        o = model.observe(y)
-        total = 0.0
-        for i in range(4):
-            total = total + o[i] * weights[i]
-        y = model.step(y, math.tanh(total + weights[4]))
-    python_rate = python_steps / (time.perf_counter() - start)
+    python_steps = 300
+    best = math.inf
+    for _ in range(repetitions):
+        model, y = cart_pole()
+        start = time.perf_counter()
+        for _ in range(python_steps):
+            o = model.observe(y)
+            total = 0.0
+            for i in range(4):
+                total = total + o[i] * weights[i]
+            y = model.step(y, math.tanh(total + weights[4]))
+        best = min(best, time.perf_counter() - start)
+    python_rate = python_steps / best
     print("2. Control steps per second on the cart-pole with an Mlp [4, 1] policy")
     print(f"  Task.run {ours_rate:12.0f}  Python model {python_rate:10.0f}  ratio {ours_rate / python_rate:.0f}")
 
@@ -222,10 +259,13 @@ def main():
     parser.add_argument("--seeds", type=int, default=30)
     parser.add_argument("--generations", type=int, default=200)
     parser.add_argument("--cases", default="1,2")
+    parser.add_argument("--jobs", type=int, default=3, help="processes running the seeds' runs of case 1 at once")
+    parser.add_argument("--parts", default="quality,timing",
+                        help="case 1: the runs to the goal (quality), the timing runs (timing), or both")
     args = parser.parse_args()
     cases = set(args.cases.split(","))
     if "1" in cases:
-        case_neat(args.seeds, args.generations)
+        case_neat(args.seeds, args.generations, args.jobs, set(args.parts.split(",")))
     if "2" in cases:
         case_steps()
 

@@ -68,6 +68,31 @@ def test_episodes_match_the_model_bit_for_bit(task, schedule):
     assert q.Task(description).run(policy, 500) == balanced
 
 
+# Gains of a linear controller, tanh(gains . observation), that keeps the double pole with
+# velocities up for more than 2,000 steps.
+STEADY = [-0.87, -0.34, -3.56, -2.95, 2.25, 0.76]
+
+
+def test_a_balanced_double_pole_episode_matches_the_model_bit_for_bit():
+    # A thousand steps with both poles swinging small, where the schedules above fail
+    # within a few dozen; the short pole starts upright at exactly 0.
+    def decide(observation):
+        total = 0.0
+        for g, o in zip(STEADY, observation):
+            total = total + g * float(o)
+        return math.tanh(total)
+
+    model, y = double_pole(True)
+    expected = episode(model, y, lambda observation, action: [decide(observation)], 1000)
+    assert len(expected) == 1000
+
+    def policy(observation, action):
+        action[0] = decide(observation)
+
+    rows = q.Task('{"type": "double_pole", "velocities": true}').episode(policy, 1000)
+    assert rows.tobytes() == np.array(expected).tobytes()
+
+
 def _state(row, model):
     n = len(model.poles)
     return [row[0], row[1]] + [row[2 + 2 * i] for i in range(n)] + [row[3 + 2 * i] for i in range(n)]
