@@ -110,7 +110,11 @@ def kills(name, folder, seed, kills=20, total=24):
     path = folder / "run.ckpt"
     draw = random.Random(seed)
     report = {"landed": 0, "unloadable": [], "saved_at": []}
-    for _ in range(kills):
+    # A loaded machine can let a run reach its end before the kill: such a run starts over
+    # from nothing, so that the kills keep landing (at most four attempts a kill).
+    for _ in range(4 * kills):
+        if report["landed"] == kills:
+            break
         child = os.fork()
         if child == 0:
             try:
@@ -143,6 +147,8 @@ def kills(name, folder, seed, kills=20, total=24):
             if data not in order:
                 report["unloadable"].append(f"a file of {len(data)} bytes that the unbroken run never wrote")
             report["saved_at"].append(order.index(data) if data in order else None)
+            if os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0:
+                path.unlink()
     result = run(name, total, checkpoint=path, checkpoint_every=1, **({"resume": path} if path.exists() else {}))
     report["final"] = without_seconds(result) == outcome
     report["final_file"] = path.read_bytes() == order[-1]
