@@ -30,9 +30,11 @@ system-deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing >/dev/null; \
 	fi
 
+# --no-compile: pip's bytecode pass over every installed module takes half the install;
+# Python writes the bytecode of the few modules the tests import when first imported.
 $(VENV)/.ready: requirements-dev.txt
 	$(PYTHON) -m venv $(VENV)
-	$(VENV)/bin/pip install -q --disable-pip-version-check -r requirements-dev.txt
+	$(VENV)/bin/pip install -q --no-compile --disable-pip-version-check -r requirements-dev.txt
 	touch $@
 
 deps: system-deps $(VENV)/.ready
@@ -57,7 +59,7 @@ test-python: build
 test-abi: build
 	@if [ -n "$(PYTHON_SECOND)" ]; then \
 	  [ -f $(VENV_SECOND)/.ready ] || { $(PYTHON_SECOND) -m venv $(VENV_SECOND) && \
-	    $(VENV_SECOND)/bin/pip install -q --disable-pip-version-check numpy pytest && touch $(VENV_SECOND)/.ready; }; \
+	    $(VENV_SECOND)/bin/pip install -q --no-compile --disable-pip-version-check numpy pytest && touch $(VENV_SECOND)/.ready; }; \
 	  echo "stable ABI check with $$($(VENV_SECOND)/bin/python --version)"; \
 	  PYTHONPATH=$(BUILD)/python $(VENV_SECOND)/bin/python -m pytest -q -p no:cacheprovider $(ABI_TESTS); \
 	else echo "no second Python version on this machine: stable ABI check skipped"; fi
@@ -69,7 +71,15 @@ CROSS := build/cross
 test-cross: deps
 	$(VENV)/bin/cmake -S tests/cross -B $(CROSS) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(abspath tests/cross/aarch64.cmake) >/dev/null
 	$(VENV)/bin/cmake --build $(CROSS) -j $(JOBS)
-	qemu-aarch64 -L /usr/aarch64-linux-gnu $(CROSS)/quorlane_cross_tests --gtest_brief=1
+	@# The emulated tests run in JOBS shards at once (GoogleTest's sharding); each shard's
+	@# output is shown whole once it has ended.
+	@status=0; pids=(); for ((i = 0; i < $(JOBS); i++)); do \
+	  GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$$i qemu-aarch64 -L /usr/aarch64-linux-gnu \
+	    $(CROSS)/quorlane_cross_tests --gtest_brief=1 >$(CROSS)/shard_$$i.log 2>&1 & pids+=($$!); \
+	done; \
+	for ((i = 0; i < $(JOBS); i++)); do \
+	  wait $${pids[$$i]} || status=1; echo "== aarch64 tests, shard $$((i + 1)) of $(JOBS)"; cat $(CROSS)/shard_$$i.log; \
+	done; exit $$status
 
 test: test-cpp test-python test-abi test-cross
 
