@@ -50,6 +50,7 @@
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
+#include "checkpoint/records.hpp"
 #include "checkpoint/saved.hpp"
 #include "core/ask_tell.hpp"
 #include "fitness.hpp"
@@ -144,6 +145,12 @@ struct quorlane::checkpoint::Codec<fuzz::State> {
 
 namespace fuzz {
 
+// QUORLANE_FUZZ_REPORT set: each input says whether it loaded (to check the seeds).
+bool report_loads() {
+    static const bool report = std::getenv("QUORLANE_FUZZ_REPORT") != nullptr;
+    return report;
+}
+
 // One value per asked individual, from its position: cheap, deterministic, and varied
 // enough that the selection and the updates have work to do.
 template <class F>
@@ -236,6 +243,33 @@ bool step_with_extras(A& algorithm, const quorlane::WantedExtras& wanted, const 
     return static_cast<bool>(algorithm.tell_evaluations(batch));
 }
 
+// The work of a step grows with sizes a state holds as plain numbers (a tournament's
+// size, a local search's neighbours and restart walk, a Bayesian optimisation's
+// samples, starts and evaluated points), up to what a configuration may ask: a step of such a state takes as long as
+// the run that saved it. Those past a few thousand are left to the round trip, which
+// fuzzing is about; a reason is given, else null.
+template <class A>
+const char* too_much_work(const A& algorithm) {
+    if constexpr (requires { algorithm.select(); }) {
+        // A tournament compares `size` entries for every parent.
+        const quorlane::op::SelectSettings select = quorlane::checkpoint::select_settings(algorithm.select());
+        const quorlane::op::SelectSettings& inner = select.select ? *select.select : select;
+        if (std::max({select.size, select.fitness_size, inner.size, inner.fitness_size}) > 4096)
+            return "tournament size";
+    }
+    if constexpr (requires { algorithm.neighbors(); algorithm.state().restart; }) {
+        if (algorithm.neighbors() > 4096) return "neighbors";
+        if (const auto restart = algorithm.state().restart; restart && restart->kicks > 65536) return "kicks";
+    } else if constexpr (requires { algorithm.state().hyperparameter_starts; }) {
+        const auto s = algorithm.state();
+        if (s.raw_samples > 4096 || s.acquisition_starts > 16 || s.hyperparameter_starts > 16 || s.batch > 16)
+            return "samples or starts";
+        if (s.evaluated.size() + s.design.size() > 256 || s.constraint_count.value_or(0) > 4)
+            return "evaluated points or constraints";
+    }
+    return nullptr;
+}
+
 // Three ask/tell steps driven as the engine drives them (the provided extras first,
 // a staged run's start and its stage step after every tell); a refusal is an answer,
 // a crash is a finding.
@@ -246,6 +280,10 @@ void steps(A& algorithm) {
     constexpr bool staged = quorlane::core::Staged<A>;
     constexpr bool extras = quorlane::core::WantsExtras<A>;
     [[maybe_unused]] quorlane::Provides provided;
+    if (const char* reason = too_much_work(algorithm)) {
+        if (report_loads()) std::fprintf(stderr, "steps left out: %s\n", reason);
+        return;
+    }
     if constexpr (staged)
         if (!lend_stage_hooks(algorithm)) return;
     if constexpr (extras)
@@ -275,12 +313,6 @@ void steps(A& algorithm) {
         if constexpr (requires { algorithm.best(); })
             if (algorithm.best() == nullptr) die("no best individual after a tell");
     }
-}
-
-// QUORLANE_FUZZ_REPORT set: each input says whether it loaded (to check the seeds).
-bool report_loads() {
-    static const bool report = std::getenv("QUORLANE_FUZZ_REPORT") != nullptr;
-    return report;
 }
 
 // The refusal's kind and flag, and a decoded state saved again reads back to the same.
