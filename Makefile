@@ -157,7 +157,8 @@ build-clang: deps
 
 # The checkpoint reader: raw bytes into the reader, and payloads framed with a correct
 # checksum, for a state of every payload word and the saved algorithm types; a state
-# that loads is saved again and stepped three times. FAMILY=... keeps the campaign on
+# that loads is saved again and stepped three times as a run steps it (10 s timeout,
+# 2 GiB, findings in build/fuzz/FAMILY-*; results in tests/fuzz/CAMPAIGNS.md). FAMILY=... keeps the campaign on
 # one family (ga_real, ga_integer, ga_binary, ga_permutation, ga_adaptive, ga_tree,
 # islands, de, es, pso, cmaes, open_es, local_search, nelder_mead, first_order, mma,
 # lbfgsb, continuation, bo, neat, nsga2, nsga3, moead, moead_de, spea2, sms_emoa,

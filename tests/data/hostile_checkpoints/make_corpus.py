@@ -282,6 +282,15 @@ def mutation_skip_log_positive(version, name, payload):
     return frame(version, name, payload[:at] + struct.pack("<d", 0.5) + payload[at + 8:])
 
 
+def de_mean_scale_negative(version, name, payload):
+    """The adapted locations of F still at their start (0.5, beside a CR of 0.5: the mean
+    and the remembered slots) moved far below 0: scale factors drawn around them until
+    one is positive would never come."""
+    pair = struct.pack("<2d", 0.5, 0.5)
+    assert payload.count(pair) >= 2
+    return frame(version, name, payload.replace(pair, struct.pack("<2d", -1e10, 0.5)))
+
+
 # (file, run, maker, message after "can't resume from {path}: checkpoint: ", 0x08 bytes appended at test time)
 CASES = [
     ("version_0.13.0.ckpt", "ga_real", with_version(b"0.13.0"),
@@ -310,6 +319,8 @@ CASES = [
     ("neat_connection_to_missing_node.ckpt", "neat", neat_connection_to_missing_node,
      f"doesn't hold an algorithm of this type: {REJECTED}", 0),
     ("mutation_skip_log_positive.ckpt", "ga_real", mutation_skip_log_positive,
+     f"doesn't hold an algorithm of this type: {REJECTED}", 0),
+    ("de_mean_scale_negative.ckpt", "de", de_mean_scale_negative,
      f"doesn't hold an algorithm of this type: {REJECTED}", 0),
 ]
 
