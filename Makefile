@@ -21,7 +21,7 @@ ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python
   tests/python/test_exit.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
-	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint bench bench-venv bench-module build-clang wheel wheel-check
+	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint fuzz-checkpoint-build fuzz-seeds bench bench-venv bench-module build-clang wheel wheel-check
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -167,21 +167,37 @@ build-clang: deps
 
 # The checkpoint reader: raw bytes into the reader, and payloads framed with a correct
 # checksum, for a state of every payload word and the saved algorithm types; a state
-# that loads is saved again and stepped three times. FAMILY=... keeps the campaign on
+# that loads is saved again and stepped three times as a run steps it (10 s timeout,
+# 2 GiB, findings in build/fuzz/FAMILY-*; results in tests/fuzz/CAMPAIGNS.md). FAMILY=... keeps the campaign on
 # one family (ga_real, ga_integer, ga_binary, ga_permutation, ga_adaptive, ga_tree,
 # islands, de, es, pso, cmaes, open_es, local_search, nelder_mead, first_order, mma,
 # lbfgsb, continuation, bo, neat, nsga2, nsga3, moead, moead_de, spea2, sms_emoa,
-# payload); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY].
+# payload); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY]. The seeds are
+# those of `make fuzz-seeds` (made on the first campaign): build/fuzz/seeds/FAMILY.
 FAMILY ?=
 CHECKPOINT_CORPUS := build/fuzz/checkpoint_corpus$(if $(FAMILY),_$(FAMILY))
-fuzz-checkpoint: deps
+CHECKPOINT_SEEDS := build/fuzz/seeds
+fuzz-checkpoint-build: deps
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-checkpoint needs clang++ with libFuzzer"; exit 1; }
 	$(VENV)/bin/cmake -S tests/fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) >/dev/null
 	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS) --target checkpoint_fuzz
+
+fuzz-checkpoint: fuzz-checkpoint-build
+	[ -d $(CHECKPOINT_SEEDS) ] || $(MAKE) fuzz-seeds
 	mkdir -p $(CHECKPOINT_CORPUS)
 	QUORLANE_FUZZ_FAMILY=$(FAMILY) $(FUZZ_BUILD)/checkpoint_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
 	  -timeout=10 -rss_limit_mb=2048 -artifact_prefix=build/fuzz/$(if $(FAMILY),$(FAMILY)-) \
-	  $(CHECKPOINT_CORPUS) tests/fuzz/checkpoint_seeds
+	  $(CHECKPOINT_CORPUS) $(CHECKPOINT_SEEDS)$(if $(FAMILY),/$(FAMILY))
+
+# The checkpoint campaigns' seeds (tests/fuzz/make_seeds.py), written again from scratch:
+# files of tiny runs of every saved type the target loads, the golden files and the
+# hostile corpus, whole and as payloads for the framed road, and the committed seeds,
+# one directory per family; every written and golden file must load in the target.
+fuzz-seeds: fuzz-checkpoint-build
+	[ -f $(BUILD)/build.ninja ] || $(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON \
+	  -DPython_EXECUTABLE=$(abspath $(PY)) -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
+	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS) --target _quorlane
+	PYTHONPATH=$(BUILD)/python $(PY) tests/fuzz/make_seeds.py $(CHECKPOINT_SEEDS) --check $(FUZZ_BUILD)/checkpoint_fuzz
 
 # A wheel for other Linux machines: the cp311-abi3 wheel built by pip from PyPI packages
 # alone (pyproject.toml: no system oneTBB or {fmt}), repaired by auditwheel into a

@@ -291,6 +291,12 @@ bool Codec<de::De>::validate(const A& d) {
 
     if (const auto* shade = std::get_if<de::Shade>(&d.control()))
         if (d.memory().size() != shade->memory || d.memory_index() >= d.memory().size()) return false;
+    // The adapted scale factors are (weighted Lehmer) means of factors in (0, 1]: the
+    // draw around a location far below 0, or NaN, would retry for ever.
+    auto scale_location = [](double f) { return f >= 0.0 && f <= 1.0; };
+    if (!scale_location(d.means().f)) return false;
+    for (const de::MemorySlot& slot : d.memory())
+        if (!scale_location(slot.f)) return false;
     if (!d.trials().empty() && d.trial_parameters().size() != d.trials().size()) return false;
     if (!all_below(d.reinitialized(), n) || !all_below(d.migrant_slots(), n)) return false;
     if (d.ask_pending()) {

@@ -90,6 +90,9 @@ Decoded<op::RateSampler> Record<op::RateSampler>::take(PayloadReader& in) {
     if (form == Form::Skip) {
         TAKE(l, in.take_f64());
         log_q = *l;
+        // ln(1 - rate) of a rate below 0.4: a gap drawn with any other value is
+        // negative, infinite or NaN, and the skip would leave the genes.
+        if (!(log_q < 0.0 && log_q > -1.0)) return reject();
     }
     return op::RateSampler::from_parts(form, threshold, log_q);
 }

@@ -7,10 +7,12 @@
 // NSGA-III, MOEA/D, MOEA/D with differential evolution, SPEA2 and SMS-EMOA over real
 // genomes with three objectives, and the genetic algorithm, its island model and NSGA-II
 // over GP trees). A state that decodes must save again and read back equal (the same
-// bytes for the algorithms), and take three ask/tell steps on a cheap fitness. Any
-// crash, sanitizer report or broken invariant is a finding. QUORLANE_FUZZ_FAMILY keeps
-// a campaign on one family. Not part of the test suite: `make fuzz-checkpoint
-// FAMILY=...` builds and runs it with clang.
+// bytes for the algorithms), and take three ask/tell steps on a cheap fitness, driven
+// as a run drives them (stage hooks for a continuation, the extras a gradient method
+// asks for). Any crash, sanitizer report or broken invariant is a finding.
+// QUORLANE_FUZZ_FAMILY keeps a campaign on one family; QUORLANE_FUZZ_REPORT has each
+// input say whether it loaded (tests/fuzz/make_seeds.py checks its seeds so). Not part
+// of the test suite: `make fuzz-checkpoint FAMILY=...` builds and runs it with clang.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,7 +50,10 @@
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
+#include "checkpoint/records.hpp"
 #include "checkpoint/saved.hpp"
+#include "core/ask_tell.hpp"
+#include "fitness.hpp"
 
 namespace fuzz {
 
@@ -139,6 +145,12 @@ struct quorlane::checkpoint::Codec<fuzz::State> {
 
 namespace fuzz {
 
+// QUORLANE_FUZZ_REPORT set: each input says whether it loaded (to check the seeds).
+bool report_loads() {
+    static const bool report = std::getenv("QUORLANE_FUZZ_REPORT") != nullptr;
+    return report;
+}
+
 // One value per asked individual, from its position: cheap, deterministic, and varied
 // enough that the selection and the updates have work to do.
 template <class F>
@@ -153,16 +165,140 @@ F cheap_fitness(std::size_t j) {
     }
 }
 
-// Three ask/tell steps; a refused tell (an error) is an answer, a crash is a finding.
-// Staged runs need their stage hook from the run and are left to the round trip.
+// The stage hooks a run gives a continuation: they accept every stage.
+struct AcceptStage final : quorlane::algorithm::continuation::StageHook {
+    quorlane::Status on_stage(std::uint64_t) override { return {}; }
+};
+struct IgnoreFinished final : quorlane::algorithm::continuation::StageFinishedHook {
+    void on_stage_finished(const quorlane::algorithm::continuation::StageRecord&, std::span<const double>) override {}
+};
+
+// A loaded continuation has no hooks (a resumed run copies them from the one its
+// settings built): a continuation made by the builder around a copy of its inner method
+// lends them, as the run's does.
+template <class A>
+bool lend_stage_hooks(A& algorithm) {
+    using Inner = std::remove_cvref_t<decltype(algorithm.inner())>;
+    using Builder = quorlane::algorithm::continuation::ContinuationBuilder<Inner>;
+    Builder builder(algorithm.inner());
+    builder.stages(1).generations(1).on_stage(std::make_shared<AcceptStage>());
+    builder.on_stage_finished(std::make_shared<IgnoreFinished>());
+    auto donor = std::move(builder).build();
+    if (!donor) die("the builder refuses a continuation with hooks");
+    algorithm.copy_stage_hooks(*donor);
+    return algorithm.has_on_stage();
+}
+
+// What a state's fitness provides: the constraints the state counts, with the
+// gradient and the Jacobian; where the method refuses those, plain values.
+template <class A>
+std::uint64_t constraints_of(const A& algorithm) {
+    if constexpr (requires { algorithm.constraint_count(); }) return algorithm.constraint_count().value_or(0);
+    else if constexpr (requires { algorithm.inner().constraint_count(); })
+        return algorithm.inner().constraint_count().value_or(0);
+    else return 0;
+}
+
+template <class A>
+bool settle_provides(A& algorithm, quorlane::Provides& provided) {
+    const std::uint64_t m = constraints_of(algorithm);
+    for (const quorlane::Provides candidate : {quorlane::Provides{.constraints = m, .gradient = true, .jacobian = true},
+                                               quorlane::Provides{.constraints = m},
+                                               quorlane::Provides{.gradient = true}, quorlane::Provides{}}) {
+        if (algorithm.set_provides(candidate)) {
+            provided = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+// One ask evaluated with the extras it wants, as the engine fills them: the cheap
+// fitness, gradients and Jacobians of small varied numbers, constraints alternately met
+// and broken. False where the engine would refuse the ask or the method its tell.
+template <class A>
+bool step_with_extras(A& algorithm, const quorlane::WantedExtras& wanted, const quorlane::Provides& provided) {
+    if ((wanted.gradient && !provided.gradient) || (wanted.constraint_values && provided.constraints == 0) ||
+        (wanted.jacobian && (provided.constraints == 0 || !provided.jacobian)))
+        return false;
+    const auto asked = algorithm.ask();
+    const std::size_t k = asked.size();
+    const std::uint64_t n = k == 0 ? 0 : asked.at(0).genome.size();
+    for (std::size_t i = 0; i < k; ++i)
+        if (asked.at(i).genome.size() != n) return false;
+    const std::uint64_t m = wanted.constraint_values || wanted.jacobian ? provided.constraints : 0;
+    quorlane::Evaluations batch;
+    batch.extras.n = n;
+    batch.extras.m = m;
+    const auto fill = [k](std::optional<std::vector<double>>& buffer, bool want, std::uint64_t stride, double scale) {
+        if (!want) return;
+        buffer.emplace(k * stride);
+        for (std::size_t i = 0; i < buffer->size(); ++i)
+            (*buffer)[i] = scale * (static_cast<double>((i * 31U) % 17U) - 8.0) / 8.0;
+    };
+    fill(batch.extras.gradient, wanted.gradient, n, 1.0);
+    fill(batch.extras.constraints, wanted.constraint_values, m, 0.5);
+    fill(batch.extras.jacobian, wanted.jacobian, m * n, 2.0);
+    for (std::size_t j = 0; j < k; ++j) batch.fitness.push_back(cheap_fitness<quorlane::Fitness>(j));
+    return static_cast<bool>(algorithm.tell_evaluations(batch));
+}
+
+// The work of a step grows with sizes a state holds as plain numbers (a tournament's
+// size, a local search's neighbours and restart walk, a Bayesian optimisation's
+// samples, starts and evaluated points), up to what a configuration may ask: a step of such a state takes as long as
+// the run that saved it. Those past a few thousand are left to the round trip, which
+// fuzzing is about; a reason is given, else null.
+template <class A>
+const char* too_much_work(const A& algorithm) {
+    if constexpr (requires { algorithm.select(); }) {
+        // A tournament compares `size` entries for every parent.
+        const quorlane::op::SelectSettings select = quorlane::checkpoint::select_settings(algorithm.select());
+        const quorlane::op::SelectSettings& inner = select.select ? *select.select : select;
+        if (std::max({select.size, select.fitness_size, inner.size, inner.fitness_size}) > 4096)
+            return "tournament size";
+    }
+    if constexpr (requires { algorithm.neighbors(); algorithm.state().restart; }) {
+        if (algorithm.neighbors() > 4096) return "neighbors";
+        if (const auto restart = algorithm.state().restart; restart && restart->kicks > 65536) return "kicks";
+    } else if constexpr (requires { algorithm.state().hyperparameter_starts; }) {
+        const auto s = algorithm.state();
+        if (s.raw_samples > 4096 || s.acquisition_starts > 16 || s.hyperparameter_starts > 16 || s.batch > 16)
+            return "samples or starts";
+        if (s.evaluated.size() + s.design.size() > 256 || s.constraint_count.value_or(0) > 4)
+            return "evaluated points or constraints";
+    }
+    return nullptr;
+}
+
+// Three ask/tell steps driven as the engine drives them (the provided extras first,
+// a staged run's start and its stage step after every tell); a refusal is an answer,
+// a crash is a finding.
 template <class A>
     requires requires(A& a) { a.ask(); }
 void steps(A& algorithm) {
-    if constexpr (requires { algorithm.has_on_stage(); }) {
+    using F = std::remove_cvref_t<decltype(*std::declval<typename A::Individual&>().fitness)>;
+    constexpr bool staged = quorlane::core::Staged<A>;
+    constexpr bool extras = quorlane::core::WantsExtras<A>;
+    [[maybe_unused]] quorlane::Provides provided;
+    if (const char* reason = too_much_work(algorithm)) {
+        if (report_loads()) std::fprintf(stderr, "steps left out: %s\n", reason);
         return;
-    } else {
-        using F = std::remove_cvref_t<decltype(*std::declval<typename A::Individual&>().fitness)>;
-        for (int step = 0; step < 3; ++step) {
+    }
+    if constexpr (staged)
+        if (!lend_stage_hooks(algorithm)) return;
+    if constexpr (extras)
+        if (!settle_provides(algorithm, provided)) return;
+    if constexpr (staged)
+        if (!algorithm.start_run()) return;
+    for (int step = 0; step < 3; ++step) {
+        bool told_extras = false;
+        if constexpr (extras) {
+            if (const quorlane::WantedExtras wanted = algorithm.wanted_extras(); wanted.any()) {
+                if (!step_with_extras(algorithm, wanted, provided)) return;
+                told_extras = true;
+            }
+        }
+        if (!told_extras) {
             const auto asked = algorithm.ask();
             std::vector<F> values;
             values.reserve(asked.size());
@@ -172,6 +308,10 @@ void steps(A& algorithm) {
             }
             if (!algorithm.tell(std::span<const F>(values))) return;
         }
+        if constexpr (staged)
+            if (!algorithm.advance_stage()) return;
+        if constexpr (requires { algorithm.best(); })
+            if (algorithm.best() == nullptr) die("no best individual after a tell");
     }
 }
 
@@ -186,6 +326,8 @@ void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
         file = framed;
     }
     Loaded<A> loaded = load<A>(file);
+    if (report_loads())
+        std::fprintf(stderr, "%s\n", loaded ? "seed loaded" : ("seed refused: " + loaded.error().error.text()).c_str());
     if (!loaded) {
         const std::string& text = loaded.error().error.text();
         if (loaded.error().error.kind() != quorlane::Error::Kind::Checkpoint) die("a refusal of another kind");

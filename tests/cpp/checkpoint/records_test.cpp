@@ -150,6 +150,16 @@ TEST(SharedRecords, ByteTable) {
         {"rate 0.75", probe<op::RateSampler>(), {0x03, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0xC0, 0x01},
          std::nullopt},
         {"sampler index 05", probe<op::RateSampler>(), {0x05}, E::RecordRejected},
+        // a skip plan's ln(1 - rate): a rate below 0.4 gives -0.51 < ln(1 - rate) < 0; any
+        // other value draws gaps that are negative, infinite or NaN
+        {"skip, rate 0.1", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(-0.10536051565782630)}), std::nullopt},
+        {"skip, rate 1e-300", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(-1e-300)}), std::nullopt},
+        {"skip, ln 0", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(0.0)}), E::RecordRejected},
+        {"skip, ln -0", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(-0.0)}), E::RecordRejected},
+        {"skip, ln 0.5", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(0.5)}), E::RecordRejected},
+        {"skip, ln -1e304", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(-1e304)}), E::RecordRejected},
+        {"skip, ln -inf", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(-HUGE_VAL)}), E::RecordRejected},
+        {"skip, ln NaN", probe<op::RateSampler>(), cat({{0x04, 0x01}, f64(std::nan(""))}), E::RecordRejected},
         {"count 3", probe<op::MutationAmount>(), {0x01, 0x03}, std::nullopt},
         {"rate 0.5 per gene", probe<op::MutationAmount>(), {0x00, 0x02}, std::nullopt},
         {"amount index 02", probe<op::MutationAmount>(), {0x02}, E::RecordRejected},

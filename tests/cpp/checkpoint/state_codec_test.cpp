@@ -186,6 +186,12 @@ TEST(StateCodecs, DifferentialEvolutionChecksRefuse) {
         {"a crossover rate of 2", [](de::DeState& s) { s.control = de::Fixed{0.5, 2.0}; }},
         {"a NaN restart tolerance", [](de::DeState& s) { s.restarts = de::OnStagnation{std::nan(""), 2}; }},
         {"a reduction below 4", [](de::DeState& s) { s.reduction = de::Reduction{6, 2, 100}; }},
+        // scale factors are drawn around these until one is positive
+        {"a remembered scale of -1e10", [](de::DeState& s) { s.memory[2].f = -1e10; }},
+        {"a NaN remembered scale", [](de::DeState& s) { s.memory[0].f = std::nan(""); }},
+        {"a remembered scale of 1.5", [](de::DeState& s) { s.memory[4].f = 1.5; }},
+        {"a mean scale of -1e10", [](de::DeState& s) { s.means.f = -1e10; }},
+        {"a NaN mean scale", [](de::DeState& s) { s.means.f = std::nan(""); }},
     };
     for (const Row& row : rows) {
         de::DeState s = de_state_of(d);

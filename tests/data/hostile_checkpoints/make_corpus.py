@@ -9,6 +9,7 @@ The fields are found by walking the layout from the payload's start, or by a pat
 that must match exactly once."""
 
 import json
+import math
 import pathlib
 import re
 import struct
@@ -271,6 +272,25 @@ def tree_node_index_max(version, name, payload):
     return frame(version, name, payload[:end - 1] + varint(2 ** 32 - 1) + payload[end:])
 
 
+def mutation_skip_log_positive(version, name, payload):
+    """The mutation's plan for rate 0.3 draws gaps with ln(0.7); 0.5 in its place would
+    draw negative gaps."""
+    plans = [at for at in range(len(payload) - 7)
+             if abs(struct.unpack_from("<d", payload, at)[0] - math.log(0.7)) < 1e-12]
+    assert len(plans) == 1, plans
+    at = plans[0]
+    return frame(version, name, payload[:at] + struct.pack("<d", 0.5) + payload[at + 8:])
+
+
+def de_mean_scale_negative(version, name, payload):
+    """The adapted locations of F still at their start (0.5, beside a CR of 0.5: the mean
+    and the remembered slots) moved far below 0: scale factors drawn around them until
+    one is positive would never come."""
+    pair = struct.pack("<2d", 0.5, 0.5)
+    assert payload.count(pair) >= 2
+    return frame(version, name, payload.replace(pair, struct.pack("<2d", -1e10, 0.5)))
+
+
 # (file, run, maker, message after "can't resume from {path}: checkpoint: ", 0x08 bytes appended at test time)
 CASES = [
     ("version_0.13.0.ckpt", "ga_real", with_version(b"0.13.0"),
@@ -297,6 +317,10 @@ CASES = [
     ("tree_node_index_max.ckpt", "ga_tree", tree_node_index_max,
      f"doesn't hold an algorithm of this type: {REJECTED}", 0),
     ("neat_connection_to_missing_node.ckpt", "neat", neat_connection_to_missing_node,
+     f"doesn't hold an algorithm of this type: {REJECTED}", 0),
+    ("mutation_skip_log_positive.ckpt", "ga_real", mutation_skip_log_positive,
+     f"doesn't hold an algorithm of this type: {REJECTED}", 0),
+    ("de_mean_scale_negative.ckpt", "de", de_mean_scale_negative,
      f"doesn't hold an algorithm of this type: {REJECTED}", 0),
 ]
 
