@@ -1,5 +1,7 @@
 #include "checkpoint/de_codec.hpp"
 
+#include <algorithm>
+#include <ranges>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -299,10 +301,17 @@ bool Codec<de::De>::validate(const A& d) {
         if (!scale_location(slot.f)) return false;
     if (!d.trials().empty() && d.trial_parameters().size() != d.trials().size()) return false;
     if (!all_below(d.reinitialized(), n) || !all_below(d.migrant_slots(), n)) return false;
+    // Every tell offers at least four members to the best, so a started run has one.
+    if (d.started() && d.best() == nullptr) return false;
     if (d.ask_pending()) {
         const bool population_request = !d.started() || !d.reinitialized().empty();
         if (population_request) {
-            if (!all_below(d.pending(), n)) return false;
+            // The asked members are the whole population before the first tell, the
+            // refilled slots after a restart: an empty or partial ask would leave a
+            // re-evaluated run without a best.
+            if (d.started() ? !std::ranges::equal(d.pending(), d.reinitialized())
+                            : !std::ranges::equal(d.pending(), std::views::iota(std::uint64_t{0}, n)))
+                return false;
         } else if (d.trials().size() != n || d.pending().size() != n || !all_below(d.pending(), n)) {
             return false;
         }

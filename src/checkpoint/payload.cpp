@@ -14,9 +14,9 @@ std::string_view payload_error_text(PayloadError error) {
     case PayloadError::InvalidBool: return "Found a bool that wasn't 0 or 1";
     case PayloadError::InvalidUtf8: return "Tried to parse invalid utf-8";
     case PayloadError::InvalidOptionTag: return "Found an Option discriminant that wasn't 0 or 1";
-    case PayloadError::RecordRejected: return "Serde Deserialization Error";
+    case PayloadError::RecordRejected: return "Deserialization Error";
     }
-    return "Serde Deserialization Error";
+    return "Deserialization Error";
 }
 
 namespace {

@@ -178,6 +178,22 @@ TEST(StateCodecs, DifferentialEvolutionChecksRefuse) {
              s.started = false;
              s.pending = {0, 6};
          }},
+        {"an ask of part of the population before the first tell", [](de::DeState& s) {
+             s.asked = true;
+             s.started = false;
+             s.pending = {0, 1, 2, 3, 4};
+         }},
+        {"an empty ask before the first tell", [](de::DeState& s) {
+             s.asked = true;
+             s.started = false;
+             s.pending.clear();
+         }},
+        {"an ask of other slots than the refilled ones", [](de::DeState& s) {
+             s.asked = true;
+             s.reinitialized = {1, 2};
+             s.pending = {1, 3};
+         }},
+        {"a started run without a best", [](de::DeState& s) { s.best.reset(); }},
         {"asked trials that are not there", [](de::DeState& s) {
              s.asked = true;
              s.trials.clear();

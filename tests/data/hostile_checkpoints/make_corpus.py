@@ -20,7 +20,7 @@ import _quorlane
 
 HERE = pathlib.Path(__file__).resolve().parent
 U64_MAX = 2 ** 64 - 1
-REJECTED = "Serde Deserialization Error"
+REJECTED = "Deserialization Error"
 END = "Hit the end of buffer, expected more data"
 
 
