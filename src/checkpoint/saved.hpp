@@ -16,6 +16,8 @@
 #include <concepts>
 #include <cstdint>
 #include <expected>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -94,7 +96,13 @@ Status save(const std::string& path, std::string_view settings, const A& algorit
         path,
         [&] {
             PayloadWriter out;
-            out.reserve(last_size.load(std::memory_order_relaxed));
+            // Only a hint (a state may have shrunk or grown since): a refusal of it
+            // leaves the buffer to grow as it goes.
+            try {
+                out.reserve(last_size.load(std::memory_order_relaxed));
+            } catch (const std::bad_alloc&) {
+            } catch (const std::length_error&) {
+            }
             const std::size_t payload_start = begin_frame(out, Codec<A>::name);
             encode_saved(out, settings, algorithm);
             Bytes image = out.take();
