@@ -65,25 +65,42 @@ RealGa evaluated_state() {
     return ga;
 }
 
-// The whole file as a resume reads it: a regular file, read to its end in blocks.
+// The whole file as a resume reads it: a regular file, read straight into the buffer
+// the decoder reads, then to its end.
 std::string read_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return {};
     struct stat info {};
     std::string bytes;
-    if (::fstat(fd, &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
+    bool failed = ::fstat(fd, &info) != 0;
+    if (!failed)
+        bytes.resize_and_overwrite(static_cast<std::size_t>(info.st_size), [&](char* data, std::size_t n) {
+            std::size_t have = 0;
+            while (have < n) {
+                const ssize_t got = ::read(fd, data + have, n - have);
+                if (got == 0) break;
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    failed = true;
+                    break;
+                }
+                have += static_cast<std::size_t>(got);
+            }
+            return have;
+        });
     char buffer[65536];
-    for (;;) {
+    while (!failed) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
-            bytes.clear();
+            failed = true;
             break;
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
+    if (failed) bytes.clear();
     return bytes;
 }
 

@@ -9,8 +9,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "checkpoint/payload.hpp"
+#include "internal_failure.hpp"
 
 namespace quorlane::checkpoint::files {
 
@@ -53,6 +55,15 @@ long do_write(int fd, const std::uint8_t* data, std::size_t size) {
     return ::write(fd, data, cap);
 }
 
+long start_writeback(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    return 0;
+#endif
+}
+
 void do_close(int fd) { through(Call::Close, [&] { return static_cast<long>(::close(fd)); }); }
 void do_unlink(const std::string& path) { through(Call::Unlink, [&] { return static_cast<long>(::unlink(path.c_str())); }); }
 
@@ -85,7 +96,8 @@ std::string directory_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-Status replace_file(const std::string& target, const std::function<Bytes()>& image_of) {
+Status replace_file(const std::string& target, const std::function<Bytes()>& image_of, std::size_t closing,
+                    const std::function<void(std::span<std::uint8_t>)>& close_image) {
     const std::string tmp = target + ".tmp";
     const std::string shown_tmp = lossy_utf8(tmp);
     // Opened untruncated: a second writer on the same path must not cut the file of
@@ -118,21 +130,34 @@ Status replace_file(const std::string& target, const std::function<Bytes()>& ima
         return abandon(fmt::format("can't create {}: {}", shown_tmp, os_error_text(errno)));
 
     {
-        const Bytes image = image_of();
+        Bytes image = image_of();
+        QUORLANE_ENSURE(closing <= image.size(), "the closing bytes lie within the image");
+        if (!close_image) closing = 0;
         // Below the buffer size the image would pass through the writer's buffer;
         // the two paths name a write that takes nothing differently.
         const bool buffered = image.size() < 8192;
-        std::size_t done = 0;
-        while (done < image.size()) {
-            const long wrote = do_write(fd, image.data() + done, image.size() - done);
-            if (wrote < 0) {
-                if (errno == EINTR) continue;
-                return abandon(fmt::format("can't write: {}", os_error_text(errno)));
+        auto write_part = [&](std::size_t from, std::size_t to) -> std::optional<std::string> {
+            while (from < to) {
+                const long wrote = do_write(fd, image.data() + from, to - from);
+                if (wrote < 0) {
+                    if (errno == EINTR) continue;
+                    return fmt::format("can't write: {}", os_error_text(errno));
+                }
+                if (wrote == 0)
+                    return buffered ? "can't write: failed to write the buffered data"
+                                    : "can't write: failed to write whole buffer";
+                from += static_cast<std::size_t>(wrote);
             }
-            if (wrote == 0)
-                return abandon(buffered ? "can't write: failed to write the buffered data"
-                                        : "can't write: failed to write whole buffer");
-            done += static_cast<std::size_t>(wrote);
+            return std::nullopt;
+        };
+        const std::size_t body = image.size() - closing;
+        if (auto message = write_part(0, body)) return abandon(std::move(*message));
+        if (closing != 0) {
+            // Only a head start for the disk: the fsync below does the real work, so
+            // a failure here changes nothing.
+            through(Call::Writeback, [&] { return start_writeback(fd); });
+            close_image(std::span<std::uint8_t>(image));
+            if (auto message = write_part(body, image.size())) return abandon(std::move(*message));
         }
     }
     if (through(Call::Sync, [&] { return static_cast<long>(::fsync(fd)); }) != 0)

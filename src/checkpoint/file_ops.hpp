@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@
 
 namespace quorlane::checkpoint::files {
 
-enum class Call : std::uint8_t { Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink };
+enum class Call : std::uint8_t { Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink, Writeback };
 
 struct Fault {
     Call call;
@@ -48,7 +49,7 @@ public:
 private:
     std::vector<Fault> faults_;
     std::vector<Call> calls_;
-    unsigned seen_[10] = {};
+    unsigned seen_[11] = {};
 };
 
 // "{system text} (os error {n})".
@@ -62,6 +63,11 @@ std::string directory_of(const std::string& path);
 // open) to `target` through `target.tmp`. Every failure is a Checkpoint error whose
 // message names the step; the target is then as it was and the temporary file gone
 // (except where it belongs to a concurrent writer that holds it).
-Status replace_file(const std::string& target, const std::function<Bytes()>& image);
+//
+// With `close_image`, the image's last `closing` bytes are left to it: they are filled
+// in and written only after the rest is written and its writeback started, so that
+// work over the written bytes (a checksum) runs while the disk takes them.
+Status replace_file(const std::string& target, const std::function<Bytes()>& image, std::size_t closing = 0,
+                    const std::function<void(std::span<std::uint8_t>)>& close_image = {});
 
 }  // namespace quorlane::checkpoint::files

@@ -54,6 +54,29 @@ Bytes frame_image(std::string_view type_name, ByteSpan payload) {
     return image;
 }
 
+std::size_t begin_frame(PayloadWriter& out, std::string_view type_name) {
+    out.put_bytes(ByteSpan(reinterpret_cast<const std::uint8_t*>(magic.data()), magic.size()));
+    out.put_u8(static_cast<std::uint8_t>(library_version.size()));
+    out.put_bytes(ByteSpan(reinterpret_cast<const std::uint8_t*>(library_version.data()), library_version.size()));
+    out.put_u8(static_cast<std::uint8_t>(type_name.size()));
+    out.put_u8(static_cast<std::uint8_t>(type_name.size() >> 8));
+    out.put_bytes(ByteSpan(reinterpret_cast<const std::uint8_t*>(type_name.data()), type_name.size()));
+    for (int i = 0; i < 8; ++i) out.put_u8(0);
+    return out.bytes().size();
+}
+
+void end_frame(Bytes& image, std::size_t payload_start) {
+    const std::uint64_t length = image.size() - payload_start;
+    for (std::size_t i = 0; i < 8; ++i) image[payload_start - 8 + i] = static_cast<std::uint8_t>(length >> (8 * i));
+    image.resize(image.size() + checksum_size);
+}
+
+void seal_frame(std::span<std::uint8_t> image) {
+    const std::size_t n = image.size();
+    const std::uint64_t sum = fnv1a64(ByteSpan(image).subspan(8, n - 16));
+    for (std::size_t i = 0; i < 8; ++i) image[n - 8 + i] = static_cast<std::uint8_t>(sum >> (8 * i));
+}
+
 Error truncated() { return Error::checkpoint("truncated"); }
 
 Error undecodable(PayloadError error) {

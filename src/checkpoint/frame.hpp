@@ -3,7 +3,9 @@
 // FNV-1a 64 checksum over everything between the magic and the checksum. One frame
 // per file, nothing before or after it; every integer little-endian.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "checkpoint/payload.hpp"
@@ -19,6 +21,15 @@ std::uint64_t fnv1a64(ByteSpan bytes);
 
 // The whole file around `payload`, reserved at its final size of 27 + V + N + P bytes.
 Bytes frame_image(std::string_view type_name, ByteSpan payload);
+
+// The same image built in place, for a writer that encodes the payload straight
+// behind the head: begin_frame puts the head (its payload length still open) and
+// returns where the payload starts; end_frame sets the length and leaves room for the
+// checksum; seal_frame fills that in, once the rest may already be on its way out.
+std::size_t begin_frame(PayloadWriter& out, std::string_view type_name);
+void end_frame(Bytes& image, std::size_t payload_start);
+void seal_frame(std::span<std::uint8_t> image);
+inline constexpr std::size_t checksum_size = 8;
 
 // The frame's checks, in order, up to the payload: the payload on success, else the
 // reader's error. `other_type` is set when the file holds another saved type (the

@@ -61,6 +61,9 @@ public:
     void put_variant(std::uint32_t index) { put_varint(index); }
     void put_seq(std::uint64_t count) { put_varint(count); }
 
+    // Room for `size` bytes in all, so that a writer that knows its size never regrows.
+    void reserve(std::size_t size) { out_.reserve(size); }
+
     const Bytes& bytes() const { return out_; }
     Bytes take() { return std::move(out_); }
 

@@ -12,10 +12,12 @@
 // the check's own words.
 
 #include <algorithm>
+#include <atomic>
 #include <concepts>
 #include <cstdint>
 #include <expected>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -69,22 +71,12 @@ struct LoadError {
 template <class A>
 using Loaded = std::expected<Saved<A>, LoadError>;
 
-// Works on a copy of `file`, reserved in one request.
+// Reads `file` in place: the checksum and the decoder run over the caller's bytes.
 template <Saveable A>
 Loaded<A> load(ByteSpan file) {
     auto refuse = [](Error e, bool other = false) { return std::unexpected<LoadError>(LoadError{std::move(e), other}); };
-    Bytes copy;
-    if (!file.empty()) {
-        try {
-            if (file.size() > (std::uint64_t{1} << 63) - 1) throw std::bad_alloc();
-            copy.reserve(std::max<std::size_t>(file.size(), 8));
-        } catch (const std::bad_alloc&) {
-            return refuse(Error::checkpoint("can't read: out of memory"));
-        }
-        copy.assign(file.begin(), file.end());
-    }
     bool other_type = false;
-    Result<ByteSpan> payload = open_frame(copy, Codec<A>::name, other_type);
+    Result<ByteSpan> payload = open_frame(file, Codec<A>::name, other_type);
     if (!payload) return refuse(std::move(payload.error()), other_type);
     PayloadReader in(*payload);
     Decoded<Saved<A>> saved = decode_saved<A>(in);
@@ -94,13 +86,31 @@ Loaded<A> load(ByteSpan file) {
 }
 
 // Puts a new checkpoint of `algorithm` at `path`, never leaving a partial file there.
+// The payload is encoded straight behind the frame's head, into a buffer reserved at
+// the size of this type's last image, and the checksum is computed while the disk
+// takes the rest.
 template <Saveable A>
 Status save(const std::string& path, std::string_view settings, const A& algorithm) {
-    return files::replace_file(path, [&] {
-        PayloadWriter payload;
-        encode_saved(payload, settings, algorithm);
-        return frame_image(Codec<A>::name, payload.bytes());
-    });
+    static std::atomic<std::size_t> last_size{0};
+    return files::replace_file(
+        path,
+        [&] {
+            PayloadWriter out;
+            // Only a hint (a state may have shrunk or grown since): a refusal of it
+            // leaves the buffer to grow as it goes.
+            try {
+                out.reserve(last_size.load(std::memory_order_relaxed));
+            } catch (const std::bad_alloc&) {
+            } catch (const std::length_error&) {
+            }
+            const std::size_t payload_start = begin_frame(out, Codec<A>::name);
+            encode_saved(out, settings, algorithm);
+            Bytes image = out.take();
+            end_frame(image, payload_start);
+            last_size.store(image.size(), std::memory_order_relaxed);
+            return image;
+        },
+        checksum_size, seal_frame);
 }
 
 }  // namespace quorlane::checkpoint

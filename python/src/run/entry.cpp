@@ -145,14 +145,31 @@ std::string read_file(const std::string& path) {
         raise_value_error("can't resume from " + quorlane::checkpoint::lossy_utf8(path) + ": not a regular file");
     const int flags = ::fcntl(file.fd, F_GETFL);
     if (flags == -1 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) == -1) raise_os_error(errno);
+    // Read straight into the buffer the decoder reads, at the size the file has now.
     std::string bytes;
+    int failed = 0;
     try {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        bytes.resize_and_overwrite(static_cast<std::size_t>(info.st_size), [&](char* data, std::size_t n) {
+            std::size_t have = 0;
+            while (have < n) {
+                const ssize_t got = ::read(file.fd, data + have, n - have);
+                if (got == 0) break;
+                if (got < 0) {
+                    if (errno == EINTR) continue;
+                    failed = errno;
+                    break;
+                }
+                have += static_cast<std::size_t>(got);
+            }
+            return have;
+        });
     } catch (const std::bad_alloc&) {
         raise_os_error(ENOMEM);
     } catch (const std::length_error&) {
         raise_os_error(ENOMEM);
     }
+    if (failed != 0) raise_os_error(failed);
+    // Whatever the file gained since: in blocks, to its end.
     char buffer[65536];
     for (;;) {
         const ssize_t got = ::read(file.fd, buffer, sizeof buffer);

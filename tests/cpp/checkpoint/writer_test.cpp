@@ -90,6 +90,12 @@ TEST(CheckpointWriter, MessagesThroughTheSeam) {
          8191, "can't write: failed to write the buffered data"},
         {"8191 bytes", {}, 8191, ""},
         {"8192 bytes", {}, 8192, ""},
+        {"checksum write fails", {{.call = Call::Write, .error = ENOSPC, .skip = 1}}, 300,
+         "can't write: " + errno_text(ENOSPC)},
+        {"nothing taken at the checksum", {{.call = Call::Write, .take = 0, .skip = 1}}, 20000,
+         "can't write: failed to write whole buffer"},
+        {"checksum written a byte at a time", {{.call = Call::Write, .take = 1, .skip = 1, .times = 0}}, 8192, ""},
+        {"writeback refused", {{.call = Call::Writeback, .error = EIO}}, 20000, ""},
         {"sync fails", {{.call = Call::Sync, .error = EIO}}, 300, "can't sync {tmp}: " + errno_text(EIO)},
         {"rename fails", {{.call = Call::Rename, .error = EXDEV}}, 300, "can't replace {target}: " + errno_text(EXDEV)},
         {"directory can't be opened", {{.call = Call::OpenDir, .error = EACCES}}, 300,
@@ -137,16 +143,18 @@ TEST(CheckpointWriter, CallOrder) {
     {
         Injection injection({});
         ASSERT_TRUE(save(target, "{}", Toy{{2.0}, false}).has_value());
-        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Write, Call::Sync,
-                                                        Call::Rename, Call::OpenDir, Call::SyncDir, Call::Close,
-                                                        Call::Close}));
+        // The checksum is written last, after the writeback of the rest has started.
+        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Write,
+                                                        Call::Writeback, Call::Write, Call::Sync, Call::Rename,
+                                                        Call::OpenDir, Call::SyncDir, Call::Close, Call::Close}));
     }
     {
         // A failure removes the temporary file while it is still locked, then closes it.
         Injection injection({{.call = Call::Sync, .error = EIO}});
         ASSERT_FALSE(save(target, "{}", Toy{{2.0}, false}).has_value());
-        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Write, Call::Sync,
-                                                        Call::Unlink, Call::Close}));
+        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Write,
+                                                        Call::Writeback, Call::Write, Call::Sync, Call::Unlink,
+                                                        Call::Close}));
     }
     {
         Injection injection({{.call = Call::Open, .error = ENOENT}});

@@ -256,6 +256,8 @@ TEST(CheckpointFaults, AFailingSaveOfAnyFamilyLosesNothing) {
         {"write EIO", {{.call = Call::Write, .error = EIO}}, "can't write: " + system_text(EIO)},
         {"one-byte writes", {{.call = Call::Write, .take = 1, .times = 0}}, ""},
         {"EINTR storm", {{.call = Call::Write, .error = EINTR, .times = 300}}, ""},
+        {"checksum write EIO", {{.call = Call::Write, .error = EIO, .skip = 1}}, "can't write: " + system_text(EIO)},
+        {"writeback EIO", {{.call = Call::Writeback, .error = EIO}}, ""},
         {"file sync EIO", {{.call = Call::Sync, .error = EIO}}, "can't sync {tmp}: " + system_text(EIO)},
         {"rename EXDEV", {{.call = Call::Rename, .error = EXDEV}}, "can't replace {target}: " + system_text(EXDEV)},
         {"rename EACCES", {{.call = Call::Rename, .error = EACCES}}, "can't replace {target}: " + system_text(EACCES)},
