@@ -272,7 +272,7 @@ inline D tan_lanes(D x, L& slow) {
     const L direct = ix <= 0x3FE921FB;
     const LaneReduction red = rem_pio2_lanes(x, ix, b < 0, slow);
     const D y0 = direct ? x : red.y0, y1 = direct ? splat(0.0) : red.y1;
-    const L odd = direct ? L{} : (red.quadrant & 1) != 0;
+    const L odd = direct ? L{} : L((red.quadrant & 1) != 0);
     const D t = tan_kernel_lanes(y0, y1, odd);
     return ix < 0x3E400000 ? x : t;  // |x| < 2^-27 gives x
 }
@@ -356,7 +356,7 @@ inline D asin_lanes(D x, L& slow) {
     const D c = (z - f * f) / (s + f);
     const D middle = 0.5 * lane_pio2_hi - (2.0 * s * r - (lane_pio2_lo - 2.0 * c) - (0.5 * lane_pio2_hi - 2.0 * f));
     const D y = negate_if(b < 0, ix >= 0x3FEF3333 ? steep : middle);
-    return small ? ((ix < 0x3E500000) & (ix >= 0x00100000) ? x : near) : y;
+    return small ? (((ix < 0x3E500000) & (ix >= 0x00100000)) ? x : near) : y;
 }
 
 inline D acos_lanes(D x, L& slow) {
