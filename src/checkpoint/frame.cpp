@@ -34,23 +34,13 @@ std::uint64_t fnv1a64(ByteSpan bytes) {
 
 Bytes frame_image(std::string_view type_name, ByteSpan payload) {
     // Sized once and filled in place: the image never grows.
-    Bytes image(27 + library_version.size() + type_name.size() + payload.size());
-    std::uint8_t* at = image.data();
-    auto put = [&at](const void* bytes, std::size_t n) {
-        if (n != 0) std::memcpy(at, bytes, n);
-        at += n;
-    };
-    auto put_le = [&at](std::uint64_t v, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) *at++ = static_cast<std::uint8_t>(v >> (8 * i));
-    };
-    put(magic.data(), magic.size());
-    put_le(library_version.size(), 1);
-    put(library_version.data(), library_version.size());
-    put_le(type_name.size(), 2);
-    put(type_name.data(), type_name.size());
-    put_le(payload.size(), 8);
-    put(payload.data(), payload.size());
-    put_le(fnv1a64(ByteSpan(image).subspan(8, image.size() - 16)), 8);
+    PayloadWriter out;
+    out.reserve(27 + library_version.size() + type_name.size() + payload.size());
+    const std::size_t payload_start = begin_frame(out, type_name);
+    out.put_bytes(payload);
+    Bytes image = out.take();
+    end_frame(image, payload_start);
+    seal_frame(image);
     return image;
 }
 
