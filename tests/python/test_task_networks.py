@@ -19,10 +19,14 @@ CART = '{"type": "cart_pole"}'
 GAINS = [1.607515159883378, 1.3846278178643483, 1.7230478580996156, 4.454772161826351, -0.10503876458614732]
 
 
-def neat_balancer():
+def neat_balancer(loop=None):
+    """With `loop`, also a gene of that weight from the output to itself: a recurrent
+    network with a state."""
     nodes = [{"id": i, "kind": "Input", "activation": "Identity"} for i in range(4)] + [
         {"id": 4, "kind": "Bias", "activation": "Identity"}, {"id": 5, "kind": "Output", "activation": "Tanh"}]
     connections = [{"innovation": i, "from": i, "to": 5, "weight": GAINS[i], "enabled": True} for i in range(5)]
+    if loop is not None:
+        connections.append({"innovation": 5, "from": 5, "to": 5, "weight": loop, "enabled": True})
     return q.neat_network(json.dumps({"inputs": 4, "outputs": 1, "nodes": nodes, "connections": connections}))
 
 
@@ -111,6 +115,47 @@ def test_other_threads_run_during_network_measures():
         stop.set()
         thread.join()
     assert steps >= 100000 and during > 0
+
+
+def test_copies_of_a_compiled_network_keep_their_own_node_values():
+    # Policies and measures share the evaluator's compiled network: stepping the evaluator
+    # must not move them, nor they it.
+    task = q.Task(CART)
+    rec = neat_balancer(loop=0.01).recurrent()
+    policy = rec.policy(scale=0.9)
+    first = task.episode(policy, 400)
+    assert len(first) == 400
+    probe = np.array([0.1, -0.2, 0.3, 0.05])
+    outputs = [rec.activate(probe)[0] for _ in range(3)]
+    assert task.episode(policy, 400).tobytes() == first.tobytes()
+    assert task.episode(rec.policy(scale=0.9), 400).tobytes() == first.tobytes()
+    assert task.run(rec, 400) == 400
+    outputs.append(rec.activate(probe)[0])
+    fresh = neat_balancer(loop=0.01).recurrent()
+    assert outputs == [fresh.activate(probe)[0] for _ in range(4)]
+    assert len(set(outputs)) == 4  # the state did carry over
+
+
+def test_threads_sharing_a_policy_get_the_serial_episodes():
+    task = q.Task(CART)
+    for policy in (neat_balancer(loop=0.01).recurrent().policy(scale=0.9), neat_balancer().feed_forward().policy()):
+        expected = task.episode(policy, 3000).tobytes()
+        results, errors = [], []
+
+        def work():
+            try:
+                for _ in range(8):
+                    results.append(task.episode(policy, 3000).tobytes())
+            except Exception as error:  # noqa: BLE001 (reported below)
+                errors.append(error)
+
+        threads = [threading.Thread(target=work) for _ in range(4)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        assert not errors
+        assert results == [expected] * 32
 
 
 def run_python(code, timeout=60):

@@ -213,20 +213,18 @@ std::optional<PolicyValue> policy_value(PyObject* o) {
     return std::nullopt;
 }
 
-std::expected<std::unique_ptr<ReadyPolicy>, std::string> ReadyPolicy::create(PolicyValue value) {
-    std::unique_ptr<ReadyPolicy> ready(new ReadyPolicy(std::move(value)));
-    ReadyPolicy& r = *ready;
-    if (auto* ff = std::get_if<0>(&r.value_)) {
-        r.policy_ = &r.runner_.emplace<nn::FeedForwardPolicy>(ff->network, ff->scale, ff->offset);
-    } else if (auto* rec = std::get_if<1>(&r.value_)) {
-        r.policy_ = &r.runner_.emplace<nn::RecurrentPolicy>(rec->network, rec->scale, rec->offset);
+std::expected<void, std::string> ReadyPolicy::start() {
+    if (auto* ff = std::get_if<0>(&value_)) {
+        policy_ = &runner_.emplace<nn::FeedForwardPolicy>(ff->network, ff->scale, ff->offset);
+    } else if (auto* rec = std::get_if<1>(&value_)) {
+        policy_ = &runner_.emplace<nn::RecurrentPolicy>(rec->network, rec->scale, rec->offset);
     } else {
-        const auto& fixed = std::get<2>(r.value_);
+        const auto& fixed = std::get<2>(value_);
         auto evaluator = nn::FixedEvaluator::create(fixed.network, fixed.weights);
         if (!evaluator) return std::unexpected(std::move(evaluator.error()));
-        r.policy_ = &r.runner_.emplace<nn::FixedEvaluator>(std::move(*evaluator)).policy();
+        policy_ = &runner_.emplace<nn::FixedEvaluator>(std::move(*evaluator)).policy();
     }
-    return ready;
+    return {};
 }
 
 }  // namespace quorlane::py::networks

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <expected>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -67,18 +66,21 @@ std::optional<PolicyValue> policy_value(PyObject* o);
 
 // A policy value made ready to run, without the lock: it owns the value and the core
 // policy over it (a NEAT policy, or the evaluator of the fixed network and its weights),
-// and acts as that policy. Not movable: the core policy points into the value.
+// and acts as that policy. Made where it is used (no allocation for a NEAT policy); not
+// movable: the core policy points into the value.
 class ReadyPolicy final : public nn::Policy {
 public:
-    // Fails with "the network has {} weights, not {}" for a fixed network whose weights
-    // do not fit it.
-    static std::expected<std::unique_ptr<ReadyPolicy>, std::string> create(PolicyValue value);
+    explicit ReadyPolicy(PolicyValue value) : value_(std::move(value)) {}
+
+    // Makes the core policy: fails with "the network has {} weights, not {}" for a fixed
+    // network whose weights do not fit it. Once per object.
+    std::expected<void, std::string> start();
 
     void act(std::span<const double> observation, std::span<double> action) override {
         policy_->act(observation, action);
     }
     void reset() override { policy_->reset(); }
-    // The core policy itself, without this forwarding layer.
+    // The core policy itself, without this forwarding layer; after a successful start.
     nn::Policy& policy() { return *policy_; }
     std::uint64_t inputs() const { return policy_inputs(value_); }
     std::uint64_t outputs() const { return policy_outputs(value_); }
@@ -87,8 +89,6 @@ public:
     ReadyPolicy& operator=(const ReadyPolicy&) = delete;
 
 private:
-    explicit ReadyPolicy(PolicyValue value) : value_(std::move(value)) {}
-
     PolicyValue value_;
     std::variant<std::monostate, nn::FeedForwardPolicy, nn::RecurrentPolicy, nn::FixedEvaluator> runner_;
     nn::Policy* policy_ = nullptr;

@@ -21,12 +21,12 @@ namespace quorlane::py::tasks {
 // to raise once it holds the lock again.
 class SignalCheck final : public problems::control::Interrupt {
 public:
-    SignalCheck();
     bool requested() override;
     bool interrupted() const { return interrupted_; }
 
 private:
     std::chrono::steady_clock::time_point next_;
+    bool started_ = false;
     bool interrupted_ = false;
 };
 

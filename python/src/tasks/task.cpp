@@ -30,11 +30,15 @@ namespace quorlane::py::tasks {
 
 namespace control = quorlane::problems::control;
 
-SignalCheck::SignalCheck() : next_(std::chrono::steady_clock::now() + std::chrono::milliseconds(50)) {}
-
 bool SignalCheck::requested() {
     if (interrupted_) return true;
     const auto now = std::chrono::steady_clock::now();
+    // The clock starts at the first question, so a short measure never reads it.
+    if (!started_) {
+        started_ = true;
+        next_ = now + std::chrono::milliseconds(50);
+        return false;
+    }
     if (now < next_) return false;
     next_ = now + std::chrono::milliseconds(50);
     WithLock interpreter;
@@ -218,9 +222,9 @@ Ref measure(PyObject* self, const Arguments& a, Method method, const char* name)
         std::string refused;
         {
             WithoutLock released;
-            auto ready = networks::ReadyPolicy::create(std::move(*policy.network));
-            if (ready) outcome = compute(method, task, (*ready)->policy(), steps, &interrupt, rows);
-            else refused = std::move(ready.error());
+            networks::ReadyPolicy ready(std::move(*policy.network));
+            if (auto started = ready.start()) outcome = compute(method, task, ready.policy(), steps, &interrupt, rows);
+            else refused = std::move(started.error());
         }
         if (!refused.empty()) raise_value_error(refused);
         if (interrupt.interrupted()) throw PythonError{};

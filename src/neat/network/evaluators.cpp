@@ -24,11 +24,28 @@ struct Layout {
     std::vector<Edge> edges;
     std::uint32_t bias = 0;
     std::vector<std::uint32_t> outputs;
+    std::vector<std::uint32_t> buffer;  // the grouping and ordering scratch
 };
+
+// A network is compiled once per genome evaluated, often from a Python fitness: each
+// thread keeps its working vectors between compilations instead of allocating them
+// anew.
+Layout& compile_scratch() {
+    thread_local Layout scratch;
+    return scratch;
+}
+
+void trim_scratch(Layout& scratch) {
+    constexpr std::size_t kept = std::size_t{1} << 16;
+    if (scratch.edges.capacity() > kept) scratch.edges = {};
+    if (scratch.outputs.capacity() > kept) scratch.outputs = {};
+    if (scratch.buffer.capacity() > kept) scratch.buffer = {};
+}
 
 Error no_node(std::uint32_t id) { return Error::invalid_genome(fmt::format("the network has no node {}", id)); }
 
-Result<Layout> layout(const NeatNetwork& net) {
+// Fills `out` (its vectors reused) or fails.
+Status layout(const NeatNetwork& net, Layout& out) {
     const auto& nodes = net.nodes;
     // Evaluation finds nodes by binary search and places the inputs at the first
     // positions: both need ids that ascend, and every id below `inputs` present.
@@ -43,8 +60,8 @@ Result<Layout> layout(const NeatNetwork& net) {
         if (it == nodes.end() || it->id != id) return std::nullopt;
         return static_cast<std::uint32_t>(it - nodes.begin());
     };
-    Layout out;
-    out.edges.reserve(net.connections.size());
+    out.edges.clear();
+    out.outputs.clear();
     for (const ConnectionGene& g : net.connections) {
         if (!g.enabled) continue;
         auto from = find(g.from);
@@ -63,7 +80,7 @@ Result<Layout> layout(const NeatNetwork& net) {
         if (!at) return fail(Error::invalid_genome(fmt::format("the network has no node {}", id)));
         out.outputs.push_back(*at);
     }
-    return out;
+    return {};
 }
 
 bool has_step(NodeKind kind) { return kind == NodeKind::Output || kind == NodeKind::Hidden; }
@@ -104,7 +121,7 @@ void add_step(std::vector<Step>& steps, std::vector<Incoming>& incoming, const s
     steps.push_back({node, first, static_cast<std::uint32_t>(incoming.size()), activation});
 }
 
-double weighted_sum(const std::vector<Incoming>& incoming, const Step& step, const std::vector<double>& values) {
+double weighted_sum(const std::vector<Incoming>& incoming, const Step& step, const NodeValues& values) {
     double s = 0.0;
     for (std::uint32_t k = step.first; k < step.end; ++k) s = s + incoming[k].weight * values[incoming[k].source];
     return s;
@@ -117,17 +134,50 @@ void check_sizes(std::span<const double> input, std::uint32_t inputs, std::span<
 
 }  // namespace
 
+NodeValues::NodeValues(std::size_t count) : size_(count) {
+    if (count > inline_capacity) {
+        large_.assign(count, 0.0);
+        data_ = large_.data();
+    }
+}
+
+NodeValues::NodeValues(const NodeValues& other) : small_(other.small_), large_(other.large_), size_(other.size_) {
+    data_ = size_ > inline_capacity ? large_.data() : small_.data();
+}
+
+NodeValues& NodeValues::operator=(const NodeValues& other) {
+    if (this == &other) return *this;
+    small_ = other.small_;
+    large_ = other.large_;
+    size_ = other.size_;
+    data_ = size_ > inline_capacity ? large_.data() : small_.data();
+    return *this;
+}
+
+void NodeValues::fill(double value) { std::fill(data(), data() + size_, value); }
+
+namespace {
+
+// Gives back what a very large network grew, on every way out of a compilation.
+struct TrimScratch {
+    Layout& scratch;
+    ~TrimScratch() { trim_scratch(scratch); }
+};
+
+}  // namespace
+
 Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
-    auto made = layout(net);
-    if (!made) return fail(made.error());
+    Layout& made = compile_scratch();
+    const TrimScratch trim{made};
+    if (auto ok = layout(net, made); !ok) return fail(ok.error());
     const std::size_t n = net.nodes.size();
-    const std::vector<Edge>& edges = made->edges;
+    const std::vector<Edge>& edges = made.edges;
     // Kahn's method, smallest ready position first (a min-heap: a position enters it once,
     // when its last edge in is taken); edges grouped by source so a step costs its
     // out-degree. Compiling runs once per genome evaluated, so it avoids per-node
     // allocations.
-    std::vector<std::uint32_t> buffer(2 * grouped_size(n, edges.size()) + 3 * n);
-    std::span<std::uint32_t> scratch(buffer);
+    made.buffer.resize(2 * grouped_size(n, edges.size()) + 3 * n);
+    std::span<std::uint32_t> scratch(made.buffer);
     const Grouped from = group_edges(edges, n, [](const Edge& e) { return e.from; }, scratch);
     const Grouped into = group_edges(edges, n, [](const Edge& e) { return e.to; }, scratch);
     std::span<std::uint32_t> degree = scratch.first(n);
@@ -152,64 +202,78 @@ Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
     }
     if (ordered < n)
         return fail(Error::invalid_genome("the enabled connections form a cycle: not a feed-forward network"));
-    FeedForward ff;
-    ff.incoming_.reserve(edges.size());
-    ff.steps_.reserve(n);
+    auto program = std::make_shared<CompiledProgram>();
+    std::size_t stepped = 0;
+    for (std::uint32_t p : order.first(ordered)) stepped += has_step(net.nodes[p].kind) ? 1 : 0;
+    program->incoming.reserve(edges.size());
+    program->steps.reserve(stepped);
     for (std::uint32_t p : order.first(ordered))
-        if (has_step(net.nodes[p].kind)) add_step(ff.steps_, ff.incoming_, edges, into, p, net.nodes[p].activation);
-    ff.output_positions_ = std::move(made->outputs);
-    ff.values_.assign(n, 0.0);
-    ff.inputs_ = net.inputs;
-    ff.bias_position_ = made->bias;
+        if (has_step(net.nodes[p].kind))
+            add_step(program->steps, program->incoming, edges, into, p, net.nodes[p].activation);
+    program->output_positions.assign(made.outputs.begin(), made.outputs.end());
+    program->inputs = net.inputs;
+    program->bias_position = made.bias;
+    FeedForward ff;
+    ff.program_ = std::move(program);
+    ff.values_ = NodeValues(n);
     return ff;
 }
 
 void CompiledNetwork::load(std::span<const double> input, std::span<double> output) {
-    check_sizes(input, inputs_, output, output_positions_.size());
-    std::copy(input.begin(), input.end(), values_.begin());
-    values_[bias_position_] = 1.0;
+    check_sizes(input, program_->inputs, output, program_->output_positions.size());
+    std::copy(input.begin(), input.end(), values_.data());
+    values_[program_->bias_position] = 1.0;
 }
 
 void CompiledNetwork::store(std::span<double> output) const {
-    for (std::size_t i = 0; i < output.size(); ++i) output[i] = values_[output_positions_[i]];
+    const std::vector<std::uint32_t>& positions = program_->output_positions;
+    for (std::size_t i = 0; i < output.size(); ++i) output[i] = values_[positions[i]];
 }
 
 void FeedForward::activate(std::span<const double> input, std::span<double> output) {
     load(input, output);
-    for (const Step& step : steps_) values_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
+    const CompiledProgram& p = *program_;
+    for (const Step& step : p.steps)
+        values_[step.node] = neat::activate(step.activation, weighted_sum(p.incoming, step, values_));
     store(output);
 }
 
 Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
-    auto made = layout(net);
-    if (!made) return fail(made.error());
-    std::vector<std::uint32_t> buffer(grouped_size(net.nodes.size(), made->edges.size()));
-    std::span<std::uint32_t> scratch(buffer);
-    const Grouped into = group_edges(made->edges, net.nodes.size(), [](const Edge& e) { return e.to; }, scratch);
-    Recurrent r;
-    r.incoming_.reserve(made->edges.size());
-    for (std::uint32_t p = 0; p < net.nodes.size(); ++p)
+    Layout& made = compile_scratch();
+    const TrimScratch trim{made};
+    if (auto ok = layout(net, made); !ok) return fail(ok.error());
+    const std::size_t n = net.nodes.size();
+    made.buffer.resize(grouped_size(n, made.edges.size()));
+    std::span<std::uint32_t> scratch(made.buffer);
+    const Grouped into = group_edges(made.edges, n, [](const Edge& e) { return e.to; }, scratch);
+    auto program = std::make_shared<CompiledProgram>();
+    program->incoming.reserve(made.edges.size());
+    for (std::uint32_t p = 0; p < n; ++p)
         if (has_step(net.nodes[p].kind))
-            add_step(r.steps_, r.incoming_, made->edges, into, p, net.nodes[p].activation);
-    r.output_positions_ = std::move(made->outputs);
-    r.values_.assign(net.nodes.size(), 0.0);
-    r.next_.assign(net.nodes.size(), 0.0);
-    r.inputs_ = net.inputs;
-    r.bias_position_ = made->bias;
+            add_step(program->steps, program->incoming, made.edges, into, p, net.nodes[p].activation);
+    program->output_positions.assign(made.outputs.begin(), made.outputs.end());
+    program->inputs = net.inputs;
+    program->bias_position = made.bias;
+    Recurrent r;
+    r.program_ = std::move(program);
+    r.values_ = NodeValues(n);
+    r.next_ = NodeValues(n);
     return r;
 }
 
 void Recurrent::activate(std::span<const double> input, std::span<double> output) {
     load(input, output);
+    const CompiledProgram& p = *program_;
     // Every node reads its sources' values from the end of the previous step.
-    for (const Step& step : steps_) next_[step.node] = neat::activate(step.activation, weighted_sum(incoming_, step, values_));
-    for (const Step& step : steps_) values_[step.node] = next_[step.node];
+    for (const Step& step : p.steps)
+        next_[step.node] = neat::activate(step.activation, weighted_sum(p.incoming, step, values_));
+    for (const Step& step : p.steps) values_[step.node] = next_[step.node];
     store(output);
 }
 
 void Recurrent::reset() {
-    std::fill(values_.begin(), values_.end(), 0.0);
-    std::fill(next_.begin(), next_.end(), 0.0);
+    values_.fill(0.0);
+    next_.fill(0.0);
 }
 
 }  // namespace quorlane::neat

@@ -3,7 +3,10 @@
 // Recurrent one time step per call, each connection carrying its source's value from
 // the end of the previous step.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -24,24 +27,61 @@ struct Incoming {
     double weight = 0;
 };
 
-// What both evaluators keep: the steps in evaluation order with their incoming
-// connections, where the outputs and the bias sit, and a value per node.
+// The node values of one evaluator, held inline up to `inline_capacity` nodes: copying
+// an evaluator (a policy per episode) then allocates nothing for the networks NEAT
+// usually makes.
+class NodeValues {
+public:
+    static constexpr std::size_t inline_capacity = 16;
+
+    NodeValues() = default;
+    // `count` zeros.
+    explicit NodeValues(std::size_t count);
+    NodeValues(const NodeValues& other);
+    NodeValues& operator=(const NodeValues& other);
+    ~NodeValues() = default;
+
+    double* data() { return data_; }
+    const double* data() const { return data_; }
+    double& operator[](std::size_t i) { return data_[i]; }
+    double operator[](std::size_t i) const { return data_[i]; }
+    std::size_t size() const { return size_; }
+    void fill(double value);
+
+private:
+    std::array<double, inline_capacity> small_{};
+    std::vector<double> large_;  // used when size_ > inline_capacity
+    std::size_t size_ = 0;
+    double* data_ = small_.data();
+};
+
+// What compiling makes: the steps in evaluation order with their incoming connections,
+// where the outputs and the bias sit. Never changed once made, so every copy of an
+// evaluator (the Python object, its policies, each episode's copy) shares one, from any
+// thread; each copy keeps node values of its own.
+struct CompiledProgram {
+    std::vector<Step> steps;
+    std::vector<Incoming> incoming;
+    std::vector<std::uint32_t> output_positions;
+    std::uint32_t inputs = 0;
+    std::uint32_t bias_position = 0;
+};
+
 class CompiledNetwork {
 public:
-    std::uint32_t inputs() const { return inputs_; }
-    std::size_t outputs() const { return output_positions_.size(); }
+    // 0 and 0 before compilation.
+    std::uint32_t inputs() const { return program_ ? program_->inputs : 0; }
+    std::size_t outputs() const { return program_ ? program_->output_positions.size() : 0; }
+    // The shared program; for tests of the sharing.
+    const CompiledProgram* program() const { return program_.get(); }
 
 protected:
     // Checks the sizes, then sets the input and bias values.
     void load(std::span<const double> input, std::span<double> output);
     void store(std::span<double> output) const;
 
-    std::vector<Step> steps_;
-    std::vector<Incoming> incoming_;
-    std::vector<std::uint32_t> output_positions_;
-    std::vector<double> values_;
-    std::uint32_t inputs_ = 0;
-    std::uint32_t bias_position_ = 0;
+    std::shared_ptr<const CompiledProgram> program_;
+    NodeValues values_;
 };
 
 class FeedForward : public CompiledNetwork {
@@ -63,7 +103,7 @@ public:
     void reset();
 
 private:
-    std::vector<double> next_;
+    NodeValues next_;
 };
 
 }  // namespace quorlane::neat

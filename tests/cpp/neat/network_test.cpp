@@ -363,5 +363,69 @@ TEST(NeatCompile, RandomNetworksMatchTheGenes) {
     }
 }
 
+// 0 -> 4 -> 5 -> ... -> 3 + k -> 3 through k identity hidden nodes, gene i of weight
+// 1 + i / 64, and a gene from the output to itself when `looped` (recurrent only).
+NeatNetwork chain(std::uint32_t k, bool looped) {
+    std::vector<std::uint32_t> hidden(k);
+    std::iota(hidden.begin(), hidden.end(), 4u);
+    std::vector<ConnectionGene> genes;
+    std::uint32_t from = 0;
+    for (std::uint32_t i = 0; i <= k; ++i) {
+        const std::uint32_t to = i < k ? 4 + i : 3;
+        genes.push_back(gene(i, from, to, 1.0 + i / 64.0));
+        from = to;
+    }
+    if (looped) genes.push_back(gene(k + 1, 3, 3, 0.5));
+    return two_one(A::Identity, genes, hidden);
+}
+
+// The chain's output for input x, summed as a node sums: 0.0 plus weight times value.
+double chain_value(std::uint32_t k, double x) {
+    double v = x;
+    for (std::uint32_t i = 0; i <= k; ++i) v = 0.0 + (1.0 + i / 64.0) * v;
+    return v;
+}
+
+// Copies of an evaluator share its compiled program and keep node values of their own,
+// whether the values sit inline (short chain) or on the heap (long chain); networks
+// compiled one after another on the same thread (the compiler keeps its working vectors)
+// each evaluate their own genes, a refused one in between included.
+TEST(NeatCompile, CopiesShareTheProgramNotTheValues) {
+    const double x[] = {0.75, 0};
+    // 4 + k nodes: inline up to k = inline_capacity - 4.
+    constexpr std::uint32_t most_inline = NodeValues::inline_capacity - 4;
+    const std::uint32_t lengths[] = {0, 3, most_inline, most_inline + 1, 40, 2, 100, 1};
+    for (std::uint32_t k : lengths) {
+        EXPECT_FALSE(FeedForward::compile(two_one(A::Identity, {gene(0, 3, 4, 1), gene(1, 4, 3, 1)}, {4}))) << k;
+        auto ff = FeedForward::compile(chain(k, false));
+        ASSERT_TRUE(ff) << k;
+        FeedForward copy = *ff;
+        EXPECT_EQ(copy.program(), ff->program()) << k;
+        double out[1], copied[1];
+        ff->activate(x, out);
+        EXPECT_EQ(out[0], chain_value(k, 0.75)) << k;
+        const double other[] = {-2, 0};
+        copy.activate(other, copied);
+        EXPECT_EQ(copied[0], chain_value(k, -2)) << k;
+
+        // The output feeds itself: y(t) = chain(x) + 0.5 y(t - 1) once the input has
+        // gone down the chain, k + 1 steps after the first.
+        auto r = Recurrent::compile(chain(k, true));
+        ASSERT_TRUE(r) << k;
+        for (std::uint32_t t = 0; t <= k; ++t) r->activate(x, out);
+        EXPECT_EQ(out[0], chain_value(k, 0.75)) << k;
+        Recurrent saved = *r;
+        EXPECT_EQ(saved.program(), r->program()) << k;
+        r->activate(x, out);
+        const double next = chain_value(k, 0.75) + 0.5 * chain_value(k, 0.75);
+        EXPECT_EQ(out[0], next) << k;
+        r->reset();
+        saved.activate(x, copied);  // the copy's state is the one it was made with
+        EXPECT_EQ(copied[0], next) << k;
+        r->activate(x, out);
+        EXPECT_EQ(out[0], k == 0 ? chain_value(0, 0.75) : 0.0) << k;  // from rest again
+    }
+}
+
 }  // namespace
 }  // namespace quorlane::neat::network_test
