@@ -1,6 +1,8 @@
 #include "neat/network/evaluators.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <functional>
 #include <optional>
 
@@ -12,35 +14,40 @@ namespace quorlane::neat {
 
 namespace {
 
+// No default values: compilation keeps arrays of them uninitialised until filled.
 struct Edge {
-    std::uint32_t from = 0;
-    std::uint32_t to = 0;
-    double weight = 0;
+    std::uint32_t from;
+    std::uint32_t to;
+    double weight;
+};
+
+// Working memory of one compilation: on the stack for the networks NEAT usually makes
+// (a network is compiled once per genome evaluated, often from a Python fitness), on
+// the heap beyond.
+template <class T, std::size_t N>
+class ScratchArray {
+public:
+    std::span<T> take(std::size_t count) {
+        if (count <= N) return {local_.data(), count};
+        heap_.resize(count);
+        return heap_;
+    }
+
+private:
+    std::array<T, N> local_;
+    std::vector<T> heap_;
 };
 
 // What both compilations share: positions of the enabled edges, of the bias and of the
 // outputs, each lookup a binary search over the sorted ids.
 struct Layout {
-    std::vector<Edge> edges;
+    ScratchArray<Edge, 64> edge_memory;
+    ScratchArray<std::uint32_t, 16> output_memory;
+    ScratchArray<std::uint32_t, 512> buffer_memory;  // the grouping and ordering
+    std::span<Edge> edges;
     std::uint32_t bias = 0;
-    std::vector<std::uint32_t> outputs;
-    std::vector<std::uint32_t> buffer;  // the grouping and ordering scratch
+    std::span<std::uint32_t> outputs;
 };
-
-// A network is compiled once per genome evaluated, often from a Python fitness: each
-// thread keeps its working vectors between compilations instead of allocating them
-// anew.
-Layout& compile_scratch() {
-    thread_local Layout scratch;
-    return scratch;
-}
-
-void trim_scratch(Layout& scratch) {
-    constexpr std::size_t kept = std::size_t{1} << 16;
-    if (scratch.edges.capacity() > kept) scratch.edges = {};
-    if (scratch.outputs.capacity() > kept) scratch.outputs = {};
-    if (scratch.buffer.capacity() > kept) scratch.buffer = {};
-}
 
 Error no_node(std::uint32_t id) { return Error::invalid_genome(fmt::format("the network has no node {}", id)); }
 
@@ -60,25 +67,26 @@ Status layout(const NeatNetwork& net, Layout& out) {
         if (it == nodes.end() || it->id != id) return std::nullopt;
         return static_cast<std::uint32_t>(it - nodes.begin());
     };
-    out.edges.clear();
-    out.outputs.clear();
+    std::span<Edge> room = out.edge_memory.take(net.connections.size());
+    std::size_t edges = 0;
     for (const ConnectionGene& g : net.connections) {
         if (!g.enabled) continue;
         auto from = find(g.from);
         if (!from) return fail(no_node(g.from));
         auto to = find(g.to);
         if (!to) return fail(no_node(g.to));
-        out.edges.push_back({*from, *to, g.weight});
+        room[edges++] = {*from, *to, g.weight};
     }
+    out.edges = room.first(edges);
     auto bias = find(net.inputs);
     if (!bias) return fail(no_node(net.inputs));
     out.bias = *bias;
-    out.outputs.reserve(net.outputs);
+    out.outputs = out.output_memory.take(net.outputs);
     for (std::uint64_t o = 0; o < net.outputs; ++o) {
         const std::uint64_t id = std::uint64_t{net.inputs} + 1 + o;
         auto at = id <= UINT32_MAX ? find(static_cast<std::uint32_t>(id)) : std::nullopt;
         if (!at) return fail(Error::invalid_genome(fmt::format("the network has no node {}", id)));
-        out.outputs.push_back(*at);
+        out.outputs[o] = *at;
     }
     return {};
 }
@@ -95,7 +103,7 @@ struct Grouped {
 
 // Takes 2 * nodes + 1 + edges values from the front of `scratch` and moves it past them.
 template <class End>
-Grouped group_edges(const std::vector<Edge>& edges, std::size_t nodes, End end, std::span<std::uint32_t>& scratch) {
+Grouped group_edges(std::span<const Edge> edges, std::size_t nodes, End end, std::span<std::uint32_t>& scratch) {
     std::span<std::uint32_t> first = scratch.first(nodes + 1);
     std::span<std::uint32_t> next = scratch.subspan(nodes + 1, nodes);
     std::span<std::uint32_t> entries = scratch.subspan(2 * nodes + 1, edges.size());
@@ -111,7 +119,7 @@ Grouped group_edges(const std::vector<Edge>& edges, std::size_t nodes, End end, 
 std::size_t grouped_size(std::size_t nodes, std::size_t edges) { return 2 * nodes + 1 + edges; }
 
 // The edges into `node`, in edge order, appended to incoming, and the node's step.
-void add_step(std::vector<Step>& steps, std::vector<Incoming>& incoming, const std::vector<Edge>& edges,
+void add_step(std::vector<Step>& steps, std::vector<Incoming>& incoming, std::span<const Edge> edges,
               const Grouped& into, std::uint32_t node, Activation activation) {
     const auto first = static_cast<std::uint32_t>(incoming.size());
     for (std::uint32_t k = into.first[node]; k < into.first[node + 1]; ++k) {
@@ -156,48 +164,51 @@ NodeValues& NodeValues::operator=(const NodeValues& other) {
 
 void NodeValues::fill(double value) { std::fill(data(), data() + size_, value); }
 
-namespace {
-
-// Gives back what a very large network grew, on every way out of a compilation.
-struct TrimScratch {
-    Layout& scratch;
-    ~TrimScratch() { trim_scratch(scratch); }
-};
-
-}  // namespace
-
 Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
-    Layout& made = compile_scratch();
-    const TrimScratch trim{made};
+    Layout made;
     if (auto ok = layout(net, made); !ok) return fail(ok.error());
     const std::size_t n = net.nodes.size();
-    const std::vector<Edge>& edges = made.edges;
-    // Kahn's method, smallest ready position first (a min-heap: a position enters it once,
-    // when its last edge in is taken); edges grouped by source so a step costs its
-    // out-degree. Compiling runs once per genome evaluated, so it avoids per-node
-    // allocations.
-    made.buffer.resize(2 * grouped_size(n, edges.size()) + 3 * n);
-    std::span<std::uint32_t> scratch(made.buffer);
+    const std::span<const Edge> edges = made.edges;
+    // Kahn's method, smallest ready position first (the bits of a word up to 64 nodes,
+    // else a min-heap: a position enters it once, when its last edge in is taken); edges
+    // grouped by source so a step costs its out-degree. Compiling runs once per genome
+    // evaluated, so it avoids per-node allocations.
+    std::span<std::uint32_t> scratch = made.buffer_memory.take(2 * grouped_size(n, edges.size()) + 3 * n);
     const Grouped from = group_edges(edges, n, [](const Edge& e) { return e.from; }, scratch);
     const Grouped into = group_edges(edges, n, [](const Edge& e) { return e.to; }, scratch);
     std::span<std::uint32_t> degree = scratch.first(n);
     std::span<std::uint32_t> heap = scratch.subspan(n, n);
     std::span<std::uint32_t> order = scratch.subspan(2 * n, n);
-    std::size_t ready = 0, ordered = 0;
-    for (std::uint32_t p = 0; p < n; ++p) {
-        degree[p] = into.first[p + 1] - into.first[p];
-        if (degree[p] == 0) heap[ready++] = p;  // ascending: already a min-heap
-    }
-    while (ready > 0) {
-        std::pop_heap(heap.begin(), heap.begin() + ready, std::greater<>{});
-        const std::uint32_t x = heap[--ready];
+    std::size_t ordered = 0;
+    for (std::uint32_t p = 0; p < n; ++p) degree[p] = into.first[p + 1] - into.first[p];
+    // Takes x's edges out; a target left without edges in becomes ready.
+    auto take = [&](std::uint32_t x, auto&& ready) {
         order[ordered++] = x;
         for (std::uint32_t k = from.first[x]; k < from.first[x + 1]; ++k) {
             const std::uint32_t to = edges[from.entries[k]].to;
-            if (--degree[to] == 0) {
+            if (--degree[to] == 0) ready(to);
+        }
+    };
+    if (n <= 64) {
+        // The ready positions as the bits of one word: the lowest set bit is the smallest.
+        std::uint64_t ready = 0;
+        for (std::uint32_t p = 0; p < n; ++p)
+            if (degree[p] == 0) ready |= std::uint64_t{1} << p;
+        while (ready != 0) {
+            const auto x = static_cast<std::uint32_t>(std::countr_zero(ready));
+            ready &= ready - 1;
+            take(x, [&](std::uint32_t to) { ready |= std::uint64_t{1} << to; });
+        }
+    } else {
+        std::size_t ready = 0;
+        for (std::uint32_t p = 0; p < n; ++p)
+            if (degree[p] == 0) heap[ready++] = p;  // ascending: already a min-heap
+        while (ready > 0) {
+            std::pop_heap(heap.begin(), heap.begin() + ready, std::greater<>{});
+            take(heap[--ready], [&](std::uint32_t to) {
                 heap[ready++] = to;
                 std::push_heap(heap.begin(), heap.begin() + ready, std::greater<>{});
-            }
+            });
         }
     }
     if (ordered < n)
@@ -239,12 +250,10 @@ void FeedForward::activate(std::span<const double> input, std::span<double> outp
 }
 
 Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
-    Layout& made = compile_scratch();
-    const TrimScratch trim{made};
+    Layout made;
     if (auto ok = layout(net, made); !ok) return fail(ok.error());
     const std::size_t n = net.nodes.size();
-    made.buffer.resize(grouped_size(n, made.edges.size()));
-    std::span<std::uint32_t> scratch(made.buffer);
+    std::span<std::uint32_t> scratch = made.buffer_memory.take(grouped_size(n, made.edges.size()));
     const Grouped into = group_edges(made.edges, n, [](const Edge& e) { return e.to; }, scratch);
     auto program = std::make_shared<CompiledProgram>();
     program->incoming.reserve(made.edges.size());
