@@ -352,8 +352,17 @@ void Neat::breed() {
         const std::size_t m = sorted[k].size();
         pool[k] = std::max<std::size_t>(1, std::min<std::size_t>(m, to_count(std::ceil(static_cast<double>(m) * settings_.survival))));
     }
-    std::vector<NeatIndividual> next;
-    next.reserve(size);
+    // The generation before last lends its genomes' storage to the next one: copying a
+    // parent's genes into it reuses their capacity instead of allocating.
+    std::vector<NeatIndividual>& next = spare_;
+    std::size_t made = 0;
+    auto newborn = [&]() -> NeatIndividual& {
+        if (made == next.size()) next.emplace_back();
+        NeatIndividual& x = next[made++];
+        x.fitness.reset();
+        x.age = 0;
+        return x;
+    };
     for (std::size_t k = 0; k < count; ++k) {
         const std::uint64_t c = offspring[k];
         if (c == 0) continue;
@@ -361,13 +370,13 @@ void Neat::breed() {
         const std::size_t p = pool[k];
         std::uint64_t added = 0;
         if (members.size() > settings_.elitism) {
-            next.push_back(population_[members[0]]);
+            newborn() = population_[members[0]];
             ++added;
         }
         for (; added < c; ++added) {
             const std::size_t j = rng_.below(p);
             const NeatIndividual& first = population_[members[j]];
-            NeatNetwork child;
+            NeatNetwork& child = newborn().genome;
             if (p == 1 || rng_.next_f64() < settings_.mutation_only) {
                 child = first.genome;
             } else {
@@ -381,21 +390,21 @@ void Neat::breed() {
                     if (l >= j) ++l;
                     second = &population_[members[l]];
                 }
-                child = crossover(first, *second);
+                crossover(child, first, *second);
             }
             mutate(child);
-            next.emplace_back(std::move(child));
         }
     }
-    population_ = std::move(next);
+    next.erase(next.begin() + static_cast<std::ptrdiff_t>(made), next.end());
+    population_.swap(next);
 }
 
-NeatNetwork Neat::crossover(const NeatIndividual& p1, const NeatIndividual& p2) {
+void Neat::crossover(NeatNetwork& child, const NeatIndividual& p1, const NeatIndividual& p2) {
     const bool second_leads = (p2.fitness && !p1.fitness) ||
                               (p1.fitness && p2.fitness && better(*p2.fitness, *p1.fitness, settings_.minimize));
     const NeatNetwork& primary = second_leads ? p2.genome : p1.genome;
     const NeatNetwork& secondary = second_leads ? p1.genome : p2.genome;
-    NeatNetwork child = primary;
+    child = primary;
     const auto& other = secondary.connections;
     std::size_t cursor = 0;
     for (ConnectionGene& g : child.connections) {
@@ -405,7 +414,6 @@ NeatNetwork Neat::crossover(const NeatIndividual& p1, const NeatIndividual& p2) 
         if (rng_.next_f64() < 0.5) g.weight = o.weight;
         if (!(g.enabled && o.enabled)) g.enabled = rng_.next_f64() >= settings_.disable;
     }
-    return child;
 }
 
 void Neat::mutate(NeatNetwork& genome) {

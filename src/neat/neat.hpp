@@ -111,7 +111,8 @@ private:
     std::uint32_t innovation_of(std::uint32_t from, std::uint32_t to);
     void speciate();
     void breed();
-    NeatNetwork crossover(const NeatIndividual& p1, const NeatIndividual& p2);
+    // Writes the child into `child`, whose storage it reuses.
+    void crossover(NeatNetwork& child, const NeatIndividual& p1, const NeatIndividual& p2);
     void mutate_add_node(NeatNetwork& genome);
     void mutate_add_connection(NeatNetwork& genome);
     void mutate_weights(NeatNetwork& genome);
@@ -120,6 +121,9 @@ private:
     std::uint64_t seed_ = 0;
     NeatSettings settings_;
     std::vector<NeatIndividual> population_;
+    // The population before the current one, kept only for its storage: not part of the
+    // state (never read, not saved).
+    std::vector<NeatIndividual> spare_;
     std::vector<std::uint64_t> pending_;
     std::vector<Species> species_;
     std::optional<NeatIndividual> best_;

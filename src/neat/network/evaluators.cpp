@@ -63,6 +63,9 @@ Status layout(const NeatNetwork& net, Layout& out) {
     for (std::uint32_t i = 0; i < net.inputs; ++i)
         if (i >= nodes.size() || nodes[i].id != i) return fail(no_node(i));
     auto find = [&](std::uint32_t id) -> std::optional<std::uint32_t> {
+        // Ids ascend without repeats: an id found at its own position is there. So are the
+        // inputs, the bias and the outputs of every network NEAT makes.
+        if (id < nodes.size() && nodes[id].id == id) return id;
         auto it = std::lower_bound(nodes.begin(), nodes.end(), id, [](const NodeGene& n, std::uint32_t v) { return n.id < v; });
         if (it == nodes.end() || it->id != id) return std::nullopt;
         return static_cast<std::uint32_t>(it - nodes.begin());
