@@ -149,19 +149,51 @@ NodeValues::NodeValues(std::size_t count) : size_(count) {
     if (count > inline_capacity) {
         large_.assign(count, 0.0);
         data_ = large_.data();
+    } else {
+        std::fill_n(small_.data(), count, 0.0);
     }
 }
 
-NodeValues::NodeValues(const NodeValues& other) : small_(other.small_), large_(other.large_), size_(other.size_) {
-    data_ = size_ > inline_capacity ? large_.data() : small_.data();
+NodeValues::NodeValues(const NodeValues& other) : size_(other.size_) {
+    if (size_ > inline_capacity) {
+        large_ = other.large_;
+        data_ = large_.data();
+    } else {
+        std::copy_n(other.small_.data(), size_, small_.data());
+    }
 }
 
 NodeValues& NodeValues::operator=(const NodeValues& other) {
+    if (this != &other) *this = NodeValues(other);
+    return *this;
+}
+
+NodeValues::NodeValues(NodeValues&& other) noexcept : size_(other.size_) {
+    if (size_ > inline_capacity) {
+        large_ = std::move(other.large_);
+        data_ = large_.data();
+    } else {
+        std::copy_n(other.small_.data(), size_, small_.data());
+    }
+    other.large_.clear();
+    other.size_ = 0;
+    other.data_ = other.small_.data();
+}
+
+NodeValues& NodeValues::operator=(NodeValues&& other) noexcept {
     if (this == &other) return *this;
-    small_ = other.small_;
-    large_ = other.large_;
     size_ = other.size_;
-    data_ = size_ > inline_capacity ? large_.data() : small_.data();
+    if (size_ > inline_capacity) {
+        large_ = std::move(other.large_);
+        data_ = large_.data();
+    } else {
+        std::copy_n(other.small_.data(), size_, small_.data());
+        large_.clear();
+        data_ = small_.data();
+    }
+    other.large_.clear();
+    other.size_ = 0;
+    other.data_ = other.small_.data();
     return *this;
 }
 

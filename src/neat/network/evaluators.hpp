@@ -39,6 +39,8 @@ public:
     explicit NodeValues(std::size_t count);
     NodeValues(const NodeValues& other);
     NodeValues& operator=(const NodeValues& other);
+    NodeValues(NodeValues&& other) noexcept;
+    NodeValues& operator=(NodeValues&& other) noexcept;
     ~NodeValues() = default;
 
     double* data() { return data_; }
@@ -49,7 +51,7 @@ public:
     void fill(double value);
 
 private:
-    std::array<double, inline_capacity> small_{};
+    std::array<double, inline_capacity> small_;  // the first size_ set, the rest never read
     std::vector<double> large_;  // used when size_ > inline_capacity
     std::size_t size_ = 0;
     double* data_ = small_.data();

@@ -386,7 +386,8 @@ double chain_value(std::uint32_t k, double x) {
     return v;
 }
 
-// Copies of an evaluator share its compiled program and keep node values of their own,
+// Copies of an evaluator share its compiled program and keep node values of their own
+// (moved with them),
 // whether the values sit inline (short chain) or on the heap (long chain); networks
 // compiled one after another on the same thread (the compiler keeps its working vectors)
 // each evaluate their own genes, a refused one in between included.
@@ -407,6 +408,9 @@ TEST(NeatCompile, CopiesShareTheProgramNotTheValues) {
         const double other[] = {-2, 0};
         copy.activate(other, copied);
         EXPECT_EQ(copied[0], chain_value(k, -2)) << k;
+        FeedForward moved = std::move(copy);
+        moved.activate(x, copied);
+        EXPECT_EQ(copied[0], chain_value(k, 0.75)) << k;
 
         // The output feeds itself: y(t) = chain(x) + 0.5 y(t - 1) once the input has
         // gone down the chain, k + 1 steps after the first.
@@ -420,7 +424,8 @@ TEST(NeatCompile, CopiesShareTheProgramNotTheValues) {
         const double next = chain_value(k, 0.75) + 0.5 * chain_value(k, 0.75);
         EXPECT_EQ(out[0], next) << k;
         r->reset();
-        saved.activate(x, copied);  // the copy's state is the one it was made with
+        Recurrent carried = std::move(saved);
+        carried.activate(x, copied);  // the copy's state is the one it was made with
         EXPECT_EQ(copied[0], next) << k;
         r->activate(x, out);
         EXPECT_EQ(out[0], k == 0 ? chain_value(0, 0.75) : 0.0) << k;  // from rest again
