@@ -145,8 +145,8 @@ PyObject* repr_slot(PyObject* self) {
     });
 }
 
-// The network's policy: a copy of the compiled network (node values included) with the
-// map of its actions.
+// The network's policy: the compiled network (its program shared, its node values
+// copied) with the map of its actions.
 template <class Traits>
 PyObject* policy_method(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     using Type = ClassType<Traits>;

@@ -1,8 +1,9 @@
 #pragma once
 // Folder python/src/networks/ (layer 8): the fixed-topology networks from Python
 // (`Network`) and the `Policy` objects that carry a ready-to-run controller (a fixed
-// network with its weights, or a copy of a compiled NEAT network with the affine map of
-// its actions) into the control tasks.
+// network with its weights, or a compiled NEAT network with the affine map of its
+// actions) into the control tasks. A NEAT policy shares the network's compiled program,
+// which nothing changes, and keeps node values of its own.
 
 #include <Python.h>
 
