@@ -39,7 +39,7 @@ private:
 };
 
 // What both compilations share: positions of the enabled edges, of the bias and of the
-// outputs, each lookup a binary search over the sorted ids.
+// outputs, each lookup by the id's own position or a binary search over the sorted ids.
 struct Layout {
     ScratchArray<Edge, 64> edge_memory;
     ScratchArray<std::uint32_t, 16> output_memory;
@@ -51,7 +51,7 @@ struct Layout {
 
 Error no_node(std::uint32_t id) { return Error::invalid_genome(fmt::format("the network has no node {}", id)); }
 
-// Fills `out` (its vectors reused) or fails.
+// Fills `out` from its own working memory, or fails.
 Status layout(const NeatNetwork& net, Layout& out) {
     const auto& nodes = net.nodes;
     // Evaluation finds nodes by binary search and places the inputs at the first
