@@ -46,7 +46,7 @@ namespace quorlane::pool {
 
 // The number of threads (the calling one included) that a loop started here may use:
 // the innermost ThreadLimit of this thread, the limit of the loop this body runs in, or
-// one per logical processor available to the process.
+// one per logical processor available to the process; 1 once the pool is closed.
 std::size_t thread_count();
 
 // Keeps the worker threads up for as long as the calling thread lives. The workers
