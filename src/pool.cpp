@@ -1,6 +1,9 @@
 #include "pool.hpp"
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <type_traits>
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/global_control.h>
@@ -27,6 +30,11 @@ struct ThreadLimit::State {
 
 namespace {
 
+// Never destroyed (trivially destructible): threads left running at the process's exit
+// still find it closed.
+constinit detail::Gate gate;
+static_assert(std::is_trivially_destructible_v<detail::Gate>);
+
 thread_local ThreadLimit::State* innermost_limit = nullptr;
 // How many bodies of loops this thread is inside.
 thread_local std::size_t body_depth = 0;
@@ -34,6 +42,23 @@ thread_local std::size_t body_depth = 0;
 ThreadLimit::State* applying_limit() {
     return innermost_limit && innermost_limit->depth == body_depth ? innermost_limit : nullptr;
 }
+
+// The pass of a loop through the gate. A loop started inside a body rides on the pass
+// of the outermost loop, which close waits for; it only looks whether the gate is closed.
+class Pass {
+public:
+    Pass() : counted_(body_depth == 0) { open_ = counted_ ? gate.enter() : !gate.closed(); }
+    ~Pass() {
+        if (counted_ && open_) gate.leave();
+    }
+    explicit operator bool() const { return open_; }
+    Pass(const Pass&) = delete;
+    Pass& operator=(const Pass&) = delete;
+
+private:
+    bool counted_;
+    bool open_;
+};
 
 void call_body(const detail::ChunkBody& body, std::size_t begin, std::size_t end) {
     ++body_depth;
@@ -60,7 +85,27 @@ ThreadLimit::~ThreadLimit() {
     delete state_;
 }
 
+bool close(std::size_t wait_ms) { return gate.close(wait_ms); }
+
+bool closed() { return gate.closed(); }
+
+namespace detail {
+
+bool Gate::close(std::size_t wait_ms) {
+    closed_.store(true);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    while (inside_.load() != 0) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+}  // namespace detail
+
 std::size_t thread_count() {
+    Pass pass;
+    if (!pass) return 1;
     // Inside a body the arena of the running loop decides; outside, a limit of this thread
     // or the default arena (one thread per available processor).
     if (ThreadLimit::State* limit = applying_limit()) return static_cast<std::size_t>(limit->arena.max_concurrency());
@@ -70,27 +115,33 @@ std::size_t thread_count() {
 void keep_workers() {
     // Taking part in one loop registers this thread with the scheduler, which then
     // holds on to its workers until the thread ends.
-    thread_local const bool registered = [] {
-        tbb::parallel_for(0, 2, [](int) {});
-        return true;
-    }();
-    (void)registered;
+    thread_local bool registered = false;
+    if (registered) return;
+    Pass pass;
+    if (!pass) return;
+    tbb::parallel_for(0, 2, [](int) {});
+    registered = true;
 }
 
 namespace detail {
 
 void run(std::size_t n, std::size_t grain, ChunkBody body) {
     if (n == 0) return;
-    if (n <= grain) {
-        call_body(body, 0, n);
-        return;
+    if (n > grain) {
+        if (Pass pass; pass) {
+            auto chunk = [&](const tbb::blocked_range<std::size_t>& range) {
+                call_body(body, range.begin(), range.end());
+            };
+            auto loop = [&] { tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain), chunk); };
+            if (ThreadLimit::State* limit = applying_limit())
+                limit->arena.execute(loop);
+            else
+                loop();
+            return;
+        }
     }
-    auto chunk = [&](const tbb::blocked_range<std::size_t>& range) { call_body(body, range.begin(), range.end()); };
-    auto loop = [&] { tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, grain), chunk); };
-    if (ThreadLimit::State* limit = applying_limit())
-        limit->arena.execute(loop);
-    else
-        loop();
+    // One chunk, or a closed pool: the calling thread runs every index.
+    call_body(body, 0, n);
 }
 
 }  // namespace detail

@@ -46,7 +46,7 @@ namespace quorlane::pool {
 
 // The number of threads (the calling one included) that a loop started here may use:
 // the innermost ThreadLimit of this thread, the limit of the loop this body runs in, or
-// one per logical processor available to the process.
+// one per logical processor available to the process; 1 once the pool is closed.
 std::size_t thread_count();
 
 // Keeps the worker threads up for as long as the calling thread lives. The workers
@@ -54,6 +54,19 @@ std::size_t thread_count();
 // each loop from a short-lived thread of its own would pay for new workers every time.
 // Cheap after the first call on a thread.
 void keep_workers();
+
+// Closes the pool for the rest of the process, for the exit of a host (an interpreter)
+// that may let threads run on while the process ends: exit() destroys the threading
+// library's static objects, and a thread that enters it afterwards (a loop started by a
+// thread left running, or the first loop of a new thread) calls into destroyed ones.
+// From now on no thread enters the threading library: loops run on the calling thread
+// alone (their results are the same, see above), thread_count() is 1 and keep_workers
+// does nothing. The loops under way are waited for, up to `wait_ms` milliseconds;
+// returns whether they all ended in time. Idempotent; there is no reopening.
+bool close(std::size_t wait_ms);
+
+// Whether close has been called.
+bool closed();
 
 // Runs the loops started on this thread, while it lives, on at most `threads` threads
 // (the calling one included); 1 makes them serial. Limits nest and the innermost one
@@ -75,6 +88,35 @@ private:
 };
 
 namespace detail {
+
+// Admission to the threading library (see close): a thread counts itself in before it
+// enters and out once it is back; closing stops new entries and waits for those inside.
+// Trivially destructible, so that the process's exit leaves it intact for threads that
+// still run.
+class Gate {
+public:
+    constexpr Gate() = default;
+
+    // False once closed: the caller must not enter.
+    bool enter() noexcept {
+        // Sequentially consistent with close's store then load: either this sees the
+        // gate closed, or close sees this thread inside and waits for it.
+        inside_.fetch_add(1);
+        if (!closed_.load()) return true;
+        leave();
+        return false;
+    }
+    void leave() noexcept { inside_.fetch_sub(1); }
+    bool closed() const noexcept { return closed_.load(std::memory_order_relaxed); }
+
+    // Stops new entries and waits up to wait_ms milliseconds for the threads inside;
+    // returns whether none is left.
+    bool close(std::size_t wait_ms);
+
+private:
+    std::atomic<std::size_t> inside_{0};
+    std::atomic<bool> closed_{false};
+};
 
 // A borrowed callable run on a chunk of indices [begin, end).
 struct ChunkBody {

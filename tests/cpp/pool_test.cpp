@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -172,6 +174,122 @@ TEST(Pool, TryParallelForReturnsTheErrorOfTheLowestIndex) {
                                                   return {};
                                               }),
                  IndexError);
+}
+
+TEST(PoolGate, ClosingStopsEntriesAndWaitsForThoseInside) {
+    pool::detail::Gate gate;
+    ASSERT_TRUE(gate.enter());
+    std::atomic<bool> left{false};
+    bool waited = false, returned = false;
+    std::thread closer([&] {
+        returned = gate.close(60000);
+        waited = left.load();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(gate.enter()) << "closed while the first entrant is still inside";
+    left = true;
+    gate.leave();
+    closer.join();
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(waited) << "close returned while a thread was inside";
+    EXPECT_TRUE(gate.closed());
+    EXPECT_TRUE(gate.close(0)) << "closing again finds nobody inside";
+
+    // The wait is bounded: an entrant that stays makes close give up, not hang.
+    pool::detail::Gate held;
+    ASSERT_TRUE(held.enter());
+    EXPECT_FALSE(held.close(20));
+    EXPECT_FALSE(held.enter());
+    held.leave();
+    EXPECT_TRUE(held.close(0));
+}
+
+TEST(PoolGate, NobodyIsInsideOnceCloseReturns) {
+    // Entrants race with the close: none may be inside after it returned true, and none
+    // may get in later.
+    pool::detail::Gate gate;
+    std::atomic<bool> closed_returned{false}, stop{false};
+    std::atomic<int> late{0}, entered{0};
+    std::vector<std::thread> entrants;
+    for (int t = 0; t < 4; ++t)
+        entrants.emplace_back([&] {
+            while (!stop.load()) {
+                if (!gate.enter()) continue;
+                entered.fetch_add(1);
+                if (closed_returned.load()) late.fetch_add(1);
+                gate.leave();
+            }
+        });
+    while (entered.load() < 1000) std::this_thread::yield();
+    const bool all_out = gate.close(60000);
+    closed_returned = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stop = true;
+    for (std::thread& t : entrants) t.join();
+    EXPECT_TRUE(all_out);
+    EXPECT_EQ(late.load(), 0);
+}
+
+// Closing is for good, so the closed pool is checked in a process of its own (the test
+// binary run again for this test alone). The child reports a failed check on stderr and
+// by its exit status.
+[[noreturn]] void closed_pool_checks() {
+    auto check = [](bool ok, const char* what) {
+        if (!ok) {
+            std::fprintf(stderr, "failed: %s\n", what);
+            std::exit(1);
+        }
+    };
+    constexpr std::size_t n = 2000;
+    auto value = [](std::size_t i) { return static_cast<double>(i * i % 977) * 0.5; };
+    std::vector<double> before(n);
+    pool::parallel_for(n, [&](std::size_t i) { before[i] = value(i); });
+    pool::keep_workers();
+
+    check(pool::close(5000), "close waits for no loop when none is under way");
+    check(pool::closed(), "closed() after close");
+    check(pool::thread_count() == 1, "thread_count() is 1 once closed");
+
+    // Every loop now runs on its calling thread, with the same results; nested loops,
+    // limits, chunks and failures behave as before. A thread that starts its first loop
+    // only now (the case of a late helper at exit) stays out of the pool too.
+    auto walk = [&](const char* who) {
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<double> after(n);
+        std::atomic<int> elsewhere{0}, nested{0};
+        pool::parallel_for(n, [&](std::size_t i) {
+            after[i] = value(i);
+            if (std::this_thread::get_id() != caller) elsewhere.fetch_add(1);
+            if (i % 500 == 0) pool::parallel_for(10, [&](std::size_t) { nested.fetch_add(1); });
+        });
+        check(after == before, who);
+        check(elsewhere.load() == 0, who);
+        check(nested.load() == 40, who);
+        {
+            pool::ThreadLimit limit(4);
+            std::atomic<int> limited_elsewhere{0};
+            pool::parallel_for_chunks(n, 16, [&](std::size_t, std::size_t) {
+                if (std::this_thread::get_id() != caller) limited_elsewhere.fetch_add(1);
+            });
+            check(limited_elsewhere.load() == 0, who);
+        }
+        Status failed = pool::try_parallel_for(n, [](std::size_t i) -> Status {
+            if (i == 700 || i == 1500) return fail(Error::fitness_count(i, 0));
+            return {};
+        });
+        check(!failed.has_value() && failed.error() == Error::fitness_count(700, 0), who);
+    };
+    walk("loops on the thread that closed the pool");
+    std::thread([&] {
+        pool::keep_workers();
+        walk("loops on a thread started after the close");
+    }).join();
+    std::exit(0);
+}
+
+TEST(PoolClosedDeathTest, LoopsRunOnTheirCallingThreadWithTheSameResults) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(closed_pool_checks(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

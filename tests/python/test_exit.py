@@ -66,9 +66,11 @@ def test_the_process_exits_cleanly_with_a_run_in_a_daemon_thread(mode):
 
 def test_a_parallel_run_after_the_exit_hooks_ran_early_still_completes():
     # Exit hooks run by hand (as some frameworks do) keep the pool's threads out of
-    # Python; the run's own thread then makes every call.
+    # Python and close the pool: the run's own thread then does all the work, and no
+    # thread is started (a thread that first entered the pool while the process exits
+    # would find the threading library's static objects destroyed).
     code = """
-import atexit, json, time
+import atexit, json, os, threading, time
 import _quorlane
 config = json.dumps({"genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 4},
                      "algorithm": {"type": "de", "population_size": 16, "seed": 1},
@@ -78,9 +80,17 @@ def fitness(x):
     return float(x @ x)
 serial = _quorlane.run(config, fitness)
 atexit._run_exitfuncs()
-parallel = _quorlane.run(config, fitness, parallel=True)
+def threads():
+    return len(os.listdir("/proc/self/task")) if os.path.isdir("/proc/self/task") else 0
+seen = set()
+def watched(x):
+    seen.add((threading.get_ident(), threads()))
+    return fitness(x)
+before = (threading.get_ident(), threads())
+parallel = _quorlane.run(config, watched, parallel=True)
 assert parallel["stop_reason"] == "generations"
 assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
+assert seen == {before}, (before, seen)
 print("done")
 """
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120,

@@ -1,7 +1,8 @@
 #pragma once
 // Folder python/src/lib/ (layer 8, the module's entry layer): references,
 // arguments, converters, class types, errors and the interpreter lock. Uses the core
-// only for its error and message types; never the module's other folders.
+// only for its error and message types and the closing of the worker pool at exit;
+// never the module's other folders.
 //
 // The entry guard every call from Python passes through: lock bookkeeping, the
 // conversion of exceptions, and internal failures caught instead of ending the process.

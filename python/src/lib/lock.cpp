@@ -1,6 +1,7 @@
 #include "lock.hpp"
 
 #include "errors.hpp"
+#include "pool.hpp"
 
 #include <cxxabi.h>
 
@@ -18,8 +19,6 @@ thread_local int lock_depth = 0;
 thread_local bool thread_ending = false;
 // The thread state of the innermost WithoutLock of this thread, while released.
 thread_local PyThreadState* released_state = nullptr;
-std::mutex queue_mutex;
-std::vector<PyObject*> queued;
 
 // Marks the thread as ending when the call it watches never returns.
 class EndWatch {
@@ -36,23 +35,43 @@ private:
     bool returned_ = false;
 };
 
-// The door of the pool threads: how many are past it, and whether it is closed.
-std::mutex door_mutex;
-std::condition_variable door_empty;
-int pool_threads_inside = 0;
-bool door_closed = false;
+// The state every thread shares. Threads left running while the process exits (a
+// daemon thread being ended, a pool thread on its way out) may still use it after
+// exit() has run the destructors of static objects, so it is never destroyed.
+struct Shared {
+    // References released by threads without the lock.
+    std::mutex queue_mutex;
+    std::vector<PyObject*> queued;
+    // The door of the pool threads: how many are past it, and whether it is closed.
+    std::mutex door_mutex;
+    std::condition_variable door_empty;
+    int pool_threads_inside = 0;
+    bool door_closed = false;
+};
+
+Shared& shared() {
+    static Shared* const state = new Shared;
+    return *state;
+}
 
 bool enter_door() {
-    std::lock_guard guard(door_mutex);
-    if (door_closed) return false;
-    ++pool_threads_inside;
+    Shared& s = shared();
+    std::lock_guard guard(s.door_mutex);
+    if (s.door_closed) return false;
+    ++s.pool_threads_inside;
     return true;
 }
 
 void leave_door() {
-    std::lock_guard guard(door_mutex);
-    if (--pool_threads_inside == 0) door_empty.notify_all();
+    Shared& s = shared();
+    std::lock_guard guard(s.door_mutex);
+    if (--s.pool_threads_inside == 0) s.door_empty.notify_all();
 }
+
+// How long the exit hook waits for the pool's loops under way (they need no more than
+// the lock, which it releases meanwhile): far beyond any loop of a run, short enough
+// not to hold up the exit noticeably should a body run long.
+constexpr std::size_t pool_exit_wait_ms = 1000;
 
 }  // namespace
 
@@ -64,16 +83,18 @@ void release_later(PyObject* o) {
         Py_DECREF(o);
         return;
     }
-    std::lock_guard guard(queue_mutex);
-    queued.push_back(o);
+    Shared& s = shared();
+    std::lock_guard guard(s.queue_mutex);
+    s.queued.push_back(o);
 }
 
 void drain_releases() {
+    Shared& s = shared();
     std::vector<PyObject*> pending;
     {
-        std::lock_guard guard(queue_mutex);
-        if (queued.empty()) return;
-        pending.swap(queued);
+        std::lock_guard guard(s.queue_mutex);
+        if (s.queued.empty()) return;
+        pending.swap(s.queued);
     }
     for (PyObject* o : pending) Py_DECREF(o);
 }
@@ -153,14 +174,20 @@ PyObject* call_object(PyObject* callable, PyObject* args, PyObject* kwargs) {
 void mark_thread_ending() { thread_ending = true; }
 
 void close_pool_threads() {
+    Shared& s = shared();
     {
-        std::lock_guard guard(door_mutex);
-        door_closed = true;
-        if (pool_threads_inside == 0) return;
+        std::lock_guard guard(s.door_mutex);
+        s.door_closed = true;
     }
     WithoutLock released;
-    std::unique_lock lock(door_mutex);
-    door_empty.wait(lock, [] { return pool_threads_inside == 0; });
+    {
+        std::unique_lock lock(s.door_mutex);
+        s.door_empty.wait(lock, [&] { return s.pool_threads_inside == 0; });
+    }
+    // Then the pool itself: a thread that entered the threading library after exit()
+    // destroyed its static objects would call into destroyed ones (a pool loop started
+    // late by a run's helper thread, or by a run going on in a daemon thread).
+    (void)pool::close(pool_exit_wait_ms);
 }
 
 namespace {

@@ -10,7 +10,9 @@
 // begun no destructor of this layer takes the lock again or touches a Python object.
 // The worker pool's threads could not survive it, so they take the lock through
 // PoolThreadLock, which the module's exit hook closes before the interpreter ends
-// threads.
+// threads. Threads that go on without the lock may outlive the interpreter and run
+// while the process exits: the hook closes the pool too, so that none of them enters
+// the threading library once exit() may have destroyed its static objects.
 
 #include <Python.h>
 
@@ -91,7 +93,9 @@ bool thread_is_ending();
 
 // The exit hook's part, on the main interpreter's thread with the lock held: no pool
 // thread takes the lock from now on, and those that are taking or holding it are
-// waited for (with the lock released meanwhile).
+// waited for (with the lock released meanwhile); then the worker pool is closed
+// (pool::close: later loops run on their calling thread alone), its loops under way
+// waited for up to a second.
 void close_pool_threads();
 
 // Registers the exit hook that calls close_pool_threads (with the atexit module, which
