@@ -59,17 +59,14 @@ long do_write(int fd, const std::uint8_t* data, std::size_t size) {
     return ::write(fd, data, cap);
 }
 
-long start_writeback(int fd, std::size_t from, std::size_t size) {
+long start_writeback(int fd) {
 #ifdef SYNC_FILE_RANGE_WRITE
-    return ::sync_file_range(fd, static_cast<off_t>(from), static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+    return ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
 #else
-    (void)fd, (void)from, (void)size;
+    (void)fd;
     return 0;
 #endif
 }
-
-// The bytes written between two starts of the writeback.
-constexpr std::size_t writeback_part = std::size_t{1} << 20;
 
 // Runs the image's closing work on a thread of its own, started at construction and
 // joined by finish() or the destructor, whatever happens between; where no thread can
@@ -203,17 +200,14 @@ Status replace_file(const std::string& target, const std::function<Bytes()>& ima
         const std::size_t body = image.size() - closing;
         std::optional<std::string> message;
         {
-            // The closing work (a checksum over the body) runs beside the writes, so
+            // The closing work (a checksum over the body) runs beside the write, so
             // that it is done by the time the disk has the body.
             Closer closer(closing != 0 ? &close_image : nullptr, std::span<std::uint8_t>(image));
-            // In parts, each one's writeback started at once: the disk begins after the
-            // first part, not after the whole body. Only a head start: the fsync below
-            // does the real work, so a failure of the writeback changes nothing.
-            for (std::size_t from = 0; from < body && !message; from += writeback_part) {
-                const std::size_t to = std::min(body, from + writeback_part);
-                message = write_part(from, to);
-                if (!message && closing != 0) through(Call::Writeback, [&] { return start_writeback(fd, from, to - from); });
-            }
+            message = write_part(0, body);
+            // Only a head start for the disk: the fsync below does the real work, so
+            // a failure here changes nothing. (Started in parts as the body goes out,
+            // the writeback made the fsync slower on ext4, not faster.)
+            if (!message && closing != 0) through(Call::Writeback, [&] { return start_writeback(fd); });
             // On a failure the destructor only joins: the closing bytes are not needed.
             if (!message) closer.finish();
         }

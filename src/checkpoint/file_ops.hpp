@@ -67,10 +67,9 @@ std::string directory_of(const std::string& path);
 // (except where it belongs to a concurrent writer that holds it).
 //
 // With `close_image`, the image's last `closing` bytes are left to it: it runs on a
-// thread of its own (joined on every path) while the rest is written in parts, each
-// part's writeback started at once, and the closing bytes are written after both, so
-// that work over the other bytes (a checksum) runs while the kernel and the disk take
-// them.
+// thread of its own (joined on every path) while the rest is written and its writeback
+// started, and the closing bytes are written after both, so that work over the other
+// bytes (a checksum) runs while the kernel and the disk take them.
 Status replace_file(const std::string& target, const std::function<Bytes()>& image, std::size_t closing = 0,
                     const std::function<void(std::span<std::uint8_t>)>& close_image = {});
 

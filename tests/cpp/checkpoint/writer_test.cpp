@@ -97,10 +97,10 @@ TEST(CheckpointWriter, MessagesThroughTheSeam) {
          "can't write: failed to write whole buffer"},
         {"checksum written a byte at a time", {{.call = Call::Write, .take = 1, .skip = 1, .times = 0}}, 8192, ""},
         {"writeback refused", {{.call = Call::Writeback, .error = EIO}}, 20000, ""},
-        {"every writeback refused", {{.call = Call::Writeback, .error = EIO, .times = 0}}, 3000000, ""},
-        {"third part's write fails", {{.call = Call::Write, .error = EIO, .skip = 2}}, 3000000,
+        {"a large image fails in its third write",
+         {{.call = Call::Write, .take = 300007, .times = 2}, {.call = Call::Write, .error = EIO, .skip = 2}}, 3000000,
          "can't write: " + errno_text(EIO)},
-        {"parts written in pieces", {{.call = Call::Write, .take = 300007, .times = 0}}, 3000000, ""},
+        {"a large image written in pieces", {{.call = Call::Write, .take = 300007, .times = 0}}, 3000000, ""},
         {"no thread for the checksum", {{.call = Call::Start, .error = EAGAIN}}, 3000000, ""},
         {"sync fails", {{.call = Call::Sync, .error = EIO}}, 300, "can't sync {tmp}: " + errno_text(EIO)},
         {"rename fails", {{.call = Call::Rename, .error = EXDEV}}, 300, "can't replace {target}: " + errno_text(EXDEV)},
@@ -186,17 +186,19 @@ TEST(CheckpointWriter, ClosingWorkOnAThreadJoinedOnEveryPath) {
     const std::vector<Row> rows = {
         {"success", {}, "", false},
         {"first write fails", {{.call = Call::Write, .error = ENOSPC}}, "can't write: " + errno_text(ENOSPC), false},
-        {"second part's write fails", {{.call = Call::Write, .error = EIO, .skip = 1}}, "can't write: " + errno_text(EIO),
-         false},
-        {"nothing taken", {{.call = Call::Write, .take = 0, .skip = 1}}, "can't write: failed to write whole buffer", false},
-        {"closing bytes' write fails", {{.call = Call::Write, .error = EIO, .skip = 3}}, "can't write: " + errno_text(EIO),
+        {"write fails after a part",
+         {{.call = Call::Write, .take = 1 << 20}, {.call = Call::Write, .error = EIO, .skip = 1}},
+         "can't write: " + errno_text(EIO), false},
+        {"nothing taken after a part", {{.call = Call::Write, .take = 1 << 20}, {.call = Call::Write, .take = 0, .skip = 1}},
+         "can't write: failed to write whole buffer", false},
+        {"closing bytes' write fails", {{.call = Call::Write, .error = EIO, .skip = 1}}, "can't write: " + errno_text(EIO),
          false},
         {"sync fails", {{.call = Call::Sync, .error = EIO}}, "can't sync {tmp}: " + errno_text(EIO), false},
         {"no thread", {{.call = Call::Start, .error = EAGAIN}}, "", true},
     };
     TempDir dir;
     const std::string target = (dir.path / "big.ckpt").string();
-    // Three parts and a closing byte; the work takes long enough to outlast a failing write.
+    // 2.5 MiB and a closing byte; the work takes long enough to outlast a failing write.
     constexpr std::size_t size = (std::size_t{5} << 19) + 1;
     Bytes image(size);
     for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
