@@ -70,8 +70,8 @@ long start_writeback(int fd) {
 
 // Runs the image's closing work on a thread of its own, started at construction and
 // joined by finish() or the destructor, whatever happens between; where no thread can
-// be started, finish() does the work itself (it is only the overlap that is lost). Whatever the work throws is rethrown by
-// finish() on the writer's thread.
+// be started, finish() does the work itself (only the overlap is lost). Whatever the
+// work throws is rethrown by finish() on the writer's thread.
 class Closer {
 public:
     Closer(const std::function<void(std::span<std::uint8_t>)>* work, std::span<std::uint8_t> image)
