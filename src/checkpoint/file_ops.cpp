@@ -9,7 +9,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "checkpoint/payload.hpp"
 #include "internal_failure.hpp"
@@ -63,6 +67,49 @@ long start_writeback(int fd) {
     return 0;
 #endif
 }
+
+// Runs the image's closing work on a thread of its own, started at construction and
+// joined by finish() or the destructor, whatever happens between; where no thread can
+// be started, finish() does the work itself (only the overlap is lost). Whatever the
+// work throws is rethrown by finish() on the writer's thread.
+class Closer {
+public:
+    Closer(const std::function<void(std::span<std::uint8_t>)>* work, std::span<std::uint8_t> image)
+        : work_(work), image_(image) {
+        if (work_ == nullptr || through(Call::Start, [] { return 0L; }) != 0) return;
+        try {
+            thread_ = std::thread([this] {
+                try {
+                    (*work_)(image_);
+                } catch (...) {
+                    failure_ = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+        }
+    }
+    ~Closer() {
+        if (thread_.joinable()) thread_.join();
+    }
+    Closer(const Closer&) = delete;
+    Closer& operator=(const Closer&) = delete;
+
+    void finish() {
+        if (work_ == nullptr) return;
+        if (thread_.joinable())
+            thread_.join();
+        else
+            (*work_)(image_);
+        work_ = nullptr;
+        if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+    }
+
+private:
+    const std::function<void(std::span<std::uint8_t>)>* work_;
+    std::span<std::uint8_t> image_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
 
 void do_close(int fd) { through(Call::Close, [&] { return static_cast<long>(::close(fd)); }); }
 void do_unlink(const std::string& path) { through(Call::Unlink, [&] { return static_cast<long>(::unlink(path.c_str())); }); }
@@ -151,14 +198,21 @@ Status replace_file(const std::string& target, const std::function<Bytes()>& ima
             return std::nullopt;
         };
         const std::size_t body = image.size() - closing;
-        if (auto message = write_part(0, body)) return abandon(std::move(*message));
-        if (closing != 0) {
+        std::optional<std::string> message;
+        {
+            // The closing work (a checksum over the body) runs beside the write, so
+            // that it is done by the time the disk has the body.
+            Closer closer(closing != 0 ? &close_image : nullptr, std::span<std::uint8_t>(image));
+            message = write_part(0, body);
             // Only a head start for the disk: the fsync below does the real work, so
-            // a failure here changes nothing.
-            through(Call::Writeback, [&] { return start_writeback(fd); });
-            close_image(std::span<std::uint8_t>(image));
-            if (auto message = write_part(body, image.size())) return abandon(std::move(*message));
+            // a failure here changes nothing. (Started in parts as the body goes out,
+            // the writeback made the fsync slower on ext4, not faster.)
+            if (!message && closing != 0) through(Call::Writeback, [&] { return start_writeback(fd); });
+            // On a failure the destructor only joins: the closing bytes are not needed.
+            if (!message) closer.finish();
         }
+        if (!message && closing != 0) message = write_part(body, image.size());
+        if (message) return abandon(std::move(*message));
     }
     if (through(Call::Sync, [&] { return static_cast<long>(::fsync(fd)); }) != 0)
         return abandon(fmt::format("can't sync {}: {}", shown_tmp, os_error_text(errno)));

@@ -21,7 +21,9 @@
 
 namespace quorlane::checkpoint::files {
 
-enum class Call : std::uint8_t { Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink, Writeback };
+// Start: the thread that fills in the image's closing bytes beside the writes (its
+// failure leaves that work to the writer's own thread).
+enum class Call : std::uint8_t { Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink, Writeback, Start };
 
 struct Fault {
     Call call;
@@ -49,7 +51,7 @@ public:
 private:
     std::vector<Fault> faults_;
     std::vector<Call> calls_;
-    unsigned seen_[11] = {};
+    unsigned seen_[12] = {};
 };
 
 // "{system text} (os error {n})".
@@ -64,9 +66,10 @@ std::string directory_of(const std::string& path);
 // message names the step; the target is then as it was and the temporary file gone
 // (except where it belongs to a concurrent writer that holds it).
 //
-// With `close_image`, the image's last `closing` bytes are left to it: they are filled
-// in and written only after the rest is written and its writeback started, so that
-// work over the written bytes (a checksum) runs while the disk takes them.
+// With `close_image`, the image's last `closing` bytes are left to it: it runs on a
+// thread of its own (joined on every path) while the rest is written and its writeback
+// started, and the closing bytes are written after both, so that work over the other
+// bytes (a checksum) runs while the kernel and the disk take them.
 Status replace_file(const std::string& target, const std::function<Bytes()>& image, std::size_t closing = 0,
                     const std::function<void(std::span<std::uint8_t>)>& close_image = {});
 

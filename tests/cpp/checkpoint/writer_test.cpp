@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
@@ -53,7 +54,7 @@ std::string slurp(const fs::path& p) {
 // The Nelder-Mead frame is 111 bytes; the toy with no values adds 2 bytes to its settings.
 std::string settings_for_image(std::size_t image_size) {
     for (std::size_t s = 0;; ++s) {
-        const std::size_t prefix = s < 128 ? 1 : s < 16384 ? 2 : 3;
+        const std::size_t prefix = s < 128 ? 1 : s < 16384 ? 2 : s < 2097152 ? 3 : 4;
         if (111 + prefix + s + 2 == image_size) return std::string(s, 's');
     }
 }
@@ -96,6 +97,11 @@ TEST(CheckpointWriter, MessagesThroughTheSeam) {
          "can't write: failed to write whole buffer"},
         {"checksum written a byte at a time", {{.call = Call::Write, .take = 1, .skip = 1, .times = 0}}, 8192, ""},
         {"writeback refused", {{.call = Call::Writeback, .error = EIO}}, 20000, ""},
+        {"a large image fails in its third write",
+         {{.call = Call::Write, .take = 300007, .times = 2}, {.call = Call::Write, .error = EIO, .skip = 2}}, 3000000,
+         "can't write: " + errno_text(EIO)},
+        {"a large image written in pieces", {{.call = Call::Write, .take = 300007, .times = 0}}, 3000000, ""},
+        {"no thread for the checksum", {{.call = Call::Start, .error = EAGAIN}}, 3000000, ""},
         {"sync fails", {{.call = Call::Sync, .error = EIO}}, 300, "can't sync {tmp}: " + errno_text(EIO)},
         {"rename fails", {{.call = Call::Rename, .error = EXDEV}}, 300, "can't replace {target}: " + errno_text(EXDEV)},
         {"directory can't be opened", {{.call = Call::OpenDir, .error = EACCES}}, 300,
@@ -144,7 +150,7 @@ TEST(CheckpointWriter, CallOrder) {
         Injection injection({});
         ASSERT_TRUE(save(target, "{}", Toy{{2.0}, false}).has_value());
         // The checksum is written last, after the writeback of the rest has started.
-        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Write,
+        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Start, Call::Write,
                                                         Call::Writeback, Call::Write, Call::Sync, Call::Rename,
                                                         Call::OpenDir, Call::SyncDir, Call::Close, Call::Close}));
     }
@@ -152,7 +158,7 @@ TEST(CheckpointWriter, CallOrder) {
         // A failure removes the temporary file while it is still locked, then closes it.
         Injection injection({{.call = Call::Sync, .error = EIO}});
         ASSERT_FALSE(save(target, "{}", Toy{{2.0}, false}).has_value());
-        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Write,
+        EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Lock, Call::Truncate, Call::Start, Call::Write,
                                                         Call::Writeback, Call::Write, Call::Sync, Call::Unlink,
                                                         Call::Close}));
     }
@@ -160,6 +166,83 @@ TEST(CheckpointWriter, CallOrder) {
         Injection injection({{.call = Call::Open, .error = ENOENT}});
         ASSERT_FALSE(save(target, "{}", Toy{{2.0}, false}).has_value());
         EXPECT_EQ(injection.calls(), (std::vector<Call>{Call::Open, Call::Unlink}));
+    }
+}
+
+std::size_t open_descriptors() {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// The closing work runs on a thread of its own beside the writes, and that thread is
+// gone when the writer returns, whether the writes fail or not; without a thread the
+// caller's does the work.
+TEST(CheckpointWriter, ClosingWorkOnAThreadJoinedOnEveryPath) {
+    struct Row {
+        const char* why;
+        std::vector<Fault> faults;
+        std::string expected;  // empty: success
+        bool on_caller;        // the work runs on the writer's thread
+    };
+    const std::vector<Row> rows = {
+        {"success", {}, "", false},
+        {"first write fails", {{.call = Call::Write, .error = ENOSPC}}, "can't write: " + errno_text(ENOSPC), false},
+        {"write fails after a part",
+         {{.call = Call::Write, .take = 1 << 20}, {.call = Call::Write, .error = EIO, .skip = 1}},
+         "can't write: " + errno_text(EIO), false},
+        {"nothing taken after a part", {{.call = Call::Write, .take = 1 << 20}, {.call = Call::Write, .take = 0, .skip = 1}},
+         "can't write: failed to write whole buffer", false},
+        {"closing bytes' write fails", {{.call = Call::Write, .error = EIO, .skip = 1}}, "can't write: " + errno_text(EIO),
+         false},
+        {"sync fails", {{.call = Call::Sync, .error = EIO}}, "can't sync {tmp}: " + errno_text(EIO), false},
+        {"no thread", {{.call = Call::Start, .error = EAGAIN}}, "", true},
+    };
+    TempDir dir;
+    const std::string target = (dir.path / "big.ckpt").string();
+    // 2.5 MiB and a closing byte; the work takes long enough to outlast a failing write.
+    constexpr std::size_t size = (std::size_t{5} << 19) + 1;
+    Bytes image(size);
+    for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        { std::ofstream(target) << "old"; }
+        std::atomic<pid_t> worker{0};
+        std::atomic<bool> done{false};
+        const std::size_t descriptors = open_descriptors();
+        Status written;
+        {
+            Injection injection(row.faults);
+            written = files::replace_file(
+                target, [&] { return image; }, 1,
+                [&](std::span<std::uint8_t> bytes) {
+                    worker = ::gettid();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                    std::uint8_t x = 0;
+                    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) x ^= bytes[i];
+                    bytes.back() = x;
+                    done = true;
+                });
+        }
+        EXPECT_TRUE(done) << "the work was left running";
+        ASSERT_NE(worker.load(), 0);
+        EXPECT_EQ(worker.load() == ::gettid(), row.on_caller);
+        EXPECT_FALSE(fs::exists("/proc/self/task/" + std::to_string(worker.load())) && worker.load() != ::gettid())
+            << "the work's thread is still there";
+        EXPECT_EQ(open_descriptors(), descriptors);
+        EXPECT_FALSE(fs::exists(target + ".tmp"));
+        if (row.expected.empty()) {
+            ASSERT_TRUE(written.has_value()) << written.error().message();
+            std::uint8_t x = 0;
+            for (std::size_t i = 0; i + 1 < size; ++i) x ^= image[i];
+            std::string expected(image.begin(), image.end() - 1);
+            expected.push_back(static_cast<char>(x));
+            EXPECT_EQ(slurp(target), expected);
+        } else {
+            ASSERT_FALSE(written.has_value());
+            std::string expected = row.expected;
+            if (auto at = expected.find("{tmp}"); at != std::string::npos) expected.replace(at, 5, target + ".tmp");
+            EXPECT_EQ(written.error().text(), expected);
+            EXPECT_EQ(slurp(target), "old");
+        }
     }
 }
 
