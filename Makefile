@@ -55,13 +55,16 @@ test-cpp: build
 test-python: build
 	PYTHONPATH=$(BUILD)/python $(PY) -m pytest -q -n $(JOBS) --dist loadfile tests/python
 
-# The stable ABI: the same built file imports under another Python version.
+# The stable ABI: the same built file imports under another Python version. Its files
+# have no costly module-wide fixtures, so their tests are shared out one by one: the exit
+# tests alone are half of the run.
 test-abi: build
 	@if [ -n "$(PYTHON_SECOND)" ]; then \
-	  [ -f $(VENV_SECOND)/.ready ] || { $(PYTHON_SECOND) -m venv $(VENV_SECOND) && \
-	    $(VENV_SECOND)/bin/pip install -q --no-compile --disable-pip-version-check numpy pytest && touch $(VENV_SECOND)/.ready; }; \
+	  [ -f $(VENV_SECOND)/.ready-xdist ] || { $(PYTHON_SECOND) -m venv $(VENV_SECOND) && \
+	    $(VENV_SECOND)/bin/pip install -q --no-compile --disable-pip-version-check numpy pytest pytest-xdist && \
+	    touch $(VENV_SECOND)/.ready-xdist; }; \
 	  echo "stable ABI check with $$($(VENV_SECOND)/bin/python --version)"; \
-	  PYTHONPATH=$(BUILD)/python $(VENV_SECOND)/bin/python -m pytest -q -p no:cacheprovider $(ABI_TESTS); \
+	  PYTHONPATH=$(BUILD)/python $(VENV_SECOND)/bin/python -m pytest -q -p no:cacheprovider -n $(JOBS) --dist load $(ABI_TESTS); \
 	else echo "no second Python version on this machine: stable ABI check skipped"; fi
 
 # The same bits on another architecture: the tests of the portable math routines, the

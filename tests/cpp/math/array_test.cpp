@@ -134,58 +134,64 @@ TEST(MathArray, LanesGiveTheScalarBitsOnTheKnownAnswerFiles) {
     EXPECT_EQ(m.count(), 0u) << m.report();
 }
 
-TEST(MathArray, LanesGiveTheScalarBitsOnMillionsOfArguments) {
-    for (const Function& f : functions) {
-        // Per kind of argument; fewer under emulation for the routines with marks.
+// One test per routine, so that parallel and sharded runs (the emulated one above all)
+// share the routines out.
+class MathArrayLanes : public ::testing::TestWithParam<Function> {};
+
+TEST_P(MathArrayLanes, GiveTheScalarBitsOnMillionsOfArguments) {
+    const Function& f = GetParam();
+    // Per kind of argument; fewer under emulation for the routines with marks.
 #if defined(__aarch64__)
-        const std::size_t count = f.marks[0] != 0 ? std::size_t{1} << 15 : std::size_t{1} << 20;
+    const std::size_t count = f.marks[0] != 0 ? std::size_t{1} << 15 : std::size_t{1} << 20;
 #else
-        const std::size_t count = f.marks[0] != 0 ? std::size_t{1} << 19 : std::size_t{1} << 20;
+    const std::size_t count = f.marks[0] != 0 ? std::size_t{1} << 19 : std::size_t{1} << 20;
 #endif
-        std::uint64_t s = 0x5eed0000 + static_cast<std::uint64_t>(f.name[0]);
-        std::vector<double> patterns(count), common(count), edges(count);
-        for (auto& x : patterns) x = std::bit_cast<double>(splitmix(s));
-        for (std::size_t i = 0; i < count; ++i) {
-            const double u = static_cast<double>(splitmix(s) >> 11) * 0x1p-53;
-            common[i] = f.low + (f.high - f.low) * u;
-            // Subnormals, powers of two with their neighbours, and multiples of pi/2 up
-            // to 2^21 pi/2 moved by a few units in the last place; inf and NaN mixed in.
-            const std::uint64_t r = splitmix(s);
-            double x;
-            switch (r % 5) {
-            case 0: x = std::bit_cast<double>(r >> 12); break;
-            case 1: x = std::bit_cast<double>((r % 2100) << 52); break;
-            case 2: x = static_cast<double>(r >> 43) * 1.5707963267948966; break;
-            case 3: x = static_cast<double>((r >> 40) % 64) * 1.5707963267948966; break;
-            default:
-                x = (r >> 8) % 3 == 0   ? std::numeric_limits<double>::quiet_NaN()
-                    : (r >> 8) % 3 == 1 ? std::numeric_limits<double>::infinity()
-                                        : 1.0 + 0x1p-30 * static_cast<double>(r >> 40);  // log's |f| < 2^-20 edge
-                break;
-            }
-            const std::int64_t ulps = static_cast<std::int64_t>((r >> 20) % 9) - 4;
-            x = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(ulps));
-            edges[i] = (r >> 7) & 1 ? -x : x;
+    std::uint64_t s = 0x5eed0000 + static_cast<std::uint64_t>(f.name[0]);
+    std::vector<double> patterns(count), common(count), edges(count);
+    for (auto& x : patterns) x = std::bit_cast<double>(splitmix(s));
+    for (std::size_t i = 0; i < count; ++i) {
+        const double u = static_cast<double>(splitmix(s) >> 11) * 0x1p-53;
+        common[i] = f.low + (f.high - f.low) * u;
+        // Subnormals, powers of two with their neighbours, and multiples of pi/2 up
+        // to 2^21 pi/2 moved by a few units in the last place; inf and NaN mixed in.
+        const std::uint64_t r = splitmix(s);
+        double x;
+        switch (r % 5) {
+        case 0: x = std::bit_cast<double>(r >> 12); break;
+        case 1: x = std::bit_cast<double>((r % 2100) << 52); break;
+        case 2: x = static_cast<double>(r >> 43) * 1.5707963267948966; break;
+        case 3: x = static_cast<double>((r >> 40) % 64) * 1.5707963267948966; break;
+        default:
+            x = (r >> 8) % 3 == 0   ? std::numeric_limits<double>::quiet_NaN()
+                : (r >> 8) % 3 == 1 ? std::numeric_limits<double>::infinity()
+                                    : 1.0 + 0x1p-30 * static_cast<double>(r >> 40);  // log's |f| < 2^-20 edge
+            break;
         }
-        expect_same_bits(f, runnable(), patterns, 1, "bit patterns");
-        expect_same_bits(f, runnable(), common, 1, "common range");
-        expect_same_bits(f, runnable(), edges, 1, "edges");
-        if (f.marks[0] == 0) continue;
-        // Around each mark: a few units in the last place either side, and any low word
-        // under the mark's high word and its neighbours (the branches test high words).
-        std::size_t marks = 0;
-        while (marks < std::size(f.marks) && f.marks[marks] != 0) ++marks;
-        std::vector<double> near_marks(count);
-        for (double& x : near_marks) {
-            const std::uint64_t r = splitmix(s);
-            const std::uint64_t mark = std::bit_cast<std::uint64_t>(f.marks[r % marks]);
-            const std::uint64_t around = (r >> 8) & 1 ? mark + ((r >> 9) % 17) - 8
-                                                      : ((mark >> 32) + ((r >> 9) % 3) - 1) << 32 | (r >> 32);
-            x = std::bit_cast<double>(around | ((r >> 7) & 1) << 63);
-        }
-        expect_same_bits(f, runnable(), near_marks, 1, "branch edges");
+        const std::int64_t ulps = static_cast<std::int64_t>((r >> 20) % 9) - 4;
+        x = std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(ulps));
+        edges[i] = (r >> 7) & 1 ? -x : x;
     }
+    expect_same_bits(f, runnable(), patterns, 1, "bit patterns");
+    expect_same_bits(f, runnable(), common, 1, "common range");
+    expect_same_bits(f, runnable(), edges, 1, "edges");
+    if (f.marks[0] == 0) return;
+    // Around each mark: a few units in the last place either side, and any low word
+    // under the mark's high word and its neighbours (the branches test high words).
+    std::size_t marks = 0;
+    while (marks < std::size(f.marks) && f.marks[marks] != 0) ++marks;
+    std::vector<double> near_marks(count);
+    for (double& x : near_marks) {
+        const std::uint64_t r = splitmix(s);
+        const std::uint64_t mark = std::bit_cast<std::uint64_t>(f.marks[r % marks]);
+        const std::uint64_t around = (r >> 8) & 1 ? mark + ((r >> 9) % 17) - 8
+                                                  : ((mark >> 32) + ((r >> 9) % 3) - 1) << 32 | (r >> 32);
+        x = std::bit_cast<double>(around | ((r >> 7) & 1) << 63);
+    }
+    expect_same_bits(f, runnable(), near_marks, 1, "branch edges");
 }
+
+INSTANTIATE_TEST_SUITE_P(MathArray, MathArrayLanes, ::testing::ValuesIn(functions),
+                         [](const ::testing::TestParamInfo<Function>& info) { return std::string(info.param.name); });
 
 // pow over pairs: the known-answer pairs in every lane position, then arbitrary bit
 // patterns, the common ranges, bases near 1, integral and half exponents, negative
