@@ -49,6 +49,13 @@ struct Layout {
     std::span<std::uint32_t> outputs;
 };
 
+// Where a program reads its inputs and bias and finds its outputs.
+void place_ends(CompiledProgram& program, const NeatNetwork& net, const Layout& made) {
+    program.output_positions.assign(made.outputs.begin(), made.outputs.end());
+    program.inputs = net.inputs;
+    program.bias_position = made.bias;
+}
+
 Error no_node(std::uint32_t id) { return Error::invalid_genome(fmt::format("the network has no node {}", id)); }
 
 // Fills `out` from its own working memory, or fails.
@@ -256,9 +263,7 @@ Result<FeedForward> FeedForward::compile(const NeatNetwork& net) {
     for (std::uint32_t p : order.first(ordered))
         if (has_step(net.nodes[p].kind))
             add_step(program->steps, program->incoming, edges, into, p, net.nodes[p].activation);
-    program->output_positions.assign(made.outputs.begin(), made.outputs.end());
-    program->inputs = net.inputs;
-    program->bias_position = made.bias;
+    place_ends(*program, net, made);
     FeedForward ff;
     ff.program_ = std::move(program);
     ff.values_ = NodeValues(n);
@@ -295,9 +300,7 @@ Result<Recurrent> Recurrent::compile(const NeatNetwork& net) {
     for (std::uint32_t p = 0; p < n; ++p)
         if (has_step(net.nodes[p].kind))
             add_step(program->steps, program->incoming, made.edges, into, p, net.nodes[p].activation);
-    program->output_positions.assign(made.outputs.begin(), made.outputs.end());
-    program->inputs = net.inputs;
-    program->bias_position = made.bias;
+    place_ends(*program, net, made);
     Recurrent r;
     r.program_ = std::move(program);
     r.values_ = NodeValues(n);
