@@ -247,10 +247,15 @@ bool step_with_extras(A& algorithm, const quorlane::WantedExtras& wanted, const 
 // size, the children a genetic algorithm's scheme breeds, a local search's neighbours
 // and restart walk, a Bayesian optimisation's samples, starts and evaluated points), up
 // to what a configuration may ask: a step of such a state takes as long as the run that
-// saved it. Those past a few thousand are left to the round trip, which
-// fuzzing is about; a reason is given, else null.
+// saved it (an island model's, as long as its islands'). Those past a few thousand are
+// left to the round trip, which fuzzing is about; a reason is given, else null.
 template <class A>
 const char* too_much_work(const A& algorithm) {
+    if constexpr (requires { algorithm.islands(); }) {
+        // An island model steps each of its islands.
+        for (const auto& island : algorithm.islands())
+            if (const char* reason = too_much_work(island)) return reason;
+    }
     if constexpr (requires { algorithm.select(); }) {
         // A tournament compares `size` entries for every parent.
         const quorlane::op::SelectSettings select = quorlane::checkpoint::select_settings(algorithm.select());
