@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <fmt/format.h>
 
 #include "config/gp.hpp"
@@ -143,11 +144,20 @@ double Constants::another(double x, StreamRng& rng) const {
             }
             internal_failure("another constant");
         }
-        default:
-            for (;;) {
+        default: {
+            for (int i = 0; i < 64; ++i) {
                 const double v = sample(rng);
                 if (!same_bits(v, x)) return v;
             }
+            // A deviation far below the spacing of doubles at the mean draws the mean
+            // every time: the neighbour of x towards the mean, or above the mean itself
+            // (below the largest double), so that a mutation of such a constant ends.
+            const auto& n = std::get<Normal>(kind_);
+            const double towards = x < n.mean || (x == n.mean && x < std::numeric_limits<double>::max())
+                                       ? std::numeric_limits<double>::infinity()
+                                       : -std::numeric_limits<double>::infinity();
+            return std::nextafter(x, towards);
+        }
     }
 }
 

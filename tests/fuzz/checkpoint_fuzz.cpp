@@ -244,18 +244,31 @@ bool step_with_extras(A& algorithm, const quorlane::WantedExtras& wanted, const 
 }
 
 // The work of a step grows with sizes a state holds as plain numbers (a tournament's
-// size, a local search's neighbours and restart walk, a Bayesian optimisation's
-// samples, starts and evaluated points), up to what a configuration may ask: a step of such a state takes as long as
-// the run that saved it. Those past a few thousand are left to the round trip, which
-// fuzzing is about; a reason is given, else null.
+// size, the children a genetic algorithm's scheme breeds, a local search's neighbours
+// and restart walk, a Bayesian optimisation's samples, starts and evaluated points), up
+// to what a configuration may ask: a step of such a state takes as long as the run that
+// saved it (an island model's, as long as its islands'). Those past a few thousand are
+// left to the round trip, which fuzzing is about; a reason is given, else null.
 template <class A>
 const char* too_much_work(const A& algorithm) {
+    if constexpr (requires { algorithm.islands(); }) {
+        // An island model steps each of its islands.
+        for (const auto& island : algorithm.islands())
+            if (const char* reason = too_much_work(island)) return reason;
+    }
     if constexpr (requires { algorithm.select(); }) {
         // A tournament compares `size` entries for every parent.
         const quorlane::op::SelectSettings select = quorlane::checkpoint::select_settings(algorithm.select());
         const quorlane::op::SelectSettings& inner = select.select ? *select.select : select;
         if (std::max({select.size, select.fitness_size, inner.size, inner.fitness_size}) > 4096)
             return "tournament size";
+    }
+    if constexpr (requires { algorithm.scheme().children(algorithm.population_size()); }) {
+        // A scheme breeds its lambda children every generation (up to 2^24, 2^27 genes).
+        const std::uint64_t children = algorithm.scheme().children(algorithm.population_size());
+        std::uint64_t genes = 1;
+        if constexpr (requires { algorithm.genome().len(); }) genes = std::max<std::uint64_t>(algorithm.genome().len(), 1);
+        if (children > 4096 || children * genes > (std::uint64_t{1} << 22)) return "children";
     }
     if constexpr (requires { algorithm.neighbors(); algorithm.state().restart; }) {
         if (algorithm.neighbors() > 4096) return "neighbors";

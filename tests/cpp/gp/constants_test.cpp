@@ -134,6 +134,9 @@ TEST(Constants, AnotherNeverGivesTheOldValue) {
         {*Constants::choice({0.0, -0.0}), {0.0, -0.0}},
         {*Constants::choice({3, 4}), {3.0, nan}},
         {*Constants::normal(0, 5e-324), {0.0, 5e-324, -5e-324}},
+        // a deviation below the spacing at the mean draws nothing but the mean
+        {*Constants::normal(1, 5e-324), {1.0}},
+        {*Constants::normal(std::numeric_limits<double>::max(), 1), {std::numeric_limits<double>::max()}},
     };
     auto rng = StreamRng::seed_from_u64(7);
     for (const auto& k : cases)
@@ -173,6 +176,12 @@ TEST(Constants, AnotherEdgeCases) {
     // a range of two neighbouring doubles: the other one
     const auto narrow = *Constants::uniform(1.0, std::nextafter(1.0, 2.0));
     for (int r = 0; r < 100; ++r) EXPECT_EQ(narrow.another(1.0, rng), std::nextafter(1.0, 2.0));
+    // a normal generator that only draws its mean: the neighbour above the mean, or
+    // below the largest double; towards the mean from any other value
+    const double top = std::numeric_limits<double>::max();
+    EXPECT_EQ(Constants::normal(1, 5e-324)->another(1.0, rng), std::nextafter(1.0, 2.0));
+    EXPECT_EQ(Constants::normal(top, 1)->another(top, rng), std::nextafter(top, 0.0));
+    EXPECT_EQ(Constants::normal(-top, 1)->another(-top, rng), std::nextafter(-top, 0.0));
     EXPECT_EQ(uniform_other_than(1.0, 1.0, 1.0, rng), 1.0);
     EXPECT_EQ(uniform_other_than(1.0, 1.0, 2.0, rng), 1.0);
 }
