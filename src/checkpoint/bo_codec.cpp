@@ -84,8 +84,7 @@ template <class G>
 Decoded<bo::BoState<G>> take_bo_state(PayloadReader& in) {
     using Individual = typename bo::BoState<G>::Individual;
     TAKE(representation, Record<G>::take(in));
-    bo::BoState<G> s;
-    s.representation = std::move(*representation);
+    bo::BoState<G> s{.representation = std::move(*representation)};
     TAKE(initial_points, in.take_varint(Width::U64));
     s.initial_points = *initial_points;
     TAKE(acquisition, in.take_variant());

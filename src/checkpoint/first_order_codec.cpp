@@ -102,8 +102,7 @@ void put_first_order_state(PayloadWriter& out, const fo::FirstOrderState& s) {
 Decoded<fo::FirstOrderState> take_first_order_state(PayloadReader& in) {
     using Individual = fo::FirstOrderIndividual;
     TAKE(real, Record<Real>::take(in));
-    fo::FirstOrderState s;
-    s.real = std::move(*real);
+    fo::FirstOrderState s{.real = std::move(*real)};
     TAKE(step, take_first_order_step(in));
     TAKE(multiplier, in.take_f64());
     TAKE(gradients, take_gradients(in));

@@ -216,8 +216,7 @@ Decoded<lb::LbfgsbState> take_lbfgsb_state(PayloadReader& in) {
     TAKE(real, Record<Real>::take(in));
     TAKE(lower, in.take_f64_seq());
     TAKE(upper, in.take_f64_seq());
-    lb::LbfgsbState s;
-    s.real = std::move(*real);
+    lb::LbfgsbState s{.real = std::move(*real)};
     s.lower = std::move(*lower);
     s.upper = std::move(*upper);
     auto fixed = in.take_seq_into(s.fixed, [](PayloadReader& r) -> Decoded<std::uint8_t> {

@@ -59,9 +59,7 @@ auto Codec<ls::LocalSearch<G, M>>::take_state(PayloadReader& in) -> Decoded<Stat
     using Genome = typename State::Genome;
     TAKE(kind, Record<G>::take(in));
     TAKE(neighbor, Record<M>::take(in));
-    State s;
-    s.kind = std::move(*kind);
-    s.neighbor = std::move(*neighbor);
+    State s{.kind = std::move(*kind), .neighbor = std::move(*neighbor)};
     TAKE(neighbors, in.take_varint(Width::U64));
     TAKE(minimize, take_objective(in));
     TAKE(rule, in.take_variant());

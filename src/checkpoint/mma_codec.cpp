@@ -69,8 +69,7 @@ void put_mma_state(PayloadWriter& out, const mm::MmaState& s) {
 Decoded<mm::MmaState> take_mma_state(PayloadReader& in) {
     using Individual = mm::MmaIndividual;
     TAKE(real, Record<Real>::take(in));
-    mm::MmaState s;
-    s.real = std::move(*real);
+    mm::MmaState s{.real = std::move(*real)};
     TAKE(method, take_choice(in));
     s.method = *method ? mm::MmaMethod::Gcmma : mm::MmaMethod::Mma;
     for (double* v : {&s.asymptote_initial, &s.asymptote_decrease, &s.asymptote_increase, &s.move_limit,

@@ -53,8 +53,7 @@ void put_nelder_mead_state(PayloadWriter& out, const nm::NelderMeadState& s) {
 Decoded<nm::NelderMeadState> take_nelder_mead_state(PayloadReader& in) {
     using Individual = nm::NelderMeadIndividual;
     TAKE(real, Record<Real>::take(in));
-    nm::NelderMeadState s;
-    s.real = std::move(*real);
+    nm::NelderMeadState s{.real = std::move(*real)};
     std::vector<std::uint64_t> free;
     if (auto ok = take_counts(in, free); !ok) return reject(ok.error());
     s.free_genes.assign(free.begin(), free.end());
