@@ -25,9 +25,32 @@ inline D splat(double c) { return D{} + c; }
 // The high word of |x|, as a non-negative 64-bit lane.
 inline L high_abs(L b) { return (b >> 32) & 0x7FFFFFFF; }
 
-inline D exp_lanes(D x, L& slow) {
-    constexpr double ln2HI = 6.93147180369123816490e-01, ln2LO = 1.90821492927058770002e-10;
+// The reduction shared by exp and expm1, for lanes that are not slow: x = k ln 2 + (hi -
+// lo), k = +-1 with the stored multiple below about 1.5 ln 2, otherwise k = trunc(x/ln2
+// +- 1/2) (t*ln2_hi is exact); r = hi - lo, or x itself where |x| <= 0.5 ln 2 (k = 0).
+struct LaneLn2Reduction {
+    L k;
+    D hi, lo, r;
+    L reduce;  // |x| > 0.5 ln 2
+};
+
+inline LaneLn2Reduction reduce_ln2_lanes(D xs, L hx, L negative) {
+    constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
     constexpr double invln2 = 1.44269504088896338700e+00;
+    const L reduce = hx > 0x3FD62E42, near = hx < 0x3FF0A2B2;
+    const D hi_near = xs - (negative ? splat(-ln2_hi) : splat(ln2_hi));
+    const D lo_near = negative ? splat(-ln2_lo) : splat(ln2_lo);
+    const L k_near = negative ? L{} - 1 : L{} + 1;
+    const L k_far = truncate(invln2 * xs + (negative ? splat(-0.5) : splat(0.5)));
+    const D t_far = to_double(k_far);
+    const D hi_far = xs - t_far * ln2_hi;
+    const D lo_far = t_far * ln2_lo;
+    const L k = reduce ? (near ? k_near : k_far) : L{};
+    const D hi = near ? hi_near : hi_far, lo = near ? lo_near : lo_far;
+    return {k, hi, lo, reduce ? hi - lo : xs, reduce};
+}
+
+inline D exp_lanes(D x, L& slow) {
     constexpr double P1 = 1.66666666666666019037e-01, P2 = -2.77777777770155933842e-03,
                      P3 = 6.61375632143793436117e-05, P4 = -1.65339022054652515390e-06,
                      P5 = 4.13813679705723846039e-08;
@@ -37,19 +60,7 @@ inline D exp_lanes(D x, L& slow) {
     // Overflow, underflow, NaN and |x| < 2^-28 take the scalar routine.
     slow = (hx >= 0x40862E42) | (hx < 0x3E300000);
     const D xs = slow ? splat(0.0) : x;
-    const L reduce = hx > 0x3FD62E42, near = hx < 0x3FF0A2B2;
-    // |x| below about 1.5 ln 2: k = +-1 and the stored multiple.
-    const D hi_near = xs - (negative ? splat(-ln2HI) : splat(ln2HI));
-    const D lo_near = negative ? splat(-ln2LO) : splat(ln2LO);
-    const L k_near = negative ? L{} - 1 : L{} + 1;
-    // Otherwise k = trunc(x/ln2 +- 1/2); t*ln2HI is exact.
-    const L k_far = truncate(invln2 * xs + (negative ? splat(-0.5) : splat(0.5)));
-    const D t_far = to_double(k_far);
-    const D hi_far = xs - t_far * ln2HI;
-    const D lo_far = t_far * ln2LO;
-    const L k = reduce ? (near ? k_near : k_far) : L{};
-    const D hi = near ? hi_near : hi_far, lo = near ? lo_near : lo_far;
-    const D r = reduce ? hi - lo : xs;
+    const auto [k, hi, lo, r, reduce] = reduce_ln2_lanes(xs, hx, negative);
     const D t = r * r;
     const D c = r - t * (P1 + t * (P2 + t * (P3 + t * (P4 + t * P5))));
     // (r c)/(c - 2) is exactly -(r c)/(2 - c): division is symmetric in sign, so both
@@ -63,12 +74,22 @@ inline D exp_lanes(D x, L& slow) {
     return k == 0 ? unreduced : scaled;
 }
 
-inline D log_lanes(D x, L& slow) {
-    constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
+// R(s) of the logarithms' kernels (math/log.cpp and its kin): with z = s^2, the odd
+// and even terms summed in the scalar routines' order.
+inline D log_series_lanes(D s) {
     constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,
                      Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01,
                      Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
                      Lg7 = 1.479819860511658591e-01;
+    const D z = s * s;
+    const D w = z * z;
+    const D t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
+    const D t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
+    return t2 + t1;
+}
+
+inline D log_lanes(D x, L& slow) {
+    constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
     const L b = bits_of(x);
     const L word = b >> 32;  // negative for a set sign bit
     const L fraction_high = word & 0x000FFFFF;
@@ -84,14 +105,8 @@ inline D log_lanes(D x, L& slow) {
     const D f = xr - 1.0;
     const D s = f / (2.0 + f);
     const D dk = to_double(k);
-    const D z = s * s;
-    L i = hx - 0x6147A;
-    const D w = z * z;
-    const L j = 0x6B851 - hx;
-    const D t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
-    const D t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
-    i |= j;
-    const D R = t2 + t1;
+    const L i = (hx - 0x6147A) | (0x6B851 - hx);
+    const D R = log_series_lanes(s);
     const D hfsq = 0.5 * f * f;
     const D wide_k0 = f - (hfsq - s * (hfsq + R));
     const D wide = dk * ln2_hi - ((hfsq - (s * (hfsq + R) + dk * ln2_lo)) - f);
@@ -278,14 +293,13 @@ inline D pow_lanes(D x, D y, L& slow) {
     return 1.0 * (z * from_bits((scale + 0x3FF) << 52));
 }
 
-// The base-2 logarithm of a positive normal finite x other than 1 (math/log2.cpp with
-// the reduction of math/log_reduction.hpp); every other lane is marked slow.
-inline D log2_lanes(D x, L& slow) {
-    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,
-                     Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01,
-                     Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
-                     Lg7 = 1.479819860511658591e-01;
-    constexpr double ivln2hi = 1.44269504072144627571e+00, ivln2lo = 1.67517131648865118353e-10;
+// The reduction of math/log_reduction.hpp for positive normal finite x other than 1;
+// every other lane is marked slow.
+struct LaneLogParts {
+    D k, hi, lo;
+};
+
+inline LaneLogParts log_parts_lanes(D x, L& slow) {
     const L b = bits_of(x);
     const L word = b >> 32;
     slow = (word < 0x00100000) | (word >= 0x7FF00000) | ((word == 0x3FF00000) & ((b & 0xFFFFFFFF) == 0));
@@ -293,22 +307,23 @@ inline D log2_lanes(D x, L& slow) {
     L hx = (bs >> 32) + (0x3FF00000 - 0x3FE6A09E);
     const L k = (hx >> 20) - 0x3FF;
     hx = (hx & 0x000FFFFF) + 0x3FE6A09E;
-    const D xr = from_bits((hx << 32) | (bs & 0xFFFFFFFF));
-    const D f = xr - 1.0;
+    const D f = from_bits((hx << 32) | (bs & 0xFFFFFFFF)) - 1.0;
     const D hfsq = 0.5 * f * f;
     const D s = f / (2.0 + f);
-    const D z = s * s;
-    const D w = z * z;
-    const D t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
-    const D t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
-    const D R = t2 + t1;
+    const D R = log_series_lanes(s);
     const D hi = clear_low_word(f - hfsq);
-    const D lo = f - hi - hfsq + s * (hfsq + R);
-    D val_hi = hi * ivln2hi;
-    D val_lo = (lo + hi) * ivln2lo + lo * ivln2hi;
-    const D y = to_double(k);
-    const D sum = y + val_hi;
-    val_lo += (y - sum) + val_hi;
+    return {to_double(k), hi, f - hi - hfsq + s * (hfsq + R)};
+}
+
+// The base-2 logarithm of a positive normal finite x other than 1 (math/log2.cpp with
+// the reduction of math/log_reduction.hpp); every other lane is marked slow.
+inline D log2_lanes(D x, L& slow) {
+    constexpr double ivln2hi = 1.44269504072144627571e+00, ivln2lo = 1.67517131648865118353e-10;
+    const LaneLogParts p = log_parts_lanes(x, slow);
+    D val_hi = p.hi * ivln2hi;
+    D val_lo = (p.lo + p.hi) * ivln2lo + p.lo * ivln2hi;
+    const D sum = p.k + val_hi;
+    val_lo += (p.k - sum) + val_hi;
     val_hi = sum;
     return val_lo + val_hi;
 }

@@ -12,8 +12,6 @@ inline D negate_if(L negative, D v) { return negative ? -v : v; }
 // e^x - 1 (math/expm1.cpp). Slow: NaN, infinities, x <= -56 ln 2 (the result -1) and
 // arguments near overflow.
 inline D expm1_lanes(D x, L& slow) {
-    constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
-    constexpr double invln2 = 1.44269504088896338700e+00;
     constexpr double Q1 = -3.33333333333331316428e-02, Q2 = 1.58730158725481460165e-03,
                      Q3 = -7.93650757867487942473e-05, Q4 = 4.00821782732936239552e-06,
                      Q5 = -2.01099218183624371326e-07;
@@ -22,17 +20,7 @@ inline D expm1_lanes(D x, L& slow) {
     const L negative = b < 0;
     slow = (hx >= 0x4043687A) & (negative | (hx >= 0x40862E42));
     const D xs = slow ? splat(0.0) : x;
-    const L reduce = hx > 0x3FD62E42, near = hx < 0x3FF0A2B2;
-    const D hi_near = xs - (negative ? splat(-ln2_hi) : splat(ln2_hi));
-    const D lo_near = negative ? splat(-ln2_lo) : splat(ln2_lo);
-    const L k_near = negative ? L{} - 1 : L{} + 1;
-    const L k_far = truncate(invln2 * xs + (negative ? splat(-0.5) : splat(0.5)));
-    const D t_far = to_double(k_far);
-    const D hi_far = xs - t_far * ln2_hi;
-    const D lo_far = t_far * ln2_lo;
-    const L k = reduce ? (near ? k_near : k_far) : L{};
-    const D hi = near ? hi_near : hi_far, lo = near ? lo_near : lo_far;
-    const D r = reduce ? hi - lo : xs;
+    const auto [k, hi, lo, r, reduce] = reduce_ln2_lanes(xs, hx, negative);
     const D c = reduce ? (hi - r) - lo : splat(0.0);
 
     const D hfx = 0.5 * r;
@@ -156,36 +144,6 @@ inline D exp2_lanes(D x, L& slow) {
     return tiny ? 1.0 + x : r * from_bits((k + 0x3FF) << 52);
 }
 
-// The reduction of math/log_reduction.hpp for positive normal finite x other than 1;
-// every other lane is marked slow.
-struct LaneLogParts {
-    D k, hi, lo;
-};
-
-inline LaneLogParts log_parts_lanes(D x, L& slow) {
-    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,
-                     Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01,
-                     Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
-                     Lg7 = 1.479819860511658591e-01;
-    const L b = bits_of(x);
-    const L word = b >> 32;
-    slow = (word < 0x00100000) | (word >= 0x7FF00000) | ((word == 0x3FF00000) & ((b & 0xFFFFFFFF) == 0));
-    const L bs = slow ? bits_of(splat(1.5)) : b;
-    L hx = (bs >> 32) + (0x3FF00000 - 0x3FE6A09E);
-    const L k = (hx >> 20) - 0x3FF;
-    hx = (hx & 0x000FFFFF) + 0x3FE6A09E;
-    const D f = from_bits((hx << 32) | (bs & 0xFFFFFFFF)) - 1.0;
-    const D hfsq = 0.5 * f * f;
-    const D s = f / (2.0 + f);
-    const D z = s * s;
-    const D w = z * z;
-    const D t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
-    const D t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
-    const D R = t2 + t1;
-    const D hi = clear_low_word(f - hfsq);
-    return {to_double(k), hi, f - hi - hfsq + s * (hfsq + R)};
-}
-
 inline D log10_lanes(D x, L& slow) {
     constexpr double ivln10hi = 4.34294481878168880939e-01, ivln10lo = 2.50829467116452752298e-11;
     constexpr double log10_2hi = 3.01029995663611771306e-01, log10_2lo = 3.69423907715893078616e-13;
@@ -201,10 +159,6 @@ inline D log10_lanes(D x, L& slow) {
 
 inline D log1p_lanes(D x, L& slow) {
     constexpr double ln2_hi = 6.93147180369123816490e-01, ln2_lo = 1.90821492927058770002e-10;
-    constexpr double Lg1 = 6.666666666666735130e-01, Lg2 = 3.999999999940941908e-01,
-                     Lg3 = 2.857142874366239149e-01, Lg4 = 2.222219843214978396e-01,
-                     Lg5 = 1.818357216161805012e-01, Lg6 = 1.531383769920937332e-01,
-                     Lg7 = 1.479819860511658591e-01;
     const L b = bits_of(x);
     const L hx = (b >> 32) & 0xFFFFFFFF;
     const L below = (hx < 0x3FDA827A) | (b < 0);  // 1 + x < sqrt(2)
@@ -223,11 +177,7 @@ inline D log1p_lanes(D x, L& slow) {
     const D dk = to_double(direct ? L{} : ku);
     const D hfsq = 0.5 * f * f;
     const D s = f / (2.0 + f);
-    const D z = s * s;
-    const D w = z * z;
-    const D t1 = w * (Lg2 + w * (Lg4 + w * Lg6));
-    const D t2 = z * (Lg1 + w * (Lg3 + w * (Lg5 + w * Lg7)));
-    const D R = t2 + t1;
+    const D R = log_series_lanes(s);
     const D y = s * (hfsq + R) + (dk * ln2_lo + c) - hfsq + f + dk * ln2_hi;
     return tiny ? x : y;
 }
