@@ -111,13 +111,16 @@ struct Grouped {
     std::span<const std::uint32_t> entries;
 };
 
-// Takes 2 * nodes + 1 + edges values from the front of `scratch` and moves it past them.
+// The scratch values group_edges takes.
+std::size_t grouped_size(std::size_t nodes, std::size_t edges) { return 2 * nodes + 1 + edges; }
+
+// Takes grouped_size(nodes, edges) values from the front of `scratch` and moves it past them.
 template <class End>
 Grouped group_edges(std::span<const Edge> edges, std::size_t nodes, End end, std::span<std::uint32_t>& scratch) {
     std::span<std::uint32_t> first = scratch.first(nodes + 1);
     std::span<std::uint32_t> next = scratch.subspan(nodes + 1, nodes);
     std::span<std::uint32_t> entries = scratch.subspan(2 * nodes + 1, edges.size());
-    scratch = scratch.subspan(2 * nodes + 1 + edges.size());
+    scratch = scratch.subspan(grouped_size(nodes, edges.size()));
     std::fill(first.begin(), first.end(), 0u);
     for (const Edge& e : edges) ++first[end(e) + 1];
     for (std::size_t p = 0; p < nodes; ++p) first[p + 1] += first[p];
@@ -125,8 +128,6 @@ Grouped group_edges(std::span<const Edge> edges, std::size_t nodes, End end, std
     for (std::uint32_t k = 0; k < edges.size(); ++k) entries[next[end(edges[k])]++] = k;
     return {first, entries};
 }
-
-std::size_t grouped_size(std::size_t nodes, std::size_t edges) { return 2 * nodes + 1 + edges; }
 
 // The edges into `node`, in edge order, appended to incoming, and the node's step.
 void add_step(std::vector<Step>& steps, std::vector<Incoming>& incoming, std::span<const Edge> edges,
