@@ -2,6 +2,8 @@
 objective, restarts, determinism and the refusals."""
 
 import json
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -192,3 +194,19 @@ def test_a_model_too_large_for_the_machine_raises_memory_error():
     # 2^28 pairs: the pair matrices alone would take 2^59 bytes.
     with pytest.raises(MemoryError):
         _quorlane.run(config({"memory": 2 ** 28}, {"generations": 3}), lambda x: 0.0)
+
+
+def test_a_model_too_large_for_the_machine_is_refused_before_its_pair_lists_are_filled():
+    # 2^28 pairs of two genes are 8.6 GB of pair lists: the refusal must come before
+    # they are allocated, or a loaded machine kills the process instead.
+    script = (
+        "import json, resource, _quorlane\n"
+        f"text = {config({'memory': 2 ** 28}, {'generations': 3})!r}\n"
+        "try:\n"
+        "    _quorlane.run(text, lambda x: 0.0)\n"
+        "except MemoryError:\n"
+        "    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
+    )
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120, check=True)
+    peak_kib = int(done.stdout)
+    assert peak_kib < 1024 * 1024, f"peak resident size {peak_kib} KiB"

@@ -33,15 +33,18 @@ void check_bounds(std::span<const double> lower, std::span<const double> upper, 
 
 }  // namespace
 
+// The m-by-m tables are allocated before the m-by-n pair lists: for a memory too large
+// for the machine they are the allocation that fails, at once, before gigabytes of pair
+// lists have been zeroed.
 LbfgsbModel::LbfgsbModel(std::size_t dimension, std::size_t memory)
     : dimension_(dimension),
       memory_(memory),
-      s_(memory * dimension, 0.0),
-      y_(memory * dimension, 0.0),
       sy_(memory * memory, 0.0),
       ss_(memory * memory, 0.0),
       yy_(memory * memory, 0.0) {
     QUORLANE_ENSURE(memory >= 1, "a model keeps at least one pair");
+    s_.assign(memory * dimension, 0.0);
+    y_.assign(memory * dimension, 0.0);
 }
 
 bool memory_fits(std::uint64_t m, std::uint64_t n) {
