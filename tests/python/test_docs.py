@@ -802,3 +802,15 @@ def test_the_listed_keys_describe_each_problem(row):
                 _quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k != key}))
         with pytest.raises(ValueError, match="data did not match any variant of untagged enum Config"):
             _quorlane.problem_info(json.dumps({**whole, UNKNOWN: 1}))
+
+
+# ---- The docstrings lead to the guide
+
+@pytest.mark.parametrize("name", [n for n in _quorlane.__all__ if n == "run" or isinstance(getattr(_quorlane, n), type)])
+def test_run_and_every_class_name_their_page_of_the_guide(name):
+    doc = getattr(_quorlane, name).__doc__
+    pages = re.findall(r"docs/([\w-]+\.md)", doc)
+    assert pages, name
+    assert all((DOCS / page).exists() for page in pages), pages
+    # No name of a Python layer that the module does not have.
+    assert not re.search(r"`ql\.|Python package|quorlane::", doc), doc
