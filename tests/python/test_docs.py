@@ -814,3 +814,26 @@ def test_run_and_every_class_name_their_page_of_the_guide(name):
     assert all((DOCS / page).exists() for page in pages), pages
     # No name of a Python layer that the module does not have.
     assert not re.search(r"`ql\.|Python package|quorlane::", doc), doc
+
+
+# ---- Links between the pages
+
+def slug(heading):
+    """The anchor a Markdown renderer gives a heading (GitHub's rule)."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+@pytest.mark.parametrize("page", GUIDE, ids=lambda p: p.name)
+def test_links_between_pages_find_their_heading(page):
+    for target, anchor in re.findall(r"\]\(((?:[\w-]+\.md)?)(?:#([\w-]+))?\)", page.read_text()):
+        linked = DOCS / target if target else page
+        assert linked.exists(), target
+        if anchor:
+            headings = re.findall(r"^#+ (.*)$", linked.read_text(), re.M)
+            assert anchor in {slug(h) for h in headings}, (page.name, target, anchor)
+
+
+def test_every_algorithm_is_listed_as_saving_checkpoints():
+    paragraph = REFERENCE[REFERENCE.index("With `checkpoint=path`"):]
+    paragraph = paragraph[:paragraph.index("saves its whole state")]
+    assert sorted(ticked(paragraph)[2:]) == sorted(reader_tags("algorithm"))
