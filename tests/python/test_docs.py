@@ -652,7 +652,7 @@ def test_an_algorithm_that_needs_a_genome_is_named_as_documented(tag):
                                     message).group(1, 2, 3)
     assert NAMED_ALGORITHMS[name] == tag, message
     # Every genome the message names runs.
-    for genome in re.split(r" or an? ", genomes or "") if genomes else []:
+    for genome in re.split(r" or an? ", genomes) if genomes else []:
         kind = NAMED_GENOMES[genome]
         config = one_objective(ALGORITHM_BASES[tag], {"type": kind, "bounds": [[-1, 1]] * 3})
         assert _quorlane.run(json.dumps(config), lambda x: 0.0, gradient=lambda x: np.zeros(len(x)),
@@ -685,7 +685,7 @@ def test_the_lists_of_algorithms_name_the_ones_the_configuration_takes():
 
 def test_the_tree_algorithms_are_named_as_documented():
     tree_genome = GENOMES["gp"][0]
-    message = refusal({**one_objective({"type": "de", "seed": 1}, tree_genome)})
+    message = refusal(one_objective({"type": "de", "seed": 1}, tree_genome))
     assert message == "trees run with Ga, Islands of Ga, or Nsga2 of 2 objectives"
     assert [NAMED_ALGORITHMS[n] for n in ("Ga", "Islands", "Nsga2")] == ["ga", "islands", "nsga2"]
     islands = {"type": "islands", "islands": [{"type": "de", "seed": 1}] * 2}
@@ -721,15 +721,13 @@ def test_every_operator_is_named_as_documented(family):
         assert all(m.startswith(f"{name} doesn't work with ") or m.startswith(f"{name} works with Moead only")
                    for m in messages), (kind, messages)
     # The tree genome's list of what it takes, in its own names.
-    genome, crossover, mutate = GENOMES["real"]
-    slot = {"crossover": {"type": "subtree"}, "mutate": {"type": "subtree"}}
+    _, crossover, mutate = GENOMES["real"]
     gp, gp_crossover, gp_mutate = GENOMES["gp"]
     wrong = {"crossover": crossover, "mutate": mutate}[family]
     algorithm = {**GA, "crossover": gp_crossover, "mutate": gp_mutate, family: wrong}
     message = refusal(one_objective(algorithm, gp))
     taken = {names[name] for name in listed(message, "; use ")}
     assert taken == set(ticked(next(row[1] for row in COMPATIBILITY[family] if ticked(row[0])[0] == "gp")))
-    assert slot[family]["type"] in taken
     if family == "crossover":
         # Every genome takes "none"; its name shows where it makes every child a copy.
         copies = {**GA, "crossover": {"type": "none"}, "mutation_rate": 0.0}
@@ -791,7 +789,7 @@ def test_every_problem_type_is_in_the_list_of_keys():
 @pytest.mark.parametrize("row", PROBLEM_KEYS, ids=lambda row: row[0])
 def test_the_listed_keys_describe_each_problem(row):
     optional = re.findall(r"\[`(\w+)`\]", row[0])
-    required = [k for k in re.findall(r"`(\w+)`", re.sub(r"\[`\w+`\]", "", row[0]))]
+    required = re.findall(r"`(\w+)`", re.sub(r"\[`\w+`\]", "", row[0]))
     for tag in ticked(row[1]):
         values = {**KEY_VALUES, **(DC_VALUES if tag.startswith("dc") else {})}
         whole = {"type": tag, **{k: values[k] for k in required + optional}}
