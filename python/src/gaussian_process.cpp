@@ -35,7 +35,8 @@ struct GaussianProcessClass {
     using Value = GaussianProcess;
     static constexpr const char* name = "GaussianProcess";
     static constexpr const char* module = "quorlane._quorlane";
-    static constexpr const char* doc = "GaussianProcess(description, points, values)\n--\n\nA fitted Gaussian process.";
+    static constexpr const char* doc = "GaussianProcess(description, points, values)\n--\n\nA Gaussian process fitted to `points` and `values`, "
+                                       "as the JSON `description` says\n(docs/gaussian-process.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

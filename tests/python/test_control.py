@@ -95,8 +95,8 @@ def test_running_cannot_be_made_from_python():
         _quorlane.Running()
     assert _quorlane.Running.__module__ == "quorlane._quorlane"
     assert _quorlane.Running.__doc__ == (
-        "The running algorithm, for a control: valid during the control's call only. The Python\n"
-        "package wraps it in a class per algorithm, e.g. `RunningGa`.")
+        "The running algorithm, for a control: valid during the control's call only. Its settings\n"
+        "by algorithm are in docs/fitness.md (\"Steering a run\").")
     assert _quorlane.Running.get.__text_signature__ == "($self, name)"
     assert _quorlane.Running.set.__doc__ == (
         "Changes a setting to `value`, JSON, with the algorithm's validating setter.")

@@ -2,10 +2,14 @@
 configuration reference and the problem list agree with what the readers accept and
 what the runs do."""
 
+import inspect
 import json
 import math
+import os
 import pathlib
 import re
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -28,12 +32,39 @@ def test_the_guide_is_there():
         assert f"({name})" in index, f"docs/README.md does not link {name}"
 
 
+MAIN_GUARD = 'if __name__ == "__main__":'
+
+
 @pytest.mark.parametrize("page", [p for p in GUIDE if python_blocks(p.read_text())], ids=lambda p: p.name)
 def test_examples_run(page):
-    # The blocks of a page run in order in one namespace, as a reader would type them.
-    namespace = {"__name__": f"docs_{page.stem.replace('-', '_')}"}
+    # The blocks of a page run in order in one namespace, as a reader would type them; a
+    # block written as a script runs its main part, as `python job.py` would.
+    name = f"docs_{page.stem.replace('-', '_')}"
+    namespace = {}
     for number, block in enumerate(python_blocks(page.read_text()), 1):
+        namespace["__name__"] = "__main__" if MAIN_GUARD in block else name
         exec(compile(block, f"{page.name}, example {number}", "exec"), namespace)
+
+
+SCRIPTS = [(page, block) for page in GUIDE for block in python_blocks(page.read_text()) if MAIN_GUARD in block]
+
+
+def test_the_dask_example_is_a_script():
+    assert [page.name for page, _ in SCRIPTS] == ["scaling.md"]
+
+
+@pytest.mark.parametrize("page, block", SCRIPTS, ids=[page.name for page, _ in SCRIPTS])
+def test_script_examples_run_as_scripts(page, block, tmp_path):
+    # Pasted into a file and run with `python job.py`: worker processes that start a fresh
+    # interpreter import the file again as their main module.
+    script = tmp_path / "job.py"
+    script.write_text(block)
+    # The module is found where this process found it, whatever the folder the job runs in.
+    found = [os.path.abspath(entry) for entry in os.environ.get("PYTHONPATH", "").split(os.pathsep) if entry]
+    environment = {**os.environ, "PYTHONPATH": os.pathsep.join(found)}
+    done = subprocess.run([sys.executable, str(script)], cwd=tmp_path, env=environment, capture_output=True,
+                          text=True, timeout=300)
+    assert done.returncode == 0, done.stderr[-4000:]
 
 
 # ---- The configuration reference --------------------------------------------------------
@@ -517,3 +548,290 @@ def test_listed_multi_objective_problems(row):
     assert len(info["objectives"]) == int(row[4])
     assert len(info["bounds"]) == int(row[5])
     assert info["constraints"] == int(row[6])
+
+
+# ---- The signature of run, the model description -------------------------------------------
+
+def test_the_documented_run_signature_is_the_modules():
+    page = (DOCS / "fitness.md").read_text()
+    written = re.search(r"^    (run\(.*?\))$", page, re.S | re.M).group(1)
+    assert " ".join(written.split()) == f"run{inspect.signature(_quorlane.run)}"
+    # Every argument has its row in the table below the signature.
+    rows = table_after(page, page.index("| Argument |") - 1)
+    documented = [name for row in rows for name in ticked(row[0])]
+    assert documented == list(inspect.signature(_quorlane.run).parameters)
+
+
+GP_PAGE = (DOCS / "gaussian-process.md").read_text()
+MODEL_KEYS = table_after(GP_PAGE, GP_PAGE.index("<!-- model-keys -->") + len("<!-- model-keys -->"))
+MODEL = {"bounds": [[0.0, 1.0], [0.0, 2.0]], "kernel": "squared_exponential", "noise": {"type": "learned", "min": 1e-4},
+         "starts": 2, "seed": 3,
+         "hyperparameters": {"mean": 0.5, "length_scales": [0.3, 0.6], "signal_variance": 2.0, "noise_variance": 1e-6}}
+
+
+def model_from(description):
+    points = np.array([[0.1, 0.2], [0.5, 1.5], [0.9, 0.7], [0.3, 1.9]])
+    return _quorlane.GaussianProcess(json.dumps(description), points, np.array([1.0, -0.5, 0.25, 2.0]))
+
+
+def test_the_model_keys_are_the_readers():
+    keys = [ticked(row[0])[0] for row in MODEL_KEYS]
+    assert keys == list(MODEL)
+    with pytest.raises(ValueError) as caught:
+        model_from({**MODEL, UNKNOWN: 1})
+    assert ticked(str(caught.value).split("expected", 1)[1].split(" at line")[0]) == keys
+
+
+@pytest.mark.parametrize("row", MODEL_KEYS, ids=lambda row: ticked(row[0])[0])
+def test_the_model_keys_are_required_as_documented(row):
+    key = ticked(row[0])[0]
+    without = {k: v for k, v in MODEL.items() if k != key}
+    if row[1].startswith("yes"):
+        with pytest.raises(ValueError, match=f"invalid model: missing field `{key}`"):
+            model_from(without)
+    else:
+        # Left out, or null, the hyperparameters are learned.
+        learned = model_from(without).hyperparameters
+        assert model_from({**MODEL, key: None}).hyperparameters == learned != model_from(MODEL).hyperparameters
+
+
+# ---- The page on the messages ---------------------------------------------------------------
+
+MESSAGES_PAGE = (DOCS / "messages.md").read_text()
+
+
+def names_table(kind):
+    """{name in a message: the configuration cell} of a `<!-- names: kind -->` table; a cell
+    with several names (`SubtreeMutation`, `ql.gp.SubtreeMutation`) gives a row each."""
+    marker = f"<!-- names: {kind} -->"
+    out = {}
+    for row in table_after(MESSAGES_PAGE, MESSAGES_PAGE.index(marker) + len(marker)):
+        for name in ticked(row[0]):
+            out[name] = ticked(row[1])[0]
+    return out
+
+
+def tag_of(cell):
+    """The "type" of a cell such as `{"type": "de"}` or `"crossover": {"type": "uniform"}`."""
+    return re.search(r'"type": "(\w+)"', cell).group(1)
+
+
+NAMED_ALGORITHMS = {name: tag_of(cell) for name, cell in names_table("algorithm").items()}
+NAMED_GENOMES = {name: tag_of(cell) for name, cell in names_table("genome").items()}
+NAMED_OPERATORS = {name: (cell.split(":", 1)[0].strip('"'), tag_of(cell)) for name, cell in names_table("operator").items()}
+
+
+def listed(message, after):
+    """The names of a message's list, `A, B or C` after the text `after`."""
+    return re.split(r", (?:or )?| or ", message.split(after, 1)[1].rstrip("."))
+
+
+def one_objective(algorithm, genome=None):
+    return {**base(algorithm, genome), "stop": {"generations": 1}}
+
+
+MULTI = {"crossover": {"type": "simulated_binary", "eta": 15.0}, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.5}}
+MULTI_BASES = {"nsga2": {"population_size": 8}, "nsga3": {"reference_directions": [[1.0, 0.0], [0.5, 0.5], [0.0, 1.0]]},
+               "spea2": {"population_size": 8}, "moead": {"weights": [[1.0, 0.0], [0.5, 0.5], [0.0, 1.0]]},
+               "sms_emoa": {"population_size": 8}}
+
+
+def test_the_algorithm_names_are_the_readers_tags():
+    assert set(NAMED_ALGORITHMS.values()) <= set(reader_tags("algorithm"))
+
+
+# The algorithms that take every list genome name themselves elsewhere.
+GENOME_BOUND = sorted(set(ALGORITHM_BASES) - {"de with l_shade", "ga", "islands", "local_search"})
+
+
+@pytest.mark.parametrize("tag", GENOME_BOUND)
+def test_an_algorithm_that_needs_a_genome_is_named_as_documented(tag):
+    # On a binary genome the others name themselves and the genomes they take.
+    message = refusal(one_objective(ALGORITHM_BASES[tag], {"type": "binary", "length": 3}))
+    name, _, genomes = re.fullmatch(r"(\w+) (needs an? (.*) genome|evolves its own networks: it takes no genome)",
+                                    message).group(1, 2, 3)
+    assert NAMED_ALGORITHMS[name] == tag, message
+    # Every genome the message names runs.
+    for genome in re.split(r" or an? ", genomes) if genomes else []:
+        kind = NAMED_GENOMES[genome]
+        config = one_objective(ALGORITHM_BASES[tag], {"type": kind, "bounds": [[-1, 1]] * 3})
+        assert _quorlane.run(json.dumps(config), lambda x: 0.0, gradient=lambda x: np.zeros(len(x)),
+                             **STAGED)["generations"] <= 1
+
+
+def test_the_lists_of_algorithms_name_the_ones_the_configuration_takes():
+    # "use Nsga2, ...": each of them runs two objectives.
+    message = refusal({**base({"type": "de"}), "objectives": ["minimize", "minimize"]})
+    named = {NAMED_ALGORITHMS[name] for name in listed(message.split(" for ")[0], "; use ")}
+    assert named == set(MULTI_BASES)
+    for tag in named:
+        algorithm = {"type": tag, "seed": 1, "variation": MULTI, **MULTI_BASES[tag]}
+        front = _quorlane.run(json.dumps({**one_objective(algorithm), "objectives": ["minimize", "minimize"]}),
+                              lambda x: [float(x[0]), float(x[1])])
+        assert front["front_objectives"].shape[1] == 2
+    # "Continuation wraps a gradient method: FirstOrder, Lbfgsb or Mma": each of them is taken.
+    wrapping = refusal(one_objective({"type": "continuation", "stages": 1, "algorithm": {"type": "nelder_mead"}}))
+    inner = {NAMED_ALGORITHMS[name] for name in listed(wrapping, ": ")}
+    assert inner == {"first_order", "lbfgsb", "mma"}
+    for tag in inner:
+        wrapped = {"type": "continuation", "stages": 1, "algorithm": ALGORITHM_BASES[tag]}
+        assert _quorlane.run(json.dumps(one_objective(wrapped)), lambda x: float(x @ x), gradient=lambda x: 2.0 * x,
+                             **STAGED)["stop_reason"] in ("converged", "generations")
+    # "Moead has no eliminate_duplicates".
+    moead = {"type": "moead", **MULTI_BASES["moead"], "variation": {**MULTI, "eliminate_duplicates": True}}
+    message = refusal({**one_objective(moead), "objectives": ["minimize", "minimize"]})
+    assert NAMED_ALGORITHMS[message.split()[0]] == "moead"
+
+
+def test_the_tree_algorithms_are_named_as_documented():
+    tree_genome = GENOMES["gp"][0]
+    message = refusal(one_objective({"type": "de", "seed": 1}, tree_genome))
+    assert message == "trees run with Ga, Islands of Ga, or Nsga2 of 2 objectives"
+    assert [NAMED_ALGORITHMS[n] for n in ("Ga", "Islands", "Nsga2")] == ["ga", "islands", "nsga2"]
+    islands = {"type": "islands", "islands": [{"type": "de", "seed": 1}] * 2}
+    assert refusal(one_objective(islands, tree_genome)) == "the islands of trees are Ga"
+    crossover, mutate = GENOMES["gp"][1:]
+    trees = {"type": "ga", "population_size": 6, "seed": 1, "select": SELECT, "crossover": crossover, "mutate": mutate}
+    for algorithm in (trees, {"type": "islands", "islands": [trees] * 2}):
+        assert _quorlane.run(json.dumps(one_objective(algorithm, tree_genome)), lambda tree: 0.0)["generations"] == 1
+
+
+def operator_refusals(family, kind):
+    """The messages of the genomes that refuse one operator kind under a GA."""
+    messages = []
+    for genome, crossover, mutate in GENOMES.values():
+        record = {"type": kind, **MINIMAL[family][kind]} if kind in MINIMAL[family] else {"type": kind}
+        algorithm = {**GA, "crossover": crossover, "mutate": mutate, family: record}
+        try:
+            _quorlane.run(json.dumps(one_objective(algorithm, genome)), lambda x: 0.0)
+        except ValueError as refused:
+            messages.append(str(refused))
+    return messages
+
+
+@pytest.mark.parametrize("family", ["crossover", "mutate"])
+def test_every_operator_is_named_as_documented(family):
+    names = {name: kind for name, (where, kind) in NAMED_OPERATORS.items() if where == family}
+    assert set(names.values()) == set(reader_tags(family))
+    for name, kind in names.items():
+        if name.startswith("ql.gp.") or kind == "none":
+            continue
+        messages = operator_refusals(family, kind)
+        assert messages, kind
+        assert all(m.startswith(f"{name} doesn't work with ") or m.startswith(f"{name} works with Moead only")
+                   for m in messages), (kind, messages)
+    # The tree genome's list of what it takes, in its own names.
+    _, crossover, mutate = GENOMES["real"]
+    gp, gp_crossover, gp_mutate = GENOMES["gp"]
+    wrong = {"crossover": crossover, "mutate": mutate}[family]
+    algorithm = {**GA, "crossover": gp_crossover, "mutate": gp_mutate, family: wrong}
+    message = refusal(one_objective(algorithm, gp))
+    taken = {names[name] for name in listed(message, "; use ")}
+    assert taken == set(ticked(next(row[1] for row in COMPATIBILITY[family] if ticked(row[0])[0] == "gp")))
+    if family == "crossover":
+        # Every genome takes "none"; its name shows where it makes every child a copy.
+        copies = {**GA, "crossover": {"type": "none"}, "mutation_rate": 0.0}
+        name = next(n for n, k in names.items() if k == "none")
+        assert f"the crossover doesn't recombine ({name})" in refusal(one_objective(copies))
+
+
+# A value out of range of one key of each record that names its class in a key path.
+OUT_OF_RANGE = {
+    "Tournament": {"size": 0}, "Rank": {"pressure": 3.0}, "Truncation": {"fraction": 0.0},
+    "LexicographicTournament": {"size": 0}, "DoubleTournament": {"fitness_size": 0, "parsimony": 1.4, "size_first": False},
+    "Tarpeian": {"select": {"type": "random"}, "rate": 0.0},
+    "Annealing": {"initial_temperature": 0.0, "cooling": 0.5}, "Tabu": {"tenure": 0}, "Pbi": {"theta": -1.0},
+}
+
+
+@pytest.mark.parametrize("name", sorted(OUT_OF_RANGE))
+def test_key_paths_name_the_documented_records(name):
+    where, kind = NAMED_OPERATORS[name]
+    record = {"type": kind, **OUT_OF_RANGE[name]}
+    if where == "select":
+        config = one_objective({**GA, "select": record})
+    elif where == "acceptance":
+        config = one_objective({**ALGORITHM_BASES["local_search"], "acceptance": record})
+    else:
+        config = {**one_objective({**MOEAD, where: record}), "objectives": ["minimize", "minimize"]}
+    assert re.match(rf"invalid setting `{name}\.\w+`", refusal(config))
+
+
+def test_the_untagged_records_are_the_documented_ones():
+    documented = re.findall(r"`untagged enum (\w+)`", MESSAGES_PAGE)
+    assert documented == ["Config", "DeStrategy", "DeControl", "DeRestarts", "NelderMeadCoefficients"]
+    for key, name in (("strategy", "DeStrategy"), ("control", "DeControl"), ("restarts", "DeRestarts")):
+        assert f"untagged enum {name}" in refusal(one_objective({"type": "de", key: {UNKNOWN: 1}}))
+    assert "untagged enum NelderMeadCoefficients" in refusal(one_objective({"type": "nelder_mead", "coefficients": 7}))
+
+
+# ---- Every problem type with its keys
+
+PROBLEM_KEYS = table_after(MESSAGES_PAGE, MESSAGES_PAGE.index("<!-- problem-keys -->") + len("<!-- problem-keys -->"))
+# A value each key takes (the DC-DTLZ kinds read `a` and `b` as reals of their own).
+KEY_VALUES = {"dimensions": 4, "noisy": False, "tolerance": 1e-4, "problem": {"type": "sphere", "dimensions": 4},
+              "seed": 1, "bits": 8, "blocks": 2, "k": 3, "a": 2, "b": 3, "z": 2, "block_size": 4, "hierarchical": False,
+              "n": 10, "neighborhood": "adjacent", "class": {"type": "uncorrelated"}, "items": 10, "range": 100,
+              "instance": 1, "instances": 10, "weights": [1, 2, 3], "profits": [3, 2, 1], "capacity": 4,
+              "variables": 12, "first_bits": 30, "substrings": 10, "objectives": 3, "factor": 10.0, "position": 4,
+              "distance": 4, "radius": 2.0, "difficulty": [0.5, 0.5, 0.5]}
+DC_VALUES = {"a": 3.0, "b": 0.5}
+
+
+def test_every_problem_type_is_in_the_list_of_keys():
+    types = [tag for row in PROBLEM_KEYS for tag in ticked(row[1])]
+    assert len(types) == len(set(types))
+    described = {ticked(row[1])[0] for _, row in PROBLEMS} | {ticked(row[1])[0] for row in MULTI_PROBLEMS}
+    described |= {"shifted", "rotated"}  # the wrappers of problems.md's text
+    assert set(types) == described
+
+
+@pytest.mark.parametrize("row", PROBLEM_KEYS, ids=lambda row: row[0])
+def test_the_listed_keys_describe_each_problem(row):
+    optional = re.findall(r"\[`(\w+)`\]", row[0])
+    required = re.findall(r"`(\w+)`", re.sub(r"\[`\w+`\]", "", row[0]))
+    for tag in ticked(row[1]):
+        values = {**KEY_VALUES, **(DC_VALUES if tag.startswith("dc") else {})}
+        whole = {"type": tag, **{k: values[k] for k in required + optional}}
+        assert _quorlane.problem_info(json.dumps(whole))["name"], tag
+        _quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k not in optional}))
+        for key in required:
+            with pytest.raises(ValueError, match="data did not match any variant of untagged enum Config"):
+                _quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k != key}))
+        with pytest.raises(ValueError, match="data did not match any variant of untagged enum Config"):
+            _quorlane.problem_info(json.dumps({**whole, UNKNOWN: 1}))
+
+
+# ---- The docstrings lead to the guide
+
+@pytest.mark.parametrize("name", [n for n in _quorlane.__all__ if n == "run" or isinstance(getattr(_quorlane, n), type)])
+def test_run_and_every_class_name_their_page_of_the_guide(name):
+    doc = getattr(_quorlane, name).__doc__
+    pages = re.findall(r"docs/([\w-]+\.md)", doc)
+    assert pages, name
+    assert all((DOCS / page).exists() for page in pages), pages
+    # No name of a Python layer that the module does not have.
+    assert not re.search(r"`ql\.|Python package|quorlane::", doc), doc
+
+
+# ---- Links between the pages
+
+def slug(heading):
+    """The anchor a Markdown renderer gives a heading (GitHub's rule)."""
+    return re.sub(r"[^\w\- ]", "", heading.strip().lower()).replace(" ", "-")
+
+
+@pytest.mark.parametrize("page", GUIDE, ids=lambda p: p.name)
+def test_links_between_pages_find_their_heading(page):
+    for target, anchor in re.findall(r"\]\(((?:[\w-]+\.md)?)(?:#([\w-]+))?\)", page.read_text()):
+        linked = DOCS / target if target else page
+        assert linked.exists(), target
+        if anchor:
+            headings = re.findall(r"^#+ (.*)$", linked.read_text(), re.M)
+            assert anchor in {slug(h) for h in headings}, (page.name, target, anchor)
+
+
+def test_every_algorithm_is_listed_as_saving_checkpoints():
+    paragraph = REFERENCE[REFERENCE.index("With `checkpoint=path`"):]
+    paragraph = paragraph[:paragraph.index("saves its whole state")]
+    assert sorted(ticked(paragraph)[2:]) == sorted(reader_tags("algorithm"))

@@ -75,23 +75,26 @@ RUN_SIGNATURE = ("(config, fitness, batch=False, parallel=False, on_generation=N
                  "constraints=0, on_stage=None, on_stage_finished=None)")
 
 RUN_DOC = (
-    "Runs the optimization that `config` (JSON, from the Python package) describes, with `fitness`, called with "
-    "a genome or, with `batch`, a generation of genomes; with `parallel`, from several threads at once. "
-    "With `problem`, a built-in test problem of `quorlane::problems` or `quorlane::multi::problems` in JSON, the "
-    "library evaluates the problem itself and `fitness` and `batch` are not used. "
+    "Runs the optimization that `config`, a JSON text, describes (docs/configuration.md), with `fitness`, called "
+    "with a genome or, with `batch`, a generation of genomes; with `parallel`, from several threads at once "
+    "(docs/fitness.md). "
+    "With `problem`, the JSON description of a built-in problem (docs/problems.md), the library evaluates the "
+    "problem itself and `fitness` and `batch` are not used. "
     "`on_generation` is called after every generation with the generation, the evaluations, the seconds and the "
     "best fitness (or the size of the front), and returning False stops the run. "
     "`control`, for a single-objective algorithm, is called once per generation after it (after the last one "
     "too, and not after a re-evaluation) with a `Running` handle to the algorithm and the same arguments as "
     "`on_generation`, to change the algorithm's settings or re-evaluate it. "
     "With `checkpoint` the run saves a checkpoint there every `checkpoint_every` generations and when it stops, "
-    "and with `resume` it continues from the checkpoint there, saved with the same settings. "
+    "and with `resume` it continues from the checkpoint there, saved with the same settings (docs/scaling.md). "
     "With `combined_gradient` and `constraints` m > 0, `fitness` returns (value, gradient, g, jacobian), the "
-    "values of m inequality constraints g(x) <= 0 and their Jacobian after the gradient, float64 NumPy arrays "
-    "made by the Python package, for MMA. "
+    "values of m inequality constraints g(x) <= 0 and their Jacobian after the gradient, as float64 NumPy "
+    "arrays, for MMA. "
     "For a continuation, `on_stage` is called with the index of each stage as it starts (and of the current one "
     "when the run starts), and `on_stage_finished`, if any, with a dict of what each stage did and its last "
-    "point. Returns the result as a dict."
+    "point. Returns the result as a dict. "
+    "The user guide is docs/ in the source tree; docs/messages.md says what the library's class names in some "
+    "messages (`De needs a Real genome`, `use ql.Neat`) mean in the configuration."
 )
 
 

@@ -112,7 +112,7 @@ def test_the_class():
     assert cls.__doc__ == (
         "Individuals after a generation: their genomes (the population's, not the front's), their\n"
         "scores or objective values (NaN for an invalid solution) and their constraint violations (0\n"
-        "for a feasible solution, NaN for an invalid one).")
+        "for a feasible solution, NaN for an invalid one). See docs/fitness.md.")
     with pytest.raises(TypeError):
         cls()
     with pytest.raises(TypeError):

@@ -225,7 +225,7 @@ def test_task_basics():
     assert q.Task('{"type": "double_pole", "velocities": true}').observations == 6
     assert q.Task(description='{"type": "double_pole", "velocities": false}').observations == 3
     assert q.Task.__text_signature__ == "(description)"
-    assert q.Task.__doc__ == "A control task of `ql.problems.control`, from its description."
+    assert q.Task.__doc__ == "A control task, cart-pole or double pole, from its description (docs/control.md)."
     assert q.Task.run.__doc__.startswith("The steps balanced in an episode")
     with pytest.raises(TypeError):
         q.Task(5)

@@ -29,8 +29,8 @@ struct RunningClass {
     static constexpr const char* name = "Running";
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
-        "The running algorithm, for a control: valid during the control's call only. The Python\n"
-        "package wraps it in a class per algorithm, e.g. `RunningGa`.";
+        "The running algorithm, for a control: valid during the control's call only. Its settings\n"
+        "by algorithm are in docs/fitness.md (\"Steering a run\").";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

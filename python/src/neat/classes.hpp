@@ -14,7 +14,7 @@ struct NetworkClass {
     using Value = quorlane::neat::NeatNetwork;
     static constexpr const char* name = "Network";
     static constexpr const char* module = "quorlane.neat";
-    static constexpr const char* doc = "A NEAT network: node genes and connection genes. A NEAT run's genome.";
+    static constexpr const char* doc = "A NEAT network: node genes and connection genes. A NEAT run's genome (docs/neat.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -33,8 +33,8 @@ struct FeedForwardClass {
     static constexpr const char* name = "FeedForward";
     static constexpr const char* module = "quorlane.neat";
     static constexpr const char* doc =
-        "A NEAT network compiled for feed-forward evaluation, from `Network.feed_forward()`; a policy of the "
-        "control tasks too.\nIt runs inside the library.";
+        "A NEAT network compiled for feed-forward evaluation, from `NeatNetwork.feed_forward()`; a policy of "
+        "the control tasks too.\nIt runs inside the library (docs/neat.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -45,8 +45,9 @@ struct RecurrentClass {
     static constexpr const char* name = "Recurrent";
     static constexpr const char* module = "quorlane.neat";
     static constexpr const char* doc =
-        "A NEAT network compiled for recurrent evaluation, from `Network.recurrent()`: a step of time per "
-        "activation, until `reset`; a policy of the control tasks too.\nIt runs inside the library.";
+        "A NEAT network compiled for recurrent evaluation, from `NeatNetwork.recurrent()`: a step of time per "
+        "activation, until `reset`; a policy of the control tasks too.\nIt runs inside the library "
+        "(docs/neat.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

@@ -50,7 +50,8 @@ struct NodeGeneClass {
     static constexpr const char* name = "NodeGene";
     static constexpr const char* module = "quorlane.neat";
     static constexpr const char* doc =
-        "A node gene: its id, its kind (\"input\", \"bias\", \"output\" or \"hidden\") and its activation.";
+        "A node gene: its id, its kind (\"input\", \"bias\", \"output\" or \"hidden\") and its activation "
+        "(docs/neat.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -62,7 +63,7 @@ struct ConnectionGeneClass {
     static constexpr const char* module = "quorlane.neat";
     static constexpr const char* doc =
         "A connection gene: its innovation number, the ids of the nodes it leaves (`from_`) and enters (`to`), its "
-        "weight, and whether it's enabled.";
+        "weight, and whether it's enabled (docs/neat.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

@@ -26,7 +26,8 @@ struct NetworkClass {
     using Value = nn::FixedNetwork;
     static constexpr const char* name = "Network";
     static constexpr const char* module = "quorlane._quorlane";
-    static constexpr const char* doc = "Network(description)\n--\n\nA network of `ql.nn`, from its description.";
+    static constexpr const char* doc = "Network(description)\n--\n\nA network of fixed shape, from its description; its weights are one "
+                                       "real vector\n(docs/networks.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

@@ -50,7 +50,7 @@ struct PolicyClass {
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
         "A network with its weights, or a NEAT network's evaluator: a policy for the control tasks.\n"
-        "It runs inside the library.";
+        "It runs inside the library. See docs/networks.md and docs/control.md.";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

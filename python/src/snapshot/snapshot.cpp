@@ -32,7 +32,7 @@ struct SnapshotClass {
     static constexpr const char* doc =
         "Individuals after a generation: their genomes (the population's, not the front's), their\n"
         "scores or objective values (NaN for an invalid solution) and their constraint violations (0\n"
-        "for a feasible solution, NaN for an invalid one).";
+        "for a feasible solution, NaN for an invalid one). See docs/fitness.md.";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

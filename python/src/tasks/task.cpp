@@ -107,8 +107,8 @@ struct TaskClass {
     using Value = control::ControlTask;
     static constexpr const char* name = "Task";
     static constexpr const char* module = "quorlane._quorlane";
-    static constexpr const char* doc = "Task(description)\n--\n\nA control task of `ql.problems.control`, from its "
-                                       "description.";
+    static constexpr const char* doc = "Task(description)\n--\n\nA control task, cart-pole or double pole, from "
+                                       "its description (docs/control.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

@@ -16,7 +16,8 @@ struct SampleClass {
     using Value = gp::Sample;
     static constexpr const char* name = "Sample";
     static constexpr const char* module = "quorlane._quorlane";
-    static constexpr const char* doc = "Sample(x, y)\n--\n\nPoints and their targets, for symbolic regression.";
+    static constexpr const char* doc = "Sample(x, y)\n--\n\nPoints and their targets, for symbolic regression "
+                                       "(docs/genetic-programming.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -27,7 +28,8 @@ struct DatasetClass {
     static constexpr const char* name = "Dataset";
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
-        "Dataset(training, test=None)\n--\n\nA training sample, and a test sample the search never sees.";
+        "Dataset(training, test=None)\n--\n\nA training sample, and a test sample the search never sees "
+        "(docs/genetic-programming.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -44,7 +46,7 @@ struct RegressionClass {
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
         "Regression(primitives, dataset, *, metric=\"rmse\", linear_scaling=True)\n--\n\nThe fitness of symbolic "
-        "regression: the error of a tree on the training sample.";
+        "regression: the error of a tree on the training sample (docs/genetic-programming.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -60,8 +62,8 @@ struct RegressionProblemClass {
     static constexpr const char* name = "RegressionProblem";
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
-        "RegressionProblem(name)\n--\n\nA test problem of symbolic regression of `gp::regression::problems`, by its "
-        "name.";
+        "RegressionProblem(name)\n--\n\nA benchmark of symbolic regression by its name, \"Koza-1\" to \"Koza-3\" "
+        "and\n\"Nguyen-1\" to \"Nguyen-12\" (docs/genetic-programming.md).";
     static constexpr bool subclassable = true;
     static void members(ClassMembers& m);
 };
@@ -77,8 +79,8 @@ struct BooleanProblemClass {
     static constexpr const char* name = "BooleanProblem";
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
-        "BooleanProblem(kind, size)\n--\n\nA Boolean problem of `gp::boolean`: the multiplexer (\"multiplexer\", with "
-        "its address bits) or even parity (\"even_parity\", with its inputs).";
+        "BooleanProblem(kind, size)\n--\n\nA Boolean problem: the multiplexer (\"multiplexer\", with its address "
+        "bits) or even\nparity (\"even_parity\", with its inputs) (docs/genetic-programming.md).";
     static constexpr bool subclassable = true;
     static void members(ClassMembers& m);
 };
@@ -95,7 +97,7 @@ struct WithSizeClass {
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
         "WithSize(fitness)\n--\n\nA fitness of trees with the size as a second objective: `(fitness, number of "
-        "nodes)`, both\nminimized, for NSGA-II.";
+        "nodes)`, both\nminimized, for NSGA-II (docs/genetic-programming.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

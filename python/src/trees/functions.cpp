@@ -231,10 +231,10 @@ QUORLANE_FUNCTION(user_primitives, user_signature, user_primitives,
                   "user_primitives(types, functions, constants, root)\n--\n\n"
                   "A set of the user's own primitives: the types by name, the functions and terminals as `(name, "
                   "argument types, return type)`, with types by position in `types`, the constants of types as "
-                  "`(type, JSON description of ql.gp.Constants)`, and the root type.");
+                  "`(type, JSON description of the constants)`, and the root type (docs/genetic-programming.md).");
 QUORLANE_FUNCTION(gp_check, check_signature, gp_check,
-                  "gp_check(description)\n--\n\nChecks a `ql.gp.Gp`'s description: a ValueError naming the setting "
-                  "if it's wrong.");
+                  "gp_check(description)\n--\n\nChecks the description of a `gp` genome (docs/genetic-programming.md): "
+                  "a ValueError naming the setting if it's wrong.");
 QUORLANE_FUNCTION(gp_ramped_half_and_half, ramped_signature, gp_ramped_half_and_half,
                   "gp_ramped_half_and_half(description, count, seed)\n--\n\n"
                   "`count` trees of ramped half-and-half from `seed`: the representation's depths divided evenly "
@@ -251,6 +251,6 @@ QUORLANE_FUNCTION(gp_parse, parse_signature, gp_parse,
 QUORLANE_FUNCTION(regression_primitives, regression_signature, regression_primitives,
                   "regression_primitives(functions, variables, constants=None)\n--\n\n"
                   "A primitive set of symbolic regression: the functions by name, the variables, and the constants "
-                  "(JSON, as `ql.gp.Constants` describes them) or none.");
+                  "(a JSON description, docs/genetic-programming.md) or none.");
 
 }  // namespace quorlane::py::trees

@@ -37,7 +37,7 @@ struct NodeClass {
     static constexpr const char* doc =
         "A node of a tree, as `Tree.nodes` gives it: its kind (\"function\", \"terminal\" or \"constant\"),\nits "
         "name (a constant's value as the tree's text writes it), its number of children, its type\nand a constant's "
-        "value (None for a function or terminal).";
+        "value (None for a function or terminal). See docs/genetic-programming.md.";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };

@@ -27,7 +27,8 @@ struct PrimitiveSetClass {
     static constexpr const char* name = "PrimitiveSet";
     static constexpr const char* module = "quorlane._quorlane";
     static constexpr const char* doc =
-        "A primitive set of `ql.gp`: functions, terminals and constants of quorlane's built-in\nprimitives.";
+        "A primitive set: the functions, terminals and constants of expression trees\n"
+        "(docs/genetic-programming.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
@@ -43,7 +44,7 @@ struct TreeClass {
     using Value = TreeValue;
     static constexpr const char* name = "Tree";
     static constexpr const char* module = "quorlane._quorlane";
-    static constexpr const char* doc = "A tree of `ql.gp`: its nodes and its primitive set.";
+    static constexpr const char* doc = "An expression tree: its nodes and its primitive set (docs/genetic-programming.md).";
     static constexpr bool subclassable = false;
     static void members(ClassMembers& m);
 };
