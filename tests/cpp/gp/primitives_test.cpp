@@ -53,7 +53,7 @@ TEST(PrimitiveSetUser, RefusesWithTheFirstFailedCheck) {
         {"comma", {"a"}, {{"f,g", user(0), {}, Type{0}}}, {}, 0,
          "the name \"f,g\" must be non-empty, without whitespace, `(`, `)` or `,`"},
         {"no-break space", {"a"}, {{"a\u00a0b", user(0), {}, Type{0}}}, {}, 0,
-         "the name \"a\u00a0b\" must be non-empty, without whitespace, `(`, `)` or `,`"},
+         "the name \"a\\u{a0}b\" must be non-empty, without whitespace, `(`, `)` or `,`"},
         {"ideographic space", {"a"}, {{"\u3000", user(0), {}, Type{0}}}, {}, 0,
          "the name \"\u3000\" must be non-empty, without whitespace, `(`, `)` or `,`"},
         {"tab", {"a"}, {{"a\tb", user(0), {}, Type{0}}}, {}, 0,
