@@ -55,7 +55,7 @@ TEST(PrimitiveSetUser, RefusesWithTheFirstFailedCheck) {
         {"no-break space", {"a"}, {{"a\u00a0b", user(0), {}, Type{0}}}, {}, 0,
          "the name \"a\\u{a0}b\" must be non-empty, without whitespace, `(`, `)` or `,`"},
         {"ideographic space", {"a"}, {{"\u3000", user(0), {}, Type{0}}}, {}, 0,
-         "the name \"\u3000\" must be non-empty, without whitespace, `(`, `)` or `,`"},
+         "the name \"\\u{3000}\" must be non-empty, without whitespace, `(`, `)` or `,`"},
         {"tab", {"a"}, {{"a\tb", user(0), {}, Type{0}}}, {}, 0,
          "the name \"a\\tb\" must be non-empty, without whitespace, `(`, `)` or `,`"},
         {"1e3", {"a"}, {{"1e3", user(0), {}, Type{0}}}, {}, 0,
