@@ -25,21 +25,21 @@ bool escaped(char32_t cp) {
 
 namespace {
 
-struct Decoded {
+struct QuotedCodePoint {
     char32_t cp;
     std::size_t length;
 };
 
 // The well-formed UTF-8 sequence at text[at] (no overlong forms, no surrogates, nothing
 // above U+10FFFF), or none.
-std::optional<Decoded> quoted_decode(std::string_view text, std::size_t at) {
+std::optional<QuotedCodePoint> quoted_decode(std::string_view text, std::size_t at) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
     const unsigned char lead = byte(0);
     std::size_t length = 0;
     char32_t cp = 0;
     // The allowed range of the second byte narrows for the leads next to the forbidden forms.
     unsigned char low = 0x80, high = 0xbf;
-    if (lead < 0x80) return Decoded{lead, 1};
+    if (lead < 0x80) return QuotedCodePoint{lead, 1};
     if (lead >= 0xc2 && lead <= 0xdf) {
         length = 2;
         cp = lead & 0x1f;
@@ -62,7 +62,7 @@ std::optional<Decoded> quoted_decode(std::string_view text, std::size_t at) {
         if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xbf)) return std::nullopt;
         cp = (cp << 6) | (b & 0x3f);
     }
-    return Decoded{cp, length};
+    return QuotedCodePoint{cp, length};
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ std::string quoted(std::string_view text) {
     out.reserve(text.size() + 2);
     std::size_t i = 0;
     while (i < text.size()) {
-        const std::optional<Decoded> next = quoted_decode(text, i);
+        const std::optional<QuotedCodePoint> next = quoted_decode(text, i);
         if (!next) {
             out += fmt::format("\\x{:02x}", static_cast<unsigned char>(text[i]));
             ++i;
