@@ -135,7 +135,7 @@ fuzz-json:
 	mkdir -p build/fuzz/json_corpus
 	$(FUZZ_CXX) -std=c++23 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
 	  -Isrc -Itests/cpp/json tests/fuzz/json_reader_fuzz.cpp src/json/*.cpp src/gp/*.cpp src/config/gp.cpp \
-	  src/rng/*.cpp src/math/*.cpp src/error.cpp src/float_text.cpp src/quoted.cpp -lfmt -o build/fuzz/json_reader
+	  src/rng/*.cpp src/math/*.cpp src/error.cpp src/float_text.cpp src/quoted.cpp src/quoted_escapes.cpp -lfmt -o build/fuzz/json_reader
 	build/fuzz/json_reader -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -timeout=10 -rss_limit_mb=2048 \
 	  build/fuzz/json_corpus tests/fuzz/json_seeds
 

@@ -11,7 +11,7 @@ import sys
 
 # The layer of each core folder (or top-level header stem), bottom up.
 LAYERS = {
-    0: ["error", "internal_failure", "settings", "float_text", "quoted", "math", "json", "rng", "pool"],
+    0: ["error", "internal_failure", "settings", "float_text", "quoted", "quoted_escapes", "math", "json", "rng", "pool"],
     1: ["genome", "fitness", "individual", "population", "linalg", "gradient", "model"],
     2: ["core"],
     3: ["operator", "problems", "multi/problems", "multi/lattice", "gp", "neat", "config", "nn"],

@@ -9,12 +9,13 @@ using json::type_t;
 using json::variant_record;
 
 namespace acquisition {
-// The two kinds without keys read and ignore whatever stands beside the tag.
+// The two kinds without keys refuse any member beside the tag, as every record without
+// keys does: an "xi" given to the expected improvement would otherwise be dropped unseen.
 constexpr auto json_schema(type_t<ExpectedImprovement>) {
-    return variant_record<ExpectedImprovement>("Acquisition", "ExpectedImprovement").skipping_unknown();
+    return variant_record<ExpectedImprovement>("Acquisition", "ExpectedImprovement");
 }
 constexpr auto json_schema(type_t<LogExpectedImprovement>) {
-    return variant_record<LogExpectedImprovement>("Acquisition", "LogExpectedImprovement").skipping_unknown();
+    return variant_record<LogExpectedImprovement>("Acquisition", "LogExpectedImprovement");
 }
 constexpr auto json_schema(type_t<ProbabilityOfImprovement>) {
     return variant_record<ProbabilityOfImprovement>("Acquisition", "ProbabilityOfImprovement",

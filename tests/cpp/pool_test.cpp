@@ -75,6 +75,29 @@ TEST(Pool, ALimitBoundsTheThreadsThatRunBodies) {
     }
 }
 
+// A pool that ran its bodies one at a time would pass the tests above. Here each body
+// waits until two bodies have been inside at once; the wait has a deadline, so a pool
+// that never overlaps them fails in seconds instead of hanging, and a working one
+// passes as soon as a second thread picks up work.
+TEST(Pool, BodiesRunAtTheSameTime) {
+    if (pool::thread_count() < 2) GTEST_SKIP() << "one logical processor: nothing can overlap";
+    for (std::size_t threads : {2, 4}) {
+        pool::ThreadLimit limit(threads);
+        std::atomic<int> inside{0}, most{0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        pool::parallel_for(64, [&](std::size_t) {
+            const int now = inside.fetch_add(1) + 1;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            while (most.load() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+            inside.fetch_sub(1);
+        });
+        EXPECT_GE(most.load(), 2) << "threads = " << threads;
+        EXPECT_LE(most.load(), static_cast<int>(threads)) << "the limit bounds the bodies inside at once";
+    }
+}
+
 TEST(Pool, LimitsNestAndReachNestedLoops) {
     std::size_t unlimited = pool::thread_count();
     EXPECT_GE(unlimited, 1u);

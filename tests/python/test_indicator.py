@@ -2,6 +2,7 @@
 and IGD+ against moocore on seeded fronts of 2 to 6 objectives."""
 
 import math
+import unicodedata
 
 import numpy as np
 import pytest
@@ -39,6 +40,60 @@ def test_refusals_in_their_order(kind, front, reference, objectives, message):
     with pytest.raises(ValueError) as caught:
         indicator(kind, front, reference, objectives)
     assert str(caught.value) == message
+
+
+NOT_A_SENSE = 'each objective is "maximize" or "minimize", not '
+
+
+@pytest.mark.parametrize("entry, shown", [
+    ("\u200b", "\\u{200b}"),            # zero width space (format)
+    ("\u00ad", "\\u{ad}"),              # soft hyphen (format)
+    ("\ufeff", "\\u{feff}"),            # byte order mark (format)
+    ("\U000e0001", "\\u{e0001}"),       # language tag (format), beyond the BMP
+    ("\x85\x9f", "\\u{85}\\u{9f}"),    # C1 controls
+    ("\x01\x7f", "\\u{1}\\u{7f}"),     # C0 control and DEL
+    ("\u2028\u2029", "\\u{2028}\\u{2029}"),  # line and paragraph separators
+    ("\u00a0\u3000", "\\u{a0}\\u{3000}"),    # spaces other than U+0020
+    ("min\u0301", "min\\u{301}"),       # combining acute accent (Mn) stays readable
+    ("\u0301", "\\u{301}"),             # a mark first would sit on the opening quote
+    ("\u20dd\u0903", "\\u{20dd}\\u{903}"),  # enclosing (Me) and spacing (Mc) marks
+    ("\ue000\U00100000", "\\u{e000}\\u{100000}"),  # private use, BMP and plane 16
+    ("\u0378\uffff\U0010ffff", "\\u{378}\\u{ffff}\\u{10ffff}"),  # unassigned and noncharacters
+    ("\0\t\r\n", "\\0\\t\\r\\n"),  # the short escapes
+    ("a b", "a b"),                     # the plain space stays
+    ("\u00e9\u03bb\u0436", "\u00e9\u03bb\u0436"),        # Latin, Greek, Cyrillic letters stay
+    ("\u0639\u05d0\u0915", "\u0639\u05d0\u0915"),        # Arabic, Hebrew, Devanagari letters stay
+    ("\u4e2d\u20ac\U0001f600", "\u4e2d\u20ac\U0001f600"),  # CJK, the euro sign, an emoji stay
+])
+def test_an_entry_shows_its_invisible_characters_by_code_point(entry, shown):
+    with pytest.raises(ValueError) as caught:
+        indicator("gd", A2, A2, ["minimize", entry])
+    assert str(caught.value) == NOT_A_SENSE + '"' + shown + '"'
+    with pytest.raises(ValueError) as caught:
+        indicator(entry, A2, A2)
+    assert str(caught.value) == 'no indicator "' + shown + '"'
+
+
+# The module's table follows this Unicode version (tools/quoted_escapes.py); an
+# interpreter of another version has other unassigned code points.
+TABLE_UNICODE = "14.0.0"
+
+
+@pytest.mark.skipif(unicodedata.unidata_version != TABLE_UNICODE, reason="another Unicode version")
+def test_every_code_point_is_shown_by_its_category():
+    shown_as_is = {"\\": "\\\\", '"': '\\"', "\0": "\\0", "\t": "\\t", "\r": "\\r", "\n": "\\n"}
+    every = [chr(cp) for cp in range(0x110000) if not 0xD800 <= cp <= 0xDFFF]
+    expected = []
+    for c in every:
+        if c in shown_as_is:
+            expected.append(shown_as_is[c])
+        elif c == " " or (c.isprintable() and not unicodedata.category(c).startswith("M")):
+            expected.append(c)
+        else:
+            expected.append(f"\\u{{{ord(c):x}}}")
+    with pytest.raises(ValueError) as caught:
+        indicator("gd", A2, A2, ["minimize", "".join(every)])
+    assert str(caught.value) == NOT_A_SENSE + '"' + "".join(expected) + '"'
 
 
 @pytest.mark.parametrize("args, parameter", [

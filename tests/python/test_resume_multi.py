@@ -146,6 +146,15 @@ REFUSALS = [
     ("a K = 3 file into a K = 4 MOEA/D run", "k3", nsga2(12, 4, 5, algorithm="moead"), None, OTHER),
     ("a bad stop with a bad file reports the stop", "single",
      nsga2(8, 2, 60).replace('"generations": 60', '"target": 0.5'), ZDT1, "`target` needs a single objective"),
+    # run checks a built-in problem against the configuration before the algorithm's
+    # road, whose resume comes before the problem is built: a problem of another size
+    # is reported first, whatever the file holds.
+    ("a problem of another size before a file of other settings", "at50", nsga2(8, 2, 60, population=18),
+     json.dumps({"type": "zdt1", "variables": 9}), "ZDT1 has 9 dimensions, but the genome has 8 genes"),
+    ("a problem of another size before a file of another algorithm", "single", nsga2(8, 2, 60),
+     json.dumps({"type": "zdt1", "variables": 9}), "ZDT1 has 9 dimensions, but the genome has 8 genes"),
+    ("a problem of another objective count before the file", "k3", nsga2(12, 3, 5), ZDT1,
+     "ZDT1 has 2 objectives, but the algorithm has 3"),
 ]
 
 
@@ -159,6 +168,12 @@ def test_resume_refusals(why, file, text, built_in, message, saved, tmp_path):
                       checkpoint_every=1, **kwargs)
     assert str(caught.value) == message.format(saved[file])
     assert not calls and not out.exists()
+
+
+def test_a_missing_file_is_reported_before_the_problem_is_checked(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        _quorlane.run(nsga2(8, 2, 5), never_called, problem=json.dumps({"type": "zdt1", "variables": 9}),
+                      resume=tmp_path / "missing.ckpt")
 
 
 def test_a_damaged_file_cannot_be_resumed(saved, tmp_path):

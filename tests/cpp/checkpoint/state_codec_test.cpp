@@ -260,7 +260,8 @@ TEST(StateCodecs, IslandChecksRefuse) {
     }
 }
 
-// The bytes of the fields the state Parts single out.
+// The saved bytes of the fields whose layout is easiest to get wrong: the settings a
+// GA state opens with, and the variable-length restart rule of DE.
 TEST(StateCodecs, FieldBytes) {
     using namespace ga::fixtures;
     // A permutation GA's first fields: the length, a tournament of 2, order

@@ -259,6 +259,10 @@ TEST(ConfigFaults, WrongKindsOfValue) {
         {Where::Algorithm, R"({"type": "bo", "initial_genomes": [[0.5, null]]})", "invalid type: null, expected f64 [algorithm]"},
         {Where::Algorithm, R"({"type": "bo", "acquisition": "expected_improvement"})", "invalid type: string \"expected_improvement\", expected internally tagged enum Acquisition [algorithm]"},
         {Where::Algorithm, R"({"type": "bo", "acquisition": ["expected_improvement", 0.1]})", "invalid length 1, expected 0 elements in sequence [algorithm]"},
+        // The kinds without keys refuse members beside the tag, as the other records without keys do.
+        {Where::Algorithm, R"({"type": "bo", "acquisition": {"type": "expected_improvement", "xi": 1}})", "unknown field `xi`, there are no fields [algorithm]"},
+        {Where::Algorithm, R"({"type": "bo", "acquisition": {"xi": 0.1, "type": "log_expected_improvement"}})", "unknown field `xi`, there are no fields [algorithm]"},
+        {Where::Algorithm, R"({"type": "bo", "acquisition": {"type": 0, "beta": 2}})", "unknown field `beta`, there are no fields [algorithm]"},
         {Where::Algorithm, R"({"type": "de", "population_size": 2.5})", "invalid type: floating point `2.5`, expected usize [algorithm]"},
         {Where::Algorithm, R"({"type": "de", "l_shade": -1})", "invalid value: integer `-1`, expected u64 [algorithm]"},
         // The untagged choices report only their own message.

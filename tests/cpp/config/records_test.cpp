@@ -131,9 +131,10 @@ TEST(ConfigRecords, EveryAlgorithmReadsIntoItsRecord) {
             .noise = noise::Learned{1e-6}, .output = OutputTransform::Log, .raw_samples = 1000,
             .acquisition_starts = 10, .hyperparameter_starts = 5, .batch = 4, .fantasy = Fantasy::LiarMean,
             .seed = 8}},
-        // The kinds without keys ignore what stands beside their tag.
-        {R"({"type": "bo", "acquisition": {"type": "expected_improvement", "xi": 0.1}, "noise": ["fixed", 0]})",
+        {R"({"type": "bo", "acquisition": {"type": "expected_improvement"}, "noise": ["fixed", 0]})",
          Bo{.acquisition = acquisition::ExpectedImprovement{}, .noise = noise::Fixed{0.0}}},
+        {R"({"type": "bo", "acquisition": ["log_expected_improvement"]})",
+         Bo{.acquisition = acquisition::LogExpectedImprovement{}}},
         {R"({"type": "nelder_mead", "coefficients": {"reflection": 1, "expansion": 2, "contraction": 0.5, "shrink": 0.5},
              "initial_step": 0.1, "initial_step_absolute": 0.2, "tolerance": 1e-9, "restarts": 3, "speculative": true,
              "initial_genome": [1], "seed": 10})",

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "error.hpp"
 #include "json/messages.hpp"
 #include "quoted.hpp"
+#include "quoted_escapes.hpp"
 #include "settings.hpp"
 
 namespace quorlane::messages_test {
@@ -27,17 +30,68 @@ TEST(Quoted, Escapes) {
         {"a\"b\\c", "\"a\\\"b\\\\c\"", "quote and backslash"},
         {"\n\r\t", "\"\\n\\r\\t\"", "short escapes"},
         {std::string("a\0b", 3), "\"a\\0b\"", "NUL as \\0"},
+        {"a b'", "\"a b'\"", "the space and the apostrophe stay"},
         {"\x01\x1f\x7f", "\"\\u{1}\\u{1f}\\u{7f}\"", "other C0 controls and DEL by code point"},
         {"\xc2\x80\xc2\x9f", "\"\\u{80}\\u{9f}\"", "C1 controls (U+0080, U+009F) by code point"},
-        {"\xc2\xa0\xc3\xa9", "\"\xc2\xa0\xc3\xa9\"", "U+00A0 and é stay as they are"},
-        {"\xe2\x80\xa8", "\"\xe2\x80\xa8\"", "other non-ASCII stays"},
-        {"\xc2" "A", "\"\xc2" "A\"", "a stray lead byte is no C1 control"},
+        // Format characters (Cf), invisible in a message.
+        {"\xe2\x80\x8b", "\"\\u{200b}\"", "U+200B zero width space"},
+        {"\xc2\xad", "\"\\u{ad}\"", "U+00AD soft hyphen"},
+        {"\xef\xbb\xbf", "\"\\u{feff}\"", "U+FEFF byte order mark"},
+        {"\xf3\xa0\x80\x81", "\"\\u{e0001}\"", "U+E0001 language tag, four bytes"},
+        // Separators other than the plain space.
+        {"\xe2\x80\xa8\xe2\x80\xa9", "\"\\u{2028}\\u{2029}\"", "line and paragraph separators"},
+        {"\xc2\xa0", "\"\\u{a0}\"", "U+00A0 no-break space"},
+        {"\xe3\x80\x80", "\"\\u{3000}\"", "U+3000 ideographic space"},
+        // Combining marks: shown bare, each would sit on the character before it.
+        {"e\xcc\x81", "\"e\\u{301}\"", "U+0301 combining acute accent (Mn)"},
+        {"\xcc\x81", "\"\\u{301}\"", "a combining mark first would sit on the quote"},
+        {"\xe0\xa4\x83", "\"\\u{903}\"", "U+0903 Devanagari sign visarga (Mc)"},
+        {"\xe2\x83\x9d", "\"\\u{20dd}\"", "U+20DD combining enclosing circle (Me)"},
+        // Private use and unassigned code points.
+        {"\xee\x80\x80", "\"\\u{e000}\"", "U+E000 private use"},
+        {"\xf3\xb0\x80\x80", "\"\\u{f0000}\"", "U+F0000 private use, plane 15"},
+        {"\xcd\xb8", "\"\\u{378}\"", "U+0378 unassigned"},
+        {"\xef\xbf\xbf", "\"\\u{ffff}\"", "U+FFFF noncharacter"},
+        {"\xf4\x8f\xbf\xbf", "\"\\u{10ffff}\"", "U+10FFFF, the last code point"},
+        // Printable letters and symbols of other scripts stay as they are.
+        {"\xc3\xa9\xce\xbb\xd0\xb6", "\"\xc3\xa9\xce\xbb\xd0\xb6\"", "precomposed e-acute, Greek lambda, Cyrillic zhe"},
+        {"\xd8\xb9\xd7\x90\xe0\xa4\x95", "\"\xd8\xb9\xd7\x90\xe0\xa4\x95\"", "Arabic ain, Hebrew alef, Devanagari ka"},
+        {"\xe4\xb8\xad\xe2\x82\xac\xf0\x9f\x98\x80", "\"\xe4\xb8\xad\xe2\x82\xac\xf0\x9f\x98\x80\"",
+         "CJK, the euro sign and an emoji of four bytes"},
+        // Bytes that start no well-formed sequence, each by its value.
+        {"\xc2" "A", "\"\\xc2A\"", "a lead byte without its continuation"},
+        {"\x80", "\"\\x80\"", "a lone continuation byte"},
+        {"\xc0\xaf", "\"\\xc0\\xaf\"", "an overlong form"},
+        {"\xed\xa0\x80", "\"\\xed\\xa0\\x80\"", "an encoded surrogate"},
+        {"\xf4\x90\x80\x80", "\"\\xf4\\x90\\x80\\x80\"", "above U+10FFFF"},
+        {"\xe2\x82", "\"\\xe2\\x82\"", "cut short at the end"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(quorlane::quoted(c.text), c.quoted) << c.why;
         // The reader's description of a string value quotes the same way.
         EXPECT_EQ(json::Unexpected::of_string(c.text).text(), "string " + c.quoted) << c.why;
     }
+}
+
+// The generated table: sorted, disjoint runs that are not adjacent, within the code
+// space, and the lookup agrees with a walk over the runs for every code point.
+TEST(Quoted, EscapeTable) {
+    const std::span<const quoted_escapes::Range> ranges = quoted_escapes::ranges();
+    ASSERT_FALSE(ranges.empty());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        EXPECT_LE(ranges[i].first, ranges[i].last) << i;
+        if (i > 0) EXPECT_GT(ranges[i].first, ranges[i - 1].last + 1) << i;
+    }
+    EXPECT_LE(ranges.back().last, char32_t{0x10ffff});
+    std::size_t next = 0;
+    std::size_t wrong = 0;
+    for (char32_t cp = 0; cp <= 0x10ffff; ++cp) {
+        while (next < ranges.size() && ranges[next].last < cp) ++next;
+        const bool inside = next < ranges.size() && ranges[next].first <= cp;
+        if (quoted_escapes::escaped(cp) != inside && ++wrong < 5) ADD_FAILURE() << "U+" << std::hex << std::uint32_t(cp);
+    }
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_FALSE(quoted_escapes::unicode_version().empty());
 }
 
 TEST(SettingsChecks, MessageFamilies) {
