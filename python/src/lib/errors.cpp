@@ -10,7 +10,10 @@
 namespace quorlane::py {
 
 void raise(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
+    // From the sized text: a message that quotes the user's text keeps what follows a
+    // NUL in it. What is not UTF-8 shows as U+FFFD rather than replacing the exception.
+    Ref text = Ref::steal(check(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace")));
+    PyErr_SetObject(type, text.get());
     throw PythonError{};
 }
 
