@@ -349,10 +349,11 @@ std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& pa
     auto failed = [](int error) { return std::unexpected(ReadFailure{.error = error}); };
     const int fd = do_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failed(errno);
-    struct Closer {
+    // Closed on every way out.
+    struct Descriptor {
         int fd;
-        ~Closer() { do_close(fd); }
-    } closer{fd};
+        ~Descriptor() { do_close(fd); }
+    } descriptor{fd};
     struct stat info {};
     if (::fstat(fd, &info) != 0) return failed(errno);
     if (S_ISDIR(info.st_mode)) return failed(EISDIR);
