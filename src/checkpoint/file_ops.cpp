@@ -7,14 +7,18 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "checkpoint/frame.hpp"
 #include "checkpoint/payload.hpp"
 #include "internal_failure.hpp"
 
@@ -110,6 +114,104 @@ private:
     std::exception_ptr failure_;
     std::thread thread_;
 };
+
+long do_read(int fd, char* data, std::size_t size) {
+    std::size_t cap = size;
+    if (injection != nullptr) {
+        if (const Fault* fault = injection->enter(Call::Read)) {
+            if (fault->exit) _exit(86);
+            if (fault->error != 0) {
+                errno = fault->error;
+                return -1;
+            }
+            cap = std::min(cap, fault->take);
+        }
+    }
+    const long got = ::read(fd, data, cap);
+    if (injection != nullptr && got > 0) injection->count_read(static_cast<std::size_t>(got));
+    return got;
+}
+
+// Reads until `size` bytes or the end of the file: the count read, or -1 with errno.
+long read_full(int fd, char* data, std::size_t size) {
+    std::size_t have = 0;
+    while (have < size) {
+        const long got = do_read(fd, data + have, size - have);
+        if (got == 0) break;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        have += static_cast<std::size_t>(got);
+    }
+    return static_cast<long>(have);
+}
+
+// Appends the rest of the file, in blocks; 0, or the error number.
+int append_to_end(int fd, std::string& bytes) {
+    char block[65536];
+    for (;;) {
+        const long got = read_full(fd, block, sizeof block);
+        if (got < 0) return errno;
+        bytes.append(block, static_cast<std::size_t>(got));
+        if (static_cast<std::size_t>(got) < sizeof block) return 0;
+    }
+}
+
+// The whole file from its start, for a file that changed while it was read.
+int read_again(int fd, CheckpointFile& file) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return errno;
+    file.bytes.clear();
+    file.unread.reset();
+    return append_to_end(fd, file.bytes);
+}
+
+// The file after its head (`file.bytes`, head_limit bytes, the file's `size` bytes as
+// it was opened): read whole into the buffer the decoder reads when the head can
+// open a frame of that size, else hashed in blocks for the refusal. 0, or the error.
+int read_rest(int fd, std::size_t size, CheckpointFile& file) {
+    std::string& head = file.bytes;
+    const auto head_span = [&] { return ByteSpan(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()); };
+    if (head_fits(head_span(), size)) {
+        std::string bytes;
+        int failed = 0;
+        bytes.resize_and_overwrite(std::max(size, head.size()), [&](char* data, std::size_t n) {
+            std::memcpy(data, head.data(), head.size());
+            const long got = read_full(fd, data + head.size(), n - head.size());
+            if (got < 0) {
+                failed = errno;
+                return head.size();
+            }
+            return head.size() + static_cast<std::size_t>(got);
+        });
+        if (failed != 0) return failed;
+        // Whatever the file gained since it was opened.
+        if (const int error = append_to_end(fd, bytes); error != 0) return error;
+        head = std::move(bytes);
+        return 0;
+    }
+    // The checksum is the last 8 bytes, known only at the end: each block is hashed
+    // with the 8 bytes before it but its own last 8 held back.
+    std::uint64_t hash = fnv1a64(head_span().subspan(8, head.size() - 16));
+    std::uint8_t block[65536 + 8];
+    std::memcpy(block, head.data() + head.size() - 8, 8);
+    std::size_t n = head.size();
+    for (;;) {
+        const long got = read_full(fd, reinterpret_cast<char*>(block) + 8, sizeof block - 8);
+        if (got < 0) return errno;
+        const auto count = static_cast<std::size_t>(got);
+        hash = fnv1a64(ByteSpan(block, count), hash);
+        std::memmove(block, block + count, 8);
+        n += count;
+        if (count < sizeof block - 8) break;
+    }
+    std::uint64_t stored = 0;
+    for (std::size_t i = 0; i < 8; ++i) stored |= static_cast<std::uint64_t>(block[i]) << (8 * i);
+    // A file that grew or shrank into a frame while it was read opens: read it whole.
+    if (head_fits(head_span(), n)) return read_again(fd, file);
+    file.unread = Unread{.size = n, .checksum_matches = hash == stored};
+    return 0;
+}
 
 void do_close(int fd) { through(Call::Close, [&] { return static_cast<long>(::close(fd)); }); }
 void do_unlink(const std::string& path) { through(Call::Unlink, [&] { return static_cast<long>(::unlink(path.c_str())); }); }
@@ -241,6 +343,50 @@ Status replace_file(const std::string& target, const std::function<Bytes()>& ima
     do_close(dir);
     do_close(fd);
     return {};
+}
+
+std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& path) {
+    auto failed = [](int error) { return std::unexpected(ReadFailure{.error = error}); };
+    const int fd = do_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    // Closed on every way out.
+    struct Descriptor {
+        int fd;
+        ~Descriptor() { do_close(fd); }
+    } descriptor{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return failed(errno);
+    if (S_ISDIR(info.st_mode)) return failed(EISDIR);
+    if (!S_ISREG(info.st_mode)) return std::unexpected(ReadFailure{.not_regular = true});
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) return failed(errno);
+    const auto size = static_cast<std::size_t>(info.st_size);
+
+    CheckpointFile file;
+    try {
+        // The magic alone first: a file that is no checkpoint is refused from it.
+        file.bytes.resize(magic.size());
+        long got = read_full(fd, file.bytes.data(), magic.size());
+        if (got < 0) return failed(errno);
+        file.bytes.resize(static_cast<std::size_t>(got));
+        if (file.bytes.size() < magic.size()) return file;  // the whole file
+        if (file.bytes != magic) {
+            file.unread = Unread{.size = std::max(size, magic.size())};
+            return file;
+        }
+        // A file that ends within the head limit is read whole with its head.
+        file.bytes.resize(head_limit);
+        got = read_full(fd, file.bytes.data() + magic.size(), head_limit - magic.size());
+        if (got < 0) return failed(errno);
+        file.bytes.resize(magic.size() + static_cast<std::size_t>(got));
+        if (file.bytes.size() < head_limit) return file;
+        if (const int error = read_rest(fd, size, file); error != 0) return failed(error);
+    } catch (const std::bad_alloc&) {
+        return failed(ENOMEM);
+    } catch (const std::length_error&) {
+        return failed(ENOMEM);
+    }
+    return file;
 }
 
 }  // namespace quorlane::checkpoint::files

@@ -1,7 +1,8 @@
 #pragma once
-// The file operations of the checkpoint writer (POSIX), and the writer itself: the
-// image goes to `target.tmp`, is synced, renamed over the target and the directory
-// synced, so the target always holds the previous file or the complete new one.
+// The file operations of the checkpoint writer and reader (POSIX), and both. The
+// writer's image goes to `target.tmp`, is synced, renamed over the target and the
+// directory synced, so the target always holds the previous file or the complete new
+// one. The reader looks at a file's head before it reads the rest (read_checkpoint).
 //
 // Tests reach every failure through an injection table: any call fails with any
 // errno, writes come short or take nothing, or the process ends at a call. The
@@ -10,25 +11,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <expected>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "checkpoint/frame.hpp"
 #include "checkpoint/payload.hpp"
 #include "error.hpp"
 
 namespace quorlane::checkpoint::files {
 
 // Start: the thread that fills in the image's closing bytes beside the writes (its
-// failure leaves that work to the writer's own thread).
-enum class Call : std::uint8_t { Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink, Writeback, Start };
+// failure leaves that work to the writer's own thread). Read: the reader's reads (Open
+// and Close serve it too).
+enum class Call : std::uint8_t {
+    Open, Lock, Truncate, Write, Sync, Rename, OpenDir, SyncDir, Close, Unlink, Writeback, Start, Read
+};
 
 struct Fault {
     Call call;
     int error = 0;                                             // the call fails with this errno
-    std::size_t take = std::numeric_limits<std::size_t>::max();  // Write: most bytes one call takes
+    std::size_t take = std::numeric_limits<std::size_t>::max();  // Write, Read: most bytes one call takes
     bool exit = false;                                         // the process ends before the call runs
     unsigned skip = 0;                                         // calls of this kind that pass first
     unsigned times = 1;                                        // calls it applies to; 0: all the rest
@@ -44,14 +51,18 @@ public:
     Injection& operator=(const Injection&) = delete;
 
     const std::vector<Call>& calls() const { return calls_; }
+    // The bytes the reads of this process took.
+    std::size_t bytes_read() const { return bytes_read_; }
 
     // Used by the operations: the fault for this call, if any, after recording it.
     const Fault* enter(Call call);
+    void count_read(std::size_t n) { bytes_read_ += n; }
 
 private:
     std::vector<Fault> faults_;
     std::vector<Call> calls_;
-    unsigned seen_[12] = {};
+    unsigned seen_[13] = {};
+    std::size_t bytes_read_ = 0;
 };
 
 // "{system text} (os error {n})".
@@ -72,5 +83,28 @@ std::string directory_of(const std::string& path);
 // bytes (a checksum) runs while the kernel and the disk take them.
 Status replace_file(const std::string& target, const std::function<Bytes()>& image, std::size_t closing = 0,
                     const std::function<void(std::span<std::uint8_t>)>& close_image = {});
+
+// A checkpoint file as read_checkpoint took it: `bytes` is the whole file or, with
+// `unread`, only its head (checkpoint/frame.hpp), which with the file's size and its
+// checksum decides that file's refusal.
+struct CheckpointFile {
+    std::string bytes;
+    std::optional<Unread> unread;
+};
+
+// Why a file could not be read: the system's error number, or not a regular file.
+struct ReadFailure {
+    int error = 0;
+    bool not_regular = false;
+};
+
+// Reads the checkpoint at `path`. Only a file whose head has this version's frame
+// with a payload length that fills the file is read whole; of any other the reader
+// keeps the head and hashes the rest in blocks (none when the first 8 bytes are not
+// the magic), so that a large foreign or damaged file is refused without being held.
+// The file is opened without blocking and must be a regular file: a FIFO or a device
+// such as /dev/zero would block or never end. A directory fails with EISDIR, memory
+// running out with ENOMEM.
+std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& path);
 
 }  // namespace quorlane::checkpoint::files

@@ -85,6 +85,15 @@ Loaded<A> load(ByteSpan file) {
     return std::move(*saved);
 }
 
+// The refusal of a file read as its head alone (files::read_checkpoint): the one
+// load gives the whole file.
+template <Saveable A>
+Loaded<A> load(ByteSpan head, Unread rest) {
+    bool other_type = false;
+    Error error = refuse_frame(head, rest, Codec<A>::name, other_type);
+    return std::unexpected<LoadError>(LoadError{std::move(error), other_type});
+}
+
 // Puts a new checkpoint of `algorithm` at `path`, never leaving a partial file there.
 // The payload is encoded straight behind the frame's head, into a buffer reserved at
 // the size of this type's last image, and the checksum is computed while the disk

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "checkpoint/frame.hpp"
 #include "config/enums.hpp"
 #include "config/run.hpp"
 
@@ -20,7 +21,8 @@ struct TreeProblem;  // run/tree_problem.hpp
 
 struct ResumeFile {
     std::string path;
-    std::string bytes;  // the whole file as the host read it
+    std::string bytes;  // the whole file as the host read it, or with `unread` its head
+    std::optional<checkpoint::Unread> unread;  // (checkpoint::files::read_checkpoint)
 };
 
 struct CheckpointPlan {

@@ -21,8 +21,10 @@ std::string cannot_resume_message(const std::string& path, const Error& error);
 template <checkpoint::Saveable A>
 std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPlan& plan) {
     if (!plan.resume) return fresh;
-    checkpoint::Loaded<A> loaded = checkpoint::load<A>(checkpoint::ByteSpan(
-        reinterpret_cast<const std::uint8_t*>(plan.resume->bytes.data()), plan.resume->bytes.size()));
+    const checkpoint::ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(plan.resume->bytes.data()),
+                                     plan.resume->bytes.size());
+    checkpoint::Loaded<A> loaded =
+        plan.resume->unread ? checkpoint::load<A>(bytes, *plan.resume->unread) : checkpoint::load<A>(bytes);
     if (!loaded) {
         if (loaded.error().other_type) return std::unexpected(other_settings_message(plan.resume->path));
         return std::unexpected(cannot_resume_message(plan.resume->path, loaded.error().error));

@@ -4,8 +4,11 @@ and every way a resume can fail says so before anything runs."""
 
 import json
 import os
+import pickle
 import shutil
 import struct
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -132,6 +135,18 @@ def reframed(image, version):
     return image[:8] + body + struct.pack("<Q", fnv1a64(body))
 
 
+def resealed(image, pad=0, length=None):
+    """The checkpoint with `pad` zero bytes after its payload, its payload length
+    field set to `length` (else to the payload it then has) and its checksum made
+    again: larger than any frame's head."""
+    body = image[8:-8] + bytes(pad)
+    at = 1 + body[0]
+    at += 2 + struct.unpack_from("<H", body, at)[0]
+    stored = len(body) - at - 8 if length is None else length
+    body = body[:at] + struct.pack("<Q", stored) + body[at + 8:]
+    return image[:8] + body + struct.pack("<Q", fnv1a64(body))
+
+
 @pytest.fixture(scope="module")
 def saved(tmp_path_factory):
     path = tmp_path_factory.mktemp("saved") / "ga.ckpt"
@@ -159,6 +174,19 @@ REFUSALS = [
     ("another version", lambda image: reframed(image, b"0.13.0"), GA_TEXT,
      "can't resume from {}: checkpoint: saved by quorlane 0.13.0, but this is quorlane 0.13.1: a checkpoint "
      "resumes with the version that saved it"),
+    # Larger than any frame's head: refused from the head and the checksum, never held.
+    ("no checkpoint, grown", lambda image: b"Quorlane" + bytes(300_000), GA_TEXT,
+     "can't resume from {}: checkpoint: not a quorlane checkpoint"),
+    ("another version, grown", lambda image: reframed(resealed(image, 300_000), b"0.13.0"), GA_TEXT,
+     "can't resume from {}: checkpoint: saved by quorlane 0.13.0, but this is quorlane 0.13.1: a checkpoint "
+     "resumes with the version that saved it"),
+    ("a payload length past the file", lambda image: resealed(image, 300_000, 2 ** 64 - 1), GA_TEXT,
+     "can't resume from {}: checkpoint: truncated"),
+    ("a payload length past the file, cut short", lambda image: resealed(image, 300_000, 2 ** 40)[:-1], GA_TEXT,
+     "can't resume from {}: checkpoint: corrupted or truncated: the checksum doesn't match"),
+    ("grown, a changed byte", lambda image: resealed(image, 300_000)[:-9] + b"\x01" + resealed(image, 300_000)[-8:],
+     GA_TEXT, "can't resume from {}: checkpoint: corrupted or truncated: the checksum doesn't match"),
+    ("grown, another algorithm", lambda image: resealed(image, 300_000, 5), text("real", de(), 6), OTHER),
     ("another algorithm", lambda image: image,
      text("real", de(), 6), OTHER),
     ("another population size", lambda image: image, json.dumps(edited(algorithm=ga("real", size=14))), OTHER),
@@ -240,6 +268,15 @@ def test_resume_file_errors(tmp_path):
     with pytest.raises(IsADirectoryError) as directory:
         _quorlane.run(GA_TEXT, FITNESS, resume=tmp_path)
     assert str(directory.value) == "Is a directory (os error 21)" and directory.value.errno == 21
+    # Which file, as the interpreter's own file functions tell it.
+    for error, path in ((missing.value, tmp_path / "missing"), (directory.value, tmp_path)):
+        assert error.filename == str(path) and error.filename2 is None
+        assert error.strerror == os.strerror(error.errno)
+        # Another process has no class of this module: it gets the interpreter's own.
+        again = pickle.loads(pickle.dumps(error))
+        assert type(again) is type(error).__mro__[1] and isinstance(error, type(again))
+        assert (again.errno, again.strerror, again.filename) == (error.errno, error.strerror, error.filename)
+    assert type(missing.value) is type(_raised(lambda: _quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "none")))
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
     for special in (fifo, "/dev/zero"):
@@ -253,6 +290,66 @@ def test_resume_file_errors(tmp_path):
 def resumed_generations(path, kind="real", algorithm=None):
     """The generations a checkpoint holds: a resume with a stop of 1 generation ends at once."""
     return _quorlane.run(text(kind, algorithm or ga("real"), 1), FITNESS, resume=path)["generations"]
+
+
+def _raised(call):
+    try:
+        call()
+    except Exception as error:
+        return error
+    raise AssertionError("nothing raised")
+
+
+class FsPath:
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return self.path
+
+
+# The system takes a path only up to a NUL: another file would be read, or the target
+# written in place without its temporary file.
+@pytest.mark.parametrize("wrap", [str, FsPath], ids=["str", "PathLike"])
+@pytest.mark.parametrize("argument", ["checkpoint", "resume"])
+def test_a_path_with_a_nul_is_refused_before_any_file_is_touched(argument, wrap, saved, tmp_path):
+    real = tmp_path / "real.ckpt"
+    real.write_bytes(saved)
+    given = wrap(f"{real}\x00x")
+    kwargs = {"resume": given} if argument == "resume" else {"checkpoint": given, "checkpoint_every": 1}
+    calls = []
+    with pytest.raises(ValueError) as caught:
+        _quorlane.run(GA_TEXT, lambda x: calls.append(1) or 0.0, **kwargs)
+    assert str(caught.value) == "embedded null byte"
+    assert str(caught.value) == str(_raised(lambda: open(given)))
+    assert not calls
+    assert os.listdir(tmp_path) == ["real.ckpt"] and real.read_bytes() == saved
+
+
+# A file of gigabytes (sparse: it takes no disk) whose first bytes are not a
+# checkpoint's is refused from them: the run has less memory than the file is long.
+LARGE_FILE_RUN = """
+import resource, sys
+import _quorlane
+limit = 3 << 30
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+try:
+    _quorlane.run(sys.argv[1], None, problem='{"type": "sphere", "dimensions": 3}', resume=sys.argv[2])
+except Exception as error:
+    print(type(error).__name__, error)
+"""
+
+
+def test_a_large_file_that_is_no_checkpoint_is_refused_from_its_first_bytes(tmp_path):
+    path = tmp_path / "large.bin"
+    with open(path, "wb") as out:
+        out.write(b"PK\x03\x04")
+        out.truncate(6 << 30)
+    config = json.dumps(edited(genome={"type": "real", "bounds": [[-5, 5]] * 3}))
+    done = subprocess.run([sys.executable, "-c", LARGE_FILE_RUN, config, str(path)], capture_output=True, text=True,
+                          timeout=120)
+    expected = f"ValueError can't resume from {path}: checkpoint: not a quorlane checkpoint"
+    assert done.stdout.strip() == expected, done.stderr
 
 
 def test_a_failing_fitness_leaves_the_last_checkpoint(tmp_path):

@@ -43,6 +43,14 @@ using quorlane::run::error_message_with_names;
 using quorlane::run::setting_name;
 using quorlane::run::ShownName;
 
+// The exception of an operating-system error on the file at `path` (the bytes the
+// system took): the OSError subclass the interpreter's errno table picks (MemoryError
+// for ENOMEM), with `errno`, `strerror` and `filename` set as the interpreter's own file
+// functions set them, but with its message `text` kept as it is (the interpreter's
+// class would show "[Errno n] ...: 'path'" in its place). It is a subclass of that
+// class, named after it, and pickles as that class.
+[[noreturn]] void raise_file_error(int error, const std::string& text, const std::string& path);
+
 // The exception a run raises for a library error: OSError for checkpoints,
 // ValueError with the display text otherwise.
 [[noreturn]] void raise_run_error(const Error& error);

@@ -34,6 +34,7 @@ int traverse_module_state(PyObject* module, visitproc visit, void* arg) {
     if (state == nullptr) return 0;
     Py_VISIT(state->internal_failure);
     for (PyObject* type : state->classes) Py_VISIT(type);
+    Py_VISIT(state->file_errors);
     return 0;
 }
 
@@ -42,6 +43,7 @@ int clear_module_state(PyObject* module) {
     if (state == nullptr) return 0;
     Py_CLEAR(state->internal_failure);
     for (PyObject*& type : state->classes) Py_CLEAR(type);
+    Py_CLEAR(state->file_errors);
     return 0;
 }
 
@@ -56,6 +58,8 @@ void init_module_state(PyObject* module) {
         "Raised when the library's own code fails: a broken internal invariant, never a user error.",
         PyExc_BaseException, nullptr);
     if (state->internal_failure == nullptr) throw PythonError{};
+    state->file_errors = PyDict_New();
+    if (state->file_errors == nullptr) throw PythonError{};
 }
 
 ModuleState* state_of(PyObject* module) {

@@ -23,6 +23,10 @@ struct ModuleState {
     std::uint64_t tag;  // marks a state laid out as this one
     PyObject* internal_failure;
     PyObject* classes[max_classes];  // by class slot (class_slot)
+    // The subclasses of the interpreter's OSError classes that keep a message of their
+    // own beside `filename` (errors.hpp, raise_file_error), made when first raised:
+    // a dict from the base class to the subclass.
+    PyObject* file_errors;
 };
 
 // The definition fields of a module with this state.

@@ -9,19 +9,14 @@
 // result record it returns as a dict or whose refusal or error it raises. Everything
 // runs with the interpreter lock held but the engine's run (PythonHooks releases it).
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <new>
-#include <stdexcept>
+#include <expected>
 #include <optional>
 #include <string>
 
+#include "checkpoint/file_ops.hpp"
 #include "checkpoint/payload.hpp"
 #include "config/run.hpp"
 #include "fitness/python_fitness.hpp"
@@ -94,10 +89,14 @@ std::string to_path(PyObject* o) {
         PyErr_SetString(PyExc_TypeError, "expected a str or an os.PathLike of str, not bytes");
         throw PythonError{};
     }
-    path = Ref::steal(check(PyUnicode_EncodeFSDefault(path.get())));
+    // The converter refuses a NUL as the interpreter's own file functions do: the
+    // system would take the path only up to it, so that another file is read or written.
+    PyObject* encoded = nullptr;
+    if (PyUnicode_FSConverter(path.get(), &encoded) == 0) throw PythonError{};
+    Ref bytes = Ref::steal(encoded);
     char* data = nullptr;
     Py_ssize_t size = 0;
-    if (PyBytes_AsStringAndSize(path.get(), &data, &size) != 0) throw PythonError{};
+    if (PyBytes_AsStringAndSize(bytes.get(), &data, &size) != 0) throw PythonError{};
     return std::string(data, static_cast<std::size_t>(size));
 }
 
@@ -108,83 +107,22 @@ bool flag(const Arguments& args, std::size_t i) {
 
 Ref callable(const Arguments& args, std::size_t i) { return args.given(i) ? Ref::borrow(args.get(i)) : Ref(); }
 
-// The exception of an operating-system error while reading the resume file: the
-// OSError subclass the interpreter's errno table picks (MemoryError when memory ran
-// out), its text the system's description and " (os error {n})" without the path,
-// its `errno` the number.
-[[noreturn]] void raise_os_error(int error) {
-    const std::string text = std::string(std::strerror(error)) + " (os error " + std::to_string(error) + ")";
-    if (error == ENOMEM) raise(PyExc_MemoryError, text);
-    Ref probe = Ref::steal(check(PyObject_CallFunction(PyExc_OSError, "is", error, "")));
-    Ref type = Ref::steal(check(PyObject_Type(probe.get())));
-    Ref exception = Ref::steal(check(PyObject_CallFunction(type.get(), "s", text.c_str())));
-    Ref number = Ref::steal(check(PyLong_FromLong(error)));
-    if (PyObject_SetAttrString(exception.get(), "errno", number.get()) != 0) throw PythonError{};
-    PyErr_SetObject(type.get(), exception.get());
-    throw PythonError{};
-}
-
-// Closes the descriptor on every way out.
-struct FileDescriptor {
-    int fd = -1;
-    ~FileDescriptor() {
-        if (fd >= 0) ::close(fd);
+// The resume file as the checkpoint reader takes it (its head first: a file that
+// cannot be a checkpoint of this version is not read whole), with the interpreter
+// lock released meanwhile. An operating-system error raises the OSError subclass of
+// its number, its text the system's description and " (os error {n})" without the
+// path, its `errno` and `filename` set; MemoryError when memory ran out.
+quorlane::checkpoint::files::CheckpointFile read_resume_file(const std::string& path) {
+    namespace files = quorlane::checkpoint::files;
+    std::expected<files::CheckpointFile, files::ReadFailure> file;
+    {
+        WithoutLock released;
+        file = files::read_checkpoint(path);
     }
-};
-
-// The whole resume file. It is opened without blocking and must be a regular file:
-// a FIFO or a device such as /dev/zero would block or never end while the
-// interpreter lock is held.
-std::string read_file(const std::string& path) {
-    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0) raise_os_error(errno);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0) raise_os_error(errno);
-    if (S_ISDIR(info.st_mode)) raise_os_error(EISDIR);
-    if (!S_ISREG(info.st_mode))
+    if (file) return std::move(*file);
+    if (file.error().not_regular)
         raise_value_error("can't resume from " + quorlane::checkpoint::lossy_utf8(path) + ": not a regular file");
-    const int flags = ::fcntl(file.fd, F_GETFL);
-    if (flags == -1 || ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK) == -1) raise_os_error(errno);
-    // Read straight into the buffer the decoder reads, at the size the file has now.
-    std::string bytes;
-    int failed = 0;
-    try {
-        bytes.resize_and_overwrite(static_cast<std::size_t>(info.st_size), [&](char* data, std::size_t n) {
-            std::size_t have = 0;
-            while (have < n) {
-                const ssize_t got = ::read(file.fd, data + have, n - have);
-                if (got == 0) break;
-                if (got < 0) {
-                    if (errno == EINTR) continue;
-                    failed = errno;
-                    break;
-                }
-                have += static_cast<std::size_t>(got);
-            }
-            return have;
-        });
-    } catch (const std::bad_alloc&) {
-        raise_os_error(ENOMEM);
-    } catch (const std::length_error&) {
-        raise_os_error(ENOMEM);
-    }
-    if (failed != 0) raise_os_error(failed);
-    // Whatever the file gained since: in blocks, to its end.
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(file.fd, buffer, sizeof buffer);
-        if (got == 0) break;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            raise_os_error(errno);
-        }
-        try {
-            bytes.append(buffer, static_cast<std::size_t>(got));
-        } catch (const std::bad_alloc&) {
-            raise_os_error(ENOMEM);
-        }
-    }
-    return bytes;
+    raise_file_error(file.error().error, files::os_error_text(file.error().error), path);
 }
 
 // The lowest address of the calling thread's stack, found once per thread; null
@@ -267,8 +205,9 @@ Ref run_body(const Arguments& args) {
     request.checkpointing.checkpoint = std::move(checkpoint);
     request.checkpointing.checkpoint_every = checkpoint_every.value_or(0);
     if (resume_path) {
-        std::string bytes = read_file(*resume_path);
-        request.checkpointing.resume = quorlane::run::ResumeFile{std::move(*resume_path), std::move(bytes)};
+        auto file = read_resume_file(*resume_path);
+        request.checkpointing.resume =
+            quorlane::run::ResumeFile{std::move(*resume_path), std::move(file.bytes), file.unread};
     }
     request.checkpointing.settings = quorlane::run::settings_text(config_text);
 

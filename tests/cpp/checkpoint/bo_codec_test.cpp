@@ -168,7 +168,7 @@ void round_trips_and_resumes(const G& genome) {
     for (bool constrained : {false, true}) {
         for (int before : {0, 1, 3}) {
             for (bool ask_out : {false, true}) {
-                SCOPED_TRACE(testing::Message() << constrained << " " << before << " " << ask_out);
+                SCOPED_TRACE(::testing::Message() << constrained << " " << before << " " << ask_out);
                 bo::Bo<G> b = make(genome, constrained, before == 3);
                 for (int g = 0; g < before; ++g) step(b, constrained);
                 if (ask_out) (void)b.ask();

@@ -497,7 +497,7 @@ TEST(NelderMeadCodec, RoundTripsAndResumes) {
     for (bool speculative : {false, true}) {
         for (int before : {0, 3, 40, 150}) {
             for (bool ask_out : {false, true}) {
-                SCOPED_TRACE(testing::Message() << speculative << " " << before << " " << ask_out);
+                SCOPED_TRACE(::testing::Message() << speculative << " " << before << " " << ask_out);
                 nm::NelderMead m = make_nelder_mead(speculative);
                 for (int g = 0; g < before; ++g) nelder_mead_step(m);
                 if (ask_out) (void)m.ask();
@@ -872,7 +872,7 @@ TEST(MmaCodec, RoundTripsAndResumes) {
         for (bool constrained : {false, true}) {
             for (int before : {0, 1, 6}) {
                 for (bool ask_out : {false, true}) {
-                    SCOPED_TRACE(testing::Message() << static_cast<int>(method) << constrained << before << ask_out);
+                    SCOPED_TRACE(::testing::Message() << static_cast<int>(method) << constrained << before << ask_out);
                     mm::Mma m = make_mma(method, constrained);
                     for (int g = 0; g < before; ++g) mma_step(m, constrained);
                     if (ask_out) (void)m.ask();
@@ -1023,7 +1023,7 @@ TEST(ContinuationCodec, ResumesInMidStage) {
     const auto lbfgsb_values = [](const core::Ask<lb::LbfgsbIndividual>& ask) { return valley_values(ask); };
     for (staged::Keep keep : {staged::Keep::State, staged::Keep::Point}) {
         for (int before : {3, 11}) {
-            SCOPED_TRACE(testing::Message() << static_cast<int>(keep) << " " << before);
+            SCOPED_TRACE(::testing::Message() << static_cast<int>(keep) << " " << before);
             auto log = std::make_shared<StageLog>();
             StagedLbfgsb a = make_staged(make(Gradients::Forward{}), log, 4, 5, keep);
             ASSERT_TRUE(a.start_run());

@@ -393,7 +393,7 @@ TEST(NeatCodec, RoundTripsAndResumesOfRuns) {
     for (bool feed_forward : {true, false}) {
         for (int before : {0, 1, 6}) {
             for (int moment : {0, 1, 2}) {  // between generations, an ask out, a re-evaluation asked for
-                SCOPED_TRACE(testing::Message() << feed_forward << " " << before << " " << moment);
+                SCOPED_TRACE(::testing::Message() << feed_forward << " " << before << " " << moment);
                 neat::NeatSettings s;
                 s.inputs = 3;
                 s.outputs = 2;

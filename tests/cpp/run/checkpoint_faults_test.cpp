@@ -221,7 +221,7 @@ Ran run_family(const Family& family, std::uint64_t generations, const fs::path& 
     request.checkpointing.settings = settings_text(text);
     request.checkpointing.checkpoint = file.string();
     request.checkpointing.checkpoint_every = 1;
-    if (resume != nullptr) request.checkpointing.resume = ResumeFile{resume->string(), slurp(*resume)};
+    if (resume != nullptr) request.checkpointing.resume = ResumeFile{resume->string(), slurp(*resume), {}};
     request.given.on_stage = true;
     FaultingHooks hooks(file, std::move(faults));
     Finished finished = execute(run, request, hooks);

@@ -398,7 +398,7 @@ Request request_for(const config::Run& run, Asked asked) {
     request.objectives = run.objectives;
     switch (asked) {
     case Asked::Nothing: break;
-    case Asked::Resume: request.checkpointing.resume = ResumeFile{"saved", "\x00\x01"}; break;
+    case Asked::Resume: request.checkpointing.resume = ResumeFile{"saved", "\x00\x01", {}}; break;
     case Asked::Checkpoint: request.checkpointing.checkpoint = "c"; break;
     case Asked::Control: request.given.control = true; break;
     case Asked::Gradient: request.given.gradient = true; break;
