@@ -10,8 +10,9 @@
 // the run); tell; the observers; the stop test. A target is refused before the
 // first ask: a front has no single value to reach.
 //
-// Instantiated once per algorithm type in run/instances/; declared with
-// QUORLANE_EXTERN_MULTI_ENGINE where a header needs it.
+// A run drives every multi-objective algorithm through one type-erased holder per genome
+// and K (run/any_front.hpp), so the engine is instantiated once for each, in
+// run/any_front_<kind>.cpp.
 
 #include <chrono>
 #include <cstdint>
@@ -199,6 +200,3 @@ typename MultiEngine<A>::RunOutcome MultiEngine<A>::outcome(const Progress& p, S
 }
 
 }  // namespace quorlane::engine
-
-#define QUORLANE_EXTERN_MULTI_ENGINE(...) extern template class ::quorlane::engine::MultiEngine<__VA_ARGS__>;
-#define QUORLANE_INSTANTIATE_MULTI_ENGINE(...) template class ::quorlane::engine::MultiEngine<__VA_ARGS__>;

@@ -1,11 +1,10 @@
 #pragma once
 // One multi-objective algorithm over a genome and K objectives behind virtual calls
 // (one per generation, next to an evaluation's worth of work), so that the engine and
-// the run driver are compiled once per genome and K for every algorithm that goes
-// through it (SPEA2 and SMS-EMOA) instead of once per algorithm. The driver is
-// instantiated in any_front_<kind>.cpp; the algorithms' units see only this header.
-// The checkpoint's resume and save go through it as well, compiled with the algorithm
-// (whose codec the algorithm's unit sees).
+// the run driver (run/front_drive.hpp) are compiled once per genome and K for every
+// multi-objective algorithm, in run/any_front_<kind>.cpp; a route sees only this header
+// and the algorithm's. The checkpoint's resume and save go through it as well, compiled
+// with the algorithm (whose codec the route's unit sees).
 
 #include <cstddef>
 #include <cstdint>
@@ -103,7 +102,8 @@ private:
     std::unique_ptr<Base> held_;
 };
 
-// run_front (run/front_drive.hpp) for such an algorithm.
+// The multi-objective run driver (run/front_drive.hpp): from a freshly built algorithm to
+// what the run gives back.
 template <class G, std::size_t K>
 Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& hooks);
 
@@ -119,5 +119,7 @@ QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Integer::Genome)
 QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Binary::Genome)
 QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Permutation::Genome)
 QUORLANE_RUN_ANY_FRONT_ALL_K(extern, AdaptiveReal::Genome)
+// Trees run with two objectives only (NSGA-II over an error and a size).
+extern template Finished run_any_front<gp::Tree, 2>(AnyFront<gp::Tree, 2>, const Request&, Hooks&);
 
 }  // namespace quorlane::run

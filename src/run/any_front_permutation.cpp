@@ -1,7 +1,7 @@
-// The multi-objective driver and engine for SPEA2 and SMS-EMOA over permutation genomes,
-// 2 to 6 objectives, compiled once here.
+// The multi-objective driver and engine over permutation genomes, 2 to 6 objectives, compiled
+// once here for every multi-objective algorithm.
 
-#include "run/any_front_definitions.hpp"
+#include "run/front_drive.hpp"
 
 namespace quorlane::run {
 

@@ -1,14 +1,14 @@
 #pragma once
-// The multi-objective run driver: from a freshly built multi-objective algorithm to
-// what a run gives back. In order: the stop condition (a target refused), the resume
-// step (for a type without a checkpoint codec, `resume` and `checkpoint` are refused
-// as not available; an algorithm behind virtual calls resumes and saves through them), the fitness source (the built-in problem, else the host's), the
-// engine with its checkpoint hook
-// carried out where the host says, then the error that ended the run or the final
-// front. `control`, `gradient`, `on_stage` and `on_stage_finished` have no part in a
-// multi-objective run: they are accepted and never called.
+// The multi-objective run driver: from a freshly built multi-objective algorithm, held
+// behind virtual calls (run/any_front.hpp), to what a run gives back. In order: the stop
+// condition (a target refused), the resume step (for a type without a checkpoint codec,
+// `resume` and `checkpoint` are refused as not available), the fitness source (the
+// built-in problem, else the host's), the engine with its checkpoint hook carried out
+// where the host says, then the error that ended the run or the final front. `control`,
+// `gradient`, `on_stage` and `on_stage_finished` have no part in a multi-objective run:
+// they are accepted and never called. Included only by run/any_front_<kind>.cpp, which
+// compile it once per genome and K.
 
-#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -19,13 +19,13 @@
 
 #include "engine/multi_engine.hpp"
 #include "internal_failure.hpp"
+#include "run/any_front.hpp"
 #include "run/front_problem_source.hpp"
 #include "run/hooks.hpp"
 #include "run/messages.hpp"
 #include "run/record.hpp"
 #include "run/request.hpp"
 #include "run/resume.hpp"
-#include "run/save_entry.hpp"
 #include "run/stop.hpp"
 #include "run/tree_source.hpp"
 
@@ -56,30 +56,15 @@ FrontRecord front_record(engine::FrontOutcome<Individual>&& outcome) {
     return record;
 }
 
-// An algorithm behind virtual calls (run/any_front.hpp) that carries its own resume and
-// save, when its codec exists.
-template <class A>
-concept ErasedCheckpoint = requires(A& a, const A& held, const CheckpointPlan& plan, const Hooks& hooks) {
-    { held.checkpointable() } -> std::same_as<bool>;
-    { a.resume(plan) } -> std::same_as<std::optional<std::string>>;
-    { held.save(hooks, plan) } -> std::same_as<Status>;
-};
-
-template <class A, std::size_t K>
-Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
-    using Genome = typename A::Genome;
+template <class G, std::size_t K>
+Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& hooks) {
+    using A = AnyFront<G, K>;
     using Engine = engine::MultiEngine<A>;
     auto stop = stop_condition_from_config(request.stop, false);
     if (!stop) return Refusal{std::move(stop.error())};
-    bool erased_checkpoint = false;
-    if constexpr (ErasedCheckpoint<A>) erased_checkpoint = algorithm.checkpointable();
-    if constexpr (checkpoint::Saveable<A>) {
-        auto resumed = resume_from_checkpoint(std::move(algorithm), request.checkpointing);
-        if (!resumed) return Refusal{std::move(resumed.error())};
-        algorithm = std::move(*resumed);
-    } else if (erased_checkpoint) {
-        if constexpr (ErasedCheckpoint<A>)
-            if (auto refused = algorithm.resume(request.checkpointing)) return Refusal{std::move(*refused)};
+    const bool checkpointable = algorithm.checkpointable();
+    if (checkpointable) {
+        if (auto refused = algorithm.resume(request.checkpointing)) return Refusal{std::move(*refused)};
     } else {
         if (request.checkpointing.resume) return Refusal{not_available("`resume`")};
         if (request.checkpointing.checkpoint) return Refusal{not_available("`checkpoint`")};
@@ -88,13 +73,13 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
     // The built-in problem, built here for K, is evaluated genome by genome (on the
     // worker pool when parallel); otherwise the host's fitness.
     const AbortFlag abort = hooks.abort_flag();
-    FrontSourcePtr<Genome, K> source;
-    if constexpr (std::is_same_v<Genome, gp::Tree>)
+    FrontSourcePtr<G, K> source;
+    if constexpr (std::is_same_v<G, gp::Tree>)
         source = request.tree_problem ? tree_problem_front_source(*request.tree_problem, abort)
-                                      : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
+                                      : hooks.front_fitness(Kind<G>{}, Objectives<K>{});
     else
-        source = request.problem ? front_problem_source<Genome, K>(*request.problem, abort)
-                                 : hooks.front_fitness(Kind<Genome>{}, Objectives<K>{});
+        source = request.problem ? front_problem_source<G, K>(*request.problem, abort)
+                                 : hooks.front_fitness(Kind<G>{}, Objectives<K>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind and objectives");
 
     Engine engine = Engine(std::move(algorithm), *source)
@@ -102,17 +87,10 @@ Finished run_front(A algorithm, const Request& request, Hooks& hooks) {
                         .abort_on(abort)
                         .parallel(request.parallel)
                         .observe([&hooks](const typename Engine::View& view) { hooks.observe_front(view); });
-    if constexpr (checkpoint::Saveable<A>) {
-        if (request.checkpointing.checkpoint)
-            engine = std::move(engine).checkpoint(
-                request.checkpointing.checkpoint_every,
-                [&hooks, &plan = request.checkpointing](const A& a) { return save_entry(hooks, plan, a); });
-    } else if constexpr (ErasedCheckpoint<A>) {
-        if (erased_checkpoint && request.checkpointing.checkpoint)
-            engine = std::move(engine).checkpoint(
-                request.checkpointing.checkpoint_every,
-                [&hooks, &plan = request.checkpointing](const A& a) { return a.save(hooks, plan); });
-    }
+    if (checkpointable && request.checkpointing.checkpoint)
+        engine = std::move(engine).checkpoint(
+            request.checkpointing.checkpoint_every,
+            [&hooks, &plan = request.checkpointing](const A& a) { return a.save(hooks, plan); });
 
     struct Carried final : Released {
         Engine engine;

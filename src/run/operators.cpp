@@ -5,14 +5,10 @@
 #include <variant>
 
 #include "run/messages.hpp"
+#include "run/overload.hpp"
 
 namespace quorlane::run {
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 template <class T>
 Built<T> built(op::Built<T> made) {

@@ -4,15 +4,11 @@
 
 #include "run/messages.hpp"
 #include "run/operators.hpp"
+#include "run/overload.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {
 namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
 
 // The names of the algorithm records, in the order of their tags.
 constexpr const char* algorithm_names[] = {

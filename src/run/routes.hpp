@@ -43,7 +43,7 @@ Finished run_tree(const config::Gp& genome, const config::Algorithm& algorithm, 
 // The refusal of an algorithm that takes no list genome.
 const char* needs_other_genome(const config::Algorithm& algorithm);
 
-// NSGA-II, the route of every genome kind (run/nsga2.hpp).
+// NSGA-II, the route of every genome kind (run/nsga2.cpp).
 Finished run_nsga2(const config::algorithm::Nsga2& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_nsga2(const config::algorithm::Nsga2& settings, const Integer& genome, const Request& request,
                    Hooks& hooks);
@@ -53,7 +53,7 @@ Finished run_nsga2(const config::algorithm::Nsga2& settings, const Permutation& 
                    Hooks& hooks);
 Finished run_nsga2(const config::algorithm::Nsga2& settings, const AdaptiveReal& genome, const Request& request,
                    Hooks& hooks);
-// NSGA-III, the route of every genome kind (run/nsga3.hpp).
+// NSGA-III, the route of every genome kind (run/nsga3.cpp).
 Finished run_nsga3(const config::algorithm::Nsga3& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_nsga3(const config::algorithm::Nsga3& settings, const Integer& genome, const Request& request,
                    Hooks& hooks);
@@ -64,7 +64,7 @@ Finished run_nsga3(const config::algorithm::Nsga3& settings, const Permutation& 
 Finished run_nsga3(const config::algorithm::Nsga3& settings, const AdaptiveReal& genome, const Request& request,
                    Hooks& hooks);
 
-// MOEA/D, the route of every genome kind (run/moead.hpp), and of real genomes with
+// MOEA/D, the route of every genome kind (run/moead.cpp), and of real genomes with
 // the differential-evolution crossover.
 Finished run_moead(const config::algorithm::Moead& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_moead(const config::algorithm::Moead& settings, const Integer& genome, const Request& request,

@@ -10,11 +10,12 @@
 #include <fmt/format.h>
 
 #include "algorithm/ga_tree.hpp"
+#include "checkpoint/tree_codec.hpp"
 #include "config/ga.hpp"
 #include "config/multi.hpp"
 #include "multi/nsga2_tree.hpp"
+#include "run/any_front.hpp"
 #include "run/drive.hpp"
-#include "run/front_drive.hpp"
 #include "run/front_route.hpp"
 #include "run/ga.hpp"
 #include "run/instances/trees.hpp"
@@ -147,7 +148,7 @@ Finished run_tree_nsga2(const config::algorithm::Nsga2& settings, const TreeGp& 
     if (settings.initial_genomes) filled.initial_genomes = trees_from_config(*settings.initial_genomes);
     auto built = multi::TreeNsga2::create(std::move(filled));
     if (!built) return Refusal{tree_construction_error(built.error())};
-    return run_front<multi::TreeNsga2, 2>(std::move(*built), request, hooks);
+    return run_any_front<gp::Tree, 2>(AnyFront<gp::Tree, 2>(std::move(*built)), request, hooks);
 }
 
 }  // namespace

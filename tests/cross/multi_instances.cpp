@@ -1,8 +1,8 @@
 // MOEA/D (with both crossovers), SPEA2 and SMS-EMOA over real genomes: the library
-// compiles them with their engines in run/, which this build leaves out, so the
-// golden-file test (and the checkpoint fuzz target) get their own instances here: the
-// whole algorithm for the three objectives of the golden files, and for the other
-// objective counts only the restore that the codecs call.
+// compiles them in units this build leaves out (multi/moead/instances/, and the routes
+// of run/), so the golden-file test (and the checkpoint fuzz target) get their own
+// instances here: the whole algorithm for the three objectives of the golden files, and
+// for the other objective counts only the restore that the codecs call.
 
 #include "multi/moead/moead_definitions.hpp"
 #include "multi/sms_emoa/sms_emoa_definitions.hpp"

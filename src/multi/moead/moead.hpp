@@ -20,8 +20,7 @@
 //
 // A template over the genome kind G, its crossover C and mutation M and the
 // objective count K. The combinations a run builds are instantiated in
-// run/instances/moead_<family>.cpp together with their engines; other combinations
-// include moead_definitions.hpp.
+// instances/moead_<family>.cpp; other combinations include moead_definitions.hpp.
 
 #include <array>
 #include <cmath>

@@ -2,4 +2,3 @@
 
 QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::ga::TreeGa)
 QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::TreeGaIslands)
-QUORLANE_INSTANTIATE_MULTI_ENGINE(quorlane::multi::TreeNsga2)

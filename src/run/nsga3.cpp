@@ -1,21 +1,18 @@
-#pragma once
 // The "nsga3" route of every list genome kind and of real genomes: the kind's two
-// operators (their refusals first), the number of objectives (2 to 6), then the
-// driver compiled for that number: the rows of `reference_directions` as K-vectors,
-// the settings with the defaults of omitted keys (crossover and mutation rates 1.0,
-// duplicates eliminated), NSGA-III's own checks through error_message, and the run
-// (run/front_drive.hpp). Each kind's route is a translation unit of its own
-// (nsga3_<kind>.cpp); the engines are compiled once, in run/instances/.
+// operators (their refusals first), the number of objectives (2 to 6), then for that
+// number: the rows of `reference_directions` as K-vectors, the settings with the
+// defaults of omitted keys (crossover and mutation rates 1.0, duplicates eliminated),
+// NSGA-III's own checks through error_message, and the run through run_any_front
+// (run/any_front.hpp), whose engine and driver every multi-objective algorithm shares.
+// The algorithm itself is compiled in multi/nsga3/instances/.
 
-#include <array>
 #include <cstddef>
 #include <utility>
 
 #include "checkpoint/nsga3_codec.hpp"
 #include "config/multi.hpp"
 #include "multi/nsga3/nsga3.hpp"
-#include "run/front_drive.hpp"
-#include "run/instances/nsga3.hpp"
+#include "run/any_front.hpp"
 #include "run/front_route.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
@@ -23,6 +20,8 @@
 #include "run/row_to_point.hpp"
 
 namespace quorlane::run {
+
+namespace {
 
 template <class G, std::size_t K>
 using Nsga3Of = multi::nsga3::Nsga3<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation, K>;
@@ -48,7 +47,8 @@ Finished run_nsga3_for(const config::algorithm::Nsga3& settings, const G& genome
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
-    return run_front<A, K>(std::move(*built), request, hooks);
+    using Any = AnyFront<typename A::Genome, K>;
+    return run_any_front<typename A::Genome, K>(Any(std::move(*built)), request, hooks);
 }
 
 template <class G>
@@ -60,6 +60,28 @@ Finished run_nsga3_route(const config::algorithm::Nsga3& settings, const G& geno
                                                          request, hooks);
         });
     });
+}
+
+}  // namespace
+
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Real& genome, const Request& request, Hooks& hooks) {
+    return run_nsga3_route(settings, genome, request, hooks);
+}
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga3_route(settings, genome, request, hooks);
+}
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga3_route(settings, genome, request, hooks);
+}
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga3_route(settings, genome, request, hooks);
+}
+Finished run_nsga3(const config::algorithm::Nsga3& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga3_route(settings, genome, request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -1,10 +1,7 @@
-// MOEA/D over the real family for 2 to 6 objectives, and its engines.
+// MOEA/D over the real family for 2 to 6 objectives.
 
 #include "multi/moead/moead_definitions.hpp"
-#include "run/instances/moead.hpp"
 
 namespace quorlane::multi::moead {
 QUORLANE_MULTI_MOEAD_ALL_K(, Real, op::RealCrossover, op::RealMutation)
 }  // namespace quorlane::multi::moead
-
-QUORLANE_MOEAD_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, RealMoead)

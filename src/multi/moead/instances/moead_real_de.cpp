@@ -1,10 +1,7 @@
-// MOEA/D over real genomes bred by differential evolution for 2 to 6 objectives, and its engines.
+// MOEA/D over real genomes bred by differential evolution for 2 to 6 objectives.
 
 #include "multi/moead/moead_definitions.hpp"
-#include "run/instances/moead.hpp"
 
 namespace quorlane::multi::moead {
 QUORLANE_MULTI_MOEAD_ALL_K(, Real, DifferentialEvolutionCrossover, op::RealMutation)
 }  // namespace quorlane::multi::moead
-
-QUORLANE_MOEAD_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, RealDeMoead)

@@ -1,14 +1,13 @@
-#pragma once
 // The "nsga2" route of every list genome kind and of real genomes: the kind's two
-// operators (their refusals first), the number of objectives (2 to 6), then the
-// driver compiled for that number: no `initial_genomes`, the settings with the
-// defaults of omitted keys (crossover rate 0.9, mutation rate 1.0, duplicates
-// eliminated), NSGA-II's own checks through error_message, and the run
-// (run/front_drive.hpp). Each kind's route is a translation unit of its own
-// (nsga2_<kind>.cpp); the engines are compiled once, in run/instances/.
+// operators (their refusals first), the number of objectives (2 to 6), then for that
+// number: no `initial_genomes`, the settings with the defaults of omitted keys
+// (crossover rate 0.9, mutation rate 1.0, duplicates eliminated), NSGA-II's own checks
+// through error_message, and the run through run_any_front (run/any_front.hpp), whose
+// engine and driver every multi-objective algorithm shares. The algorithm itself is
+// compiled in multi/instances/.
 
-#include <array>
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include <fmt/format.h>
@@ -16,14 +15,19 @@
 #include "checkpoint/nsga2_codec.hpp"
 #include "config/multi.hpp"
 #include "multi/nsga2.hpp"
-#include "run/front_drive.hpp"
-#include "run/instances/nsga2.hpp"
+#include "run/any_front.hpp"
 #include "run/front_route.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {
+
+std::string objective_count_message(std::size_t count) {
+    return fmt::format("multi-objective algorithms take 2 to 6 objectives, not {}", count);
+}
+
+namespace {
 
 template <class G, std::size_t K>
 using Nsga2Of = multi::Nsga2<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation, K>;
@@ -43,7 +47,8 @@ Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
-    return run_front<A, K>(std::move(*built), request, hooks);
+    using Any = AnyFront<typename A::Genome, K>;
+    return run_any_front<typename A::Genome, K>(Any(std::move(*built)), request, hooks);
 }
 
 template <class G>
@@ -55,6 +60,28 @@ Finished run_nsga2_route(const config::algorithm::Nsga2& settings, const G& geno
                                                          request, hooks);
         });
     });
+}
+
+}  // namespace
+
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Real& genome, const Request& request, Hooks& hooks) {
+    return run_nsga2_route(settings, genome, request, hooks);
+}
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Integer& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga2_route(settings, genome, request, hooks);
+}
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Binary& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga2_route(settings, genome, request, hooks);
+}
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const Permutation& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga2_route(settings, genome, request, hooks);
+}
+Finished run_nsga2(const config::algorithm::Nsga2& settings, const AdaptiveReal& genome, const Request& request,
+                   Hooks& hooks) {
+    return run_nsga2_route(settings, genome, request, hooks);
 }
 
 }  // namespace quorlane::run

@@ -1,3 +1,0 @@
-#include "run/instances/nsga2.hpp"
-
-QUORLANE_NSGA2_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, RealNsga2)

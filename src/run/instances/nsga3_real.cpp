@@ -1,3 +1,0 @@
-#include "run/instances/nsga3.hpp"
-
-QUORLANE_NSGA3_ENGINES(QUORLANE_INSTANTIATE_MULTI_ENGINE, RealNsga3)
