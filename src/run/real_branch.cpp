@@ -10,7 +10,7 @@ namespace quorlane::run {
 namespace {
 
 template <class... F>
-struct Overload : F... {
+struct BranchOverload : F... {
     using F::operator()...;
 };
 
@@ -31,7 +31,7 @@ Finished run_real(Genome<Real> genome, const config::Algorithm& algorithm, const
     if (!genome) return Refusal{std::move(genome.error())};
     const Real& real = *genome;
     return std::visit(
-        Overload{
+        BranchOverload{
             [&](const config::Ga& settings) { return run_real_ga(settings, real, request, hooks); },
             [&](const config::Neat&) -> Finished {
                 return Refusal{"Neat evolves its own networks: it takes no genome"};

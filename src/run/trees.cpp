@@ -10,10 +10,12 @@
 #include <fmt/format.h>
 
 #include "algorithm/ga_tree.hpp"
+#include "checkpoint/tree_codec.hpp"
 #include "config/ga.hpp"
 #include "config/multi.hpp"
 #include "multi/nsga2_tree.hpp"
-#include "run/drive.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/ga_tree.hpp"
 #include "run/front_drive.hpp"
 #include "run/front_route.hpp"
 #include "run/ga.hpp"

@@ -1,5 +1,3 @@
 #include "run/instances/trees.hpp"
 
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::ga::TreeGa)
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::TreeGaIslands)
 QUORLANE_INSTANTIATE_MULTI_ENGINE(quorlane::multi::TreeNsga2)
