@@ -82,10 +82,11 @@ void run_engine(E engine, const Sphere& fitness, Summary& out, const char* name)
                   std::bit_cast<std::uint64_t>(outcome->best.fitness->value), outcome->reason};
 }
 
-// `generations` bounds the run; `gradient`: the fitness supplies it.
+// `generations` bounds the run, which ends for `reason`; `gradient`: the fitness
+// supplies it.
 template <class A>
 void check_row(const char* name, const std::function<Result<A>()>& make, std::uint64_t generations,
-               bool gradient = false) {
+               StopReason reason, bool gradient = false) {
     auto direct = [&](Summary& out) {
         Sphere fitness;
         fitness.gradient = gradient;
@@ -109,6 +110,7 @@ void check_row(const char* name, const std::function<Result<A>()>& make, std::ui
     direct(expected);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(expected.evaluations, expected.calls) << name;
+    EXPECT_EQ(expected.reason, reason) << name;
     Summary serial{};
     held(false, serial);
     if (::testing::Test::HasFatalFailure()) return;
@@ -126,42 +128,42 @@ TEST(AnyAlgorithm, RunsEachAlgorithmAsItsOwnEngine) {
     check_row<algorithm::es::Es>("es", [] {
         algorithm::es::EsSettings settings{.parents = 3, .offspring = 12, .seed = 5, .genome = box(6)};
         return algorithm::es::Es::create(std::move(settings));
-    }, 15);
+    }, 15, StopReason::Generations);
     check_row<algorithm::open_es::OpenEs>("open_es", [] {
         algorithm::open_es::OpenEsSettings settings{.population_size = 10, .seed = 5, .genome = box(6)};
         return algorithm::open_es::OpenEs::create(std::move(settings));
-    }, 15);
+    }, 15, StopReason::Generations);
     check_row<algorithm::cmaes::Cmaes>("cmaes", [] {
         algorithm::cmaes::CmaesSettings settings{.seed = 5, .genome = box(6)};
         return algorithm::cmaes::Cmaes::create(std::move(settings));
-    }, 15);
+    }, 15, StopReason::Generations);
     check_row<algorithm::pso::Pso>("pso", [] {
         algorithm::pso::PsoSettings settings{.population_size = 10, .seed = 5, .representation = box(6)};
         return algorithm::pso::Pso::create(std::move(settings));
-    }, 15);
+    }, 15, StopReason::Generations);
     check_row<algorithm::de::De>("de", [] {
         algorithm::de::DeSettings settings = algorithm::de::default_settings(box(6), true, std::nullopt);
         settings.seed = 5;
         return algorithm::de::De::create(std::move(settings));
-    }, 15);
+    }, 15, StopReason::Generations);
     // Its own convergence test ends the run before the bound.
     check_row<algorithm::nelder_mead::NelderMead>("nelder_mead", [] {
         algorithm::nelder_mead::NelderMeadSettings settings{.real = box(3)};
         settings.seed = 5;
         return algorithm::nelder_mead::NelderMead::create(std::move(settings));
-    }, 5000);
+    }, 5000, StopReason::Converged);
     // Finite differences, then the gradient as an extra of the fitness.
     check_row<algorithm::lbfgsb::Lbfgsb>("lbfgsb", [] {
         algorithm::lbfgsb::LbfgsbSettings settings{.real = box(3)};
         settings.seed = 5;
         return algorithm::lbfgsb::Lbfgsb::create(std::move(settings));
-    }, 200);
+    }, 200, StopReason::Converged);
     check_row<algorithm::lbfgsb::Lbfgsb>("lbfgsb supplied", [] {
         algorithm::lbfgsb::LbfgsbSettings settings{.real = box(3)};
         settings.gradients = Gradients::Supplied{};
         settings.seed = 5;
         return algorithm::lbfgsb::Lbfgsb::create(std::move(settings));
-    }, 200, true);
+    }, 200, StopReason::Converged, true);
 }
 
 // What a holder answers for an algorithm without extras, stages or a second list, and
