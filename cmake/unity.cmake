@@ -83,5 +83,5 @@ set(QUORLANE_UNITY_CORE_FOLDERS "src" "src/algorithm" "src/algorithm/(bo|local_s
     "src/config" "src/nn" "src/math" "src/gp" "src/json" "src/rng" "src/linalg" "src/operator" "src/algorithm/lbfgsb" "src/multi/indicator")
 # The folders of heavy units (routes, engines, codecs, explicit instantiations), grouped a
 # few files a unit; their files too share no name at namespace scope.
-set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/(instances|control)" "src/checkpoint" "src/neat(/network)?"
+set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/control" "src/checkpoint" "src/neat(/network)?"
     "src/multi/instances" "src/multi/(nsga3|moead)/instances")

@@ -10,7 +10,7 @@
 // `ask_pending()`, `reevaluate()` and `receive_migrants(std::vector<Individual>)`,
 // with its genome kind as `genome()` (genetic algorithm) or `representation()`
 // (differential evolution). The compiled combinations are instantiated in
-// islands_de.cpp and islands_ga.cpp (their engines in run/instances/);
+// islands_de.cpp and islands_ga.cpp;
 // islands_definitions.hpp holds the bodies.
 
 #include <cstddef>

@@ -2,16 +2,16 @@
 // Folder engine/ (layer 5, driving): the generation loop, stop conditions, the
 // evaluation cache and the fitness-source interface. Uses core/ (layer 2) and the
 // layers below, and evaluation/ beside it; concrete algorithms reach it only as
-// template arguments (their instantiations live in run/instances/).
+// template arguments.
 //
 // The engine drives one single-objective algorithm from its current state to a
 // stop: ask, evaluate the asked genomes, tell, report to the observers, test
 // the stop rules, hand over to the control hooks, save checkpoints.
 //
 // It is a template over the algorithm (see ask_tell.hpp for what an algorithm
-// offers) and the fitness source (run_fitness.hpp). Each algorithm type that a
-// run can drive is instantiated once, in a translation unit of its own, and
-// declared with QUORLANE_EXTERN_ENGINE where its header is included.
+// offers) and the fitness source (run_fitness.hpp). A run drives every
+// single-objective algorithm through run::AnyAlgorithm, so the engine of a run is
+// instantiated once per genome kind (run/drive.cpp).
 
 #include <atomic>
 #include <chrono>
@@ -426,8 +426,3 @@ typename Engine<A, F>::RunOutcome Engine<A, F>::outcome(const Progress& p, StopR
 }
 
 }  // namespace quorlane::engine
-
-// Declares, in a header, that Engine<Algorithm> is instantiated in one
-// translation unit; QUORLANE_INSTANTIATE_ENGINE in that unit defines it.
-#define QUORLANE_EXTERN_ENGINE(...) extern template class ::quorlane::engine::Engine<__VA_ARGS__>;
-#define QUORLANE_INSTANTIATE_ENGINE(...) template class ::quorlane::engine::Engine<__VA_ARGS__>;

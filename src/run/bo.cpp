@@ -8,10 +8,12 @@
 
 #include "float_text.hpp"
 
-#include "run/drive.hpp"
-#include "run/instances/bo.hpp"
+#include "checkpoint/bo_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/bo.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
+#include "run/stop.hpp"
 
 namespace quorlane::run {
 

@@ -2,8 +2,9 @@
 
 #include "run/cmaes.hpp"
 
-#include "run/drive.hpp"
-#include "run/instances/cmaes.hpp"
+#include "checkpoint/cmaes_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/swarm.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

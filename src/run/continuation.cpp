@@ -5,9 +5,10 @@
 #include <utility>
 #include <variant>
 
-#include "run/drive.hpp"
+#include "checkpoint/continuation_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/gradient.hpp"
 #include "run/first_order.hpp"
-#include "run/instances/continuation.hpp"
 #include "run/lbfgsb.hpp"
 #include "run/messages.hpp"
 #include "run/mma.hpp"

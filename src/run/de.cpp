@@ -2,8 +2,9 @@
 
 #include "run/de.hpp"
 
-#include "run/drive.hpp"
-#include "run/instances/de.hpp"
+#include "checkpoint/de_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/de.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

@@ -6,6 +6,9 @@
 // are read by continuations only), the fitness source (the built-in
 // problem, else the host's), the engine carried out where the host says, then the error that ended
 // the run or the result record.
+//
+// The definition of run_any_algorithm, for run/drive.cpp, which compiles it with the
+// engine once per genome kind; a route includes run/any_algorithm.hpp instead.
 
 #include <memory>
 #include <optional>
@@ -14,14 +17,14 @@
 #include <utility>
 
 #include "engine/engine.hpp"
+#include "gp/genome_key.hpp"
 #include "internal_failure.hpp"
+#include "neat/network/key.hpp"
+#include "run/any_algorithm.hpp"
 #include "run/hooks.hpp"
 #include "run/messages.hpp"
-#include "run/control/running_slot.hpp"
 #include "run/problem_source.hpp"
 #include "run/record.hpp"
-#include "run/resume.hpp"
-#include "run/save_entry.hpp"
 #include "run/request.hpp"
 #include "run/stop.hpp"
 #include "run/tree_source.hpp"
@@ -32,20 +35,21 @@ namespace quorlane::run {
 // `saves`: the algorithm type has a checkpoint codec; `controls`: it can be controlled.
 std::optional<std::string> unavailable_request(const Request& request, bool saves, bool controls);
 
-template <class A>
-Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
-    using Genome = typename A::Genome;
+template <class G>
+Finished run_any_algorithm(AnyAlgorithm<G> algorithm, const Request& request, Hooks& hooks) {
+    using Genome = G;
+    using A = AnyAlgorithm<G>;
     using Engine = engine::Engine<A>;
-    if constexpr (checkpoint::Saveable<A>) {
-        auto resumed = resume_from_checkpoint(std::move(algorithm), request.checkpointing);
-        if (!resumed) return Refusal{std::move(resumed.error())};
-        algorithm = std::move(*resumed);
+    if (algorithm.checkpointable()) {
+        if (std::optional<std::string> refused = algorithm.resume(request.checkpointing))
+            return Refusal{std::move(*refused)};
     } else if (request.checkpointing.resume) {
         return Refusal{not_available("`resume`")};
     }
     auto stop = stop_condition_from_config(request.stop, true);
     if (!stop) return Refusal{std::move(stop.error())};
-    if (std::optional<std::string> refused = unavailable_request(request, checkpoint::Saveable<A>, Controlled<A>))
+    if (std::optional<std::string> refused =
+            unavailable_request(request, algorithm.checkpointable(), algorithm.controlled()))
         return Refusal{std::move(*refused)};
 
     const AbortFlag abort = hooks.abort_flag();
@@ -57,31 +61,30 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
     else source = request.problem ? problem_source<Genome>(*request.problem, abort) : hooks.fitness(Kind<Genome>{});
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind");
 
+    const bool saves = algorithm.checkpointable();
+    const bool controls = algorithm.controlled();
     Engine engine = Engine(std::move(algorithm), *source)
                         .stop_when(std::move(*stop))
                         .abort_on(abort)
                         .parallel(request.parallel)
                         .observe([&hooks](const typename Engine::View& view) { hooks.observe(view); });
-    if constexpr (checkpoint::Saveable<A>) {
-        if (request.checkpointing.checkpoint)
-            engine = std::move(engine).checkpoint(
-                request.checkpointing.checkpoint_every,
-                [&hooks, &plan = request.checkpointing](const A& a) { return save_entry(hooks, plan, a); });
-    }
+    if (saves && request.checkpointing.checkpoint)
+        engine = std::move(engine).checkpoint(
+            request.checkpointing.checkpoint_every,
+            [&hooks, &plan = request.checkpointing](const A& a) { return a.save(hooks, plan); });
 
-    if constexpr (Controlled<A>) {
-        if (request.given.control) {
-            // The algorithm is lent by address for each call, never copied: the
-            // overhead does not grow with the population.
-            auto slot = std::make_shared<RunningSlot<A>>();
-            hooks.start_control(slot);
-            engine = std::move(engine).control([&hooks, slot](A& algorithm, const engine::Progress& progress) {
-                const auto* best = algorithm.best();
-                QUORLANE_ENSURE(best != nullptr, "a best individual after a tell");
-                typename RunningSlot<A>::Lending lending(*slot, algorithm);
-                return hooks.control(ControlView<Genome>{algorithm.population(), *best, progress, lending});
-            });
-        }
+    if (controls && request.given.control) {
+        // The algorithm is lent by address for each call, never copied: the overhead
+        // does not grow with the population.
+        std::shared_ptr<Controllable> slot = engine.algorithm().control_slot();
+        QUORLANE_ENSURE(slot != nullptr, "a controlled algorithm gives a slot");
+        hooks.start_control(slot);
+        engine = std::move(engine).control([&hooks, slot](A& algorithm, const engine::Progress& progress) {
+            const auto* best = algorithm.best();
+            QUORLANE_ENSURE(best != nullptr, "a best individual after a tell");
+            typename A::Lending lending(algorithm, *slot);
+            return hooks.control(ControlView<Genome>{algorithm.population(), *best, progress, lending});
+        });
     }
 
     struct Carried final : Released {
@@ -102,7 +105,7 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
                      .elapsed = outcome.elapsed,
                      .reason = outcome.reason,
                      .stages = std::nullopt};
-    if constexpr (core::Staged<A>) {
+    if (carried.engine.algorithm().staged()) {
         const auto stages = carried.engine.algorithm().stages();
         record.stages.emplace(stages.begin(), stages.end());
     }
@@ -110,3 +113,13 @@ Finished run_single(A algorithm, const Request& request, Hooks& hooks) {
 }
 
 }  // namespace quorlane::run
+
+// The engine of each genome kind, compiled once in run/drive.cpp (its cache keys
+// networks and trees by content).
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<std::vector<double>>>;
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<std::vector<std::int64_t>>>;
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<std::vector<std::uint64_t>>>;
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<quorlane::BinaryGenome>>;
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<quorlane::AdaptiveRealGenome>>;
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<quorlane::neat::NeatNetwork>>;
+extern template class quorlane::engine::Engine<quorlane::run::AnyAlgorithm<quorlane::gp::Tree>>;

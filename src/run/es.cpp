@@ -2,8 +2,9 @@
 
 #include "run/es.hpp"
 
-#include "run/drive.hpp"
-#include "run/instances/es.hpp"
+#include "checkpoint/es_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/swarm.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

@@ -2,9 +2,10 @@
 
 #include "run/first_order.hpp"
 
-#include "run/drive.hpp"
+#include "checkpoint/first_order_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/gradient.hpp"
 #include "run/local_settings.hpp"
-#include "run/instances/first_order.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

@@ -3,8 +3,9 @@
 #include <type_traits>
 #include <variant>
 
-#include "run/drive.hpp"
-#include "run/instances/ga.hpp"
+#include "checkpoint/ga_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/ga.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {

@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "run/drive.hpp"
-#include "run/instances/islands.hpp"
+#include "checkpoint/islands_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/de.hpp"
+#include "run/control/ga.hpp"
 #include "run/islands.hpp"
 
 namespace quorlane::run {

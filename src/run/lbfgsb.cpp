@@ -2,9 +2,10 @@
 
 #include "run/lbfgsb.hpp"
 
-#include "run/drive.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/gradient.hpp"
 #include "run/local_settings.hpp"
-#include "run/instances/lbfgsb.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

@@ -8,10 +8,11 @@
 #include <string>
 
 #include "algorithm/local_search/local_search.hpp"
+#include "checkpoint/local_search_codec.hpp"
 #include "config/enums.hpp"
 #include "config/local.hpp"
-#include "run/drive.hpp"
-#include "run/instances/local_search.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/local.hpp"
 #include "run/list_operators.hpp"
 #include "run/messages.hpp"
 #include "run/stop.hpp"

@@ -2,9 +2,10 @@
 
 #include "run/mma.hpp"
 
-#include "run/drive.hpp"
+#include "checkpoint/mma_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/gradient.hpp"
 #include "run/local_settings.hpp"
-#include "run/instances/mma.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

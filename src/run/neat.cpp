@@ -2,9 +2,10 @@
 
 #include <variant>
 
+#include "checkpoint/neat_codec.hpp"
 #include "neat/settings.hpp"
-#include "run/drive.hpp"
-#include "run/instances/neat.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/neat.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

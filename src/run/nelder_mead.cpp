@@ -2,9 +2,10 @@
 
 #include "run/nelder_mead.hpp"
 
-#include "run/drive.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/gradient.hpp"
 #include "run/local_settings.hpp"
-#include "run/instances/nelder_mead.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

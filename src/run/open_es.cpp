@@ -4,8 +4,9 @@
 
 #include <fmt/format.h>
 
-#include "run/drive.hpp"
-#include "run/instances/open_es.hpp"
+#include "checkpoint/open_es_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/swarm.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

@@ -3,8 +3,9 @@
 
 #include "run/pso.hpp"
 
-#include "run/drive.hpp"
-#include "run/instances/pso.hpp"
+#include "checkpoint/pso_codec.hpp"
+#include "run/any_algorithm.hpp"
+#include "run/control/swarm.hpp"
 #include "run/messages.hpp"
 #include "run/routes.hpp"
 #include "run/stop.hpp"

@@ -2,7 +2,8 @@
 // The routes of a run, one per genome kind and, for real genomes, one per
 // algorithm. Each route unit includes only its own algorithm; a route builds the
 // algorithm's settings with its settings reader (run/<algorithm>.hpp), checks them
-// with the algorithm's validating constructor and drives it (run/drive.hpp). A
+// with the algorithm's validating constructor and drives it (run_single,
+// run/any_algorithm.hpp, for a single objective). A
 // genome that could not be built arrives as its message.
 
 #include <expected>

@@ -3,8 +3,9 @@
 #include <bit>
 #include <string_view>
 
-#include "run/instances/de.hpp"
+#include "algorithm/de.hpp"
 #include "de/de_fixtures.hpp"
+#include "engine/engine.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
 #include "problems/classic.hpp"

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "engine/engine.hpp"
 #include "engine/run_fitness.hpp"
 #include "pool.hpp"
-#include "run/instances/lbfgsb.hpp"
 
 namespace quorlane::engine::extras_test {
 namespace {

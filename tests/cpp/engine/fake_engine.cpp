@@ -1,3 +1,3 @@
 #include "engine/fake_engine.hpp"
 
-QUORLANE_INSTANTIATE_ENGINE(quorlane::engine::fakes::FakeAlgorithm)
+template class quorlane::engine::Engine<quorlane::engine::fakes::FakeAlgorithm>;

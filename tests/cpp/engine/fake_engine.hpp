@@ -1,8 +1,8 @@
 #pragma once
-// The engine of the fake algorithm, instantiated once in fake_engine.cpp as the
-// engine of every algorithm type is.
+// The engine of the fake algorithm, instantiated once in fake_engine.cpp so that the
+// engine tests share one copy.
 
 #include "engine/engine.hpp"
 #include "engine/fakes.hpp"
 
-QUORLANE_EXTERN_ENGINE(quorlane::engine::fakes::FakeAlgorithm)
+extern template class quorlane::engine::Engine<quorlane::engine::fakes::FakeAlgorithm>;

@@ -7,7 +7,7 @@
 
 #include "algorithm/ga.hpp"
 #include "core/genome_keys.hpp"
-#include "run/instances/ga.hpp"
+#include "engine/engine.hpp"
 #include "engine/problem_fitness.hpp"
 #include "pool.hpp"
 #include "problems/binary/one_max.hpp"

@@ -4,7 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/instances/islands.hpp"
+#include "algorithm/islands.hpp"
+#include "engine/engine.hpp"
 #include "engine/problem_fitness.hpp"
 #include "islands/islands_fixtures.hpp"
 #include "pool.hpp"

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/engine.hpp"
+#include "neat/neat.hpp"
 #include "neat/network/evaluators.hpp"
-#include "run/instances/neat.hpp"
+#include "neat/network/key.hpp"
 
 namespace quorlane::neat::engine_test {
 namespace {

@@ -16,6 +16,7 @@
 #include "run/cmaes.hpp"
 #include "run/lbfgsb.hpp"
 #include "run/de.hpp"
+#include "run/drive.hpp"
 #include "run/es.hpp"
 #include "run/first_order.hpp"
 #include "run/ga.hpp"

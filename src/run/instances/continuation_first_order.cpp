@@ -1,3 +1,0 @@
-#include "run/instances/continuation.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::continuation::Continuation<quorlane::algorithm::first_order::FirstOrder>)

@@ -1,3 +1,0 @@
-#include "run/instances/de.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::de::De)

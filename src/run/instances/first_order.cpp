@@ -1,3 +1,0 @@
-#include "run/instances/first_order.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::first_order::FirstOrder)

@@ -1,3 +1,0 @@
-#include "run/instances/islands.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::islands::DeIslands)

@@ -1,3 +1,0 @@
-#include "run/instances/mma.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::mma::Mma)

@@ -1,3 +1,0 @@
-#include "run/instances/pso.hpp"
-
-QUORLANE_INSTANTIATE_ENGINE(quorlane::algorithm::pso::Pso)
