@@ -200,12 +200,15 @@ def test_a_model_too_large_for_the_machine_is_refused_before_its_pair_lists_are_
     # 2^28 pairs of two genes are 8.6 GB of pair lists: the refusal must come before
     # they are allocated, or a loaded machine kills the process instead.
     script = (
-        "import json, resource, _quorlane\n"
+        "import _quorlane\n"
         f"text = {config({'memory': 2 ** 28}, {'generations': 3})!r}\n"
         "try:\n"
         "    _quorlane.run(text, lambda x: 0.0)\n"
         "except MemoryError:\n"
-        "    print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)\n"
+        # The peak of this process's own memory: ru_maxrss would carry the parent's over
+        # a vfork and exec.
+        "    status = open('/proc/self/status').read().split('VmHWM:')[1]\n"
+        "    print(status.split()[0])\n"
     )
     done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120, check=True)
     peak_kib = int(done.stdout)
