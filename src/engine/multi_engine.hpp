@@ -12,7 +12,7 @@
 //
 // A run drives every multi-objective algorithm through one type-erased holder per genome
 // and K (run/any_front.hpp), so the engine is instantiated once for each, in
-// run/any_front_<kind>.cpp.
+// run/any_front.cpp.
 
 #include <chrono>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // One multi-objective algorithm over a genome and K objectives behind virtual calls
 // (one per generation, next to an evaluation's worth of work), so that the engine and
 // the run driver (run/front_drive.hpp) are compiled once per genome and K for every
-// multi-objective algorithm, in run/any_front_<kind>.cpp; a route sees only this header
+// multi-objective algorithm, in run/any_front.cpp; a route sees only this header
 // and the algorithm's. The checkpoint's resume and save go through it as well, compiled
 // with the algorithm (whose codec the route's unit sees).
 

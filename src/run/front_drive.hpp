@@ -6,8 +6,8 @@
 // built-in problem, else the host's), the engine with its checkpoint hook carried out
 // where the host says, then the error that ended the run or the final front. `control`,
 // `gradient`, `on_stage` and `on_stage_finished` have no part in a multi-objective run:
-// they are accepted and never called. Included only by run/any_front_<kind>.cpp, which
-// compile it once per genome and K.
+// they are accepted and never called. Included only by run/any_front.cpp, which
+// compiles it once per genome and K.
 
 #include <cstddef>
 #include <memory>
