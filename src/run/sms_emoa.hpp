@@ -5,8 +5,8 @@
 // (offspring: the population size; crossover rate 0.9, mutation rate 1.0, duplicates
 // eliminated), SMS-EMOA's own checks through error_message, and the run
 // through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
-// and SMS-EMOA together. The routes are compiled, with the algorithm, in
-// sms_emoa_real_valued.cpp (real and self-adaptive real) and sms_emoa_discrete.cpp (the others).
+// and SMS-EMOA together. The routes of all five kinds are one translation unit
+// (sms_emoa.cpp), which also compiles the algorithm.
 
 #include <array>
 #include <cstddef>

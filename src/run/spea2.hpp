@@ -4,8 +4,8 @@
 // driver compiled for that number: the settings with the defaults of omitted keys
 // (crossover rate 0.9, mutation rate 1.0, duplicates eliminated), SPEA2's own checks through error_message, and the run
 // through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
-// and SMS-EMOA together. The routes are compiled, with the algorithm, in
-// spea2_real_valued.cpp (real and self-adaptive real) and spea2_discrete.cpp (the others).
+// and SMS-EMOA together. The routes of all five kinds are one translation unit
+// (spea2.cpp), which also compiles the algorithm.
 
 #include <array>
 #include <cstddef>
