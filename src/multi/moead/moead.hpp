@@ -20,7 +20,7 @@
 //
 // A template over the genome kind G, its crossover C and mutation M and the
 // objective count K. The combinations a run builds are instantiated in
-// instances/moead_<family>.cpp; other combinations include moead_definitions.hpp.
+// instances/moead.cpp; other combinations include moead_definitions.hpp.
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Every member definition of Moead, for the translation units that instantiate it
-// (instances/moead_<family>.cpp) and code that needs another combination.
+// (instances/moead.cpp) and code that needs another combination.
 
 #include <algorithm>
 #include <limits>
