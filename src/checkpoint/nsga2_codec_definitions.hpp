@@ -1,6 +1,6 @@
 #pragma once
 // The definitions of the NSGA-II codec, for the translation units that instantiate it
-// (nsga2_codec_<kind>.cpp, one per genome kind).
+// (nsga2_codec.cpp, and tree_codec.cpp for trees).
 
 #include "checkpoint/nsga2_codec.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The definitions of the NSGA-III codec, for the translation units that instantiate it
-// (nsga3_codec_<kind>.cpp, one per genome kind).
+// (nsga3_codec.cpp).
 
 #include "checkpoint/nsga3_codec.hpp"
 

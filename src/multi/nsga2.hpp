@@ -10,7 +10,7 @@
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
 // takes them) and the objective count K. The combinations a run builds are
-// instantiated in instances/<kind>.cpp; other combinations include
+// instantiated in instances/nsga2.cpp; other combinations include
 // nsga2_definitions.hpp.
 
 #include <array>

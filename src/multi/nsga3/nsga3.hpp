@@ -12,7 +12,7 @@
 // A template over the genome kind G, its crossover C and mutation Mu and the objective
 // count K; only breeding and the moving of members depend on G, the selection itself
 // is compiled once per K. The combinations a run builds are instantiated in
-// instances/<kind>.cpp; other combinations include nsga3_definitions.hpp.
+// instances/nsga3.cpp; other combinations include nsga3_definitions.hpp.
 
 #include <array>
 #include <cstddef>

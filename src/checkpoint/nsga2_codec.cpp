@@ -1,0 +1,9 @@
+// The NSGA-II codec over every list genome kind and real genomes, for 2 to 6 objectives.
+
+#include "checkpoint/nsga2_codec_definitions.hpp"
+
+namespace quorlane::checkpoint {
+
+QUORLANE_NSGA2_CODEC_ALL()
+
+}  // namespace quorlane::checkpoint

@@ -1,9 +1,0 @@
-// NSGA-III over adaptive real genomes for 2 to 6 objectives.
-
-#include "multi/nsga3/nsga3_definitions.hpp"
-
-namespace quorlane::multi::nsga3 {
-
-QUORLANE_MULTI_NSGA3_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
-
-}  // namespace quorlane::multi::nsga3

@@ -1,9 +1,0 @@
-// NSGA-III over permutation genomes for 2 to 6 objectives.
-
-#include "multi/nsga3/nsga3_definitions.hpp"
-
-namespace quorlane::multi::nsga3 {
-
-QUORLANE_MULTI_NSGA3_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-
-}  // namespace quorlane::multi::nsga3
