@@ -11,7 +11,7 @@
 // crossover C and the mutation M. A genome kind offers what genome_ops.hpp names; C
 // offers `recombines()` and `cross(kind, child1, child2, rng)`, M offers
 // `mutate(kind, genome, rng)`; both must allow concurrent calls (parallel breeding).
-// The combinations a run can build are instantiated in ga_<kind>.cpp; other
+// The combinations a run can build are instantiated in ga.cpp and ga_tree.cpp; other
 // combinations include ga_definitions.hpp.
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 // Every member definition of Ga, for the translation units that instantiate it: the
-// ones of the built combinations (ga_<kind>.cpp) and code that needs another
+// ones of the built combinations (ga.cpp, ga_tree.cpp) and code that needs another
 // combination.
 
 #include "algorithm/ga.hpp"
