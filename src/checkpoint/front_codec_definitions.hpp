@@ -1,6 +1,6 @@
 #pragma once
 // The definitions of the MOEA/D, SPEA2 and SMS-EMOA codecs, for the translation units
-// that instantiate them (front_codec_<kind>.cpp, one per genome kind, all three
+// that instantiate them (front_codec_real.cpp and front_codec_lists.cpp, all three
 // families together).
 
 #include <concepts>
