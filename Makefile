@@ -21,7 +21,7 @@ ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python
   tests/python/test_exit.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
-	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint fuzz-checkpoint-build fuzz-seeds bench bench-venv bench-module build-clang wheel wheel-check
+	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint fuzz-checkpoint-build fuzz-families fuzz-seeds bench bench-venv bench-module build-clang wheel wheel-check
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -172,12 +172,14 @@ build-clang: deps
 # checksum, for a state of every payload word and the saved algorithm types; a state
 # that loads is saved again and stepped three times as a run steps it (10 s timeout,
 # 2 GiB, findings in build/fuzz/FAMILY-*; results in tests/fuzz/CAMPAIGNS.md). FAMILY=... keeps the campaign on
-# one family (ga_real, ga_integer, ga_binary, ga_permutation, ga_adaptive, ga_tree,
-# islands, de, es, pso, cmaes, open_es, local_search, nelder_mead, first_order, mma,
-# lbfgsb, continuation, bo, neat, nsga2, nsga3, moead, moead_de, spea2, sms_emoa,
-# payload); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY]. The seeds are
+# one family of the target's table, tests/fuzz/checkpoint_families.hpp (`make
+# fuzz-families` lists them); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY]. The seeds are
 # those of `make fuzz-seeds` (made on the first campaign): build/fuzz/seeds/FAMILY.
 FAMILY ?=
+CHECKPOINT_FAMILIES := $(shell sed -n 's/^ *{Range::[a-z]*, [0-9]*, "[a-z0-9_]*", "\([a-z0-9_]*\)"},$$/\1/p' \
+  tests/fuzz/checkpoint_families.hpp | awk '!seen[$$0]++')
+fuzz-families:
+	@echo $(CHECKPOINT_FAMILIES)
 CHECKPOINT_CORPUS := build/fuzz/checkpoint_corpus$(if $(FAMILY),_$(FAMILY))
 CHECKPOINT_SEEDS := build/fuzz/seeds
 fuzz-checkpoint-build: deps
@@ -186,6 +188,8 @@ fuzz-checkpoint-build: deps
 	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS) --target checkpoint_fuzz
 
 fuzz-checkpoint: fuzz-checkpoint-build
+	@[ -z "$(FAMILY)" ] || echo " $(CHECKPOINT_FAMILIES) " | grep -q " $(FAMILY) " || \
+	  { echo "no checkpoint family named $(FAMILY); the families: $(CHECKPOINT_FAMILIES)"; exit 1; }
 	[ -d $(CHECKPOINT_SEEDS) ] || $(MAKE) fuzz-seeds
 	mkdir -p $(CHECKPOINT_CORPUS)
 	QUORLANE_FUZZ_FAMILY=$(FAMILY) $(FUZZ_BUILD)/checkpoint_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
