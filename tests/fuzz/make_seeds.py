@@ -37,6 +37,8 @@ CHOICE = re.compile(r'^\s*\{Range::(low|high), (\d+), "([a-z0-9_]*)", "([a-z0-9_
 LOW, HIGH = {}, {}
 for _range, _t, _key, _family in CHOICE.findall((ROOT / "tests" / "fuzz" / "checkpoint_families.hpp").read_text()):
     (LOW if _range == "low" else HIGH)[int(_t)] = (_key, _family)
+# A row the pattern missed would leave its seeds unwritten without a word.
+assert sorted(LOW) == list(range(26)) and sorted(HIGH) == list(range(16)), "checkpoint_families.hpp: a row unread"
 FAMILIES = {"low": {t: family for t, (_, family) in LOW.items()},
             "high": {t: family for t, (_, family) in HIGH.items()}}
 LOW = {t: entry for t, entry in LOW.items() if entry[0]}
