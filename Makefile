@@ -18,7 +18,7 @@ APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aa
 # Tests that prove the one built module imports and works on a second Python version.
 ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python/test_portable_math.py \
   tests/python/test_run_algorithms.py tests/python/test_run_callbacks.py tests/python/test_run_recursion.py \
-  tests/python/test_exit.py
+  tests/python/test_exit.py tests/python/test_pickling.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
 	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint fuzz-checkpoint-build fuzz-families fuzz-seeds bench bench-venv bench-module build-clang wheel wheel-check
@@ -88,8 +88,10 @@ test: test-cpp test-python test-abi test-cross
 
 # pip -v shows the build as it goes: one line per compiled file. The demo builds against
 # the Debian packages of oneTBB and {fmt}, as the tests do (`make wheel` uses PyPI's).
+# The module's build compiles every C++ file of src/ and python/src/ once, none grouped.
+DEMO_UNITS = $(shell find src python/src -name '*.cpp' | wc -l)
 demo: deps
-	@echo "== building the module and installing it into $(VENV) (a cold build compiles about 200 files)"
+	@echo "== building the module and installing it into $(VENV) (a cold build compiles $(DEMO_UNITS) files)"
 	$(VENV)/bin/pip install -v --disable-pip-version-check --no-build-isolation \
 	  --config-settings=cmake.define.QUORLANE_PYPI_DEPS=OFF .
 	@echo "== running examples/demo.py"

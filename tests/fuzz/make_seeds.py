@@ -26,7 +26,7 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "python"))
 
-import _quorlane  # noqa: E402
+import quorlane  # noqa: E402
 from test_resume_sweep import NAMES, case  # noqa: E402
 
 # The fuzz target's choice of type by its first byte, from its own table
@@ -80,7 +80,7 @@ def test_written_files(scratch):
             text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": objectives,
                                "stop": {"generations": generations}})
             path = scratch / f"{key}_{generations}"
-            _quorlane.run(text, fitness, checkpoint=path, checkpoint_every=1, **extra)
+            quorlane.run(text, fitness, checkpoint=path, checkpoint_every=1, **extra)
             yield key, f"run{generations}", path.read_bytes()
 
 

@@ -14,7 +14,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 DOCS = pathlib.Path(__file__).resolve().parents[2] / "docs"
 GUIDE = sorted(DOCS.glob("*.md"))
@@ -176,7 +176,7 @@ STAGED = {"on_stage": lambda index: None}
 
 def refusal(config):
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(json.dumps(config), lambda x: 0.0, **STAGED)
+        quorlane.run(json.dumps(config), lambda x: 0.0, **STAGED)
     return str(caught.value)
 
 
@@ -249,7 +249,7 @@ def network_outcome(config):
     def fitness(network):
         return float(network.feed_forward().activate([0.5, -1.0])[0]) + network.hidden()
 
-    result = _quorlane.run(json.dumps(config), fitness)
+    result = quorlane.run(json.dumps(config), fitness)
     del result["seconds"]
     best = result.pop("best_genome")
     result["best_genome"] = [(c.innovation, c.from_, c.to, c.weight, c.enabled) for c in best.connections()]
@@ -259,7 +259,7 @@ def network_outcome(config):
 def outcome(config):
     if config["genome"]["type"] == "network":
         return network_outcome(config)
-    result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}),
+    result = quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}),
                            **STAGED)
     del result["seconds"]
     result["best_genome"] = result["best_genome"].tolist()
@@ -326,7 +326,7 @@ GENOMES = {
     "adaptive_real": ({"type": "adaptive_real", "bounds": [[-1.0, 1.0]] * 4, "initial_step": 0.2},
                       {"type": "uniform"}, {"type": "self_adaptive"}),
     "permutation": ({"type": "permutation", "length": 6}, {"type": "order"}, {"type": "swap", "count": 1}),
-    "gp": ({"type": "gp", "primitives": json.loads(_quorlane.RegressionProblem("Koza-1").primitives()._json()),
+    "gp": ({"type": "gp", "primitives": json.loads(quorlane.RegressionProblem("Koza-1").primitives()._json()),
             "max_depth": 6, "max_size": 64, "init": {"type": "grow", "depths": [1, 3]}},
            {"type": "subtree"}, {"type": "hoist"}),
 }
@@ -345,7 +345,7 @@ def test_operator_compatibility_is_the_builders(family):
             algorithm = {**GA, "crossover": crossover, "mutate": mutate, family: {"type": kind, **keys}}
             config = {**base(algorithm, genome), "stop": {"generations": 1}}
             try:
-                _quorlane.run(json.dumps(config), lambda x: 0.0)
+                quorlane.run(json.dumps(config), lambda x: 0.0)
                 taken.add(kind)
             except ValueError as refused:
                 assert "doesn't work with" in str(refused) or "only" in str(refused), str(refused)
@@ -415,9 +415,9 @@ def test_listed_problems_build_with_their_size(table, row):
     # problem's own size.
     for text in (json.dumps(description), json.dumps({**description, "type": code})):
         with pytest.raises(ValueError) as caught:
-            _quorlane.run(problem_config(kind, sense), None, problem=text)
+            quorlane.run(problem_config(kind, sense), None, problem=text)
         assert str(caught.value).startswith(said), str(caught.value)
-    result = _quorlane.run(problem_config(right, sense), None, problem=json.dumps(description))
+    result = quorlane.run(problem_config(right, sense), None, problem=json.dumps(description))
     assert result["generations"] == 1
 
 
@@ -513,7 +513,7 @@ def test_values_outside_the_documented_range_are_refused(context, key, values):
         values = [0.0] * len(config["objectives"])
         # MMA takes only a fitness with a gradient.
         gradient = {"gradient": lambda x: np.zeros(len(x))} if context == "algorithm.mma" else {}
-        result = _quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
+        result = quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
                                lambda x: values[0] if len(values) == 1 else values, **gradient, **STAGED)
         # A one-point method stops at once on a flat function.
         assert result["generations"] == 1 or result["stop_reason"] == "converged"
@@ -529,7 +529,7 @@ MULTI_PROBLEMS = table_after(PROBLEM_PAGE, PROBLEM_PAGE.index("<!-- multi-proble
 
 def test_every_multi_objective_kind_is_listed_in_code_order():
     assert [int(row[0]) for row in MULTI_PROBLEMS] == list(range(94))
-    built = {name for m in range(2, 7) for name in _quorlane.multi_problem_names(m)}
+    built = {name for m in range(2, 7) for name in quorlane.multi_problem_names(m)}
     listed = {row[2] for row in MULTI_PROBLEMS if row[6] != "not available yet"}
     assert built <= listed
 
@@ -540,10 +540,10 @@ def test_listed_multi_objective_problems(row):
     assert json.loads(description)["type"] == tag
     if row[6] == "not available yet":
         with pytest.raises(ValueError) as caught:
-            _quorlane.problem_info(description)
+            quorlane.problem_info(description)
         assert str(caught.value) == f'the problem "{tag}" is not available yet'
         return
-    info = _quorlane.problem_info(description)
+    info = quorlane.problem_info(description)
     assert info["name"] == name
     assert len(info["objectives"]) == int(row[4])
     assert len(info["bounds"]) == int(row[5])
