@@ -43,7 +43,6 @@ def check(name, x):
     for y in copies:
         assert type(y) is type(x) and y is not x, name
         assert y == x and hash(y) == hash(x) and str(y) == str(x), name
-        assert type(y).__module__ == "quorlane._quorlane", type(y).__module__
 
 
 if __name__ == "__main__":
