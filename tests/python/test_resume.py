@@ -276,7 +276,7 @@ def test_resume_file_errors(tmp_path):
         again = pickle.loads(pickle.dumps(error))
         assert type(again) is type(error).__mro__[1] and isinstance(error, type(again))
         assert (again.errno, again.strerror, again.filename) == (error.errno, error.strerror, error.filename)
-    assert type(missing.value) is type(_raised(lambda: _quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "none")))
+    assert type(missing.value) is type(_raised(lambda: quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "none")))
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
     for special in (fifo, "/dev/zero"):
@@ -319,7 +319,7 @@ def test_a_path_with_a_nul_is_refused_before_any_file_is_touched(argument, wrap,
     kwargs = {"resume": given} if argument == "resume" else {"checkpoint": given, "checkpoint_every": 1}
     calls = []
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(GA_TEXT, lambda x: calls.append(1) or 0.0, **kwargs)
+        quorlane.run(GA_TEXT, lambda x: calls.append(1) or 0.0, **kwargs)
     assert str(caught.value) == "embedded null byte"
     assert str(caught.value) == str(_raised(lambda: open(given)))
     assert not calls
@@ -330,11 +330,11 @@ def test_a_path_with_a_nul_is_refused_before_any_file_is_touched(argument, wrap,
 # checkpoint's is refused from them: the run has less memory than the file is long.
 LARGE_FILE_RUN = """
 import resource, sys
-import _quorlane
+import quorlane
 limit = 3 << 30
 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 try:
-    _quorlane.run(sys.argv[1], None, problem='{"type": "sphere", "dimensions": 3}', resume=sys.argv[2])
+    quorlane.run(sys.argv[1], None, problem='{"type": "sphere", "dimensions": 3}', resume=sys.argv[2])
 except Exception as error:
     print(type(error).__name__, error)
 """

@@ -172,7 +172,7 @@ def test_resume_refusals(why, file, text, built_in, message, saved, tmp_path):
 
 def test_a_missing_file_is_reported_before_the_problem_is_checked(tmp_path):
     with pytest.raises(FileNotFoundError):
-        _quorlane.run(nsga2(8, 2, 5), never_called, problem=json.dumps({"type": "zdt1", "variables": 9}),
+        quorlane.run(nsga2(8, 2, 5), never_called, problem=json.dumps({"type": "zdt1", "variables": 9}),
                       resume=tmp_path / "missing.ckpt")
 
 
