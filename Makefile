@@ -18,10 +18,10 @@ APT_PACKAGES := g++ ninja-build libtbb-dev libgtest-dev libfmt-dev ccache g++-aa
 # Tests that prove the one built module imports and works on a second Python version.
 ABI_TESTS := tests/python/test_module.py tests/python/test_entry.py tests/python/test_portable_math.py \
   tests/python/test_run_algorithms.py tests/python/test_run_callbacks.py tests/python/test_run_recursion.py \
-  tests/python/test_exit.py
+  tests/python/test_exit.py tests/python/test_pickling.py
 
 .PHONY: deps system-deps build test test-cpp test-python test-abi test-cross demo clean bench-build fuzz-json \
-	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint fuzz-checkpoint-build fuzz-seeds bench bench-venv bench-module build-clang wheel wheel-check
+	fuzz-config fuzz-problem fuzz-build fuzz-checkpoint fuzz-checkpoint-build fuzz-families fuzz-seeds bench bench-venv bench-module build-clang wheel wheel-check
 
 system-deps:
 	@missing=$$(for p in $(APT_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || echo $$p; done); \
@@ -88,8 +88,10 @@ test: test-cpp test-python test-abi test-cross
 
 # pip -v shows the build as it goes: one line per compiled file. The demo builds against
 # the Debian packages of oneTBB and {fmt}, as the tests do (`make wheel` uses PyPI's).
+# The module's build compiles every C++ file of src/ and python/src/ once, none grouped.
+DEMO_UNITS = $(shell find src python/src -name '*.cpp' | wc -l)
 demo: deps
-	@echo "== building the module and installing it into $(VENV) (a cold build compiles about 200 files)"
+	@echo "== building the module and installing it into $(VENV) (a cold build compiles $(DEMO_UNITS) files)"
 	$(VENV)/bin/pip install -v --disable-pip-version-check --no-build-isolation \
 	  --config-settings=cmake.define.QUORLANE_PYPI_DEPS=OFF .
 	@echo "== running examples/demo.py"
@@ -172,12 +174,14 @@ build-clang: deps
 # checksum, for a state of every payload word and the saved algorithm types; a state
 # that loads is saved again and stepped three times as a run steps it (10 s timeout,
 # 2 GiB, findings in build/fuzz/FAMILY-*; results in tests/fuzz/CAMPAIGNS.md). FAMILY=... keeps the campaign on
-# one family (ga_real, ga_integer, ga_binary, ga_permutation, ga_adaptive, ga_tree,
-# islands, de, es, pso, cmaes, open_es, local_search, nelder_mead, first_order, mma,
-# lbfgsb, continuation, bo, neat, nsga2, nsga3, moead, moead_de, spea2, sms_emoa,
-# payload); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY]. The seeds are
+# one family of the target's table, tests/fuzz/checkpoint_families.hpp (`make
+# fuzz-families` lists them); the corpus grows in build/fuzz/checkpoint_corpus[_FAMILY]. The seeds are
 # those of `make fuzz-seeds` (made on the first campaign): build/fuzz/seeds/FAMILY.
 FAMILY ?=
+CHECKPOINT_FAMILIES := $(shell sed -n 's/^ *{Range::[a-z]*, [0-9]*, "[a-z0-9_]*", "\([a-z0-9_]*\)"},$$/\1/p' \
+  tests/fuzz/checkpoint_families.hpp | awk '!seen[$$0]++')
+fuzz-families:
+	@echo $(CHECKPOINT_FAMILIES)
 CHECKPOINT_CORPUS := build/fuzz/checkpoint_corpus$(if $(FAMILY),_$(FAMILY))
 CHECKPOINT_SEEDS := build/fuzz/seeds
 fuzz-checkpoint-build: deps
@@ -186,6 +190,8 @@ fuzz-checkpoint-build: deps
 	$(VENV)/bin/cmake --build $(FUZZ_BUILD) -j $(JOBS) --target checkpoint_fuzz
 
 fuzz-checkpoint: fuzz-checkpoint-build
+	@[ -z "$(FAMILY)" ] || echo " $(CHECKPOINT_FAMILIES) " | grep -q " $(FAMILY) " || \
+	  { echo "no checkpoint family named $(FAMILY); the families: $(CHECKPOINT_FAMILIES)"; exit 1; }
 	[ -d $(CHECKPOINT_SEEDS) ] || $(MAKE) fuzz-seeds
 	mkdir -p $(CHECKPOINT_CORPUS)
 	QUORLANE_FUZZ_FAMILY=$(FAMILY) $(FUZZ_BUILD)/checkpoint_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \

@@ -30,7 +30,7 @@ os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
 
 import numpy as np
 
-import _quorlane
+import quorlane
 
 HARTMANN6_A = np.array([[10, 3, 17, 3.5, 1.7, 8], [0.05, 10, 17, 0.1, 8, 14],
                         [3, 3.5, 1.7, 10, 17, 8], [17, 8, 0.05, 10, 0.1, 14]])
@@ -61,7 +61,7 @@ def ours(bounds, budget, problem, seed):
     config = {"genome": {"type": "real", "bounds": bounds}, "algorithm": {"type": "bo", "seed": seed},
               "objectives": ["minimize"], "stop": {"evaluations": budget}}
     start = time.perf_counter()
-    result = _quorlane.run(json.dumps(config), None, problem=json.dumps(problem))
+    result = quorlane.run(json.dumps(config), None, problem=json.dumps(problem))
     return result["best_fitness"], time.perf_counter() - start
 
 

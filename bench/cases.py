@@ -199,7 +199,9 @@ def case_overhead(seeds):
 
 
 def case_parallel(seeds):
-    cores = os.cpu_count() or 1
+    # The cores this process may run on: under taskset that is fewer than the machine has,
+    # and both the pool and the thread pool get only those.
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
     args = dict(
         dimensions=PARALLEL_DIMENSIONS,
         population=PARALLEL_POPULATION,
@@ -216,7 +218,7 @@ def case_parallel(seeds):
         bound=PARALLEL_BOUND,
     )
     bare = measure(functools.partial(loops.released_serial, **loop_args), seeds)
-    pool = measure(functools.partial(loops.thread_pool, **loop_args), seeds)
+    pool = measure(functools.partial(loops.thread_pool, workers=cores, **loop_args), seeds)
     label = f"6 parallel evaluation, {cores} cores"
     return [
         Row(label + ", ours parallel=True", parallel, "ours serial", serial, Target("per_core", 0.7, cores=cores), "none"),

@@ -15,7 +15,7 @@ import json
 import statistics
 import time
 
-import _quorlane
+import quorlane
 
 CASES = {
     "GA, 100 individuals of 1,000 genes": (
@@ -37,7 +37,7 @@ def seconds_per_generation(algorithm, genes, generations, control=None, on_gener
                          "objectives": ["minimize"], "stop": {"generations": generations}})
     problem = json.dumps({"type": "sphere", "dimensions": genes})
     start = time.perf_counter()
-    result = _quorlane.run(config, None, problem=problem, control=control, on_generation=on_generation)
+    result = quorlane.run(config, None, problem=problem, control=control, on_generation=on_generation)
     return (time.perf_counter() - start) / max(1, result["generations"])
 
 

@@ -65,7 +65,7 @@ def _plain(result):
 def measure(workers=WORKERS, generations=GENERATIONS):
     """A dict of the figures, or {"unavailable": why}."""
     try:
-        import _quorlane
+        import quorlane
         from dask.distributed import Client, LocalCluster
     except ImportError as error:
         return {"unavailable": f"needs dask, distributed and the module ({error})"}
@@ -75,7 +75,7 @@ def measure(workers=WORKERS, generations=GENERATIONS):
     text = _config(generations)
     rounds = generations + 1
     started = time.perf_counter()
-    serial = _quorlane.run(text, sleepy)
+    serial = quorlane.run(text, sleepy)
     serial_seconds = time.perf_counter() - started
 
     DaskBatch = _dask_batch()
@@ -88,12 +88,12 @@ def measure(workers=WORKERS, generations=GENERATIONS):
         sys.path.insert(0, HERE)
         import dask_bench
         # Warm-up: the workers import this module and NumPy once.
-        _quorlane.run(_config(1), DaskBatch(client, dask_bench.idle_rows), batch=True)
+        quorlane.run(_config(1), DaskBatch(client, dask_bench.idle_rows), batch=True)
         started = time.perf_counter()
-        on_dask = _quorlane.run(text, DaskBatch(client, dask_bench.sleepy_rows), batch=True)
+        on_dask = quorlane.run(text, DaskBatch(client, dask_bench.sleepy_rows), batch=True)
         dask_seconds = time.perf_counter() - started
         started = time.perf_counter()
-        _quorlane.run(text, DaskBatch(client, dask_bench.idle_rows), batch=True)
+        quorlane.run(text, DaskBatch(client, dask_bench.idle_rows), batch=True)
         idle_seconds = time.perf_counter() - started
 
     same = _plain(serial) == _plain(on_dask)

@@ -24,7 +24,7 @@ import time
 
 import numpy as np
 
-import _quorlane
+import quorlane
 
 GENES = 30
 
@@ -64,7 +64,7 @@ def vectorised(X):
 
 def timed(fitness, generations=5, **mode):
     start = time.perf_counter()
-    result = _quorlane.run(config(generations), fitness, **mode)
+    result = quorlane.run(config(generations), fitness, **mode)
     return time.perf_counter() - start, result
 
 

@@ -113,7 +113,7 @@ def gplearn_programs(trees):
 def measure():
     import json
 
-    import _quorlane as q
+    import quorlane as q
 
     problem = q.RegressionProblem("Koza-1")
     primitives = problem.primitives()

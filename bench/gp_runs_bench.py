@@ -32,7 +32,7 @@ import warnings
 
 import numpy as np
 
-import _quorlane as q
+import quorlane as q
 from peer_primitives import pdiv, pexp, plog
 
 PROBLEMS = ("Koza-1", "Koza-3", "Nguyen-5", "Nguyen-9")

@@ -61,13 +61,13 @@ def per_call(call, budget=3.0, repeats=5):
 
 
 def ours(np, fronts):
-    import _quorlane
+    import quorlane
 
     results = []
     for k, _shape, points in fronts:
         reference = np.full((1, k), REFERENCE)
         senses = ["minimize"] * k
-        seconds, value = per_call(lambda: _quorlane.indicator("hypervolume", points, reference, senses))
+        seconds, value = per_call(lambda: quorlane.indicator("hypervolume", points, reference, senses))
         results.append((value, seconds))
     return results
 
@@ -155,7 +155,7 @@ NOTES = [
     f"Fronts of {POINTS} points, seeded (NumPy default_rng(1000 K + shape)): |N(0, 1)| vectors "
     "normalised to length 1 (sphere), exponential vectors normalised to sum 1 (simplex), "
     f"uniform in [0, 1)^K (cube); every objective minimised; reference {REFERENCE} in every objective.",
-    "Ours: `_quorlane.indicator(\"hypervolume\", points, [ref], senses)`. Ours, moocore `hypervolume(points, ref=...)` and pymoo `HV(ref_point=...)(points)`: "
+    "Ours: `quorlane.indicator(\"hypervolume\", points, [ref], senses)`. Ours, moocore `hypervolume(points, ref=...)` and pymoo `HV(ref_point=...)(points)`: "
     "each the best of up to 5 calls from Python, fewer once 3 s are spent.",
     "Two objectives: one sort and a staircase; three: the sweep on the third objective, O(n^2); "
     "four to six: exclusive volumes over limit sets with a 3-D sweep at the bottom. The targets "

@@ -18,7 +18,7 @@ for variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
 import numpy as np
 from scipy import optimize
 
-import _quorlane
+import quorlane
 from harness import timed
 
 
@@ -112,7 +112,7 @@ def main():
                            "algorithm": {"type": "lbfgsb", "initial_genome": start, "memory": 10,
                                          "max_line_search": 20},
                            "objectives": ["minimize"], "stop": {"generations": 15000}})
-        ours, t_ours = timed(lambda: _quorlane.run(text, lambda x: f(np.asarray(x)), combined_gradient=True),
+        ours, t_ours = timed(lambda: quorlane.run(text, lambda x: f(np.asarray(x)), combined_gradient=True),
                              args.repeat)
         theirs, t_theirs = timed(lambda: optimize.minimize(f, np.array(start, dtype=float), jac=True,
                                                            method="L-BFGS-B", bounds=bounds,
@@ -120,7 +120,7 @@ def main():
                                  args.repeat)
         built_in = ""
         if problem is not None:
-            _, t_built_in = timed(lambda: _quorlane.run(text, None, problem=json.dumps(problem)), args.repeat)
+            _, t_built_in = timed(lambda: quorlane.run(text, None, problem=json.dumps(problem)), args.repeat)
             built_in = f"{1e3 * t_built_in:11.3f}"
         same_value = ours["best_fitness"] <= theirs.fun + 1e-8
         goals += same_value and ours["evaluations"] <= theirs.nfev

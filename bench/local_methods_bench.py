@@ -25,7 +25,7 @@ for variable in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS"):
 import numpy as np
 from scipy import optimize
 
-import _quorlane
+import quorlane
 from harness import timed
 
 
@@ -106,9 +106,9 @@ def ours_to_target(f, x0, bounds, target, problem=None):
                        "algorithm": {"type": "nelder_mead", "initial_genome": x0, "seed": 1, "tolerance": 1e-14},
                        "objectives": ["minimize"], "stop": {"target": target, "evaluations": 200000}})
     if problem is not None:
-        result = _quorlane.run(text, None, problem=json.dumps(problem))
+        result = quorlane.run(text, None, problem=json.dumps(problem))
     else:
-        result = _quorlane.run(text, counted)
+        result = quorlane.run(text, counted)
     return result["evaluations"] if result["stop_reason"] == "target" else None
 
 
@@ -157,7 +157,7 @@ def adam(repeat, n=100, steps=5000):
                                      "gradient_tolerance": 0.0, "step_tolerance": 0.0},
                        "objectives": ["minimize"], "stop": {"generations": steps}})
     problem = json.dumps({"type": "rosenbrock", "dimensions": n})
-    result, t_ours = timed(lambda: _quorlane.run(text, None, problem=problem), repeat)
+    result, t_ours = timed(lambda: quorlane.run(text, None, problem=problem), repeat)
     _, t_numpy = timed(lambda: numpy_adam(x0, -5.0, 5.0, steps), repeat)
     per_ours, per_numpy = t_ours / (result["generations"] + 1), t_numpy / steps
     print(f"Adam, Rosenbrock {n}: {1e6 * per_ours:.2f} us per step, NumPy loop {1e6 * per_numpy:.2f} us, "
@@ -170,7 +170,7 @@ def local_search(repeat, bits=1000, neighbors=16, generations=3000):
                                      "neighbors": neighbors, "acceptance": {"type": "not_worse"}},
                        "objectives": ["maximize"], "stop": {"generations": generations}})
     problem = json.dumps({"type": "one_max", "bits": bits})
-    result, t = timed(lambda: _quorlane.run(text, None, problem=problem), repeat)
+    result, t = timed(lambda: quorlane.run(text, None, problem=problem), repeat)
     print(f"Local search, OneMax {bits}, {neighbors} neighbours: {result['evaluations'] / t:,.0f} evaluations per "
           f"second (best {result['best_fitness']:.0f})")
 

@@ -18,7 +18,7 @@ import time
 import nlopt
 import numpy as np
 
-import _quorlane
+import quorlane
 
 CENTRES = np.array([[5.0, 2.0, 1.0], [3.0, 4.0, 3.0]])
 BEAM = np.array([61.0, 37.0, 19.0, 7.0, 1.0])
@@ -58,7 +58,7 @@ def ours(case, method):
     config = {"genome": {"type": "real", "bounds": [list(b) for b in bounds]}, "objectives": ["minimize"],
               "algorithm": {"type": "mma", "method": method, "initial_genome": start},
               "stop": {"generations": 2000}}
-    _quorlane.run(json.dumps(config), counter, combined_gradient=True, constraints=len(function(np.array(start))[2]))
+    quorlane.run(json.dumps(config), counter, combined_gradient=True, constraints=len(function(np.array(start))[2]))
     return counter.reached, counter.calls
 
 
@@ -106,7 +106,7 @@ def large(iterations, n=100_000):
                   "algorithm": {"type": "mma", "initial_genome": [0.1] * n, "parallel_sums": pooled},
                   "stop": {"generations": iterations}}
         start = time.perf_counter()
-        result = _quorlane.run(json.dumps(config), separable, combined_gradient=True, constraints=1)
+        result = quorlane.run(json.dumps(config), separable, combined_gradient=True, constraints=1)
         out[f"ours, parallel_sums {'on' if pooled else 'off'}"] = (time.perf_counter() - start) / result["evaluations"]
 
     opt = nlopt.opt(nlopt.LD_MMA, n)

@@ -125,10 +125,10 @@ def measure(side, seeds, generations, reference, igd_front=None, warm_up=None):
 
 def _module():
     try:
-        import _quorlane
+        import quorlane
     except ImportError as error:
-        raise Unavailable(f"_quorlane cannot be imported: {error}")
-    return _quorlane
+        raise Unavailable(f"quorlane cannot be imported: {error}")
+    return quorlane
 
 
 def ours(seed, algorithm, problem, genes, objectives, generations, population=None, divisions=None,

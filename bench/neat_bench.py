@@ -18,7 +18,7 @@ import time
 
 import numpy as np
 
-import _quorlane
+import quorlane
 from neat_peer import config_file, neat_python_available
 
 TITLE = "# Benchmark results: NEAT"
@@ -123,7 +123,7 @@ def run_ours(seed):
                          "algorithm": {"type": "neat", "seed": seed, "population_size": POPULATION},
                          "objectives": ["maximize"], "stop": {"generations": GENERATIONS, "target": TARGET}})
     start = time.perf_counter()
-    result = _quorlane.run(config, fitness)
+    result = quorlane.run(config, fitness)
     seconds = time.perf_counter() - start
     # Generation 0 is the first population: generations + 1 were evaluated.
     evaluated = result["generations"] + 1
@@ -185,7 +185,7 @@ def measure(seeds=30):
             ours.append(run_ours(seed))
             if peer_available:
                 theirs.append(run_neat_python(seed, path))
-    return {"_quorlane": summary(ours), "neat-python": summary(theirs) if theirs else None}
+    return {"quorlane": summary(ours), "neat-python": summary(theirs) if theirs else None}
 
 
 def versions():
@@ -198,10 +198,10 @@ def versions():
 
 
 def rows(figures):
-    ours = figures["_quorlane"]
+    ours = figures["quorlane"]
     theirs = figures["neat-python"]
     out = []
-    for name, f in (("_quorlane", ours), ("neat-python", theirs)):
+    for name, f in (("quorlane", ours), ("neat-python", theirs)):
         if f is None:
             out.append((name, "not available", "", "", "", "", "", ""))
             continue
@@ -262,7 +262,7 @@ def write_part(path, figures, started, load_before, load_after, machine, python)
         f"- load average (1, 5, 15 min): {load_before} before, {load_after} after",
         f"- Python {python}; " + "; ".join(versions()),
         f"- XOR, population {POPULATION}, until {TARGET} or {GENERATIONS} generations, "
-        f"{figures['_quorlane']['runs']} seeds per side", "",
+        f"{figures['quorlane']['runs']} seeds per side", "",
         markdown(figures), "",
     ] + [f"- {n}" for n in NOTES]) + "\n"
     try:

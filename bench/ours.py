@@ -1,4 +1,4 @@
-"""Our side of each case: run configurations for `_quorlane.run`.
+"""Our side of each case: run configurations for `quorlane.run`.
 
 Each function builds the JSON configuration of its case, runs it and returns an
 `Outcome` with the wall time of the whole `run` call (reading the configuration,
@@ -15,12 +15,12 @@ from harness import Outcome, Unavailable, stopwatch
 
 def _module():
     try:
-        import _quorlane
+        import quorlane
     except ImportError as error:
-        raise Unavailable(f"_quorlane cannot be imported: {error}")
-    if not hasattr(_quorlane, "run"):
-        raise Unavailable("this build of _quorlane has no run yet")
-    return _quorlane
+        raise Unavailable(f"quorlane cannot be imported: {error}")
+    if not hasattr(quorlane, "run"):
+        raise Unavailable("this build of quorlane has no run yet")
+    return quorlane
 
 
 def _run(config, fitness=None, problem=None, **options):

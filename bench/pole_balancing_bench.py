@@ -34,7 +34,7 @@ import time
 
 import numpy as np
 
-import _quorlane
+import quorlane
 from neat_peer import config_file, neat_python_available
 
 DOUBLE = '{"type": "double_pole", "velocities": true}'
@@ -108,7 +108,7 @@ survival_threshold = 0.2
 def ours(seed, generations, steps=SUCCESS):
     """Solved, evaluations, seconds per generation; with fewer `steps` than SUCCESS the run
     only stops after `generations`."""
-    task = _quorlane.Task(DOUBLE)
+    task = quorlane.Task(DOUBLE)
 
     simulated = [0]
 
@@ -122,7 +122,7 @@ def ours(seed, generations, steps=SUCCESS):
               "objectives": ["maximize"], "stop": {"generations": generations}}
     if steps == SUCCESS:
         config["stop"]["target"] = float(SUCCESS)
-    result = _quorlane.run(json.dumps(config), fitness)
+    result = quorlane.run(json.dumps(config), fitness)
     solved = result["best_fitness"] >= SUCCESS
     return solved, result["evaluations"], result["seconds"] / max(result["generations"], 1), \
         result["seconds"] / max(simulated[0], 1)
@@ -134,7 +134,7 @@ def neat_python(seed, generations, config_path, steps=SUCCESS):
     import neat
 
     random.seed(seed)
-    task = _quorlane.Task(DOUBLE)
+    task = quorlane.Task(DOUBLE)
     config = neat.Config(neat.DefaultGenome, neat.DefaultReproduction, neat.DefaultSpeciesSet,
                          neat.DefaultStagnation, config_path)
     evaluations, simulated = [0], [0]
@@ -209,7 +209,7 @@ def case_neat(seeds, generations, jobs, parts):
                 mine_timing.append(ours(seed + 1, TIMING_GENERATIONS, TIMING_STEPS))
                 if peer:
                     theirs_timing.append(neat_python(seed + 1, TIMING_GENERATIONS, path, TIMING_STEPS))
-    ours_time = summary("_quorlane", mine, mine_timing)
+    ours_time = summary("quorlane", mine, mine_timing)
     if peer:
         theirs_time = summary("neat-python", theirs, theirs_timing)
         if ours_time and theirs_time:
@@ -223,10 +223,10 @@ def case_steps():
 
     weights = np.array([1.607515159883378, 1.3846278178643483, 1.7230478580996156, 4.454772161826351,
                         -0.10503876458614732])
-    net = _quorlane.Network(json.dumps({"type": "mlp", "layers": [4, 1], "activation": "tanh",
+    net = quorlane.Network(json.dumps({"type": "mlp", "layers": [4, 1], "activation": "tanh",
                                         "output_activation": "tanh", "bias": True}))
     policy = net.policy(weights)
-    task = _quorlane.Task('{"type": "cart_pole"}')
+    task = quorlane.Task('{"type": "cart_pole"}')
     # The best of several shorter timings: on a shared machine a long one is always
     # interrupted by other work.
     steps, repetitions = 20_000, 25

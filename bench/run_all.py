@@ -63,11 +63,11 @@ def versions():
         except ImportError:
             found.append(f"{name} missing")
     try:
-        import _quorlane
+        import quorlane
 
-        found.insert(0, f"_quorlane {getattr(_quorlane, '__version__', '?')}")
+        found.insert(0, f"quorlane {getattr(quorlane, '__version__', '?')}")
     except ImportError as error:
-        found.insert(0, f"_quorlane not importable ({error})")
+        found.insert(0, f"quorlane not importable ({error})")
     return found
 
 

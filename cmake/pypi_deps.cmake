@@ -2,8 +2,8 @@
 # them; pip installs them before the build), never from the system: `pip install .` then
 # needs a C++ compiler and Python alone, and the module runs wherever the wheel goes.
 #   oneTBB: headers and CMake package from tbb-devel, the shared library from tbb; the
-#     library is installed beside the module (_quorlane.libs/, found through the module's
-#     RUNPATH), so that NumPy stays the only run-time requirement.
+#     library is installed beside the module (quorlane/_quorlane.libs/, found through the
+#     module's RUNPATH), so that NumPy stays the only run-time requirement.
 #   {fmt}: the headers of cmeel-fmt; its compiled part is built here from them
 #     (fmt_library.cpp) and linked statically, so no {fmt} library is shipped.
 if(NOT Python_EXECUTABLE)
@@ -40,7 +40,7 @@ message(STATUS "oneTBB from PyPI: ${_quorlane_tbb_library}; {fmt} headers from P
 function(quorlane_bundle_tbb target)
   file(REAL_PATH "${_quorlane_tbb_library}" _library)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/_quorlane.libs")
-  install(FILES "${_library}" DESTINATION _quorlane.libs RENAME libtbb.so.12 COMPONENT module)
+  install(FILES "${_library}" DESTINATION quorlane/_quorlane.libs RENAME libtbb.so.12 COMPONENT module)
   if(DEFINED SKBUILD_METADATA_DIR)
     install(FILES "${QUORLANE_TBB_LICENSE}" DESTINATION "${SKBUILD_METADATA_DIR}/licenses"
             RENAME oneTBB-LICENSE.txt COMPONENT module)

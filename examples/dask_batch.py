@@ -18,7 +18,7 @@ import time
 
 import numpy as np
 
-import _quorlane
+import quorlane
 
 
 def simulate(genomes):
@@ -103,7 +103,7 @@ def main():
                   f"({seconds:.1f} s)")
             return True
 
-        result = _quorlane.run(config(arguments.generations), DaskBatch(client, simulate), batch=True,
+        result = quorlane.run(config(arguments.generations), DaskBatch(client, simulate), batch=True,
                                on_generation=progress)
         print(f"best {result['best_fitness']:.6g} after {result['evaluations']} evaluations "
               f"in {result['seconds']:.1f} s ({result['stop_reason']})")

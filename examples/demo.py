@@ -1,4 +1,4 @@
-"""Optimisations with the _quorlane module: differential evolution on a built-in
+"""Optimisations with the quorlane module: differential evolution on a built-in
 problem and CMA-ES on a fitness function written in Python, each reporting its progress
 every few generations, then NSGA-II on the built-in ZDT1 problem, reporting the size and
 hypervolume of its front, and NSGA-III on three-objective DTLZ2, reporting the size of its
@@ -13,7 +13,7 @@ import tempfile
 
 import numpy as np
 
-import _quorlane
+import quorlane
 
 
 def progress(every):
@@ -36,7 +36,7 @@ def show(result):
     print(f"  best fitness {result['best_fitness']:.6g} at {genome}\n")
 
 
-print(f"_quorlane {_quorlane.__version__}\n")
+print(f"quorlane {quorlane.__version__}\n")
 
 print("Differential evolution on the built-in 10-D Rastrigin function:")
 config = {
@@ -45,7 +45,7 @@ config = {
     "objectives": ["minimize"],
     "stop": {"generations": 2000, "target": 1e-8},
 }
-show(_quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 10}),
+show(quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 10}),
                    on_generation=progress(100)))
 
 
@@ -60,7 +60,7 @@ config = {
     "objectives": ["minimize"],
     "stop": {"evaluations": 20000, "target": 1e-10},
 }
-show(_quorlane.run(json.dumps(config), rosenbrock, on_generation=progress(40)))
+show(quorlane.run(json.dumps(config), rosenbrock, on_generation=progress(40)))
 
 
 def rosenbrock_gradient(x):
@@ -77,7 +77,7 @@ config = {
     "objectives": ["minimize"],
     "stop": {"generations": 1000},
 }
-show(_quorlane.run(json.dumps(config), rosenbrock, gradient=rosenbrock_gradient, on_generation=progress(10)))
+show(quorlane.run(json.dumps(config), rosenbrock, gradient=rosenbrock_gradient, on_generation=progress(10)))
 
 
 print("Bayesian optimisation of the built-in Branin function, 30 evaluations (minimum 0.397887):")
@@ -87,7 +87,7 @@ config = {
     "objectives": ["minimize"],
     "stop": {"evaluations": 30},
 }
-show(_quorlane.run(json.dumps(config), None, problem='{"type": "branin"}', on_generation=progress(1)))
+show(quorlane.run(json.dumps(config), None, problem='{"type": "branin"}', on_generation=progress(1)))
 
 print("NSGA-II on the built-in ZDT1 problem (30 variables, two objectives):")
 config = {
@@ -98,10 +98,10 @@ config = {
     "objectives": ["minimize", "minimize"],
     "stop": {"generations": 250},
 }
-result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "zdt1", "variables": 30}),
+result = quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "zdt1", "variables": 30}),
                        parallel=True)
 front = result["front_objectives"]
-volume = _quorlane.indicator("hypervolume", front, np.array([[1.1, 1.1]]), ["minimize", "minimize"])
+volume = quorlane.indicator("hypervolume", front, np.array([[1.1, 1.1]]), ["minimize", "minimize"])
 print(f"  stopped by {result['stop_reason']} after {result['generations']} generations and "
       f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  {len(front)} points on the front, hypervolume {volume:.4f} at (1.1, 1.1) "
@@ -111,16 +111,16 @@ print("NSGA-III on the built-in DTLZ2 problem (12 variables, three objectives, 9
 dtlz2 = json.dumps({"type": "dtlz2", "objectives": 3, "variables": 12})
 config = {
     "genome": {"type": "real", "bounds": [[0.0, 1.0]] * 12},
-    "algorithm": {"type": "nsga3", "reference_directions": _quorlane.das_dennis(3, 12).tolist(),
+    "algorithm": {"type": "nsga3", "reference_directions": quorlane.das_dennis(3, 12).tolist(),
                   "population_size": 92, "seed": 7,
                   "variation": {"crossover": {"type": "simulated_binary", "eta": 30.0},
                                 "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1.0 / 12}}},
     "objectives": ["minimize"] * 3,
     "stop": {"generations": 250},
 }
-result = _quorlane.run(json.dumps(config), None, problem=dtlz2, parallel=True)
+result = quorlane.run(json.dumps(config), None, problem=dtlz2, parallel=True)
 front = result["front_objectives"]
-distance = _quorlane.indicator("igd", front, _quorlane.optimal_front(dtlz2, 91), ["minimize"] * 3)
+distance = quorlane.indicator("igd", front, quorlane.optimal_front(dtlz2, 91), ["minimize"] * 3)
 print(f"  stopped by {result['stop_reason']} after {result['generations']} generations and "
       f"{result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  {len(front)} points on the front, IGD {distance:.5f} to the 91 optimal points of its directions")
@@ -136,13 +136,13 @@ config = {
 }
 with tempfile.TemporaryDirectory() as folder:
     path = os.path.join(folder, "ga.ckpt")
-    unbroken = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}))
-    stopped = _quorlane.run(json.dumps({**config, "stop": {"generations": 40}}), None,
+    unbroken = quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}))
+    stopped = quorlane.run(json.dumps({**config, "stop": {"generations": 40}}), None,
                             problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
                             checkpoint=path, checkpoint_every=10)
     print(f"  stopped after {stopped['generations']} generations, best {stopped['best_fitness']:.6g}, "
           f"checkpoint of {os.path.getsize(path)} bytes")
-    resumed = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
+    resumed = quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 8}),
                             resume=path)
     same = resumed["best_fitness"] == unbroken["best_fitness"] and \
         resumed["evaluations"] == unbroken["evaluations"] and \
@@ -166,7 +166,7 @@ def cool_down(running, generation, evaluations, seconds, best, genome, snapshot)
         inertias.append(f"{generation}: {float(running.get('inertia')):.4f}")
 
 
-result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 10}),
+result = quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "rastrigin", "dimensions": 10}),
                        control=cool_down)
 print(f"  inertia by generation {', '.join(inertias)}")
 print(f"  best {result['best_fitness']:.6g} after {result['generations']} generations")
@@ -187,7 +187,7 @@ config = {
     "objectives": ["maximize"],
     "stop": {"generations": 300, "target": 3.9},
 }
-result = _quorlane.run(json.dumps(config), xor_fitness)
+result = quorlane.run(json.dumps(config), xor_fitness)
 best = result["best_genome"]
 answers = best.feed_forward().activate(xor_inputs)[:, 0]
 solved = list(np.round(answers)) == list(xor_targets)
@@ -195,7 +195,7 @@ print(f"  {best} after {result['generations']} generations and {result['evaluati
 print(f"  outputs {np.array2string(answers, precision=3)}: XOR {'solved' if solved else 'NOT solved'}")
 
 print("Genetic programming on Koza-1 (x^4 + x^3 + x^2 + x, population 500, 50 generations):")
-koza = _quorlane.RegressionProblem("Koza-1")
+koza = quorlane.RegressionProblem("Koza-1")
 config = {
     "genome": {"type": "gp", "primitives": json.loads(koza.primitives()._json()), "max_depth": 17,
                "max_size": 512, "init": {"type": "ramped_half_and_half", "depths": [2, 6]}},
@@ -204,13 +204,13 @@ config = {
     "objectives": ["minimize"],
     "stop": {"generations": 50, "target": 1e-9},
 }
-result = _quorlane.run(json.dumps(config), koza, parallel=True)
+result = quorlane.run(json.dumps(config), koza, parallel=True)
 print(f"  training rmse {result['best_fitness']:.3g} after {result['generations']} generations "
       f"and {result['evaluations']} evaluations in {result['seconds']:.3f} s")
 print(f"  best tree {koza.regression().display(result['best_genome'])}")
 
 print("NEAT balancing two poles on a cart (velocities observed, 100,000 steps to solve):")
-double_pole = _quorlane.Task('{"type": "double_pole", "velocities": true}')
+double_pole = quorlane.Task('{"type": "double_pole", "velocities": true}')
 
 
 def pole_policy(network):
@@ -219,19 +219,19 @@ def pole_policy(network):
 
 
 def steps_balanced(network):
-    return float(double_pole.run(pole_policy(network), _quorlane.SUCCESS_STEPS))
+    return float(double_pole.run(pole_policy(network), quorlane.SUCCESS_STEPS))
 
 
 config = {
     "genome": {"type": "network", "inputs": 6, "outputs": 1},
     "algorithm": {"type": "neat", "seed": 2},
     "objectives": ["maximize"],
-    "stop": {"generations": 100, "target": float(_quorlane.SUCCESS_STEPS)},
+    "stop": {"generations": 100, "target": float(quorlane.SUCCESS_STEPS)},
 }
-result = _quorlane.run(json.dumps(config), steps_balanced)
+result = quorlane.run(json.dumps(config), steps_balanced)
 winner = pole_policy(result["best_genome"])
 print(f"  {result['best_genome']} after {result['generations']} generations and {result['evaluations']} "
       f"evaluations in {result['seconds']:.2f} s")
-print(f"  balanced {double_pole.run(winner, _quorlane.SUCCESS_STEPS)} steps: "
+print(f"  balanced {double_pole.run(winner, quorlane.SUCCESS_STEPS)} steps: "
       f"{'solved' if double_pole.solved(winner) else 'NOT solved'}; generalization "
       f"{double_pole.generalization(winner)} of 625 starts")

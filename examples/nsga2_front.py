@@ -11,7 +11,7 @@ import sys
 
 import numpy as np
 
-import _quorlane
+import quorlane
 
 PROBLEM = json.dumps({"type": "zdt1", "variables": 30})
 CONFIG = json.dumps({
@@ -25,9 +25,9 @@ CONFIG = json.dumps({
 
 
 def main(picture):
-    result = _quorlane.run(CONFIG, None, problem=PROBLEM, parallel=True)
+    result = quorlane.run(CONFIG, None, problem=PROBLEM, parallel=True)
     front = result["front_objectives"]
-    volume = _quorlane.indicator("hypervolume", front, np.array([[1.1, 1.1]]), ["minimize", "minimize"])
+    volume = quorlane.indicator("hypervolume", front, np.array([[1.1, 1.1]]), ["minimize", "minimize"])
     print(f"ZDT1: {len(front)} points on the front after {result['generations']} generations, "
           f"hypervolume {volume:.4f} at (1.1, 1.1)")
     try:
@@ -38,7 +38,7 @@ def main(picture):
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
 
-    optimal = _quorlane.optimal_front(PROBLEM, 200)
+    optimal = quorlane.optimal_front(PROBLEM, 200)
     figure, axes = plt.subplots(figsize=(5, 4))
     axes.plot(optimal[:, 0], optimal[:, 1], color="0.6", label="optimal front")
     axes.scatter(front[:, 0], front[:, 1], s=12, label="NSGA-II")

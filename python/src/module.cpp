@@ -152,7 +152,7 @@ PyModuleDef_Slot slots[] = {
 
 // The state holds the module's class objects (lib/module_state.hpp).
 PyModuleDef definition = {
-    PyModuleDef_HEAD_INIT, "_quorlane", "", module_state_size, nullptr, slots,
+    PyModuleDef_HEAD_INIT, "quorlane._quorlane", "", module_state_size, nullptr, slots,
     &traverse_module_state,  &clear_module_state, &free_module_state,
 };
 

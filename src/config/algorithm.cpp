@@ -1,5 +1,6 @@
 #include "config/algorithm.hpp"
 
+#include "config/algorithm_kinds.hpp"
 #include "config/reading.hpp"
 
 // The records of the twenty kinds are described here, where the choice is read and written;
@@ -189,10 +190,7 @@ constexpr auto json_schema(type_t<SmsEmoa>) {
 }  // namespace algorithm
 
 namespace {
-constexpr auto algorithm_description =
-    json::tagged<Algorithm>("Algorithm", "ga", "neat", "de", "es", "islands", "cmaes", "pso", "open_es",
-                            "local_search", "first_order", "bo", "nelder_mead", "mma", "lbfgsb", "continuation",
-                            "nsga2", "nsga3", "spea2", "moead", "sms_emoa");
+constexpr json::Tagged<Algorithm, algorithm_kinds.size()> algorithm_description{"Algorithm", algorithm_tags()};
 }  // namespace
 
 json::ReadStatus read_part(json::Source& source, Algorithm& out) { return json::read_as(source, out, algorithm_description); }

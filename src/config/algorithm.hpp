@@ -18,9 +18,8 @@
 
 namespace quorlane::config {
 
-// Kinds in the order of their tags: "ga", "neat", "de", "es", "islands", "cmaes", "pso",
-// "open_es", "local_search", "first_order", "bo", "nelder_mead", "mma", "lbfgsb",
-// "continuation", "nsga2", "nsga3", "spea2", "moead", "sms_emoa".
+// Kinds in the order of their tags ("type"), as the table of config/algorithm_kinds.hpp
+// lists them: a new alternative is a row there too.
 struct Algorithm
     : std::variant<Ga, Neat, De, algorithm::Es, algorithm::Islands, algorithm::Cmaes, algorithm::Pso,
                    algorithm::OpenEs, algorithm::LocalSearch, algorithm::FirstOrder, Bo, algorithm::NelderMead,

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "config/algorithm_kinds.hpp"
 #include "run/messages.hpp"
 #include "run/operators.hpp"
 #include "run/overload.hpp"
@@ -10,14 +11,8 @@
 namespace quorlane::run {
 namespace {
 
-// The names of the algorithm records, in the order of their tags.
-constexpr const char* algorithm_names[] = {
-    "ga",          "neat", "de",  "es",          "islands", "cmaes", "pso",   "open_es", "local_search", "first_order",
-    "bo",          "nelder_mead", "mma", "lbfgsb", "continuation", "nsga2", "nsga3", "spea2", "moead", "sms_emoa",
-};
-
 std::string algorithm_not_available(const config::Algorithm& algorithm) {
-    return not_available(fmt::format("the algorithm \"{}\"", algorithm_names[algorithm.index()]));
+    return not_available(fmt::format("the algorithm \"{}\"", config::kind_of(algorithm).tag));
 }
 
 }  // namespace

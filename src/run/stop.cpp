@@ -3,10 +3,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 
+#include "config/algorithm_kinds.hpp"
 #include "float_text.hpp"
 
 namespace quorlane::run {
@@ -71,10 +73,27 @@ std::expected<engine::StopCondition, std::string> stop_condition_from_config(con
     return joined;
 }
 
+namespace {
+
+// "Nsga2, Nsga3, Spea2, Moead or SmsEmoa": the multi-objective classes of the table, so
+// that a new one is named here without being added by hand.
+std::string several_objective_classes() {
+    std::vector<std::string_view> names;
+    for (const config::AlgorithmKind& kind : config::algorithm_kinds)
+        if (kind.multi_objective) names.push_back(kind.name);
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string one_objective_message(std::size_t count) {
-    return fmt::format("this algorithm optimizes one objective, not {}; use Nsga2, Nsga3, Spea2, Moead or SmsEmoa "
-                       "for several",
-                       count);
+    static const std::string classes = several_objective_classes();
+    return fmt::format("this algorithm optimizes one objective, not {}; use {} for several", count, classes);
 }
 
 std::expected<config::Objective, std::string> require_one_objective(std::span<const config::Objective> objectives) {

@@ -55,6 +55,8 @@
 #include "core/ask_tell.hpp"
 #include "fitness.hpp"
 
+#include "checkpoint_families.hpp"
+
 namespace fuzz {
 
 using namespace quorlane::checkpoint;
@@ -374,22 +376,6 @@ bool same_bytes(const A& a, const A& b, const quorlane::checkpoint::Bytes&) {
 }  // namespace fuzz
 
 namespace fuzz {
-
-// The family a first byte picks, as `make fuzz-checkpoint FAMILY=...` names it.
-std::string_view family_of(std::uint8_t first) {
-    if (first >= 0xE0) {
-        static constexpr std::string_view local[16] = {
-            "lbfgsb", "first_order", "nelder_mead", "local_search", "local_search", "local_search",
-            "local_search", "local_search", "mma", "continuation", "continuation", "continuation",
-            "bo", "bo", "neat", "local_search"};
-        return local[(first >> 1) & 15];
-    }
-    static constexpr std::string_view rest[26] = {
-        "payload", "ga_real", "ga_integer", "ga_binary", "ga_permutation", "ga_adaptive", "de", "islands",
-        "islands", "islands", "islands", "islands", "islands", "es", "pso", "cmaes", "open_es", "nsga2", "nsga3",
-        "moead", "moead_de", "spea2", "sms_emoa", "ga_tree", "islands", "nsga2"};
-    return rest[(first >> 1) % 26];
-}
 
 // With QUORLANE_FUZZ_FAMILY set, every input goes to that family: its first byte is
 // mapped onto the bytes that pick it, keeping the road (the lowest bit).

@@ -16,6 +16,7 @@ import hashlib
 import json
 import os
 import pathlib
+import re
 import shutil
 import struct
 import subprocess
@@ -25,28 +26,23 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "tests" / "python"))
 
-import _quorlane  # noqa: E402
+import quorlane  # noqa: E402
 from test_resume_sweep import NAMES, case  # noqa: E402
 
-# The fuzz target's choice of type by its first byte (checkpoint_fuzz.cpp): below 0xE0,
-# type t is picked by 2t (raw) and 2t + 1 (framed); from 0xE0 up, by 0xE0 + 2t and
-# 0xE1 + 2t. Each entry: saved type key, family of `make fuzz-checkpoint FAMILY=...`.
-LOW = {1: ("ga_real", "ga_real"), 2: ("ga_integer", "ga_integer"), 3: ("ga_binary", "ga_binary"),
-       4: ("ga_permutation", "ga_permutation"), 5: ("ga_adaptive", "ga_adaptive"), 6: ("de", "de"),
-       7: ("islands_de", "islands"), 8: ("islands_ga_real", "islands"), 9: ("islands_ga_integer", "islands"),
-       10: ("islands_ga_binary", "islands"), 11: ("islands_ga_permutation", "islands"),
-       12: ("islands_ga_adaptive", "islands"), 13: ("es", "es"), 14: ("pso", "pso"), 15: ("cmaes", "cmaes"),
-       16: ("open_es", "open_es"), 17: ("nsga2_real_3", "nsga2"), 18: ("nsga3_real_3", "nsga3"),
-       19: ("moead_real_3", "moead"), 20: ("moead_real_de_3", "moead_de"), 21: ("spea2_real_3", "spea2"),
-       22: ("sms_emoa_real_3", "sms_emoa"), 23: ("ga_tree", "ga_tree"), 24: ("islands_ga_tree", "islands"),
-       25: ("nsga2_tree_2", "nsga2")}
-HIGH = {0: ("lbfgsb", "lbfgsb"), 1: ("first_order", "first_order"), 2: ("nelder_mead", "nelder_mead"),
-        3: ("local_search_permutation", "local_search"), 4: ("local_search_real", "local_search"),
-        5: ("local_search_binary", "local_search"), 6: ("local_search_integer", "local_search"),
-        8: ("mma", "mma"), 9: ("continuation_first_order", "continuation"),
-        10: ("continuation_lbfgsb", "continuation"), 11: ("continuation_mma", "continuation"),
-        12: ("bo", "bo"), 13: ("bo_integer", "bo"), 14: ("neat", "neat"),
-        15: ("local_search_adaptive", "local_search")}
+# The fuzz target's choice of type by its first byte, from its own table
+# (checkpoint_families.hpp): below 0xE0, type t is picked by 2t (raw) and 2t + 1
+# (framed); from 0xE0 up, by 0xE0 + 2t and 0xE1 + 2t. Each entry: saved type key, family
+# of `make fuzz-checkpoint FAMILY=...`; a choice without a saved type of its own has none.
+CHOICE = re.compile(r'^\s*\{Range::(low|high), (\d+), "([a-z0-9_]*)", "([a-z0-9_]+)"\},$', re.MULTILINE)
+LOW, HIGH = {}, {}
+for _range, _t, _key, _family in CHOICE.findall((ROOT / "tests" / "fuzz" / "checkpoint_families.hpp").read_text()):
+    (LOW if _range == "low" else HIGH)[int(_t)] = (_key, _family)
+# A row the pattern missed would leave its seeds unwritten without a word.
+assert sorted(LOW) == list(range(26)) and sorted(HIGH) == list(range(16)), "checkpoint_families.hpp: a row unread"
+FAMILIES = {"low": {t: family for t, (_, family) in LOW.items()},
+            "high": {t: family for t, (_, family) in HIGH.items()}}
+LOW = {t: entry for t, entry in LOW.items() if entry[0]}
+HIGH = {t: entry for t, entry in HIGH.items() if entry[0]}
 SELECTOR = {key: (2 * t, family) for t, (key, family) in LOW.items()}
 SELECTOR.update({key: (0xE0 + 2 * t, family) for t, (key, family) in HIGH.items()})
 BY_NAME = {NAMES[key]: key for key in SELECTOR}
@@ -55,10 +51,8 @@ BY_NAME = {NAMES[key]: key for key in SELECTOR}
 def family_of_byte(first):
     """The family a committed seed's first byte picks (the target's own table)."""
     if first >= 0xE0:
-        t = (first >> 1) & 15
-        return HIGH.get(t, HIGH[15])[1]
-    t = (first >> 1) % 26
-    return "payload" if t == 0 else LOW[t][1]
+        return FAMILIES["high"][(first >> 1) & 15]
+    return FAMILIES["low"][(first >> 1) % 26]
 
 
 def unframe(image):
@@ -86,7 +80,7 @@ def test_written_files(scratch):
             text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": objectives,
                                "stop": {"generations": generations}})
             path = scratch / f"{key}_{generations}"
-            _quorlane.run(text, fitness, checkpoint=path, checkpoint_every=1, **extra)
+            quorlane.run(text, fitness, checkpoint=path, checkpoint_every=1, **extra)
             yield key, f"run{generations}", path.read_bytes()
 
 

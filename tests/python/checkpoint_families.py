@@ -8,7 +8,7 @@ import json
 
 import numpy as np
 
-import _quorlane
+import quorlane
 from gp_support import description
 
 REAL = {"type": "real", "bounds": [[-3.0, 3.0]] * 3}
@@ -61,7 +61,7 @@ def xor(network):
     return 4.0 - float(((out - XOR_OUT) ** 2).sum())
 
 
-KOZA1 = _quorlane.RegressionProblem("Koza-1")
+KOZA1 = quorlane.RegressionProblem("Koza-1")
 TREE = json.loads(description(KOZA1.primitives(), max_depth=6, max_size=40, depths=(1, 3)))
 TREE_VARIATION = {"crossover": {"type": "subtree", "internal_rate": 0.8},
                   "mutate": {"type": "subtree", "max_depth": 2}}
@@ -100,12 +100,12 @@ FAMILIES = {
                                          generations), KOZA1, {}),
     "nsga2": multi({"type": "nsga2", "population_size": 8, "seed": 19}),
     "nsga3": multi({"type": "nsga3", "population_size": 8, "seed": 20,
-                    "reference_directions": _quorlane.das_dennis(3, 3).tolist()}, k=3),
-    "moead": multi({"type": "moead", "weights": _quorlane.das_dennis(2, 7).tolist(), "neighbors": 3,
+                    "reference_directions": quorlane.das_dennis(3, 3).tolist()}, k=3),
+    "moead": multi({"type": "moead", "weights": quorlane.das_dennis(2, 7).tolist(), "neighbors": 3,
                     "seed": 21}),
     "moead_de": lambda generations: (
         text({"type": "real", "bounds": [[0.0, 1.0]] * 6},
-             {"type": "moead", "weights": _quorlane.das_dennis(2, 7).tolist(), "neighbors": 3, "seed": 22,
+             {"type": "moead", "weights": quorlane.das_dennis(2, 7).tolist(), "neighbors": 3, "seed": 22,
               "variation": {"crossover": {"type": "differential_evolution", "f": 0.5, "cr": 0.9, "repair": "random"},
                             "mutate": SBX["mutate"]}}, generations, ["minimize"] * 2), unused, {"problem": ZDT1}),
     "spea2": multi({"type": "spea2", "population_size": 8, "seed": 23}),
@@ -120,4 +120,4 @@ def without_seconds(result):
 
 def run(name, generations, **more):
     config, fitness, keywords = FAMILIES[name](generations)
-    return _quorlane.run(config, fitness, **keywords, **more)
+    return quorlane.run(config, fitness, **keywords, **more)

@@ -3,7 +3,7 @@ in plain Python floats, term by term, with the library's portable sine and cosin
 
 import numpy as np
 
-import _quorlane as q
+import quorlane as q
 
 
 def sincos(x):

@@ -67,7 +67,7 @@ def dask_batch_class():
 def drive_until_killed(scheduler, checkpoint, generation, total):
     """A DE run on the cluster that saves every 2 generations and whose process is killed
     (SIGKILL: no clean-up) after `generation`."""
-    import _quorlane
+    import quorlane
     from dask.distributed import Client
 
     def on_generation(done, *rest):
@@ -76,7 +76,7 @@ def drive_until_killed(scheduler, checkpoint, generation, total):
         return True
 
     client = Client(scheduler)
-    _quorlane.run(de_config(total), dask_batch_class()(client, sphere_rows), batch=True,
+    quorlane.run(de_config(total), dask_batch_class()(client, sphere_rows), batch=True,
                   checkpoint=checkpoint, checkpoint_every=2, on_generation=on_generation)
     return 0
 

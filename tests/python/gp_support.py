@@ -1,11 +1,8 @@
-"""Shared pieces of the GP tests: sets, descriptions, and the package name the classes
-are pickled under."""
+"""Shared pieces of the GP tests: sets and descriptions."""
 
 import json
-import sys
-import types
 
-import _quorlane
+import quorlane
 
 ALL_FUNCTIONS = ["add", "sub", "mul", "div", "aq", "neg", "inv", "square", "cube", "sin", "cos", "exp", "log",
                  "sqrt", "tanh", "abs", "pdiv", "plog", "psqrt"]
@@ -19,13 +16,5 @@ def description(primitives, max_depth=8, max_size=256, init="ramped_half_and_hal
 
 def user_set():
     """f(a, b) and g(a) over one type, with terminals x and y."""
-    return _quorlane.user_primitives(["num"], [("f", [0, 0], 0), ("g", [0], 0), ("x", [], 0), ("y", [], 0)], [], 0)
+    return quorlane.user_primitives(["num"], [("f", [0, 0], 0), ("g", [0], 0), ("x", [], 0), ("y", [], 0)], [], 0)
 
-
-def alias_package(monkeypatch):
-    """The classes name their module quorlane._quorlane: pickling finds them there."""
-    package = types.ModuleType("quorlane")
-    package.__path__ = []
-    package._quorlane = _quorlane
-    monkeypatch.setitem(sys.modules, "quorlane", package)
-    monkeypatch.setitem(sys.modules, "quorlane._quorlane", _quorlane)

@@ -13,7 +13,7 @@ import json
 import pathlib
 import sys
 
-import _quorlane
+import quorlane
 
 FIXTURE = pathlib.Path(__file__).parent / "data" / "seeded_runs.json"
 
@@ -117,7 +117,7 @@ def exact(value):
 
 
 def result_of(config, keywords):
-    result = _quorlane.run(config, None, **keywords)
+    result = quorlane.run(config, None, **keywords)
     return {key: exact(value) for key, value in sorted(result.items()) if key != "seconds"}
 
 

@@ -4,7 +4,7 @@ import struct
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 from run_support import config
 
 

@@ -8,7 +8,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 BRANIN_MIN = 0.39788735772973816
 
@@ -20,13 +20,13 @@ def config(algorithm=None, bounds=((-5.0, 10.0), (0.0, 15.0)), stop=None, object
 
 
 def test_branin_within_thirty_evaluations():
-    regrets = [_quorlane.run(config({"seed": seed}), None, problem='{"type": "branin"}')["best_fitness"] - BRANIN_MIN
+    regrets = [quorlane.run(config({"seed": seed}), None, problem='{"type": "branin"}')["best_fitness"] - BRANIN_MIN
                for seed in range(3)]
     assert np.median(regrets) < 1e-2
 
 
 def test_g24_ends_with_a_feasible_best():
-    result = _quorlane.run(config({"seed": 3}, bounds=((0.0, 3.0), (0.0, 4.0))), None, problem='{"type": "g24"}')
+    result = quorlane.run(config({"seed": 3}, bounds=((0.0, 3.0), (0.0, 4.0))), None, problem='{"type": "g24"}')
     assert result["violation"] == 0.0
     assert result["best_fitness"] < -5.4  # the optimum is -5.50801
 
@@ -39,7 +39,7 @@ def test_a_python_fitness_with_two_constraints():
         # Minimise the distance to (1, 1) inside the disc of radius 1 and above x0 = 0.2.
         return float(np.sum((x - 1.0) ** 2)), np.array([x[0] ** 2 + x[1] ** 2 - 1.0, 0.2 - x[0]])
 
-    result = _quorlane.run(config({"seed": 5}, bounds=((-1.0, 1.0), (-1.0, 1.0)), stop={"evaluations": 25}),
+    result = quorlane.run(config({"seed": 5}, bounds=((-1.0, 1.0), (-1.0, 1.0)), stop={"evaluations": 25}),
                            fitness, constraints=2)
     assert result["violation"] == 0.0
     assert result["best_fitness"] < 0.2  # the optimum, at (√½, √½), is 0.1716
@@ -47,7 +47,7 @@ def test_a_python_fitness_with_two_constraints():
 
 
 def test_maximising_reports_the_largest_value():
-    result = _quorlane.run(config({"seed": 2}, bounds=((-2.0, 2.0),), objectives=("maximize",), stop={"evaluations": 12}),
+    result = quorlane.run(config({"seed": 2}, bounds=((-2.0, 2.0),), objectives=("maximize",), stop={"evaluations": 12}),
                            lambda x: float(1.0 - (x[0] - 0.5) ** 2))
     assert result["best_fitness"] > 0.99
 
@@ -59,7 +59,7 @@ def test_the_first_ask_is_the_design_then_one_batch_per_generation():
         sizes.append(len(xs))
         return np.sum(np.asarray(xs) ** 2, axis=1), None
 
-    result = _quorlane.run(config({"seed": 1, "initial_points": 10, "batch": 3, "raw_samples": 200},
+    result = quorlane.run(config({"seed": 1, "initial_points": 10, "batch": 3, "raw_samples": 200},
                                   stop={"generations": 2}), fitness, batch=True)
     assert sizes == [10, 3, 3]
     assert result["generations"] == 2 and result["evaluations"] == 16
@@ -69,11 +69,11 @@ SCRIPT = """
 import json, os, sys
 if sys.argv[1] == "one":
     os.sched_setaffinity(0, {min(os.sched_getaffinity(0))})
-import _quorlane
+import quorlane
 text = json.dumps({"genome": {"type": "real", "bounds": [[-5, 10], [0, 15]]},
                    "algorithm": {"type": "bo", "seed": 9, "batch": 2, "raw_samples": 300},
                    "objectives": ["minimize"], "stop": {"evaluations": 20}})
-r = _quorlane.run(text, None, problem='{"type": "branin"}')
+r = quorlane.run(text, None, problem='{"type": "branin"}')
 print(r["best_genome"].tobytes().hex(), r["best_fitness"].hex())
 """
 
@@ -114,13 +114,13 @@ def test_same_seed_same_run_with_one_and_many_threads_in_two_processes():
 ])
 def test_refusals(algorithm, bounds, objectives, message):
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(config(algorithm, bounds=bounds, objectives=objectives), lambda x: float(x[0]))
+        quorlane.run(config(algorithm, bounds=bounds, objectives=objectives), lambda x: float(x[0]))
     assert str(caught.value) == message
 
 
 def test_the_upper_confidence_bound_is_refused_with_constraints():
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(config({"acquisition": {"type": "upper_confidence_bound", "beta": 2}}, bounds=((0.0, 1.0),)),
+        quorlane.run(config({"acquisition": {"type": "upper_confidence_bound", "beta": 2}}, bounds=((0.0, 1.0),)),
                       lambda x: (float(x[0]), np.array([x[0] - 0.5])), constraints=1)
     assert str(caught.value) == (
         "invalid setting `acquisition`: the fitness function gives 1 constraints, and Bayesian optimization with "
@@ -129,7 +129,7 @@ def test_the_upper_confidence_bound_is_refused_with_constraints():
 
 
 def test_a_search_space_without_new_points_ends_converged():
-    result = _quorlane.run(config({"seed": 4, "initial_points": 2}, bounds=((1.0, 1.0 + 2.0 ** -52),),
+    result = quorlane.run(config({"seed": 4, "initial_points": 2}, bounds=((1.0, 1.0 + 2.0 ** -52),),
                                   stop={"generations": 50}), lambda x: float(x[0]))
     assert result["stop_reason"] == "converged" and result["evaluations"] == 2
 
@@ -147,14 +147,14 @@ def test_an_integer_grid_of_nine_points_ends_converged():
         seen.append(tuple(int(v) for v in x))
         return float((x[0] - 1) ** 2 + (x[1] - 2) ** 2)
 
-    result = _quorlane.run(integer_config({"seed": 1, "batch": 2}), fitness)
+    result = quorlane.run(integer_config({"seed": 1, "batch": 2}), fitness)
     assert result["stop_reason"] == "converged"
     assert sorted(seen) == [(a, b) for a in range(3) for b in range(3)]
     assert result["best_genome"].dtype == np.int64 and list(result["best_genome"]) == [1, 2]
 
 
 def test_integer_genomes_find_the_minimum():
-    result = _quorlane.run(integer_config({"seed": 3, "initial_genomes": [[-20, 20, 3.0]]}, bounds=((-20, 20),) * 3,
+    result = quorlane.run(integer_config({"seed": 3, "initial_genomes": [[-20, 20, 3.0]]}, bounds=((-20, 20),) * 3,
                                           stop={"evaluations": 40}),
                            lambda x: float(np.sum((x - 3) ** 2)))
     assert result["best_fitness"] <= 1.0
@@ -176,5 +176,5 @@ def test_integer_genomes_find_the_minimum():
 ])
 def test_integer_refusals(algorithm, objectives, message):
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(integer_config(algorithm, objectives=objectives), lambda x: float(x[0]))
+        quorlane.run(integer_config(algorithm, objectives=objectives), lambda x: float(x[0]))
     assert str(caught.value) == message

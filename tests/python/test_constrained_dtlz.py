@@ -8,7 +8,7 @@ import zlib
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from problem_support import call_problem
 
 many = pytest.importorskip("pymoo.problems.many")
@@ -24,8 +24,8 @@ def genomes(n_var, seed, count=200):
 
 
 def ours(problem, x):
-    objectives, violations = _quorlane.evaluate(problem, x)
-    values = np.array([_quorlane.constraints(problem, row) for row in x])
+    objectives, violations = quorlane.evaluate(problem, x)
+    values = np.array([quorlane.constraints(problem, row) for row in x])
     return objectives, violations, values
 
 
@@ -137,7 +137,7 @@ def test_lattice_fronts_are_pymoos(tag, peer, m, n):
         if len(theirs) >= n:
             break
         h += 1
-    mine = _quorlane.optimal_front(description(tag, m), n)
+    mine = quorlane.optimal_front(description(tag, m), n)
     assert_same_sets(mine, theirs, 1e-15)
 
 
@@ -149,7 +149,7 @@ MINE = ["C1-DTLZ1", "C1-DTLZ3", "C2-DTLZ2", "convex C2-DTLZ2", "C3-DTLZ1", "C3-D
 
 @pytest.mark.parametrize("m", [2, 3, 4, 5, 6])
 def test_names(m):
-    names = _quorlane.multi_problem_names(m)
+    names = quorlane.multi_problem_names(m)
     listed = [name for name in names if name in MINE]
     expected = [name for name in MINE
                 if not (name in ("C1-DTLZ3", "convex C2-DTLZ2") and m not in (3, 5)) and not (name == "DTLZ8" and m == 2)]
@@ -160,36 +160,36 @@ def test_names(m):
 
 
 def test_problem_info():
-    info = _quorlane.problem_info(description("c2_dtlz2", 3))
+    info = quorlane.problem_info(description("c2_dtlz2", 3))
     assert info["name"] == "C2-DTLZ2" and len(info["bounds"]) == 12 and info["constraints"] == 1
     assert info["ideal_point"] == [0.0] * 3 and info["nadir_point"] == [1.0] * 3 and info["optimum"] is None
     assert info["reference"] and info["reference_url"].startswith("https://doi.org/")
-    assert _quorlane.problem_info(description("c3_dtlz4", 4))["nadir_point"] == [2.0] * 4
-    assert _quorlane.problem_info(description("c3_dtlz4", 4))["constraints"] == 4
-    assert _quorlane.problem_info(description("c1_dtlz1", 5))["nadir_point"] == [0.5] * 5
-    dtlz8 = _quorlane.problem_info(description("dtlz8", 3))
+    assert quorlane.problem_info(description("c3_dtlz4", 4))["nadir_point"] == [2.0] * 4
+    assert quorlane.problem_info(description("c3_dtlz4", 4))["constraints"] == 4
+    assert quorlane.problem_info(description("c1_dtlz1", 5))["nadir_point"] == [0.5] * 5
+    dtlz8 = quorlane.problem_info(description("dtlz8", 3))
     assert dtlz8["nadir_point"] == [0.75, 0.75, 1.0] and len(dtlz8["bounds"]) == 30 and dtlz8["constraints"] == 3
-    assert _quorlane.problem_info(description("dtlz9", 2))["constraints"] == 1
-    dc1 = _quorlane.problem_info(description("dc1_dtlz1", 2))
+    assert quorlane.problem_info(description("dtlz9", 2))["constraints"] == 1
+    dc1 = quorlane.problem_info(description("dc1_dtlz1", 2))
     np.testing.assert_allclose(dc1["ideal_point"], [0, 1 / 9], rtol=0, atol=1e-15)
     np.testing.assert_allclose(dc1["nadir_point"], [7 / 18, 0.5], rtol=0, atol=1e-15)
     assert len(dc1["bounds"]) == 6 and dc1["constraints"] == 1
-    assert _quorlane.problem_info(description("dc3_dtlz3", 4, variables=20))["constraints"] == 4
-    assert _quorlane.problem_info(description("convex_c2_dtlz2", 4, radius=0.3))["name"] == "convex C2-DTLZ2"
+    assert quorlane.problem_info(description("dc3_dtlz3", 4, variables=20))["constraints"] == 4
+    assert quorlane.problem_info(description("convex_c2_dtlz2", 4, radius=0.3))["name"] == "convex C2-DTLZ2"
 
 
 def test_optimal_front_and_evaluate():
-    front = _quorlane.optimal_front(description("dc1_dtlz1", 2), 4)
+    front = quorlane.optimal_front(description("dc1_dtlz1", 2), 4)
     np.testing.assert_allclose(front, [[0, 0.5], [1 / 18, 4 / 9], [5 / 18, 2 / 9], [7 / 18, 1 / 9]], rtol=0, atol=1e-15)
-    assert _quorlane.optimal_front(description("convex_c2_dtlz2", 2, radius=0.8), 5).shape == (0, 2)
-    assert _quorlane.optimal_front(description("dtlz8", 3), 6).shape == (11, 3)
-    assert _quorlane.optimal_front(description("c3_dtlz1", 3), 0).shape == (0, 3)
-    objectives, violations = _quorlane.evaluate(description("c1_dtlz1", 2), np.full((1, 6), 0.5))
+    assert quorlane.optimal_front(description("convex_c2_dtlz2", 2, radius=0.8), 5).shape == (0, 2)
+    assert quorlane.optimal_front(description("dtlz8", 3), 6).shape == (11, 3)
+    assert quorlane.optimal_front(description("c3_dtlz1", 3), 0).shape == (0, 3)
+    objectives, violations = quorlane.evaluate(description("c1_dtlz1", 2), np.full((1, 6), 0.5))
     assert objectives.tolist() == [[0.25, 0.25]] and violations.tolist() == [0.0]
-    objectives, violations = _quorlane.evaluate(description("dtlz9", 2), np.ones((1, 20)))
+    objectives, violations = quorlane.evaluate(description("dtlz9", 2), np.ones((1, 20)))
     assert objectives.tolist() == [[10.0, 10.0]] and violations.tolist() == [0.0]
-    assert _quorlane.constraints(description("dtlz9", 2), np.ones(20)).tolist() == [-199.0]
-    assert _quorlane.constraints(description("c3_dtlz1", 2), np.full(6, 0.5)).tolist() == [0.25, 0.25]
+    assert quorlane.constraints(description("dtlz9", 2), np.ones(20)).tolist() == [-199.0]
+    assert quorlane.constraints(description("c3_dtlz1", 2), np.full(6, 0.5)).tolist() == [0.25, 0.25]
 
 
 @pytest.mark.parametrize("call, problem, message", [
@@ -226,14 +226,14 @@ def never_called(x):
 @pytest.mark.parametrize("tag, m, n", [("c2_dtlz2", 3, 12), ("dc1_dtlz1", 2, 6), ("dtlz8", 3, 30)])
 def test_short_runs(tag, m, n):
     problem = description(tag, m)
-    result = _quorlane.run(nsga2(n, m), never_called, problem=problem)
+    result = quorlane.run(nsga2(n, m), never_called, problem=problem)
     assert result["evaluations"] == 24 * 13
     genomes = result["front_genomes"]
-    objectives, violations = _quorlane.evaluate(problem, genomes)
+    objectives, violations = quorlane.evaluate(problem, genomes)
     assert np.array_equal(result["front_objectives"], objectives)
     assert np.array_equal(result["front_violations"], violations)
     # The worker pool gives the serial values bit for bit.
-    parallel = _quorlane.run(nsga2(n, m), never_called, problem=problem, parallel=True)
+    parallel = quorlane.run(nsga2(n, m), never_called, problem=problem, parallel=True)
     for key in ("front_genomes", "front_objectives", "front_violations"):
         assert parallel[key].tobytes() == result[key].tobytes(), key
     assert parallel["evaluations"] == result["evaluations"]

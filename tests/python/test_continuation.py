@@ -8,7 +8,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 STAGE_KEYS = ["index", "generations", "evaluations", "best_fitness", "end"]
 
@@ -53,7 +53,7 @@ def test_three_budgeted_stages_call_back_in_order_and_list_their_records():
 
     inner = first_order({"type": "gradient", "learning_rate": 0.01}, [-4.0], gradient_tolerance=0.0,
                         step_tolerance=0.0)
-    result = _quorlane.run(config(inner, stages=3, generations=4), value, gradient=lambda x: 2.0 * (x - 3.0),
+    result = quorlane.run(config(inner, stages=3, generations=4), value, gradient=lambda x: 2.0 * (x - 3.0),
                            on_stage=log.on_stage, on_stage_finished=log.on_stage_finished)
 
     assert result["stop_reason"] == "converged"
@@ -82,7 +82,7 @@ def test_three_budgeted_stages_call_back_in_order_and_list_their_records():
 def test_one_stage_without_budget_ends_when_its_method_converges():
     log = Log()
     inner = {"type": "lbfgsb", "gradients": "supplied", "initial_genome": [3.0, -2.0]}
-    result = _quorlane.run(config(inner, stages=1, bounds=[(-5.0, 5.0)] * 2), lambda x: float(x @ x),
+    result = quorlane.run(config(inner, stages=1, bounds=[(-5.0, 5.0)] * 2), lambda x: float(x @ x),
                            gradient=lambda x: 2.0 * x, on_stage=log.on_stage,
                            on_stage_finished=log.on_stage_finished)
     assert result["stop_reason"] == "converged"
@@ -98,7 +98,7 @@ def test_a_stage_that_converges_as_its_budget_runs_out_is_finished(rate, end):
     # x - 0.5 * 2x lands on the minimum in one step, whose zero gradient converges in
     # the generation that uses the budget of 1; a quarter step does not.
     inner = first_order({"type": "gradient", "learning_rate": rate}, [1.0])
-    result = _quorlane.run(config(inner, stages=1, generations=1), lambda x: float(x[0] ** 2),
+    result = quorlane.run(config(inner, stages=1, generations=1), lambda x: float(x[0] ** 2),
                            gradient=lambda x: 2.0 * x, on_stage=lambda i: None)
     assert [s["end"] for s in result["stages"]] == [end]
     assert result["stages"][0]["generations"] == 1 and result["stop_reason"] == "converged"
@@ -143,7 +143,7 @@ def test_keep_state_carries_adams_moments_and_point_restarts_its_bias_correction
         target["t"] = targets[index]
 
     inner = first_order({"type": "adam", "learning_rate": 0.1}, [1.0], gradient_tolerance=0.0, step_tolerance=0.0)
-    result = _quorlane.run(config(inner, stages=2, generations=3, keep=keep), value,
+    result = quorlane.run(config(inner, stages=2, generations=3, keep=keep), value,
                            gradient=lambda x: 2.0 * (x - target["t"]), on_stage=on_stage)
     assert result["stop_reason"] == "converged"
     assert asked == adam_walk(1.0, targets, 3, 0.1, keep)
@@ -177,7 +177,7 @@ def test_a_penalty_raised_in_on_stage_brings_lbfgsb_to_the_constrained_optimum()
 
     inner = {"type": "lbfgsb", "gradients": "supplied", "initial_genome": [0.0, 0.0], "gradient_tolerance": 1e-10,
              "function_tolerance": 0.0}
-    result = _quorlane.run(config(inner, stages=6, bounds=[(-5.0, 5.0)] * 2), value, gradient=gradient,
+    result = quorlane.run(config(inner, stages=6, bounds=[(-5.0, 5.0)] * 2), value, gradient=gradient,
                            on_stage=on_stage, on_stage_finished=lambda record, point: reached.append(point))
     assert result["stop_reason"] == "converged"
     assert [s["end"] for s in result["stages"]] == ["finished"] * 6
@@ -200,7 +200,7 @@ def toy(x):
 @pytest.mark.parametrize("keep", ["state", "point"])
 def test_mma_staged_on_the_toy_problem_reaches_its_optimum(keep):
     inner = {"type": "mma", "initial_genome": [4.0, 3.0, 2.0]}
-    result = _quorlane.run(config(inner, stages=3, generations=6, keep=keep, bounds=[(0.0, 5.0)] * 3,
+    result = quorlane.run(config(inner, stages=3, generations=6, keep=keep, bounds=[(0.0, 5.0)] * 3,
                                   stop={"generations": 500}),
                            toy, combined_gradient=True, constraints=2, on_stage=lambda i: None)
     assert result["stop_reason"] == "converged" and len(result["stages"]) == 3
@@ -210,7 +210,7 @@ def test_mma_staged_on_the_toy_problem_reaches_its_optimum(keep):
 
 def test_a_stage_without_a_valid_point_reports_no_best_fitness():
     inner = first_order({"type": "gradient", "learning_rate": 0.1}, [1.0])
-    result = _quorlane.run(config(inner, stages=1), lambda x: float("nan"), gradient=lambda x: 2.0 * x,
+    result = quorlane.run(config(inner, stages=1), lambda x: float("nan"), gradient=lambda x: 2.0 * x,
                            on_stage=lambda i: None)
     assert result["stages"] == [{"index": 0, "generations": 0, "evaluations": 1, "best_fitness": None,
                                  "end": "finished"}]
@@ -220,7 +220,7 @@ def test_a_stage_without_a_valid_point_reports_no_best_fitness():
 def test_a_stop_condition_ends_the_run_between_stages():
     inner = first_order({"type": "gradient", "learning_rate": 0.001}, [1.0], gradient_tolerance=0.0)
     calls = []
-    result = _quorlane.run(config(inner, stages=5, generations=3, stop={"generations": 7}),
+    result = quorlane.run(config(inner, stages=5, generations=3, stop={"generations": 7}),
                            lambda x: float(x[0] ** 2), gradient=lambda x: 2.0 * x, on_stage=calls.append)
     assert result["stop_reason"] == "generations" and result["generations"] == 7
     assert calls == [0, 1, 2] and [s["index"] for s in result["stages"]] == [0, 1]
@@ -236,7 +236,7 @@ def test_serial_and_parallel_evaluation_give_the_same_run(inner):
     runs = []
     for parallel in (False, True):
         seen = []
-        result = _quorlane.run(text, None, problem=problem, parallel=parallel, on_stage=lambda i: None,
+        result = quorlane.run(text, None, problem=problem, parallel=parallel, on_stage=lambda i: None,
                                on_stage_finished=lambda record, point: seen.append(point.tolist()))
         del result["seconds"]
         result["best_genome"] = result["best_genome"].tolist()
@@ -260,7 +260,7 @@ def test_an_on_stage_exception_is_raised_unchanged(raise_at):
 
     inner = first_order({"type": "gradient", "learning_rate": 0.001}, [1.0], gradient_tolerance=0.0)
     with pytest.raises(StageError) as raised:
-        _quorlane.run(config(inner, stages=3, generations=2), lambda x: evaluations.append(1) or float(x[0] ** 2),
+        quorlane.run(config(inner, stages=3, generations=2), lambda x: evaluations.append(1) or float(x[0] ** 2),
                       gradient=lambda x: 2.0 * x, on_stage=on_stage)
     assert raised.value is error
     assert len(evaluations) == (0 if raise_at == 0 else 3)
@@ -277,7 +277,7 @@ def test_an_on_stage_finished_exception_replaces_the_result(raise_at, stages_see
 
     inner = first_order({"type": "gradient", "learning_rate": 0.001}, [1.0], gradient_tolerance=0.0)
     with pytest.raises(StageError) as raised:
-        _quorlane.run(config(inner, stages=3, generations=2), lambda x: float(x[0] ** 2),
+        quorlane.run(config(inner, stages=3, generations=2), lambda x: float(x[0] ** 2),
                       gradient=lambda x: 2.0 * x, on_stage=seen.append, on_stage_finished=on_stage_finished)
     assert raised.value is error
     assert seen == stages_seen
@@ -296,7 +296,7 @@ def test_a_stage_callback_exception_wins_over_an_observer_exception():
 
     inner = first_order({"type": "gradient", "learning_rate": 0.001}, [1.0], gradient_tolerance=0.0)
     with pytest.raises(StageError):
-        _quorlane.run(config(inner, stages=1, generations=2), lambda x: float(x[0] ** 2), gradient=lambda x: 2.0 * x,
+        quorlane.run(config(inner, stages=1, generations=2), lambda x: float(x[0] ** 2), gradient=lambda x: 2.0 * x,
                       on_generation=on_generation, on_stage=lambda i: None, on_stage_finished=on_stage_finished)
 
 
@@ -319,7 +319,7 @@ GRADIENT = first_order({"type": "gradient", "learning_rate": 0.1}, [1.0])
 def test_refusals(text, kwargs, message):
     calls = []
     with pytest.raises(ValueError) as raised:
-        _quorlane.run(text, lambda x: calls.append(1) or 0.0, gradient=lambda x: 0.0 * x, **kwargs)
+        quorlane.run(text, lambda x: calls.append(1) or 0.0, gradient=lambda x: 0.0 * x, **kwargs)
     assert str(raised.value) == message
     assert calls == []
 
@@ -328,6 +328,6 @@ def test_stage_callbacks_are_ignored_by_other_algorithms():
     called = []
     text = json.dumps({"genome": {"type": "real", "bounds": [[-1.0, 1.0]]}, "objectives": ["minimize"],
                        "algorithm": {"type": "nelder_mead", "seed": 1}, "stop": {"generations": 3}})
-    result = _quorlane.run(text, lambda x: float(x[0] ** 2), on_stage=called.append,
+    result = quorlane.run(text, lambda x: float(x[0] ** 2), on_stage=called.append,
                            on_stage_finished=lambda *a: called.append(a))
     assert called == [] and "stages" not in result

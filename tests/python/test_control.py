@@ -9,7 +9,7 @@ import threading
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 OUTSIDE = "the running algorithm can be changed only during its control call"
 SPHERE = json.dumps({"type": "sphere", "dimensions": 4})
@@ -52,7 +52,7 @@ def at_first_call(algorithm, steps):
         if not seen:
             seen.extend(outcome(lambda: step(running)) for step in steps)
 
-    _quorlane.run(config(algorithm, 2), None, problem=SPHERE, control=control)
+    quorlane.run(config(algorithm, 2), None, problem=SPHERE, control=control)
     return seen
 
 
@@ -79,7 +79,7 @@ def test_a_kept_handle_works_only_during_its_call():
         kept.append(running)
         during.append(running.get("inertia"))
 
-    _quorlane.run(config(PSO, 3), None, problem=SPHERE, on_generation=on_generation, control=control)
+    quorlane.run(config(PSO, 3), None, problem=SPHERE, on_generation=on_generation, control=control)
     assert during == ["0.7298"] * 4
     refusal = ("RuntimeError", OUTSIDE)
     assert inside_generation == [[refusal] * 6] * 3 and from_thread == [refusal] * 3
@@ -92,13 +92,13 @@ def test_a_kept_handle_works_only_during_its_call():
 
 def test_running_cannot_be_made_from_python():
     with pytest.raises(TypeError):
-        _quorlane.Running()
-    assert _quorlane.Running.__module__ == "quorlane._quorlane"
-    assert _quorlane.Running.__doc__ == (
+        quorlane.Running()
+    assert quorlane.Running.__module__ == "quorlane._quorlane"
+    assert quorlane.Running.__doc__ == (
         "The running algorithm, for a control: valid during the control's call only. Its settings\n"
         "by algorithm are in docs/fitness.md (\"Steering a run\").")
-    assert _quorlane.Running.get.__text_signature__ == "($self, name)"
-    assert _quorlane.Running.set.__doc__ == (
+    assert quorlane.Running.get.__text_signature__ == "($self, name)"
+    assert quorlane.Running.set.__doc__ == (
         "Changes a setting to `value`, JSON, with the algorithm's validating setter.")
 
 
@@ -115,7 +115,7 @@ def genomes_by_generation(algorithm, change_at=None, change=None, generations=8)
         if generation == change_at:
             change(running)
 
-    _quorlane.run(config(algorithm, generations), None, problem=SPHERE, on_generation=on_generation,
+    quorlane.run(config(algorithm, generations), None, problem=SPHERE, on_generation=on_generation,
                   control=control if change else None)
     return shots
 
@@ -147,13 +147,13 @@ def test_a_change_leaves_earlier_generations_and_changes_the_next(algorithm, nam
 # ---- determinism and re-evaluation -----------------------------------------------------------
 
 DETERMINISM = r'''
-import _quorlane
+import quorlane
 def control(running, generation, *args):
     if generation == 2:
         running.set("mutation_rate", "0.25")
     if generation == 4:
         running.reevaluate()
-result = _quorlane.run(CONFIG, None, problem=PROBLEM, control=control)
+result = quorlane.run(CONFIG, None, problem=PROBLEM, control=control)
 result.pop("seconds")
 print(repr({k: (v.tolist() if hasattr(v, "tolist") else v) for k, v in result.items()}))
 '''
@@ -184,14 +184,14 @@ def test_a_reevaluation_evaluates_the_whole_population_and_counts_no_generation(
             running.reevaluate()
             running.reevaluate()  # a second request changes nothing more
 
-    result = _quorlane.run(config(algorithm, 4), fitness, on_generation=on_generation, control=control)
+    result = quorlane.run(config(algorithm, 4), fitness, on_generation=on_generation, control=control)
     again = generations.index(2) + 1
     assert generations[again] == 2  # the re-evaluation's step repeats the count
     assert controls == [g for i, g in enumerate(generations) if i != again]
     # PSO lists a personal best apart from its particle too
     asked = calls.count(again)
     assert asked >= size if algorithm is PSO else asked == size
-    first = dict(_quorlane.run(config(algorithm, 4), fitness, control=control))
+    first = dict(quorlane.run(config(algorithm, 4), fitness, control=control))
     first.pop("seconds")
     result.pop("seconds")
     assert repr(first) == repr(result)
@@ -213,7 +213,7 @@ def test_a_raising_control_ends_the_run_with_its_exception():
         raise boom
 
     with pytest.raises(Boom) as caught:
-        _quorlane.run(config(PSO, 5), None, problem=SPHERE, control=control)
+        quorlane.run(config(PSO, 5), None, problem=SPHERE, control=control)
     assert caught.value is boom and calls == [0]
 
 
@@ -227,7 +227,7 @@ def test_a_fitness_error_skips_the_control_of_its_generation():
         return sphere(x)
 
     with pytest.raises(Boom):
-        _quorlane.run(config(PSO, 5), fitness, control=lambda r, g, *a: calls.append(g))
+        quorlane.run(config(PSO, 5), fitness, control=lambda r, g, *a: calls.append(g))
     assert calls == [0, 1]
 
 
@@ -237,7 +237,7 @@ def test_multi_objective_runs_accept_control_and_never_call_it():
                        "algorithm": {"type": "nsga2", "population_size": 8, "seed": 1,
                                      "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
                                                    "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}}})
-    _quorlane.run(text, lambda x: [x[0], -x[0]], control=lambda *a: called.append(1))
+    quorlane.run(text, lambda x: [x[0], -x[0]], control=lambda *a: called.append(1))
     assert called == []
 
 
@@ -470,7 +470,7 @@ def test_every_genome_kind_of_the_ga_takes_control(kind, islands):
 
     text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": ["maximize"],
                        "stop": {"generations": 3}})
-    _quorlane.run(text, lambda x: float(np.sum(x)), control=control)
+    quorlane.run(text, lambda x: float(np.sum(x)), control=control)
     assert seen[0][0] == "ValueError" and f"doesn't work with {kind} genomes; use " in seen[0][1]
     assert seen[1:] == [None, "0.5"]
 

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 from scipy.special import log_ndtr
 
-import _quorlane
+import quorlane
 
 BO = {"type": "bo", "seed": 11, "initial_points": 4, "raw_samples": 64, "acquisition_starts": 2,
       "hyperparameter_starts": 2}
@@ -49,7 +49,7 @@ def at_first_call(steps, generations=1, genome=REAL, fitness=bowl, **run):
         if not seen:
             seen.extend(outcome(lambda: step(running)) for step, _ in steps)
 
-    _quorlane.run(config(generations, genome), fitness, control=control, **run)
+    quorlane.run(config(generations, genome), fitness, control=control, **run)
     for (step, expected), got in zip(steps, seen, strict=True):
         assert expected(got) if callable(expected) else got == expected
 
@@ -151,7 +151,7 @@ def evaluated_points(generations, genome=REAL, change_at=None, change=None):
         if generation == change_at:
             change(running)
 
-    _quorlane.run(config(generations, genome), fitness, control=control)
+    quorlane.run(config(generations, genome), fitness, control=control)
     return points, counts
 
 
@@ -184,7 +184,7 @@ def test_a_reevaluation_asks_every_evaluated_point_and_counts_no_generation():
             running.reevaluate()
             running.reevaluate()  # a second request asks nothing more
 
-    result = _quorlane.run(config(4), fitness, control=control)
+    result = quorlane.run(config(4), fitness, control=control)
     assert points[6:12] == points[:6]  # in the order they were told
     assert len(set(points[:6])) == 6 and len(points) == 14
     assert result["generations"] == 4 and result["evaluations"] == 14
@@ -235,7 +235,7 @@ def test_the_model_and_the_acquisition_at_the_users_points():
             wide[:, ::2] = away
             seen["strided"] = running.acquisition(wide[:, ::2])
 
-    _quorlane.run(config(6), fitness, control=control)
+    quorlane.run(config(6), fitness, control=control)
     model, empty, unknown, acquired, feasible, shape, shape_feasible = seen["design"]
     assert model is None
     assert empty == ("ValueError", NO_MODEL) and unknown == ("ValueError", NO_MODEL)
@@ -265,7 +265,7 @@ def test_no_model_after_a_random_batch():
         seen.append((generation, running.model(), outcome(lambda: running.acquisition(np.zeros((1, 2))))))
 
     # Without one usable value no model can be built: every step proposes random points.
-    _quorlane.run(config(3), lambda x: float("inf"), control=control)
+    quorlane.run(config(3), lambda x: float("inf"), control=control)
     assert [(g, m) for g, m, _ in seen] == [(g, None) for g in range(4)]
     assert all(a == ("ValueError", NO_MODEL) for _, _, a in seen)
 
@@ -278,7 +278,7 @@ def test_integer_points_that_round_to_one_genome_score_the_same():
             seen.append(running.acquisition(np.array([[3.2, 4.4], [2.8, 3.6], [3.0, 4.0], [7.0, 1.0]])))
             seen.append(running.feasibility(np.array([[3.2, 4.4], [7.0, 1.0]])))
 
-    _quorlane.run(config(3, INTEGER), bowl, control=control)
+    quorlane.run(config(3, INTEGER), bowl, control=control)
     acquisition, feasibility = seen
     assert acquisition[0] == acquisition[1] == acquisition[2] != acquisition[3]
     assert feasibility.tolist() == [1.0, 1.0]
@@ -288,7 +288,7 @@ def test_integer_points_that_round_to_one_genome_score_the_same():
 
 DETERMINISM = r'''
 import numpy as np
-import _quorlane
+import quorlane
 def bowl(x):
     return float((x[0] - 0.7) ** 2 + 2.0 * (x[1] - 1.3) ** 2 + np.sin(3.0 * x[0]))
 seen = []
@@ -301,7 +301,7 @@ def control(running, generation, *args):
         seen.append(running.acquisition(np.array([[0.5, 0.5], [1.0, 2.0]])).tolist())
     if generation == 3:
         running.reevaluate()
-result = _quorlane.run(CONFIG, bowl, control=control)
+result = quorlane.run(CONFIG, bowl, control=control)
 result.pop("seconds")
 print(repr(({k: (v.tolist() if hasattr(v, "tolist") else v) for k, v in result.items()}, seen)))
 '''

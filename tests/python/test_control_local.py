@@ -8,7 +8,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 REAL4 = {"type": "real", "bounds": [[-2.0, 2.0]] * 4}
 LOCAL = {"type": "local_search", "seed": 3, "neighbor": {"type": "gaussian", "sigma": 0.2, "rate": 1.0},
@@ -49,7 +49,7 @@ def run(algorithm, control, generations=6, **more):
     kwargs.update(more)
     if algorithm["type"] == "continuation":
         kwargs.setdefault("on_stage", lambda index: None)
-    return _quorlane.run(config(algorithm, generations), value, control=control, **kwargs)
+    return quorlane.run(config(algorithm, generations), value, control=control, **kwargs)
 
 
 def outcome(call):
@@ -231,7 +231,7 @@ def test_a_non_finite_gradient_reads_as_null_and_so_does_the_norm_before_a_valid
     def bad_gradient(x):
         return np.array([np.inf, np.nan, 1.0, -2.0])
 
-    _quorlane.run(config(FIRST, 3), value, gradient=bad_gradient, control=control)
+    quorlane.run(config(FIRST, 3), value, gradient=bad_gradient, control=control)
     assert seen[0] == ["[null,null,1.0,-2.0]", "null", '"invalid"']
 
 
@@ -252,7 +252,7 @@ def test_a_refused_move_on_bits_keeps_the_bit_flip():
     text = json.dumps({"genome": genome, "algorithm": dict(search, neighbor={"type": "swap", "count": 1}),
                        "objectives": ["maximize"], "stop": {"generations": 4}})
     with pytest.raises(ValueError) as built:
-        _quorlane.run(text, lambda x: float(np.sum(x)))
+        quorlane.run(text, lambda x: float(np.sum(x)))
     refusals = []
 
     def control(running, generation, *args):
@@ -261,8 +261,8 @@ def test_a_refused_move_on_bits_keeps_the_bit_flip():
 
     onemax = json.dumps({"genome": genome, "algorithm": search, "objectives": ["maximize"],
                          "stop": {"generations": 6}})
-    plain = _quorlane.run(onemax, lambda x: float(np.sum(x)))
-    refused = _quorlane.run(onemax, lambda x: float(np.sum(x)), control=control)
+    plain = quorlane.run(onemax, lambda x: float(np.sum(x)))
+    refused = quorlane.run(onemax, lambda x: float(np.sum(x)), control=control)
     # the builder's text, nothing added
     assert refusals == [("ValueError", str(built.value))] and "binary genomes" in str(built.value)
     plain.pop("seconds")
@@ -275,7 +275,7 @@ def test_a_gaussian_move_on_a_permutation_is_refused_with_the_builder_text():
                        "algorithm": {"type": "local_search", "seed": 1, "neighbor": {"type": "swap", "count": 1}},
                        "stop": {"generations": 2}})
     seen = []
-    _quorlane.run(text, lambda x: float(x[0]), control=lambda r, *a: seen.append(
+    quorlane.run(text, lambda x: float(x[0]), control=lambda r, *a: seen.append(
         outcome(lambda: r.set("neighbor", '{"type": "gaussian", "sigma": 0.1}'))))
     assert seen[0] == ("ValueError", "GaussianMutation doesn't work with permutation genomes; use SwapMutation, "
                                      "InversionMutation, InsertionMutation or ScrambleMutation")
@@ -308,7 +308,7 @@ def points_of(algorithm, control, generations=4, **more):
     kwargs.update(more)
     text = json.dumps({"genome": {"type": "real", "bounds": [[-2.0, 2.0]]}, "algorithm": algorithm,
                        "objectives": ["minimize"], "stop": {"generations": generations}})
-    _quorlane.run(text, logged, control=control, **kwargs)
+    quorlane.run(text, logged, control=control, **kwargs)
     return [p[0] for p in points]
 
 
@@ -393,7 +393,7 @@ def logged_run(algorithm, generations=5, requests=(1, 3), twice=False, **more):
     kwargs = dict(more)
     if algorithm["type"] == "continuation":
         kwargs.setdefault("on_stage", lambda index: None)
-    result = _quorlane.run(config(algorithm, generations), fitness, control=control, **kwargs)
+    result = quorlane.run(config(algorithm, generations), fitness, control=control, **kwargs)
     return log, result
 
 
@@ -477,7 +477,7 @@ def test_lbfgsb_and_mma_reevaluate_their_iterate():
 DETERMINISM = r'''
 import json
 import numpy as np
-import _quorlane
+import quorlane
 SHIFT = np.array([0.3, -0.2, 0.1, 0.4])
 def value(x):
     d = np.asarray(x) - SHIFT
@@ -498,7 +498,7 @@ for algorithm, changes in CASES:
         kwargs["on_stage"] = lambda index: None
     text = json.dumps({"genome": REAL4, "algorithm": algorithm, "objectives": ["minimize"],
                        "stop": {"generations": 8}})
-    result = _quorlane.run(text, value, control=control, **kwargs)
+    result = quorlane.run(text, value, control=control, **kwargs)
     result.pop("seconds")
     out.append(repr({k: (v.tolist() if hasattr(v, "tolist") else v) for k, v in result.items()}))
 print("\n".join(out))

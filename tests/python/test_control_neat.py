@@ -9,7 +9,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 
 X = np.array([[0.0, 0.0], [0.0, 1.0], [1.0, 0.0], [1.0, 1.0]])
 Y = np.array([0.0, 1.0, 1.0, 0.0])

@@ -8,7 +8,7 @@ import zlib
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from problem_support import call_problem
 
 dascmop = pytest.importorskip("pymoo.problems.multi.dascmop")
@@ -19,8 +19,8 @@ def description(tag, **extra):
 
 
 def ours(problem, x):
-    objectives, violations = _quorlane.evaluate(problem, x)
-    values = np.array([_quorlane.constraints(problem, row) for row in x])
+    objectives, violations = quorlane.evaluate(problem, x)
+    values = np.array([quorlane.constraints(problem, row) for row in x])
     return objectives, violations, values
 
 
@@ -73,7 +73,7 @@ def test_engineering_designs_agree_with_pymoo():
                              ("multi_car_side_impact", Carside(), False), ("water_resource_planning", WRM(), True)]:
         x = genomes(peer, zlib.crc32(tag.encode()), 300)
         problem = description(tag)
-        assert np.array_equal(_quorlane.problem_info(problem)["bounds"], np.stack([peer.xl, peer.xu], axis=1).tolist())
+        assert np.array_equal(quorlane.problem_info(problem)["bounds"], np.stack([peer.xl, peer.xu], axis=1).tolist())
         f, g = peer.evaluate(x, return_values_of=["F", "G"])
         objectives, violations, values = ours(problem, x)
         relative_close(objectives, f)
@@ -108,7 +108,7 @@ def test_engineering_designs_agree_with_pymoo():
     ("water_resource_planning", {}, 5, 3, 7, None, None),
 ])
 def test_problem_info(tag, extra, objectives, genes, constraints, ideal, nadir):
-    info = _quorlane.problem_info(description(tag, **extra))
+    info = quorlane.problem_info(description(tag, **extra))
     assert len(info["objectives"]) == objectives and len(info["bounds"]) == genes
     assert info["constraints"] == constraints and info["optimum"] is None
     assert info["reference"] and info["reference_url"].startswith("https://doi.org/10.")
@@ -122,34 +122,34 @@ def test_problem_info(tag, extra, objectives, genes, constraints, ideal, nadir):
 
 def test_fronts_and_values():
     # Difficulty (0, 0, 0) leaves DAS-CMOP1's unconstrained front f2 = 1 - f1^2.
-    front = _quorlane.optimal_front(description("das_cmop1", variables=30, difficulty=[0, 0, 0]), 101)
+    front = quorlane.optimal_front(description("das_cmop1", variables=30, difficulty=[0, 0, 0]), 101)
     assert front.shape == (101, 2) and front[0].tolist() == [0.0, 1.0] and front[-1].tolist() == [1.0, 0.0]
     assert np.array_equal(front[:, 1], 1 - front[:, 0] * front[:, 0])
     seven = description("das_cmop7", variables=30, difficulty=[0, 0, 0])
-    assert [len(_quorlane.optimal_front(seven, n)) for n in (1, 3, 4, 100, 200, 1000)] == [3, 3, 6, 153, 325, 1225]
-    truss = _quorlane.optimal_front(description("two_bar_truss"), 100)
+    assert [len(quorlane.optimal_front(seven, n)) for n in (1, 3, 4, 100, 200, 1000)] == [3, 3, 6, 153, 325, 1225]
+    truss = quorlane.optimal_front(description("two_bar_truss"), 100)
     assert truss.shape == (100, 2) and truss[0].tolist() == [0.004, 100000.0]
-    assert _quorlane.optimal_front(description("water_resource_planning"), 100).shape == (118, 5)
-    assert _quorlane.optimal_front(description("marine_design"), 10) is None
+    assert quorlane.optimal_front(description("water_resource_planning"), 100).shape == (118, 5)
+    assert quorlane.optimal_front(description("marine_design"), 10) is None
     # DAS-CMOP1 at (0, 0) with its default difficulty: only the band is violated.
     one = description("das_cmop1", variables=2)
-    values = _quorlane.constraints(one, np.array([0.0, 0.0]))
+    values = quorlane.constraints(one, np.array([0.0, 0.0]))
     assert len(values) == 11 and values[0] == -1.0
     assert values[1] == pytest.approx(0.5965735902799727, abs=1e-15)
-    objectives, violations = _quorlane.evaluate(one, np.array([[0.0, 0.0]]))
+    objectives, violations = quorlane.evaluate(one, np.array([[0.0, 0.0]]))
     assert objectives[0].tolist() == [0.0, 1.0] and violations[0] == values[1]
-    objectives, violations = _quorlane.evaluate(description("disc_brake"), np.array([[70.0, 70.0, 2000.0, 5.0]]))
+    objectives, violations = quorlane.evaluate(description("disc_brake"), np.array([[70.0, 70.0, 2000.0, 5.0]]))
     assert np.isnan(objectives).all()  # 0/0: the invalid record
 
 
 def test_names():
-    two = _quorlane.multi_problem_names(2)
+    two = quorlane.multi_problem_names(2)
     assert two[34:45] == ["DAS-CMOP1", "DAS-CMOP2", "DAS-CMOP3", "DAS-CMOP4", "DAS-CMOP5", "DAS-CMOP6",
                           "TwoBarTruss", "WeldedBeam", "DiscBrake", "SpeedReducer", "FourBarTruss"]
-    assert _quorlane.multi_problem_names(3)[3:10] == ["DAS-CMOP7", "DAS-CMOP8", "DAS-CMOP9", "CarSideImpact",
+    assert quorlane.multi_problem_names(3)[3:10] == ["DAS-CMOP7", "DAS-CMOP8", "DAS-CMOP9", "CarSideImpact",
                                                       "RocketInjector", "VehicleCrashworthiness", "MarineDesign"]
-    assert _quorlane.multi_problem_names(5)[0] == "WaterResourcePlanning"
-    assert [len(_quorlane.multi_problem_names(m)) for m in range(2, 7)] == [79, 47, 35, 38, 35]
+    assert quorlane.multi_problem_names(5)[0] == "WaterResourcePlanning"
+    assert [len(quorlane.multi_problem_names(m)) for m in range(2, 7)] == [79, 47, 35, 38, 35]
 
 
 @pytest.mark.parametrize("call, problem, message", [
@@ -186,11 +186,11 @@ def never_called(x):
     (description("two_bar_truss"), [[0.0, 0.01], [0.0, 0.01], [1.0, 3.0]]),
 ])
 def test_short_runs(problem, bounds):
-    result = _quorlane.run(nsga2(bounds), never_called, problem=problem)
+    result = quorlane.run(nsga2(bounds), never_called, problem=problem)
     assert result["evaluations"] == 24 * 13
-    objectives, violations = _quorlane.evaluate(problem, result["front_genomes"])
+    objectives, violations = quorlane.evaluate(problem, result["front_genomes"])
     assert np.array_equal(result["front_objectives"], objectives)
     assert np.array_equal(result["front_violations"], violations)
-    parallel = _quorlane.run(nsga2(bounds), never_called, problem=problem, parallel=True)
+    parallel = quorlane.run(nsga2(bounds), never_called, problem=problem, parallel=True)
     for key in ("front_genomes", "front_objectives", "front_violations"):
         assert parallel[key].tobytes() == result[key].tobytes(), key

@@ -4,7 +4,7 @@ import math
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 
 def enumeration(m, h):
@@ -21,7 +21,7 @@ def enumeration(m, h):
     (4, 1, [(0, 0, 0, 1), (0, 0, 1, 0), (0, 1, 0, 0), (1, 0, 0, 0)]),
 ])
 def test_rows_in_order(m, h, rows):
-    got = _quorlane.das_dennis(m, h)
+    got = quorlane.das_dennis(m, h)
     assert got.dtype == np.float64 and got.flags.c_contiguous
     assert got.shape == (len(rows), m)
     assert got.tolist() == [list(map(float, r)) for r in rows]
@@ -30,7 +30,7 @@ def test_rows_in_order(m, h, rows):
 @pytest.mark.parametrize("m", range(2, 7))
 @pytest.mark.parametrize("h", [1, 2, 3, 6])
 def test_rows_equal_an_independent_enumeration(m, h):
-    got = [tuple(r) for r in _quorlane.das_dennis(objectives=m, divisions=h).tolist()]
+    got = [tuple(r) for r in quorlane.das_dennis(objectives=m, divisions=h).tolist()]
     expected = enumeration(m, h)
     assert set(got) == set(expected) and len(got) == len(expected) == math.comb(m + h - 1, m - 1)
     assert got == expected, "lexicographic order of the counts"
@@ -38,14 +38,14 @@ def test_rows_equal_an_independent_enumeration(m, h):
 
 def test_no_divisions_no_rows_and_unrenormalised_sums():
     for m in range(2, 7):
-        assert _quorlane.das_dennis(m, 0).shape == (0, m)
-    rows = _quorlane.das_dennis(3, 10).tolist()
+        assert quorlane.das_dennis(m, 0).shape == (0, m)
+    rows = quorlane.das_dennis(3, 10).tolist()
     assert len(rows) == 66 and [0.2, 0.7, 0.1] in rows
     assert 0.2 + 0.7 + 0.1 == 1 - 2.0**-53
 
 
 def test_the_largest_accepted_lattice():
-    rows = _quorlane.das_dennis(6, 69)
+    rows = quorlane.das_dennis(6, 69)
     assert rows.shape == (math.comb(74, 5), 6) and math.comb(74, 5) <= 2**24
     assert rows[0].tolist() == [0, 0, 0, 0, 0, 1] and rows[-1].tolist() == [1, 0, 0, 0, 0, 0]
 
@@ -73,18 +73,18 @@ NOTE_DIVISIONS = ["while processing 'divisions'"]
 ])
 def test_refusals(args, error, message, notes):
     with pytest.raises(error) as caught:
-        _quorlane.das_dennis(*args)
+        quorlane.das_dennis(*args)
     if message is not None:
         assert str(caught.value) == message
     assert getattr(caught.value, "__notes__", None) == notes
 
 
 def test_exactly_two_to_the_24_points_is_accepted():
-    assert _quorlane.das_dennis(2, 2**24 - 1).shape == (2**24, 2)
+    assert quorlane.das_dennis(2, 2**24 - 1).shape == (2**24, 2)
 
 
 def test_both_arguments_are_required():
     with pytest.raises(TypeError):
-        _quorlane.das_dennis(3)
+        quorlane.das_dennis(3)
     with pytest.raises(TypeError):
-        _quorlane.das_dennis(divisions=3)
+        quorlane.das_dennis(divisions=3)

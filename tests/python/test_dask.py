@@ -12,7 +12,7 @@ from functools import partial
 
 import pytest
 
-import _quorlane
+import quorlane
 import dask_support
 from resume_support import without_seconds
 
@@ -51,9 +51,9 @@ NSGA2 = json.dumps({"genome": {"type": "real", "bounds": [[-2.0, 2.0]] * 3},
 ], ids=["de", "de-five-chunks", "nsga2"])
 def test_dask_batch_equals_serial(cluster_client, text, serial, rows, chunks):
     generations = []
-    on_dask = _quorlane.run(text, DaskBatch(cluster_client, rows, chunks=chunks), batch=True,
+    on_dask = quorlane.run(text, DaskBatch(cluster_client, rows, chunks=chunks), batch=True,
                             on_generation=lambda g, *rest: generations.append(g) or True)
-    assert without_seconds(on_dask) == without_seconds(_quorlane.run(text, serial))
+    assert without_seconds(on_dask) == without_seconds(quorlane.run(text, serial))
     assert generations == list(range(on_dask["generations"] + 1))
 
 
@@ -66,10 +66,10 @@ def test_a_worker_killed_mid_generation_changes_nothing(cluster_client, tmp_path
         return True
 
     text = dask_support.de_config(5)
-    on_dask = _quorlane.run(text, DaskBatch(cluster_client, partial(dask_support.dying_rows, folder=str(tmp_path))),
+    on_dask = quorlane.run(text, DaskBatch(cluster_client, partial(dask_support.dying_rows, folder=str(tmp_path))),
                             batch=True, on_generation=arm)
     assert (tmp_path / "fired").exists()
-    assert without_seconds(on_dask) == without_seconds(_quorlane.run(text, dask_support.sphere))
+    assert without_seconds(on_dask) == without_seconds(quorlane.run(text, dask_support.sphere))
     cluster_client.wait_for_workers(2, timeout=60)
     assert set(cluster_client.run(os.getpid).values()) != before
 
@@ -83,9 +83,9 @@ def test_a_killed_driver_resumes_to_the_same_end(cluster_client, tmp_path):
     assert first.exists()
 
     batch = DaskBatch(cluster_client, dask_support.sphere_rows)
-    resumed = _quorlane.run(dask_support.de_config(total), batch, batch=True, resume=first,
+    resumed = quorlane.run(dask_support.de_config(total), batch, batch=True, resume=first,
                             checkpoint=rest, checkpoint_every=2)
-    unbroken = _quorlane.run(dask_support.de_config(total), batch, batch=True, checkpoint=whole, checkpoint_every=2)
+    unbroken = quorlane.run(dask_support.de_config(total), batch, batch=True, checkpoint=whole, checkpoint_every=2)
     assert without_seconds(resumed) == without_seconds(unbroken)
     assert resumed["generations"] == total
     assert rest.read_bytes() == whole.read_bytes()

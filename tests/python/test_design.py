@@ -1,7 +1,7 @@
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 
 @pytest.mark.parametrize("problem, genome, expected", [
@@ -19,7 +19,7 @@ import _quorlane
     ('["disc_brake"] trailing', [60.0, 90.0, 1500.0, 2.49], [60.0, 90.0, 1500.0, 2.0]),
 ])
 def test_designs(problem, genome, expected):
-    got = _quorlane.design(problem, np.array(genome))
+    got = quorlane.design(problem, np.array(genome))
     assert got.dtype == np.float64 and got.shape == (len(expected),)
     assert got.tolist() == expected
 
@@ -27,7 +27,7 @@ def test_designs(problem, genome, expected):
 def test_any_layout_and_nan():
     genome = np.array([[3.5, 0.0], [0.7, 0.0], [np.nan, 0.0], [7.3, 0.0], [7.8, 0.0], [3.3, 0.0], [5.2, 0.0]])[:, 0]
     assert not genome.flags.c_contiguous
-    got = _quorlane.design('{"type": "speed_reducer"}', genome)
+    got = quorlane.design('{"type": "speed_reducer"}', genome)
     assert np.isnan(got[2]) and got[[0, 1, 3, 4, 5, 6]].tolist() == [3.5, 0.7, 7.3, 7.8, 3.3, 5.2]
 
 
@@ -65,29 +65,29 @@ def test_any_layout_and_nan():
 ])
 def test_refused(problem, genome, message):
     with pytest.raises(ValueError) as caught:
-        _quorlane.design(problem, np.array(genome, dtype=np.float64))
+        quorlane.design(problem, np.array(genome, dtype=np.float64))
     assert str(caught.value) == message
 
 
 def test_refused_text_and_arguments():
     with pytest.raises(ValueError, match="^invalid problem: "):
-        _quorlane.design("not json", np.zeros(4))
+        quorlane.design("not json", np.zeros(4))
     with pytest.raises(ValueError, match="^invalid problem: "):
-        _quorlane.design('{"type": "pressure_vessel"', np.zeros(4))
+        quorlane.design('{"type": "pressure_vessel"', np.zeros(4))
     # The description is checked before the genome's length.
     with pytest.raises(ValueError, match="^invalid problem: "):
-        _quorlane.design("[]", np.zeros(9))
+        quorlane.design("[]", np.zeros(9))
     with pytest.raises(TypeError):
-        _quorlane.design('{"type": "pressure_vessel"}', np.zeros(4, dtype=np.int64))
+        quorlane.design('{"type": "pressure_vessel"}', np.zeros(4, dtype=np.int64))
     with pytest.raises(TypeError):
-        _quorlane.design('{"type": "pressure_vessel"}', np.zeros((2, 2)))
+        quorlane.design('{"type": "pressure_vessel"}', np.zeros((2, 2)))
     with pytest.raises(TypeError):
-        _quorlane.design(b'{"type": "pressure_vessel"}', np.zeros(4))
+        quorlane.design(b'{"type": "pressure_vessel"}', np.zeros(4))
     with pytest.raises(TypeError):
-        _quorlane.design('{"type": "pressure_vessel"}')
+        quorlane.design('{"type": "pressure_vessel"}')
 
 
 def test_registered_with_its_signature():
-    assert "design" in _quorlane.__all__
-    assert _quorlane.design.__text_signature__ == "(problem, genome)"
-    assert _quorlane.design.__doc__.startswith("The design variables of `genome`")
+    assert "design" in quorlane.__all__
+    assert quorlane.design.__text_signature__ == "(problem, genome)"
+    assert quorlane.design.__doc__.startswith("The design variables of `genome`")

@@ -14,7 +14,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 DOCS = pathlib.Path(__file__).resolve().parents[2] / "docs"
 GUIDE = sorted(DOCS.glob("*.md"))
@@ -176,7 +176,7 @@ STAGED = {"on_stage": lambda index: None}
 
 def refusal(config):
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(json.dumps(config), lambda x: 0.0, **STAGED)
+        quorlane.run(json.dumps(config), lambda x: 0.0, **STAGED)
     return str(caught.value)
 
 
@@ -249,7 +249,7 @@ def network_outcome(config):
     def fitness(network):
         return float(network.feed_forward().activate([0.5, -1.0])[0]) + network.hidden()
 
-    result = _quorlane.run(json.dumps(config), fitness)
+    result = quorlane.run(json.dumps(config), fitness)
     del result["seconds"]
     best = result.pop("best_genome")
     result["best_genome"] = [(c.innovation, c.from_, c.to, c.weight, c.enabled) for c in best.connections()]
@@ -259,7 +259,7 @@ def network_outcome(config):
 def outcome(config):
     if config["genome"]["type"] == "network":
         return network_outcome(config)
-    result = _quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}),
+    result = quorlane.run(json.dumps(config), None, problem=json.dumps({"type": "sphere", "dimensions": 3}),
                            **STAGED)
     del result["seconds"]
     result["best_genome"] = result["best_genome"].tolist()
@@ -326,7 +326,7 @@ GENOMES = {
     "adaptive_real": ({"type": "adaptive_real", "bounds": [[-1.0, 1.0]] * 4, "initial_step": 0.2},
                       {"type": "uniform"}, {"type": "self_adaptive"}),
     "permutation": ({"type": "permutation", "length": 6}, {"type": "order"}, {"type": "swap", "count": 1}),
-    "gp": ({"type": "gp", "primitives": json.loads(_quorlane.RegressionProblem("Koza-1").primitives()._json()),
+    "gp": ({"type": "gp", "primitives": json.loads(quorlane.RegressionProblem("Koza-1").primitives()._json()),
             "max_depth": 6, "max_size": 64, "init": {"type": "grow", "depths": [1, 3]}},
            {"type": "subtree"}, {"type": "hoist"}),
 }
@@ -345,7 +345,7 @@ def test_operator_compatibility_is_the_builders(family):
             algorithm = {**GA, "crossover": crossover, "mutate": mutate, family: {"type": kind, **keys}}
             config = {**base(algorithm, genome), "stop": {"generations": 1}}
             try:
-                _quorlane.run(json.dumps(config), lambda x: 0.0)
+                quorlane.run(json.dumps(config), lambda x: 0.0)
                 taken.add(kind)
             except ValueError as refused:
                 assert "doesn't work with" in str(refused) or "only" in str(refused), str(refused)
@@ -415,9 +415,9 @@ def test_listed_problems_build_with_their_size(table, row):
     # problem's own size.
     for text in (json.dumps(description), json.dumps({**description, "type": code})):
         with pytest.raises(ValueError) as caught:
-            _quorlane.run(problem_config(kind, sense), None, problem=text)
+            quorlane.run(problem_config(kind, sense), None, problem=text)
         assert str(caught.value).startswith(said), str(caught.value)
-    result = _quorlane.run(problem_config(right, sense), None, problem=json.dumps(description))
+    result = quorlane.run(problem_config(right, sense), None, problem=json.dumps(description))
     assert result["generations"] == 1
 
 
@@ -513,7 +513,7 @@ def test_values_outside_the_documented_range_are_refused(context, key, values):
         values = [0.0] * len(config["objectives"])
         # MMA takes only a fitness with a gradient.
         gradient = {"gradient": lambda x: np.zeros(len(x))} if context == "algorithm.mma" else {}
-        result = _quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
+        result = quorlane.run(json.dumps({**config, "stop": {"generations": 1}}),
                                lambda x: values[0] if len(values) == 1 else values, **gradient, **STAGED)
         # A one-point method stops at once on a flat function.
         assert result["generations"] == 1 or result["stop_reason"] == "converged"
@@ -529,7 +529,7 @@ MULTI_PROBLEMS = table_after(PROBLEM_PAGE, PROBLEM_PAGE.index("<!-- multi-proble
 
 def test_every_multi_objective_kind_is_listed_in_code_order():
     assert [int(row[0]) for row in MULTI_PROBLEMS] == list(range(94))
-    built = {name for m in range(2, 7) for name in _quorlane.multi_problem_names(m)}
+    built = {name for m in range(2, 7) for name in quorlane.multi_problem_names(m)}
     listed = {row[2] for row in MULTI_PROBLEMS if row[6] != "not available yet"}
     assert built <= listed
 
@@ -540,10 +540,10 @@ def test_listed_multi_objective_problems(row):
     assert json.loads(description)["type"] == tag
     if row[6] == "not available yet":
         with pytest.raises(ValueError) as caught:
-            _quorlane.problem_info(description)
+            quorlane.problem_info(description)
         assert str(caught.value) == f'the problem "{tag}" is not available yet'
         return
-    info = _quorlane.problem_info(description)
+    info = quorlane.problem_info(description)
     assert info["name"] == name
     assert len(info["objectives"]) == int(row[4])
     assert len(info["bounds"]) == int(row[5])
@@ -555,11 +555,11 @@ def test_listed_multi_objective_problems(row):
 def test_the_documented_run_signature_is_the_modules():
     page = (DOCS / "fitness.md").read_text()
     written = re.search(r"^    (run\(.*?\))$", page, re.S | re.M).group(1)
-    assert " ".join(written.split()) == f"run{inspect.signature(_quorlane.run)}"
+    assert " ".join(written.split()) == f"run{inspect.signature(quorlane.run)}"
     # Every argument has its row in the table below the signature.
     rows = table_after(page, page.index("| Argument |") - 1)
     documented = [name for row in rows for name in ticked(row[0])]
-    assert documented == list(inspect.signature(_quorlane.run).parameters)
+    assert documented == list(inspect.signature(quorlane.run).parameters)
 
 
 GP_PAGE = (DOCS / "gaussian-process.md").read_text()
@@ -571,7 +571,7 @@ MODEL = {"bounds": [[0.0, 1.0], [0.0, 2.0]], "kernel": "squared_exponential", "n
 
 def model_from(description):
     points = np.array([[0.1, 0.2], [0.5, 1.5], [0.9, 0.7], [0.3, 1.9]])
-    return _quorlane.GaussianProcess(json.dumps(description), points, np.array([1.0, -0.5, 0.25, 2.0]))
+    return quorlane.GaussianProcess(json.dumps(description), points, np.array([1.0, -0.5, 0.25, 2.0]))
 
 
 def test_the_model_keys_are_the_readers():
@@ -655,7 +655,7 @@ def test_an_algorithm_that_needs_a_genome_is_named_as_documented(tag):
     for genome in re.split(r" or an? ", genomes) if genomes else []:
         kind = NAMED_GENOMES[genome]
         config = one_objective(ALGORITHM_BASES[tag], {"type": kind, "bounds": [[-1, 1]] * 3})
-        assert _quorlane.run(json.dumps(config), lambda x: 0.0, gradient=lambda x: np.zeros(len(x)),
+        assert quorlane.run(json.dumps(config), lambda x: 0.0, gradient=lambda x: np.zeros(len(x)),
                              **STAGED)["generations"] <= 1
 
 
@@ -666,7 +666,7 @@ def test_the_lists_of_algorithms_name_the_ones_the_configuration_takes():
     assert named == set(MULTI_BASES)
     for tag in named:
         algorithm = {"type": tag, "seed": 1, "variation": MULTI, **MULTI_BASES[tag]}
-        front = _quorlane.run(json.dumps({**one_objective(algorithm), "objectives": ["minimize", "minimize"]}),
+        front = quorlane.run(json.dumps({**one_objective(algorithm), "objectives": ["minimize", "minimize"]}),
                               lambda x: [float(x[0]), float(x[1])])
         assert front["front_objectives"].shape[1] == 2
     # "Continuation wraps a gradient method: FirstOrder, Lbfgsb or Mma": each of them is taken.
@@ -675,7 +675,7 @@ def test_the_lists_of_algorithms_name_the_ones_the_configuration_takes():
     assert inner == {"first_order", "lbfgsb", "mma"}
     for tag in inner:
         wrapped = {"type": "continuation", "stages": 1, "algorithm": ALGORITHM_BASES[tag]}
-        assert _quorlane.run(json.dumps(one_objective(wrapped)), lambda x: float(x @ x), gradient=lambda x: 2.0 * x,
+        assert quorlane.run(json.dumps(one_objective(wrapped)), lambda x: float(x @ x), gradient=lambda x: 2.0 * x,
                              **STAGED)["stop_reason"] in ("converged", "generations")
     # "Moead has no eliminate_duplicates".
     moead = {"type": "moead", **MULTI_BASES["moead"], "variation": {**MULTI, "eliminate_duplicates": True}}
@@ -693,7 +693,7 @@ def test_the_tree_algorithms_are_named_as_documented():
     crossover, mutate = GENOMES["gp"][1:]
     trees = {"type": "ga", "population_size": 6, "seed": 1, "select": SELECT, "crossover": crossover, "mutate": mutate}
     for algorithm in (trees, {"type": "islands", "islands": [trees] * 2}):
-        assert _quorlane.run(json.dumps(one_objective(algorithm, tree_genome)), lambda tree: 0.0)["generations"] == 1
+        assert quorlane.run(json.dumps(one_objective(algorithm, tree_genome)), lambda tree: 0.0)["generations"] == 1
 
 
 def operator_refusals(family, kind):
@@ -703,7 +703,7 @@ def operator_refusals(family, kind):
         record = {"type": kind, **MINIMAL[family][kind]} if kind in MINIMAL[family] else {"type": kind}
         algorithm = {**GA, "crossover": crossover, "mutate": mutate, family: record}
         try:
-            _quorlane.run(json.dumps(one_objective(algorithm, genome)), lambda x: 0.0)
+            quorlane.run(json.dumps(one_objective(algorithm, genome)), lambda x: 0.0)
         except ValueError as refused:
             messages.append(str(refused))
     return messages
@@ -793,20 +793,20 @@ def test_the_listed_keys_describe_each_problem(row):
     for tag in ticked(row[1]):
         values = {**KEY_VALUES, **(DC_VALUES if tag.startswith("dc") else {})}
         whole = {"type": tag, **{k: values[k] for k in required + optional}}
-        assert _quorlane.problem_info(json.dumps(whole))["name"], tag
-        _quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k not in optional}))
+        assert quorlane.problem_info(json.dumps(whole))["name"], tag
+        quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k not in optional}))
         for key in required:
             with pytest.raises(ValueError, match="data did not match any variant of untagged enum Config"):
-                _quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k != key}))
+                quorlane.problem_info(json.dumps({k: v for k, v in whole.items() if k != key}))
         with pytest.raises(ValueError, match="data did not match any variant of untagged enum Config"):
-            _quorlane.problem_info(json.dumps({**whole, UNKNOWN: 1}))
+            quorlane.problem_info(json.dumps({**whole, UNKNOWN: 1}))
 
 
 # ---- The docstrings lead to the guide
 
-@pytest.mark.parametrize("name", [n for n in _quorlane.__all__ if n == "run" or isinstance(getattr(_quorlane, n), type)])
+@pytest.mark.parametrize("name", [n for n in quorlane.__all__ if n == "run" or isinstance(getattr(quorlane, n), type)])
 def test_run_and_every_class_name_their_page_of_the_guide(name):
-    doc = getattr(_quorlane, name).__doc__
+    doc = getattr(quorlane, name).__doc__
     pages = re.findall(r"docs/([\w-]+\.md)", doc)
     assert pages, name
     assert all((DOCS / page).exists() for page in pages), pages

@@ -11,7 +11,7 @@ import pytest
 PROGRAM = """
 import json, sys, threading, time
 import numpy as np
-import _quorlane
+import quorlane
 
 mode = sys.argv[1]
 config = json.dumps({"genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 4},
@@ -37,11 +37,11 @@ def observer(*args):
     return True
 
 runs = {
-    "serial": lambda: _quorlane.run(config, fitness),
-    "batch": lambda: _quorlane.run(config, batch, batch=True),
-    "parallel": lambda: _quorlane.run(config, fitness, parallel=True),
-    "parallel, a fitness that releases the lock": lambda: _quorlane.run(config, sleeping, parallel=True),
-    "on_generation": lambda: _quorlane.run(config, None, problem=json.dumps({"type": "sphere", "dimensions": 4}),
+    "serial": lambda: quorlane.run(config, fitness),
+    "batch": lambda: quorlane.run(config, batch, batch=True),
+    "parallel": lambda: quorlane.run(config, fitness, parallel=True),
+    "parallel, a fitness that releases the lock": lambda: quorlane.run(config, sleeping, parallel=True),
+    "on_generation": lambda: quorlane.run(config, None, problem=json.dumps({"type": "sphere", "dimensions": 4}),
                                            on_generation=observer),
 }
 threading.Thread(target=runs[mode], daemon=True).start()
@@ -71,14 +71,14 @@ def test_a_parallel_run_after_the_exit_hooks_ran_early_still_completes():
     # would find the threading library's static objects destroyed).
     code = """
 import atexit, json, os, threading, time
-import _quorlane
+import quorlane
 config = json.dumps({"genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 4},
                      "algorithm": {"type": "de", "population_size": 16, "seed": 1},
                      "objectives": ["minimize"], "stop": {"generations": 4}})
 def fitness(x):
     time.sleep(0.0002)
     return float(x @ x)
-serial = _quorlane.run(config, fitness)
+serial = quorlane.run(config, fitness)
 atexit._run_exitfuncs()
 def threads():
     return len(os.listdir("/proc/self/task")) if os.path.isdir("/proc/self/task") else 0
@@ -87,7 +87,7 @@ def watched(x):
     seen.add((threading.get_ident(), threads()))
     return fitness(x)
 before = (threading.get_ident(), threads())
-parallel = _quorlane.run(config, watched, parallel=True)
+parallel = quorlane.run(config, watched, parallel=True)
 assert parallel["stop_reason"] == "generations"
 assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
 assert seen == {before}, (before, seen)

@@ -7,7 +7,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 LOW, HIGH = np.array([-2.0, -2.0]), np.array([2.0, 2.0])
 TARGET, SCALE = np.array([3.0, -3.0]), np.array([1.0, 2.5])
@@ -110,7 +110,7 @@ def test_each_step_rule_matches_the_transcription(step, sense):
 
     algorithm = {"step": step, "gradients": "supplied", "initial_genome": [1.8, 0.5], "seed": 1,
                  "gradient_tolerance": 0.0, "step_tolerance": 0.0}
-    result = _quorlane.run(config(algorithm, objectives=[sense]), logged, gradient=lambda x: sign * gradient(x))
+    result = quorlane.run(config(algorithm, objectives=[sense]), logged, gradient=lambda x: sign * gradient(x))
     assert result["stop_reason"] == "generations"
     expected = transcription(step, [1.8, 0.5], 40)
     assert np.array_equal(np.array(asked), expected)
@@ -127,7 +127,7 @@ def test_x_squared_asks_halving_points():
         return float(x[0] ** 2)
 
     algorithm = {"step": {"type": "gradient", "learning_rate": 0.25}, "initial_genome": [1.0]}
-    result = _quorlane.run(config(algorithm, bounds=[(-2.0, 2.0)], stop={"generations": 2}), logged,
+    result = quorlane.run(config(algorithm, bounds=[(-2.0, 2.0)], stop={"generations": 2}), logged,
                            gradient=lambda x: 2.0 * np.asarray(x))
     assert asked == [1.0, 0.5, 0.25]
     assert result["best_fitness"] == 0.0625
@@ -137,18 +137,18 @@ def test_central_differences_ask_five_points_over_two_free_genes():
     calls = []
     bounds = [(-2.0, 2.0), (0.5, 0.5), (-2.0, 2.0)]
     algorithm = {"step": {"type": "adam", "learning_rate": 0.1}, "gradients": "central", "seed": 3}
-    result = _quorlane.run(config(algorithm, bounds, {"generations": 6}),
+    result = quorlane.run(config(algorithm, bounds, {"generations": 6}),
                            lambda x: calls.append(1) or float(x[0] ** 2 + x[2] ** 2 + x[1]))
     assert result["evaluations"] == len(calls) == 5 * 7
     problem = json.dumps({"type": "sphere", "dimensions": 3})
-    solved = _quorlane.run(config({**algorithm, "step": {"type": "adam", "learning_rate": 0.05}},
+    solved = quorlane.run(config({**algorithm, "step": {"type": "adam", "learning_rate": 0.05}},
                                   bounds, {"generations": 3000}), None, problem=problem)
     assert solved["stop_reason"] == "converged"
     assert np.allclose(solved["best_genome"], [0.0, 0.5, 0.0], atol=1e-4)
 
 
 def test_a_run_that_never_sees_a_number_stalls():
-    result = _quorlane.run(config({"step": {"type": "adam"}, "initial_genome": [0.0, 0.0]}),
+    result = quorlane.run(config({"step": {"type": "adam"}, "initial_genome": [0.0, 0.0]}),
                            lambda x: float("nan"), gradient=lambda x: np.zeros(2))
     assert result["stop_reason"] == "stalled"
     assert result["evaluations"] == 1
@@ -157,8 +157,8 @@ def test_a_run_that_never_sees_a_number_stalls():
 def test_same_seed_same_run():
     text = config({"step": {"type": "nesterov", "learning_rate": 0.01, "momentum": 0.9}, "seed": 12,
                    "gradients": "forward", "restarts": 2}, stop={"generations": 300})
-    first = _quorlane.run(text, value)
-    second = _quorlane.run(text, value)
+    first = quorlane.run(text, value)
+    second = quorlane.run(text, value)
     for key in ("best_genome", "best_fitness", "generations", "evaluations", "stop_reason"):
         assert np.array_equal(first[key], second[key]), key
 
@@ -200,5 +200,5 @@ def test_refusals(algorithm, kwargs, message):
     else:
         text = config(algorithm, stop={"generations": 5}, **kwargs)
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, lambda x: 0.0)
+        quorlane.run(text, lambda x: 0.0)
     assert str(caught.value) == message

@@ -8,7 +8,7 @@ import weakref
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 SELECT = {"type": "tournament", "size": 2}
 
@@ -62,7 +62,7 @@ def result_of(kind, **mode):
     f = KINDS[kind][3]
     observer = Observer()
     fitness = batch_of(f) if mode.get("batch") else f
-    result = _quorlane.run(config(kind), fitness, on_generation=observer, **mode)
+    result = quorlane.run(config(kind), fitness, on_generation=observer, **mode)
     return result, observer
 
 
@@ -112,7 +112,7 @@ def test_invalid_members_show_nan_rows():
         return None if x[0] > 0 else f(x)
 
     observer = Observer()
-    _quorlane.run(config("real", generations=2), fitness, on_generation=observer)
+    quorlane.run(config("real", generations=2), fitness, on_generation=observer)
     _, _, _, _, values, violations, genomes = observer.generations[0]
     for genome, value, violation in zip(genomes, values, violations):
         if genome[0] > 0:
@@ -130,7 +130,7 @@ def test_batch_arrays_have_a_row_per_genome(kind):
         calls.append((X.shape, X.dtype, X.flags.c_contiguous, X.flags.writeable))
         return batch_of(f)(X)
 
-    _quorlane.run(config(kind, generations=3), fitness, batch=True)
+    quorlane.run(config(kind, generations=3), fitness, batch=True)
     # The first population, then the children that need an evaluation.
     assert len(calls) == 4 and calls[0][0] == (POPULATION, columns)
     assert all(0 < c[0][0] < POPULATION and c[0][1] == columns for c in calls[1:])
@@ -153,7 +153,7 @@ def test_the_batch_array_is_reused_only_when_the_fitness_kept_no_reference():
         return batch_of(f)(X)
 
     observer = Observer()
-    _quorlane.run(config("real", generations=5, **STEADY), forgetful, batch=True, on_generation=observer)
+    quorlane.run(config("real", generations=5, **STEADY), forgetful, batch=True, on_generation=observer)
     assert [len(r) for r in rows] == [POPULATION] + [POPULATION - 1] * 5
     # A new array for the first generation and for the first one of another size;
     # the same object, refilled with each generation's genomes, from then on.
@@ -170,7 +170,7 @@ def test_the_batch_array_is_reused_only_when_the_fitness_kept_no_reference():
         copies.append(X.copy())
         return batch_of(f)(X)
 
-    _quorlane.run(config("real", generations=5, **STEADY), keeper, batch=True)
+    quorlane.run(config("real", generations=5, **STEADY), keeper, batch=True)
     assert len({id(X) for X in kept}) == len(kept)
     for X, copy in zip(kept, copies):
         assert np.array_equal(X, copy), "an array the fitness kept was written over"
@@ -182,7 +182,7 @@ def test_the_batch_array_is_reused_only_when_the_fitness_kept_no_reference():
         X.flags.writeable = False
         return batch_of(f)(X)
 
-    _quorlane.run(config("real", generations=4, **STEADY), freezer, batch=True)
+    quorlane.run(config("real", generations=4, **STEADY), freezer, batch=True)
     assert len({id(X) for X in frozen}) == len(frozen)
 
 
@@ -195,7 +195,7 @@ def test_a_view_of_the_batch_array_keeps_it_from_being_reused():
         copies.append(X[0].copy())
         return batch_of(f)(X)
 
-    _quorlane.run(config("real", generations=4, **STEADY), fitness, batch=True)
+    quorlane.run(config("real", generations=4, **STEADY), fitness, batch=True)
     for view, copy in zip(views, copies):
         assert np.array_equal(view, copy)
 
@@ -233,7 +233,7 @@ def test_wrong_batch_returns(why, fitness, error, message):
         return fitness(X)
 
     with pytest.raises(error) as info:
-        _quorlane.run(config("real"), counted, batch=True)
+        quorlane.run(config("real"), counted, batch=True)
     if message is not None:
         assert str(info.value) == message
     assert calls == [(N, 4)], "the run went on after the error"
@@ -246,14 +246,14 @@ def test_batch_scores_with_violations_nan_and_negative_violations():
         return scores, np.abs(X[:, 0])
 
     observer = Observer()
-    _quorlane.run(config("real", generations=1), constrained, batch=True, on_generation=observer)
+    quorlane.run(config("real", generations=1), constrained, batch=True, on_generation=observer)
     values, violations = observer.generations[0][4], observer.generations[0][5]
     genomes = np.array(observer.generations[0][6])
     assert math.isnan(values[0]) and math.isnan(violations[0])
     assert violations[1:] == np.abs(genomes[1:, 0]).tolist()
 
     with pytest.raises(ValueError) as info:
-        _quorlane.run(config("real"), lambda X: (X.sum(axis=1), -np.ones(len(X))), batch=True)
+        quorlane.run(config("real"), lambda X: (X.sum(axis=1), -np.ones(len(X))), batch=True)
     assert str(info.value) == "invalid fitness: a constraint violation can't be negative, got -1"
 
 
@@ -267,7 +267,7 @@ def test_a_batch_fitness_that_raises():
         return batch_of(KINDS["real"][3])(X)
 
     with pytest.raises(KeyError, match="third generation"):
-        _quorlane.run(config("real", generations=10), fitness, batch=True)
+        quorlane.run(config("real", generations=10), fitness, batch=True)
     assert len(calls) == 3
 
 
@@ -278,10 +278,10 @@ def test_with_combined_gradient_the_batch_returns_scores_and_gradients():
         return np.array([f(row) for row in X]), 2 * (X - 0.3)
 
     serial, _ = result_of("real")
-    combined = _quorlane.run(config("real"), fitness, batch=True, combined_gradient=True)
+    combined = quorlane.run(config("real"), fitness, batch=True, combined_gradient=True)
     assert combined["best_fitness"] == serial["best_fitness"]
     with pytest.raises(ValueError, match=f"the batch fitness function returned 1 scores for {N} genomes"):
-        _quorlane.run(config("real"), lambda X: (np.zeros(1), None), batch=True, combined_gradient=True)
+        quorlane.run(config("real"), lambda X: (np.zeros(1), None), batch=True, combined_gradient=True)
 
 
 def test_slow_parallel_calls_come_from_several_threads_and_keep_genome_order():
@@ -296,7 +296,7 @@ def test_slow_parallel_calls_come_from_several_threads_and_keep_genome_order():
 
     serial, seen = result_of("real")
     observer = Observer()
-    parallel = _quorlane.run(config("real"), slow, parallel=True, on_generation=observer)
+    parallel = quorlane.run(config("real"), slow, parallel=True, on_generation=observer)
     assert parallel["best_genome"].tolist() == serial["best_genome"].tolist()
     assert observer.generations == seen.generations
     # The run's thread calls too; pool threads join it once calls prove slow.
@@ -315,7 +315,7 @@ def test_a_parallel_fitness_that_raises_stops_the_run():
         return KINDS["real"][3](x)
 
     with pytest.raises(ArithmeticError, match="positive first gene"):
-        _quorlane.run(config("real", generations=20), fitness, parallel=True)
+        quorlane.run(config("real", generations=20), fitness, parallel=True)
     assert len(calls) <= N, "calls went on after the generation of the error"
 
 
@@ -331,7 +331,7 @@ def test_a_large_parallel_generation_matches_the_serial_one():
 
     def run(fitness, **mode):
         observer = Observer()
-        result = _quorlane.run(config("real", generations=3, population_size=300), fitness, on_generation=observer,
+        result = quorlane.run(config("real", generations=3, population_size=300), fitness, on_generation=observer,
                                **mode)
         return result, observer.generations
 
@@ -344,7 +344,7 @@ def test_a_large_parallel_generation_matches_the_serial_one():
 def test_a_parallel_generation_raises_the_error_of_its_lowest_genome():
     # The first generation's genomes in their order, as the serial walk meets them.
     order = []
-    _quorlane.run(config("real", generations=1, population_size=300), lambda x: order.append(x.tolist()) or 0.0)
+    quorlane.run(config("real", generations=1, population_size=300), lambda x: order.append(x.tolist()) or 0.0)
     position = {tuple(g): i for i, g in enumerate(order)}
     raising = range(140, 160)
 
@@ -359,7 +359,7 @@ def test_a_parallel_generation_raises_the_error_of_its_lowest_genome():
 
     for mode in ({}, {"parallel": True}):
         with pytest.raises(ArithmeticError, match="^genome 140$"):
-            _quorlane.run(config("real", generations=1, population_size=300), fitness, **mode)
+            quorlane.run(config("real", generations=1, population_size=300), fitness, **mode)
 
 
 PARALLEL_RETURNS = [
@@ -376,7 +376,7 @@ PARALLEL_RETURNS = [
 @pytest.mark.parametrize("why, fitness, error, message", PARALLEL_RETURNS, ids=[c[0] for c in PARALLEL_RETURNS])
 def test_wrong_returns_on_the_parallel_path(why, fitness, error, message):
     with pytest.raises(error) as info:
-        _quorlane.run(config("real"), fitness, parallel=True)
+        quorlane.run(config("real"), fitness, parallel=True)
     assert str(info.value) == message
 
 
@@ -394,10 +394,10 @@ def test_an_interrupt_during_a_parallel_generation():
         return KINDS["real"][3](x)
 
     with pytest.raises(KeyboardInterrupt):
-        _quorlane.run(config("real", generations=50), fitness, parallel=True)
+        quorlane.run(config("real", generations=50), fitness, parallel=True)
     assert len(calls) <= N, "calls went on after the interrupt's generation"
 
 
 def test_nan_from_one_genome_is_an_invalid_member_not_an_error():
-    result = _quorlane.run(config("real"), lambda x: math.nan if x[0] > 0 else float(x.sum()), parallel=True)
+    result = quorlane.run(config("real"), lambda x: math.nan if x[0] > 0 else float(x.sum()), parallel=True)
     assert result["stop_reason"] == "generations" and not math.isnan(result["best_fitness"])

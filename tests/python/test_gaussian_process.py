@@ -9,7 +9,7 @@ import re
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 gp = pytest.importorskip("sklearn.gaussian_process")
 kernels = pytest.importorskip("sklearn.gaussian_process.kernels")
@@ -50,7 +50,7 @@ def test_given_hyperparameters_match_scikit_learn(kernel):
     x, y = sample(25, 0)
     s = y.std()
     ls, sv, nv = [0.7, 1.3, 0.2], 2.0, 1e-4
-    model = _quorlane.GaussianProcess(
+    model = quorlane.GaussianProcess(
         description(kernel, hyperparameters={"mean": float(y.mean()), "length_scales": ls, "signal_variance": sv,
                                              "noise_variance": nv}), x, y)
     oracle = gp.GaussianProcessRegressor(
@@ -78,7 +78,7 @@ def test_learned_fit_reaches_scikit_learns_optimum(kernel, noise):
     width = high - low
     x, y = sample(20, 2, low, high)
     s = y.std()
-    model = _quorlane.GaussianProcess(
+    model = quorlane.GaussianProcess(
         description(kernel, bounds=[[a, b] for a, b in zip(low, high)], noise=noise, starts=8, seed=3), x, y)
     k = kernels.ConstantKernel(1.0, (1e-3, 1e3)) * sklearn_kernel(kernel, 0.5 * width,
                                                                     list(zip(0.01 * width, 100 * width)))
@@ -98,7 +98,7 @@ def test_learned_fit_reaches_scikit_learns_optimum(kernel, noise):
 @pytest.mark.parametrize("kernel", ["matern52", "squared_exponential"])
 def test_prediction_gradients_match_central_differences(kernel):
     x, y = sample(15, 4)
-    model = _quorlane.GaussianProcess(description(kernel, starts=2), x, y)
+    model = quorlane.GaussianProcess(description(kernel, starts=2), x, y)
     h = 1e-6
     for point in sample(4, 5)[0]:
         mean, variance, dmean, dvariance = model.predict_with_gradient(point)
@@ -116,20 +116,20 @@ def test_prediction_gradients_match_central_differences(kernel):
 def test_same_description_same_model_and_warm_readings():
     x, y = sample(12, 6)
     text = description(noise={"type": "learned", "min": 1e-5}, starts=4, seed=9)
-    a, b = _quorlane.GaussianProcess(text, x, y), _quorlane.GaussianProcess(text, x, y)
+    a, b = quorlane.GaussianProcess(text, x, y), quorlane.GaussianProcess(text, x, y)
     assert a.hyperparameters == b.hyperparameters
     assert a.log_marginal_likelihood == b.log_marginal_likelihood
     # the array form of the same description reads the same
     d = json.loads(text)
     as_array = json.dumps([d["bounds"], {"matern52": None}, d["noise"], d["starts"], d["seed"], None])
-    assert _quorlane.GaussianProcess(as_array, x, y).hyperparameters == a.hyperparameters
+    assert quorlane.GaussianProcess(as_array, x, y).hyperparameters == a.hyperparameters
 
 
 def test_equal_points_without_noise_factor_with_a_reported_jitter():
     x = np.array([[0.5, 1.0, 2.2], [0.5, 1.0, 2.2], [0.0, 2.0, 2.4]])
     y = np.array([1.0, 3.0, -2.0])
     sv = 4.0
-    model = _quorlane.GaussianProcess(
+    model = quorlane.GaussianProcess(
         description(hyperparameters={"mean": 0.0, "length_scales": [1.0, 1.0, 1.0], "signal_variance": sv,
                                      "noise_variance": 0.0}), x, y)
     # 1e-10 of the diagonal, in the values' units
@@ -140,18 +140,18 @@ def test_genes_that_do_not_vary_and_no_varying_gene():
     bounds = [[0.0, 1.0], [2.0, 2.0]]
     x = np.array([[0.1, 2.0], [0.5, 2.0], [0.9, 2.0], [0.3, 2.0]])
     y = np.array([1.0, 0.0, 2.0, 0.5])
-    model = _quorlane.GaussianProcess(description(bounds=bounds, starts=3), x, y)
+    model = quorlane.GaussianProcess(description(bounds=bounds, starts=3), x, y)
     scales = model.hyperparameters[1]
     assert math.isfinite(scales[0]) and scales[1] == math.inf
     _, _, dmean, dvariance = model.predict_with_gradient(np.array([0.4, 2.0]))
     assert dmean[1] == 0.0 and dvariance[1] == 0.0 and dmean[0] != 0.0
     # a length scale 0 or NaN on the fixed gene is never looked at
-    given = _quorlane.GaussianProcess(
+    given = quorlane.GaussianProcess(
         description(bounds=bounds, hyperparameters={"mean": 0.0, "length_scales": [0.5, 0.0],
                                                     "signal_variance": 1.0, "noise_variance": 0.0}), x, y)
     assert given.hyperparameters[1] == [0.5, math.inf]
     # no gene varies: one value everywhere, zero gradients
-    flat = _quorlane.GaussianProcess(description(bounds=[[1.0, 1.0], [2.0, 2.0]], starts=2), x * 0 + [1.0, 2.0], y)
+    flat = quorlane.GaussianProcess(description(bounds=[[1.0, 1.0], [2.0, 2.0]], starts=2), x * 0 + [1.0, 2.0], y)
     means, variances = flat.predict(np.array([[1.0, 2.0], [7.0, -3.0]]))
     assert means[0] == means[1] and variances[0] == variances[1]
     assert flat.hyperparameters[1] == [math.inf, math.inf]
@@ -161,7 +161,7 @@ def test_genes_that_do_not_vary_and_no_varying_gene():
 
 def test_nan_coordinate_gives_nan_variance_and_gradients():
     x, y = sample(6, 7)
-    model = _quorlane.GaussianProcess(description(starts=1), x, y)
+    model = quorlane.GaussianProcess(description(starts=1), x, y)
     means, variances = model.predict(np.array([[0.0, math.nan, 2.1], [0.0, 1.0, 2.1]]))
     assert math.isnan(means[0]) and math.isnan(variances[0]) and variances[1] >= 0
     mean, variance, dmean, dvariance = model.predict_with_gradient(np.array([math.nan, 1.0, 2.1]))
@@ -171,7 +171,7 @@ def test_nan_coordinate_gives_nan_variance_and_gradients():
 
 def test_shapes_and_getters():
     x, y = sample(7, 8)
-    model = _quorlane.GaussianProcess(description("squared_exponential", starts=1), x, y)
+    model = quorlane.GaussianProcess(description("squared_exponential", starts=1), x, y)
     assert len(model) == 7 and model.genes == 3 and model.kernel == "squared_exponential"
     means, variances = model.predict(x[:4])
     assert means.shape == (4,) and variances.shape == (4,) and means.dtype == np.float64
@@ -185,9 +185,9 @@ def test_shapes_and_getters():
     # any memory layout
     fortran = np.asfortranarray(x)
     assert model.predict(fortran[::2])[0] == pytest.approx(model.predict(x[::2])[0], abs=0)
-    assert _quorlane.GaussianProcess.__text_signature__ == "(description, points, values)"
+    assert quorlane.GaussianProcess.__text_signature__ == "(description, points, values)"
     with pytest.raises(TypeError):
-        _quorlane.GaussianProcess(description(), x.astype(np.float32), y)
+        quorlane.GaussianProcess(description(), x.astype(np.float32), y)
 
 
 def hyper(ls, sv=1.0, nv=0.0, mean=0.0):
@@ -286,16 +286,16 @@ REFUSALS = [
 @pytest.mark.parametrize("text, points, values, message", REFUSALS)
 def test_refusals(text, points, values, message):
     with pytest.raises(ValueError) as caught:
-        _quorlane.GaussianProcess(text, points, values)
+        quorlane.GaussianProcess(text, points, values)
     assert re.fullmatch(message, str(caught.value)), str(caught.value)
 
 
 def test_accepted_edge_settings():
     for noise in ({"type": "fixed", "variance": 0.0}, {"type": "fixed", "variance": -0.0},
                   {"type": "learned", "min": 0.5}):
-        assert len(_quorlane.GaussianProcess(changed(noise=noise), POINTS, VALUES)) == 5
+        assert len(quorlane.GaussianProcess(changed(noise=noise), POINTS, VALUES)) == 5
     # hyperparameters null learns; the kernel as an object reads like its name
-    assert _quorlane.GaussianProcess(changed(hyperparameters=None, kernel={"matern52": None}), POINTS,
+    assert quorlane.GaussianProcess(changed(hyperparameters=None, kernel={"matern52": None}), POINTS,
                                      VALUES).kernel == "matern52"
 
 
@@ -304,11 +304,11 @@ def test_a_point_count_whose_square_cannot_be_held_is_a_memory_error():
     points = np.broadcast_to(np.array([0.5, 0.5]), (n, 2))
     values = np.broadcast_to(np.array(1.0), (n,))
     with pytest.raises(MemoryError):
-        _quorlane.GaussianProcess(json.dumps(GOOD), points, values)
+        quorlane.GaussianProcess(json.dumps(GOOD), points, values)
 
 
 def test_prediction_shape_refusals():
-    model = _quorlane.GaussianProcess(json.dumps(GOOD), POINTS, VALUES)
+    model = quorlane.GaussianProcess(json.dumps(GOOD), POINTS, VALUES)
     with pytest.raises(ValueError, match=re.escape("a point has 3 values, not one per gene of the model's 2")):
         model.predict(np.zeros((4, 3)))
     with pytest.raises(ValueError, match=re.escape("point has 3 values, not one per gene of the model's 2")):
@@ -339,11 +339,11 @@ HYPER_KEYS = "one of `mean`, `length_scales`, `signal_variance`, `noise_variance
 ])
 def test_member_names_are_matched_exactly(text, keys, name):
     with pytest.raises(ValueError) as caught:
-        _quorlane.GaussianProcess(text, POINTS, VALUES)
+        quorlane.GaussianProcess(text, POINTS, VALUES)
     assert re.fullmatch(re.escape(f"invalid model: unknown field `{name}`, expected {keys}") + POSITION,
                         str(caught.value)), str(caught.value)
 
 
 def test_member_names_match_after_escapes_and_in_any_order():
     text = json.dumps(dict(reversed(list(GOOD.items())))).replace('"bounds"', '"bo\\u0075nds"')
-    assert len(_quorlane.GaussianProcess(text, POINTS, VALUES)) == 5
+    assert len(quorlane.GaussianProcess(text, POINTS, VALUES)) == 5

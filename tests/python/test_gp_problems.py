@@ -11,7 +11,7 @@ import weakref
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 from gp_support import description
 from test_gp_trees import raises, ticks_during
 
@@ -272,7 +272,7 @@ def test_subclasses_keep_their_methods():
 
 def test_subclasses_free_cleanly_under_the_debug_allocator():
     code = textwrap.dedent("""
-        import gc, _quorlane as q
+        import gc, quorlane as q
         class R(q.RegressionProblem):
             pass
         class B(q.BooleanProblem):

@@ -13,8 +13,8 @@ import time
 import numpy as np
 import pytest
 
-import _quorlane as q
-from gp_support import ALL_FUNCTIONS, UNIFORM, alias_package, description, user_set
+import quorlane as q
+from gp_support import ALL_FUNCTIONS, UNIFORM, description, user_set
 
 ARITH = q.regression_primitives(["add", "sub", "mul"], ["x"], UNIFORM)
 TWO = q.regression_primitives(["add", "mul", "sin"], ["x", "y"])
@@ -227,8 +227,7 @@ def test_hash_oracle_with_hash_seed_zero():
     assert [hash(o) for o in trees + sets] == expected
 
 
-def test_pickle_round_trips(monkeypatch):
-    alias_package(monkeypatch)
+def test_pickle_round_trips():
     for s in (ARITH, TWO, user_set()):
         function, arguments = s.__reduce__()
         assert function == q.PrimitiveSet._from_json and arguments == (s._json(),)

@@ -11,7 +11,7 @@ import struct
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 CORPUS = pathlib.Path(__file__).resolve().parents[1] / "data" / "hostile_checkpoints"
 MANIFEST = json.loads((CORPUS / "manifest.json").read_text())
@@ -19,7 +19,7 @@ MANIFEST = json.loads((CORPUS / "manifest.json").read_text())
 XOR_IN = np.array([[0.0, 0.0], [0.0, 1.0], [1.0, 0.0], [1.0, 1.0]])
 XOR_OUT = np.array([0.0, 1.0, 1.0, 0.0])
 FITNESS = {
-    "koza1": _quorlane.RegressionProblem("Koza-1"),
+    "koza1": quorlane.RegressionProblem("Koza-1"),
     "squares": lambda x: float((np.asarray(x, dtype=float) ** 2).sum()),
     "xor": lambda net: 4.0 - float(((net.feed_forward().activate(XOR_IN)[:, 0] - XOR_OUT) ** 2).sum()),
 }
@@ -63,7 +63,7 @@ def test_a_hostile_checkpoint_is_refused_with_its_message(case, tmp_path):
     fitness = FITNESS[case["fitness"]]
     peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     with pytest.raises(getattr(builtins, case["exception"])) as caught:
-        _quorlane.run(case["config"], lambda x: calls.append(1) or fitness(x), resume=source, checkpoint=target,
+        quorlane.run(case["config"], lambda x: calls.append(1) or fitness(x), resume=source, checkpoint=target,
                       checkpoint_every=1)
     assert str(caught.value) == case["message"].format(path=source)
     assert not calls

@@ -7,14 +7,14 @@ import unicodedata
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 MIN2 = ["minimize", "minimize"]
 A2 = np.array([[0.0, 0.5], [0.5, 0.0]])
 
 
 def indicator(kind, front, reference, objectives=MIN2):
-    return _quorlane.indicator(kind, np.asarray(front, dtype=np.float64), np.asarray(reference, dtype=np.float64),
+    return quorlane.indicator(kind, np.asarray(front, dtype=np.float64), np.asarray(reference, dtype=np.float64),
                                objectives)
 
 
@@ -106,7 +106,7 @@ def test_every_code_point_is_shown_by_its_category():
 ])
 def test_argument_types(args, parameter):
     with pytest.raises(TypeError) as caught:
-        _quorlane.indicator(*args)
+        quorlane.indicator(*args)
     assert f"while processing '{parameter}'" in getattr(caught.value, "__notes__", [])
 
 
@@ -170,7 +170,7 @@ def test_any_layout_gives_the_same_value():
 
 
 def test_zdt1_front_hypervolume():
-    front = _quorlane.optimal_front('{"type": "zdt1", "variables": 30}', 100)
+    front = quorlane.optimal_front('{"type": "zdt1", "variables": 30}', 100)
     assert front.shape == (100, 2)
     assert indicator("hypervolume", front, [[1.1, 1.1]]) == 0.8714093689206744
 

@@ -3,7 +3,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 SELECT = {"type": "tournament", "size": 2}
 TOPOLOGIES = ["ring", "fully_connected", "random", "isolated"]
@@ -63,7 +63,7 @@ def test_islands_run_to_their_stop_condition(kind, member, topology):
         return True
 
     text = config(kind, members_of(member), topology=topology, interval=3, migrants=2, seed=7)
-    result = _quorlane.run(text, f, on_generation=observe)
+    result = quorlane.run(text, f, on_generation=observe)
     assert result["stop_reason"] == "generations" and result["generations"] == 12
     assert result["best_fitness"] == f(result["best_genome"])
     for best, genome, values, genomes in snapshots:
@@ -75,17 +75,17 @@ def test_islands_run_to_their_stop_condition(kind, member, topology):
 
     f_batch = lambda X: (np.array([f(x) for x in X]), None)
     for mode, fitness in (({"batch": True}, f_batch), ({"parallel": True}, f)):
-        again = _quorlane.run(text, fitness, **mode)
+        again = quorlane.run(text, fitness, **mode)
         assert again["best_genome"].tolist() == result["best_genome"].tolist(), mode
         assert again["evaluations"] == result["evaluations"], mode
 
 
 def test_the_defaults_are_a_ring_of_2_migrants_every_10_generations():
     members = members_of("real")
-    default = _quorlane.run(config("real", members, generations=25, seed=3), KINDS["real"][2])
-    explicit = _quorlane.run(config("real", members, generations=25, seed=3, topology="ring", interval=10,
+    default = quorlane.run(config("real", members, generations=25, seed=3), KINDS["real"][2])
+    explicit = quorlane.run(config("real", members, generations=25, seed=3, topology="ring", interval=10,
                                     migrants=2), KINDS["real"][2])
-    other = _quorlane.run(config("real", members, generations=25, seed=3, topology="ring", interval=10,
+    other = quorlane.run(config("real", members, generations=25, seed=3, topology="ring", interval=10,
                                  migrants=1), KINDS["real"][2])
     assert default["best_genome"].tolist() == explicit["best_genome"].tolist()
     assert default["evaluations"] == explicit["evaluations"]
@@ -94,7 +94,7 @@ def test_the_defaults_are_a_ring_of_2_migrants_every_10_generations():
 
 def test_the_island_seed_decides_the_random_topology():
     members = members_of("real")
-    runs = [_quorlane.run(config("real", members, generations=20, seed=s, topology="random", interval=2),
+    runs = [quorlane.run(config("real", members, generations=20, seed=s, topology="random", interval=2),
                           KINDS["real"][2])["best_genome"].tolist() for s in (5, 5, 6)]
     assert runs[0] == runs[1]
     assert runs[0] != runs[2]
@@ -131,10 +131,10 @@ REFUSALS = [
 def test_refusals(kind, members, settings, objectives, message):
     sense = KINDS[kind][3]
     with pytest.raises(ValueError) as info:
-        _quorlane.run(config(kind, members, objectives=[sense] * objectives, **settings), KINDS[kind][2])
+        quorlane.run(config(kind, members, objectives=[sense] * objectives, **settings), KINDS[kind][2])
     assert str(info.value) == message
 
 
 def test_isolated_islands_take_any_interval_and_migrants():
     text = config("binary", [BINARY_GA, BINARY_GA], generations=3, topology="isolated", interval=0, migrants=0)
-    assert _quorlane.run(text, KINDS["binary"][2])["stop_reason"] == "generations"
+    assert quorlane.run(text, KINDS["binary"][2])["stop_reason"] == "generations"

@@ -8,7 +8,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 BOX2 = [[-5.0, 5.0], [-5.0, 5.0]]
 KEYS_COMPARED = ["best_genome", "best_fitness", "violation", "generations", "evaluations", "stop_reason"]
@@ -68,21 +68,21 @@ def test_each_gradient_source(source, per_generation):
     elif source in ("forward", "central"):
         settings["gradients"] = source
     # A fixed number of generations shows the points asked per generation.
-    short = _quorlane.run(config(settings, {"generations": 6}), fitness, **kwargs)
+    short = quorlane.run(config(settings, {"generations": 6}), fitness, **kwargs)
     assert short["stop_reason"] == "generations"
     assert short["evaluations"] == per_generation * (short["generations"] + 1)
     if source != "problem":
         assert len(calls) == short["evaluations"]
-    result = _quorlane.run(config(settings), fitness, **kwargs)
+    result = quorlane.run(config(settings), fitness, **kwargs)
     assert result["stop_reason"] == "converged"
     assert np.allclose(result["best_genome"], [1.0, 1.0], atol=1e-3)
     assert result["best_fitness"] == rosenbrock(result["best_genome"])
 
 
 def test_supplied_gradient_runs_are_equal_whatever_the_route():
-    by_callable = _quorlane.run(config(START), rosenbrock, gradient=rosenbrock_gradient)
-    combined = _quorlane.run(config(START), lambda x: (rosenbrock(x), rosenbrock_gradient(x)), combined_gradient=True)
-    batch = _quorlane.run(config(START), lambda X: (np.array([rosenbrock(x) for x in X]), None), batch=True,
+    by_callable = quorlane.run(config(START), rosenbrock, gradient=rosenbrock_gradient)
+    combined = quorlane.run(config(START), lambda x: (rosenbrock(x), rosenbrock_gradient(x)), combined_gradient=True)
+    batch = quorlane.run(config(START), lambda X: (np.array([rosenbrock(x) for x in X]), None), batch=True,
                           gradient=lambda X: np.array([rosenbrock_gradient(x) for x in X]))
     same(by_callable, combined)
     same(by_callable, batch)
@@ -92,8 +92,8 @@ def test_supplied_gradient_runs_are_equal_whatever_the_route():
 def test_parallel_equals_serial_on_a_built_in_problem(gradients):
     problem = json.dumps({"type": "rosenbrock", "dimensions": 6})
     text = config({"gradients": gradients, "seed": 8}, bounds=[[-2.0, 2.0]] * 6)
-    serial = _quorlane.run(text, None, problem=problem)
-    parallel = _quorlane.run(text, None, problem=problem, parallel=True)
+    serial = quorlane.run(text, None, problem=problem)
+    parallel = quorlane.run(text, None, problem=problem, parallel=True)
     same(serial, parallel)
     assert serial["stop_reason"] == "converged"
 
@@ -103,8 +103,8 @@ def test_maximising_mirrors_minimising(gradients):
     kwargs_min = {"gradient": rosenbrock_gradient} if gradients == "supplied" else {}
     kwargs_max = {"gradient": lambda x: -rosenbrock_gradient(x)} if gradients == "supplied" else {}
     settings = {**START, "gradients": gradients}
-    low = _quorlane.run(config(settings), rosenbrock, **kwargs_min)
-    high = _quorlane.run(config(settings, objectives=["maximize"]), lambda x: -rosenbrock(x), **kwargs_max)
+    low = quorlane.run(config(settings), rosenbrock, **kwargs_min)
+    high = quorlane.run(config(settings, objectives=["maximize"]), lambda x: -rosenbrock(x), **kwargs_max)
     assert np.array_equal(low["best_genome"], high["best_genome"])
     assert low["best_fitness"] == -high["best_fitness"]
     assert (low["generations"], low["evaluations"], low["stop_reason"]) == \
@@ -121,8 +121,8 @@ def test_restarts_end_at_the_third_stop_and_keep_the_best():
         return fitness
 
     settings = {"seed": 21, "gradient_tolerance": 1e-3}
-    once = _quorlane.run(config(settings), recorder("once"), gradient=rosenbrock_gradient)
-    thrice = _quorlane.run(config({**settings, "restarts": 2}), recorder("thrice"), gradient=rosenbrock_gradient)
+    once = quorlane.run(config(settings), recorder("once"), gradient=rosenbrock_gradient)
+    thrice = quorlane.run(config({**settings, "restarts": 2}), recorder("thrice"), gradient=rosenbrock_gradient)
     assert once["stop_reason"] == thrice["stop_reason"] == "converged"
     # The first search is the same; two more follow from random points.
     assert seen["thrice"][:len(seen["once"])] == seen["once"]
@@ -132,23 +132,23 @@ def test_restarts_end_at_the_third_stop_and_keep_the_best():
 
 def test_same_seed_same_result():
     text = config({"seed": 99, "gradients": "forward"}, bounds=[[-3.0, 3.0]] * 4)
-    first = _quorlane.run(text, rosenbrock)
-    second = _quorlane.run(text, rosenbrock)
+    first = quorlane.run(text, rosenbrock)
+    second = quorlane.run(text, rosenbrock)
     same(first, second)
     # Without an initial genome the seed picks the start point.
-    other = _quorlane.run(config({"seed": 100, "gradients": "forward"}, bounds=[[-3.0, 3.0]] * 4), rosenbrock)
+    other = quorlane.run(config({"seed": 100, "gradients": "forward"}, bounds=[[-3.0, 3.0]] * 4), rosenbrock)
     assert other["evaluations"] != first["evaluations"] or not np.array_equal(other["best_genome"], first["best_genome"])
 
 
 def test_a_start_that_is_never_finite_stalls():
-    result = _quorlane.run(config({"initial_genome": [0.0, 0.0]}), lambda x: float("nan"),
+    result = quorlane.run(config({"initial_genome": [0.0, 0.0]}), lambda x: float("nan"),
                            gradient=rosenbrock_gradient)
     assert result["stop_reason"] == "stalled"
     assert result["evaluations"] == 1 and result["best_fitness"] is None
 
 
 def test_a_fixed_gene_keeps_its_value():
-    result = _quorlane.run(config({"seed": 2}, bounds=[[-5.0, 5.0], [0.25, 0.25], [-5.0, 5.0]]),
+    result = quorlane.run(config({"seed": 2}, bounds=[[-5.0, 5.0], [0.25, 0.25], [-5.0, 5.0]]),
                            lambda x: (x[0] - 1) ** 2 + (x[2] + 2) ** 2 + x[1])
     assert result["best_genome"][1] == 0.25
     assert np.allclose(result["best_genome"][[0, 2]], [1.0, -2.0], atol=1e-4)
@@ -186,24 +186,24 @@ def test_refusals(algorithm, kwargs, message):
     else:
         text = config(algorithm, {"generations": 5}, **kwargs)
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, lambda x: 0.0)
+        quorlane.run(text, lambda x: 0.0)
     assert str(caught.value) == message
 
 
 def test_a_model_too_large_for_the_machine_raises_memory_error():
     # 2^28 pairs: the pair matrices alone would take 2^59 bytes.
     with pytest.raises(MemoryError):
-        _quorlane.run(config({"memory": 2 ** 28}, {"generations": 3}), lambda x: 0.0)
+        quorlane.run(config({"memory": 2 ** 28}, {"generations": 3}), lambda x: 0.0)
 
 
 def test_a_model_too_large_for_the_machine_is_refused_before_its_pair_lists_are_filled():
     # 2^28 pairs of two genes are 8.6 GB of pair lists: the refusal must come before
     # they are allocated, or a loaded machine kills the process instead.
     script = (
-        "import _quorlane\n"
+        "import quorlane\n"
         f"text = {config({'memory': 2 ** 28}, {'generations': 3})!r}\n"
         "try:\n"
-        "    _quorlane.run(text, lambda x: 0.0)\n"
+        "    quorlane.run(text, lambda x: 0.0)\n"
         "except MemoryError:\n"
         # The peak of this process's own memory: ru_maxrss would carry the parent's over
         # a vfork and exec.

@@ -7,7 +7,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 optimize = pytest.importorskip("scipy.optimize")
 
@@ -69,7 +69,7 @@ def test_same_minimiser_as_scipy(name, memory):
                        "algorithm": {"type": "lbfgsb", "memory": memory, "max_line_search": 20,
                                      "initial_genome": start, **tolerances},
                        "objectives": ["minimize"], "stop": {"generations": 5000}})
-    ours = _quorlane.run(text, f, gradient=g)
+    ours = quorlane.run(text, f, gradient=g)
     theirs = optimize.minimize(lambda x: (f(x), g(x)), np.array(start, dtype=float), jac=True, method="L-BFGS-B",
                                bounds=bounds, options={"maxcor": memory, "maxls": 20, "maxiter": 5000,
                                                        "gtol": tolerances["gradient_tolerance"],

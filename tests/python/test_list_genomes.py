@@ -3,7 +3,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 SELECT = {"type": "tournament", "size": 2}
 BIT_FLIP = {"type": "bit_flip", "rate": 0.1}
@@ -29,7 +29,7 @@ def config(genome, algorithm, objectives=("minimize",)):
 
 def refusal(genome, algorithm, objectives=("minimize",)):
     with pytest.raises(ValueError) as info:
-        _quorlane.run(config(genome, algorithm, objectives), lambda x: 0.0)
+        quorlane.run(config(genome, algorithm, objectives), lambda x: 0.0)
     return str(info.value)
 
 
@@ -119,7 +119,7 @@ def test_algorithms_of_other_genomes(kind, algorithm, message):
 @pytest.mark.parametrize("kind", list(KINDS))
 def test_a_genetic_algorithm_runs_on_every_list_kind(kind):
     genome, ga = KINDS[kind]
-    result = _quorlane.run(config(genome, dict(ga, seed=1)), lambda x: float(np.sum(x)))
+    result = quorlane.run(config(genome, dict(ga, seed=1)), lambda x: float(np.sum(x)))
     assert result["stop_reason"] == "generations" and result["generations"] == 2
     assert result["best_fitness"] == float(np.sum(result["best_genome"]))
     assert result["best_genome"].shape == (3,)

@@ -7,7 +7,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 GENOMES = {
     "real": ({"type": "real", "bounds": [[-3.0, 3.0]] * 4}, {"type": "gaussian", "sigma": 0.2, "rate": 0.5},
@@ -38,14 +38,14 @@ def test_same_seed_same_run_and_neighbours_per_step(kind):
         logs.append(log)
         algorithm = {"neighbor": move, "neighbors": 5, "seed": 17, "restart": [4, 2],
                      "acceptance": {"type": "annealing", "initial_temperature": 1.0, "cooling": 0.9}}
-        results.append(_quorlane.run(config(genome, algorithm), lambda x: log.append(np.array(x, dtype=float)) or f(x)))
+        results.append(quorlane.run(config(genome, algorithm), lambda x: log.append(np.array(x, dtype=float)) or f(x)))
     assert len(logs[0]) == len(logs[1]) == results[0]["evaluations"]
     assert all(np.array_equal(a, b) for a, b in zip(*logs))
     assert np.array_equal(results[0]["best_genome"], results[1]["best_genome"])
     assert results[0]["best_fitness"] == results[1]["best_fitness"] == min(f(x) for x in logs[0])
     # The start point, then 5 neighbours a step (1 for a restart step).
     plain = {"neighbor": move, "neighbors": 5, "seed": 17}
-    counted = _quorlane.run(config(genome, plain, {"generations": 12}), f)
+    counted = quorlane.run(config(genome, plain, {"generations": 12}), f)
     assert counted["evaluations"] == 1 + 5 * 12
 
 
@@ -57,7 +57,7 @@ def test_each_rule_solves_a_small_one_max(acceptance):
     problem = json.dumps({"type": "one_max", "bits": 40})
     algorithm = {"neighbor": {"type": "bit_flip", "count": 1}, "neighbors": 8, "seed": 5, "acceptance": acceptance,
                  "restart": [30, 3]}
-    result = _quorlane.run(config({"type": "binary", "length": 40}, algorithm, {"generations": 600},
+    result = quorlane.run(config({"type": "binary", "length": 40}, algorithm, {"generations": 600},
                                   objectives=["maximize"]), None, problem=problem)
     assert result["best_fitness"] == 40.0
 
@@ -67,7 +67,7 @@ def test_restart_steps_ask_one_point():
     algorithm = {"neighbor": move, "neighbors": 3, "seed": 2, "restart": [1, 2], "acceptance": {"type": "improving"}}
     calls = []
     # A constant value: no step improves, so every second step is a restart.
-    _quorlane.run(config(genome, algorithm, {"generations": 6}), lambda x: calls.append(1) or 1.0)
+    quorlane.run(config(genome, algorithm, {"generations": 6}), lambda x: calls.append(1) or 1.0)
     assert len(calls) == 1 + 3 + 1 + 3 + 1 + 3 + 1
 
 
@@ -90,7 +90,7 @@ def test_restart_steps_ask_one_point():
 ])
 def test_refusals(genome, algorithm, message):
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(config(genome, algorithm, {"generations": 3}), lambda x: 0.0)
+        quorlane.run(config(genome, algorithm, {"generations": 3}), lambda x: 0.0)
     assert str(caught.value) == message
 
 
@@ -98,7 +98,7 @@ def test_a_batch_too_large_for_the_machine_raises_memory_error():
     # 2^24 neighbours of 2^20 bits each: 2^38 words.
     algorithm = {"neighbor": {"type": "bit_flip", "count": 1}, "neighbors": 16777216}
     with pytest.raises(MemoryError):
-        _quorlane.run(config({"type": "binary", "length": 1 << 20}, algorithm, {"generations": 1}), lambda x: 0.0)
+        quorlane.run(config({"type": "binary", "length": 1 << 20}, algorithm, {"generations": 1}), lambda x: 0.0)
 
 
 @pytest.mark.parametrize("algorithm, genome, problem, sense", [
@@ -114,8 +114,8 @@ def test_a_batch_too_large_for_the_machine_raises_memory_error():
 def test_parallel_equals_serial(algorithm, genome, problem, sense):
     text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": [sense],
                        "stop": {"generations": 150}})
-    serial = _quorlane.run(text, None, problem=json.dumps(problem))
-    parallel = _quorlane.run(text, None, problem=json.dumps(problem), parallel=True)
+    serial = quorlane.run(text, None, problem=json.dumps(problem))
+    parallel = quorlane.run(text, None, problem=json.dumps(problem), parallel=True)
     for key in ("best_genome", "best_fitness", "generations", "evaluations", "stop_reason"):
         assert np.array_equal(serial[key], parallel[key]), key
 
@@ -137,7 +137,7 @@ def test_each_generation_reports_its_population(algorithm, sizes):
 
     text = json.dumps({"genome": {"type": "real", "bounds": [[-3.0, 3.0]] * 2}, "algorithm": algorithm,
                        "objectives": ["minimize"], "stop": {"generations": 25}})
-    result = _quorlane.run(text, None, problem=json.dumps({"type": "himmelblau"}), on_generation=observe)
+    result = quorlane.run(text, None, problem=json.dumps({"type": "himmelblau"}), on_generation=observe)
     assert {size for _, _, size in seen} <= sizes
     assert [g for g, _, _ in seen] == list(range(26))
     assert all(later <= earlier for (_, earlier, _), (_, later, _) in zip(seen, seen[1:]))

@@ -5,7 +5,7 @@ import json
 
 import pytest
 
-import _quorlane
+import quorlane
 
 SPHERE = json.dumps({"type": "sphere", "dimensions": 4})
 REAL = {"type": "real", "bounds": [[-5.0, 5.0]] * 4}
@@ -33,13 +33,13 @@ def in_control_call(algorithm, step):
             else:
                 raised.append(None)
 
-    _quorlane.run(config(algorithm), None, problem=SPHERE, control=control)
+    quorlane.run(config(algorithm), None, problem=SPHERE, control=control)
     if raised[0] is not None:
         raise raised[0]
 
 
 def user_set(names):
-    return _quorlane.user_primitives(["num"], [(name, [], 0) for name in names], [], 0)
+    return quorlane.user_primitives(["num"], [(name, [], 0) for name in names], [], 0)
 
 
 CASES = [
@@ -49,14 +49,14 @@ CASES = [
      "the algorithm has no setting `a\x00b` to control"),
     ("an island number", lambda: in_control_call(GA_ISLANDS, lambda r: r.get("7\x00/x")),
      "no island 7\x00 of the 4"),
-    ("a configuration key", lambda: _quorlane.run(config(dict(GA, **{"rate\x00x": 1})), None, problem=SPHERE),
+    ("a configuration key", lambda: quorlane.run(config(dict(GA, **{"rate\x00x": 1})), None, problem=SPHERE),
      "invalid setting `algorithm`: unknown field `rate\x00x`, expected one of `population_size`, `seed`"),
-    ("a top-level key", lambda: _quorlane.run(config(GA, **{"k\x00": 1}), None, problem=SPHERE),
+    ("a top-level key", lambda: quorlane.run(config(GA, **{"k\x00": 1}), None, problem=SPHERE),
      "invalid setting `k\x00`: unknown field `k\x00`, expected one of `genome`, `algorithm`, `objectives`, `stop`"),
     # Names shown between double quotes have the NUL written out.
-    ("a regression problem name", lambda: _quorlane.RegressionProblem("Koza\x00-1"),
+    ("a regression problem name", lambda: quorlane.RegressionProblem("Koza\x00-1"),
      'no regression problem named "Koza\\0-1"'),
-    ("a Boolean problem name", lambda: _quorlane.BooleanProblem("par\x00ity", 3), 'no Boolean problem "par\\0ity"'),
+    ("a Boolean problem name", lambda: quorlane.BooleanProblem("par\x00ity", 3), 'no Boolean problem "par\\0ity"'),
     ("a primitive name twice", lambda: user_set(["x\x00y", "x\x00y"]),
      "invalid setting `primitives`: the name `x\x00y` is used twice"),
     ("a primitive in a tree's text", lambda: user_set(["x"]).parse("x\x00y"),

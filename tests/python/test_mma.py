@@ -6,7 +6,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 CENTRES = np.array([[5.0, 2.0, 1.0], [3.0, 4.0, 3.0]])
 BEAM = np.array([61.0, 37.0, 19.0, 7.0, 1.0])
@@ -33,7 +33,7 @@ def config(algorithm, bounds, objectives=("minimize",), generations=500, genome_
     (beam, [[1.0, 10.0]] * 5, [5.0] * 5, 1, 1.339956, None),
 ], ids=["toy", "cantilever"])
 def test_constrained_literature_optima(method, problem, bounds, start, m, best, genome):
-    result = _quorlane.run(config({"method": method, "initial_genome": start}, bounds), problem,
+    result = quorlane.run(config({"method": method, "initial_genome": start}, bounds), problem,
                            combined_gradient=True, constraints=m)
     assert result["stop_reason"] == "converged"
     assert result["best_fitness"] == pytest.approx(best, abs=1e-6)
@@ -43,14 +43,14 @@ def test_constrained_literature_optima(method, problem, bounds, start, m, best, 
 
 
 def test_builtin_unconstrained_problem_and_maximising():
-    result = _quorlane.run(config({"method": "gcmma", "seed": 2}, [[-5.0, 5.0]] * 4), None,
+    result = quorlane.run(config({"method": "gcmma", "seed": 2}, [[-5.0, 5.0]] * 4), None,
                            problem='{"type": "sphere", "dimensions": 4}')
     assert result["stop_reason"] == "converged" and result["best_fitness"] < 1e-12
 
     def bump(x):
         return float(3.0 - np.sum((x - 0.25) ** 2)), -2.0 * (x - 0.25)
 
-    up = _quorlane.run(config({"method": "gcmma", "initial_genome": [1.0, -1.0]}, [[-2.0, 2.0]] * 2,
+    up = quorlane.run(config({"method": "gcmma", "initial_genome": [1.0, -1.0]}, [[-2.0, 2.0]] * 2,
                               objectives=("maximize",)), bump, combined_gradient=True)
     assert up["stop_reason"] == "converged" and up["best_fitness"] == pytest.approx(3.0, abs=1e-10)
 
@@ -63,7 +63,7 @@ def test_pooled_sums_give_the_serial_run():
         g = np.array([np.sum(x) - 0.25 * n])
         return float(np.sum(weights * (x - 0.75) ** 2)), 2.0 * weights * (x - 0.75), g, np.ones((1, n))
 
-    runs = [_quorlane.run(config({"parallel_sums": pooled, "initial_genome": [0.1] * n}, [[0.0, 1.0]] * n,
+    runs = [quorlane.run(config({"parallel_sums": pooled, "initial_genome": [0.1] * n}, [[0.0, 1.0]] * n,
                                  generations=8), separable, combined_gradient=True, constraints=1)
             for pooled in (False, True)]
     assert np.array_equal(runs[0]["best_genome"], runs[1]["best_genome"])
@@ -84,11 +84,11 @@ def test_refusals(run_args, message):
     fitness = args.pop("fitness")
     bounds = [[13.0, 100.0], [0.0, 100.0]]
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(config({"initial_genome": [20.0, 5.0]}, bounds), fitness, **args)
+        quorlane.run(config({"initial_genome": [20.0, 5.0]}, bounds), fitness, **args)
     assert message in str(caught.value)
 
 
 def test_setting_refusal():
     with pytest.raises(ValueError, match=r"asymptote_decrease.*must be above 0 and at most 1, got 0"):
-        _quorlane.run(config({"asymptote_decrease": 0.0}, [[0.0, 1.0]]), None,
+        quorlane.run(config({"asymptote_decrease": 0.0}, [[0.0, 1.0]]), None,
                       problem='{"type": "sphere", "dimensions": 1}')

@@ -5,7 +5,8 @@ import sys
 
 import pytest
 
-import _quorlane
+import quorlane
+from quorlane import _quorlane as extension
 
 # Rows of the registration table, in their order.
 TABLE = [
@@ -34,40 +35,51 @@ REGISTERED = [
 ]
 
 def test_version_constants_and_docstring():
-    assert _quorlane.__version__ == "0.13.1"
-    assert (_quorlane.SUCCESS_STEPS, _quorlane.DAMPING_STEPS, _quorlane.GENERALIZATION_THRESHOLD) == (
+    assert quorlane.__version__ == "0.13.1"
+    assert (quorlane.SUCCESS_STEPS, quorlane.DAMPING_STEPS, quorlane.GENERALIZATION_THRESHOLD) == (
         100000, 1000, 200)
-    assert all(type(v) is int for v in (_quorlane.SUCCESS_STEPS, _quorlane.DAMPING_STEPS))
-    assert _quorlane.__doc__ == ""
+    assert all(type(v) is int for v in (quorlane.SUCCESS_STEPS, quorlane.DAMPING_STEPS))
+    assert extension.__doc__ == ""
+
+
+def test_the_package_reexports_the_extension_and_nothing_else():
+    assert extension.__name__ == "quorlane._quorlane" and quorlane._quorlane is extension
+    assert quorlane.__all__ == extension.__all__ and quorlane.__version__ == extension.__version__
+    for name in extension.__all__:
+        assert getattr(quorlane, name) is getattr(extension, name)
+    public = {n for n in vars(quorlane) if not n.startswith("_")}
+    assert public == set(extension.__all__) - {"__version__"}
+    # One module object per process: no top-level copy of the extension is importable.
+    assert importlib.util.find_spec("_quorlane") is None
 
 
 def test_all_is_exactly_the_registered_rows_in_table_order():
-    assert isinstance(_quorlane.__all__, list)
-    assert _quorlane.__all__ == REGISTERED
+    assert isinstance(extension.__all__, list)
+    assert extension.__all__ == REGISTERED
     assert REGISTERED == [n for n in TABLE if n in REGISTERED]
     for name in REGISTERED:
-        assert hasattr(_quorlane, name)
+        assert hasattr(quorlane, name)
 
 
 def test_functions_carry_the_module_name_and_signature():
-    for name in _quorlane.__all__:
-        value = getattr(_quorlane, name)
+    for name in quorlane.__all__:
+        value = getattr(quorlane, name)
         if callable(value) and not isinstance(value, type):
-            assert value.__module__ == _quorlane.__name__
+            assert value.__module__ == "quorlane._quorlane"
             assert value.__text_signature__ is not None or name == "problem_names"
 
 
 def test_second_import_is_cached():
     import importlib
 
-    again = importlib.import_module("_quorlane")
-    assert again is _quorlane
+    again = importlib.import_module("quorlane")
+    assert again is quorlane
 
 
 def test_import_in_a_fresh_interpreter_has_the_same_names():
-    code = "import _quorlane; print(','.join(_quorlane.__all__))"
+    code = "import quorlane; print(','.join(quorlane.__all__))"
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, check=True)
-    assert out.stdout.strip() == ",".join(_quorlane.__all__)
+    assert out.stdout.strip() == ",".join(quorlane.__all__)
 
 
 RUN_SIGNATURE = ("(config, fitness, batch=False, parallel=False, on_generation=None, problem=None, control=None, "
@@ -99,9 +111,9 @@ RUN_DOC = (
 
 
 def test_run_has_its_signature_and_full_docstring():
-    assert _quorlane.run.__text_signature__ == RUN_SIGNATURE
+    assert quorlane.run.__text_signature__ == RUN_SIGNATURE
     # Line breaks and paragraph breaks are the docstring's own layout.
-    assert " ".join(_quorlane.run.__doc__.split()) == RUN_DOC
+    assert " ".join(quorlane.run.__doc__.split()) == RUN_DOC
 
 
 # A run in the module as imported by `code`'s preamble; prints its Snapshot class's id.
@@ -129,15 +141,15 @@ def run_python(code):
 def test_a_fresh_import_makes_new_classes_and_old_objects_keep_working():
     out = run_python("""
 import gc, importlib, importlib.util, sys
-import _quorlane as m
+import quorlane as m
 """ + RUN_CODE + """
 old, old_class = seen[-1], m.Snapshot
-del sys.modules["_quorlane"]
-m = importlib.import_module("_quorlane")
+del sys.modules["quorlane._quorlane"]
+m = importlib.import_module("quorlane._quorlane")
 assert m.Snapshot is not old_class and m.Snapshot.__name__ == "Snapshot"
 """ + RUN_CODE + """
 assert type(seen[-1]) is not type(old)
-spec = importlib.util.find_spec("_quorlane")
+spec = importlib.util.find_spec("quorlane._quorlane")
 m = importlib.util.module_from_spec(spec)
 spec.loader.exec_module(m)
 assert m.Snapshot is not type(seen[-1])
@@ -157,7 +169,7 @@ print("done")
 def test_a_sub_interpreter_imports_its_own_module():
     # Also a parallel run there: the pool's threads can't join a sub-interpreter, so
     # the run's own thread makes the calls, slow ones included.
-    sub = "import _quorlane as m\n" + RUN_CODE + """
+    sub = "import quorlane as m\n" + RUN_CODE + """
 import threading, time
 threads = set()
 def slow(x):
@@ -172,7 +184,7 @@ print(id(m.Snapshot), flush=True)
 """
     out = run_python(f"""
 import warnings
-import _quorlane as m
+import quorlane as m
 try:
     import _xxsubinterpreters as interpreters
     run, make = interpreters.run_string, interpreters.create

@@ -8,7 +8,7 @@ import moocore
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 KEYS = ["front_genomes", "front_objectives", "front_violations", "generations", "evaluations", "seconds",
         "stop_reason"]
@@ -33,7 +33,7 @@ DIVISIONS = {2: 9, 3: 3, 4: 2, 5: 2, 6: 1}
 
 
 def weights(k, divisions=None):
-    return _quorlane.das_dennis(k, DIVISIONS[k] if divisions is None else divisions).tolist()
+    return quorlane.das_dennis(k, DIVISIONS[k] if divisions is None else divisions).tolist()
 
 
 def config(family="real", k=2, seed=7, stop=None, variation=None, objectives=None, **algorithm):
@@ -93,14 +93,14 @@ def check_genomes(family, rows):
 @pytest.mark.parametrize("family", list(FAMILIES))
 def test_one_seed_one_dict_in_every_mode(family, k):
     text = config(family, k)
-    serial = _quorlane.run(text, fitness(k, "serial"))
+    serial = quorlane.run(text, fitness(k, "serial"))
     assert list(serial) == KEYS and serial["stop_reason"] == "generations" and serial["generations"] == 6
     assert serial["front_objectives"].shape[1] == k and len(serial["front_objectives"]) >= 1
     check_genomes(family, serial["front_genomes"])
     for row, genome in zip(serial["front_objectives"].tolist(), serial["front_genomes"]):
         assert row == objectives(genome, k)
-    same(serial, _quorlane.run(text, fitness(k, "batch"), batch=True))
-    same(serial, _quorlane.run(text, fitness(k, "parallel"), parallel=True))
+    same(serial, quorlane.run(text, fitness(k, "batch"), batch=True))
+    same(serial, quorlane.run(text, fitness(k, "parallel"), parallel=True))
 
 
 @pytest.mark.parametrize("family", ["real", "real_de", "binary"])
@@ -113,30 +113,30 @@ def test_omitted_keys_take_their_defaults(family):
         return json.dumps({"genome": genome, "algorithm": record, "objectives": ["minimize"] * 2,
                            "stop": {"generations": 8}})
 
-    omitted = _quorlane.run(text({}, {}), fitness(2, "serial"))
+    omitted = quorlane.run(text({}, {}), fitness(2, "serial"))
     written = {"neighbors": 20, "neighbor_mating": 0.9, "max_replacements": 2,
                "decomposition": {"type": "tchebycheff"}}
-    same(omitted, _quorlane.run(text(written, {"crossover_rate": 1.0, "mutation_rate": 1.0}), fitness(2, "serial")))
+    same(omitted, quorlane.run(text(written, {"crossover_rate": 1.0, "mutation_rate": 1.0}), fitness(2, "serial")))
     # Each default matters: another value gives another run.
     for extra, variation in [({"neighbors": 5}, {}), ({"neighbor_mating": 0.5}, {}), ({"max_replacements": 1}, {}),
                              ({"decomposition": {"type": "pbi", "theta": 5.0}}, {}), ({}, {"crossover_rate": 0.5}),
                              ({}, {"mutation_rate": 0.5})]:
-        other = _quorlane.run(text(extra, variation), fitness(2, "serial"))
+        other = quorlane.run(text(extra, variation), fitness(2, "serial"))
         assert not np.array_equal(other["front_objectives"], omitted["front_objectives"]), (extra, variation)
 
 
 def test_differential_evolution_defaults_and_repair():
-    base = _quorlane.run(config("real_de"), fitness(2, "serial"))
+    base = quorlane.run(config("real_de"), fitness(2, "serial"))
     genome, _, mutate = FAMILIES["real_de"]
     record = json.loads(config("real_de"))
     record["algorithm"]["variation"]["crossover"] = {**DE, "repair": "bounce"}
-    same(base, _quorlane.run(json.dumps(record), fitness(2, "serial")))
+    same(base, quorlane.run(json.dumps(record), fitness(2, "serial")))
     record["algorithm"]["variation"]["crossover"] = {**DE, "repair": "random"}
-    other = _quorlane.run(json.dumps(record), fitness(2, "serial"))
+    other = quorlane.run(json.dumps(record), fitness(2, "serial"))
     assert not np.array_equal(other["front_objectives"], base["front_objectives"])
     for f, cr in [(2.0, 0.0), (2.0, 1.0)]:
         record["algorithm"]["variation"]["crossover"] = {"type": "differential_evolution", "f": f, "cr": cr}
-        assert list(_quorlane.run(json.dumps(record), fitness(2, "serial"))) == KEYS
+        assert list(quorlane.run(json.dumps(record), fitness(2, "serial"))) == KEYS
 
 
 def test_three_weight_vectors_make_three_members():
@@ -149,7 +149,7 @@ def test_three_weight_vectors_make_three_members():
     text = config("real_de", weights=[[1, 0], [0.5, 0.5], [0, 1]], neighbors=None, stop={"generations": 2})
     record = json.loads(text)
     del record["algorithm"]["neighbors"]
-    result = _quorlane.run(json.dumps(record), fitness(2, "serial"), on_generation=observe)
+    result = quorlane.run(json.dumps(record), fitness(2, "serial"), on_generation=observe)
     assert sizes[0] == 3 and result["evaluations"] <= 9
 
 
@@ -188,7 +188,7 @@ def test_refusals_in_order(family, k, change, message):
             algorithm[key] = value
     record["objectives"] = ["minimize"] * k
     with pytest.raises(ValueError) as raised:
-        _quorlane.run(json.dumps(record), fitness(k, "serial"))
+        quorlane.run(json.dumps(record), fitness(k, "serial"))
     assert str(raised.value) == message
 
 
@@ -207,7 +207,7 @@ def test_differential_evolution_checks_its_crossover_before_the_objectives(k, cr
     record["algorithm"]["variation"]["crossover"] = crossover
     record["objectives"] = ["minimize"] * k
     with pytest.raises(ValueError) as raised:
-        _quorlane.run(json.dumps(record), fitness(2, "serial"))
+        quorlane.run(json.dumps(record), fitness(2, "serial"))
     assert str(raised.value) == message.format(k=k)
 
 
@@ -216,14 +216,14 @@ def test_unknown_keys_are_refused(key):
     record = json.loads(config("real", 2))
     record["algorithm"][key] = 4
     with pytest.raises(ValueError) as raised:
-        _quorlane.run(json.dumps(record), fitness(2, "serial"))
+        quorlane.run(json.dumps(record), fitness(2, "serial"))
     assert (f"unknown field `{key}`, expected one of `weights`, `neighbors`, `neighbor_mating`, `max_replacements`, "
             "`decomposition`, `seed`, `variation`") in str(raised.value)
 
 
 def test_maximised_objectives_keep_their_sign():
     text = config("real", 2, objectives=["maximize", "minimize"])
-    result = _quorlane.run(text, lambda x: [float(x[0]), float(x[1])])
+    result = quorlane.run(text, lambda x: [float(x[0]), float(x[1])])
     values = result["front_objectives"]
     for row, genome in zip(values.tolist(), result["front_genomes"].tolist()):
         assert row == genome[:2]
@@ -240,7 +240,7 @@ DTLZ1 = json.dumps({"type": "dtlz1", "objectives": 3, "variables": 7})
 
 
 def quality_config(n, k, divisions, generations, seed, crossover, **algorithm):
-    record = {"type": "moead", "weights": _quorlane.das_dennis(k, divisions).tolist(), "seed": seed,
+    record = {"type": "moead", "weights": quorlane.das_dennis(k, divisions).tolist(), "seed": seed,
               "variation": {"crossover": crossover, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1.0 / n}},
               **algorithm}
     return json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]] * n}, "algorithm": record,
@@ -264,7 +264,7 @@ def test_quality_median_of_five_seeds(settings, problem, n, k, divisions, genera
     volumes = []
     for seed in range(1, 6):
         text = quality_config(n, k, divisions, generations, seed, **settings)
-        result = _quorlane.run(text, None, problem=problem)
+        result = quorlane.run(text, None, problem=problem)
         assert result["generations"] == generations
         volumes.append(moocore.hypervolume(result["front_objectives"], ref=[reference] * k))
     assert float(np.median(volumes)) >= threshold, volumes

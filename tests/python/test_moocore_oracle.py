@@ -16,11 +16,11 @@ import subprocess
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 moocore = pytest.importorskip("moocore")
 
-TEST_BINARY = pathlib.Path(_quorlane.__file__).resolve().parent.parent / "tests" / "cpp" / "quorlane_tests"
+TEST_BINARY = pathlib.Path(quorlane.__file__).resolve().parent.parent / "tests" / "cpp" / "quorlane_tests"
 
 
 def sphere(rng, n, k):

@@ -14,7 +14,7 @@ import time
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 KEYS = ["front_genomes", "front_objectives", "front_violations", "generations", "evaluations", "seconds",
         "stop_reason"]
@@ -82,7 +82,7 @@ def assert_non_dominated(front):
 
 
 def run(text, fitness, mode="serial", **kwargs):
-    return _quorlane.run(text, fitness, batch=mode == "batch", parallel=mode == "parallel", **kwargs)
+    return quorlane.run(text, fitness, batch=mode == "batch", parallel=mode == "parallel", **kwargs)
 
 
 def same(a, b):
@@ -137,10 +137,10 @@ def test_serial_batch_and_parallel_give_one_dict(family):
 def test_one_seed_one_front_across_processes():
     text = config("real", 3, stop={"generations": 10})
     script = (
-        "import sys, json, hashlib, _quorlane\n"
+        "import sys, json, hashlib, quorlane\n"
         "sys.path.insert(0, sys.argv[1])\n"
         "from test_multi_run import objectives\n"
-        "r = _quorlane.run(sys.argv[2], lambda x: objectives(x, 3))\n"
+        "r = quorlane.run(sys.argv[2], lambda x: objectives(x, 3))\n"
         "print(json.dumps([hashlib.sha256(r[k].tobytes()).hexdigest() for k in "
         "('front_genomes', 'front_objectives', 'front_violations')] + [r['generations'], r['evaluations']]))\n")
     here = os.path.dirname(os.path.abspath(__file__))
@@ -172,7 +172,7 @@ def test_zdt1_reaches_its_hypervolume():
                       "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0,
                                                                   "rate": 1.0 / 30}}},
         "objectives": ["minimize", "minimize"], "stop": {"generations": 250}})
-    result = _quorlane.run(text, zdt1_batch, batch=True)
+    result = quorlane.run(text, zdt1_batch, batch=True)
     assert result["evaluations"] == 100 * 251
     assert hypervolume_2d(result["front_objectives"], (1.1, 1.1)) >= 0.86
 
@@ -199,7 +199,7 @@ def test_dtlz2_for_every_objective_count(k):
         "algorithm": {"type": "nsga2", "population_size": 40, "seed": k,
                       "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
         "objectives": ["minimize"] * k, "stop": {"generations": 20}})
-    result = _quorlane.run(text, lambda x: dtlz2(x, k))
+    result = quorlane.run(text, lambda x: dtlz2(x, k))
     values = result["front_objectives"]
     assert values.shape[1] == k and result["front_genomes"].shape[1] == n
     assert values.tolist() == [dtlz2(row, k) for row in result["front_genomes"]]
@@ -211,7 +211,7 @@ def test_dtlz2_for_every_objective_count(k):
 def test_maximized_objectives_keep_their_sign():
     text = json.loads(config("real", 2))
     text["objectives"] = ["maximize", "minimize"]
-    result = _quorlane.run(json.dumps(text), lambda x: [float(x[0]), float(x[1])])
+    result = quorlane.run(json.dumps(text), lambda x: [float(x[0]), float(x[1])])
     values = result["front_objectives"]
     # Maximising x0 and minimising x1: the front is the genome with x0 largest and x1 smallest.
     assert values.tolist() == [[float(g[0]), float(g[1])] for g in result["front_genomes"]]
@@ -229,7 +229,7 @@ def test_observer_arguments():
         return True
 
     fitness = Counted(k)
-    result = _quorlane.run(config("real", k, population=10, stop={"generations": 4}), fitness, on_generation=observe)
+    result = quorlane.run(config("real", k, population=10, stop={"generations": 4}), fitness, on_generation=observe)
     assert [s[0] for s in seen] == [0, 1, 2, 3, 4]
     assert seen[-1][1] == result["evaluations"] == fitness.genomes
     for generation, evaluations, seconds, size, values, violations, genomes, fvalues, fviolations, fgenomes in seen:
@@ -251,7 +251,7 @@ def test_invalid_members_are_nan():
         rows.append((population.values(), population.violations(), population.genomes()))
         return True
 
-    result = _quorlane.run(config("real", 2, population=20, stop={"generations": 1}), fitness, on_generation=observe)
+    result = quorlane.run(config("real", 2, population=20, stop={"generations": 1}), fitness, on_generation=observe)
     values, violations, genomes = rows[0]
     invalid = genomes[:, 0] > 0.5
     assert invalid.any() and (~invalid).any()
@@ -261,7 +261,7 @@ def test_invalid_members_are_nan():
 
 
 def test_none_gives_invalid_solutions_and_a_normal_dict():
-    result = _quorlane.run(config("integer", 2), lambda x: None)
+    result = quorlane.run(config("integer", 2), lambda x: None)
     assert list(result) == KEYS and result["stop_reason"] == "generations"
     values = result["front_objectives"]
     assert values.shape[1] == 2 and np.isnan(values).all() and np.isnan(result["front_violations"]).all()
@@ -275,7 +275,7 @@ def test_false_ends_the_run_as_aborted(answer):
         calls.append(generation)
         return answer if generation == 3 else True
 
-    result = _quorlane.run(config("binary", 2, stop={"generations": 10}), Counted(2), on_generation=observe)
+    result = quorlane.run(config("binary", 2, stop={"generations": 10}), Counted(2), on_generation=observe)
     assert list(result) == KEYS
     assert result["stop_reason"] == "aborted" and result["generations"] == 3 and calls == [0, 1, 2, 3]
 
@@ -316,7 +316,7 @@ def test_observer_exception_comes_back_after_k_calls(k):
         return True
 
     with pytest.raises(Boom) as caught:
-        _quorlane.run(config("adaptive_real", 2, stop={"generations": 20}), Counted(2), on_generation=observe)
+        quorlane.run(config("adaptive_real", 2, stop={"generations": 20}), Counted(2), on_generation=observe)
     assert caught.value is raised and len(calls) == k
 
 
@@ -355,7 +355,7 @@ def test_other_threads_run_meanwhile():
     try:
         time.sleep(0.05)
         before = counts[0]
-        result = _quorlane.run(config("real", 2, stop={"seconds": 0.5}), zdt1_batch, batch=True)
+        result = quorlane.run(config("real", 2, stop={"seconds": 0.5}), zdt1_batch, batch=True)
         during = counts[0] - before
     finally:
         done.set()
@@ -366,7 +366,7 @@ def test_other_threads_run_meanwhile():
 
 def test_hooks_of_single_objective_runs_are_accepted_and_never_called():
     called = []
-    result = _quorlane.run(config("real", 2), Counted(2), control=lambda *a: called.append("control"),
+    result = quorlane.run(config("real", 2), Counted(2), control=lambda *a: called.append("control"),
                            gradient=lambda x: called.append("gradient"), on_stage=lambda *a: called.append("stage"),
                            on_stage_finished=lambda *a: called.append("finished"), constraints=2)
     assert list(result) == KEYS and called == []
@@ -380,7 +380,7 @@ def refusal(text, fitness=None, **kwargs):
         return objectives(x, 2)
 
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, fitness or counted, **kwargs)
+        quorlane.run(text, fitness or counted, **kwargs)
     assert calls == []
     return str(caught.value)
 
@@ -451,7 +451,7 @@ def test_refusals(text, kwargs, message, resume_file, tmp_path):
 
 
 def test_initial_genomes_null_runs():
-    assert list(_quorlane.run(edited(initial_genomes=None), Counted(2))) == KEYS
+    assert list(quorlane.run(edited(initial_genomes=None), Counted(2))) == KEYS
 
 
 # (K, what the fitness returns, exception type, message)
@@ -506,18 +506,18 @@ def test_return_values(mode, k, returned, error, message):
 
 def test_overflow_is_raised_unchanged():
     with pytest.raises(OverflowError):
-        _quorlane.run(config("real", 2), lambda x: (10 ** 400, 0.5))
+        quorlane.run(config("real", 2), lambda x: (10 ** 400, 0.5))
 
 
 def test_numbers_in_any_sequence():
-    result = _quorlane.run(config("real", 3), lambda x: np.array([x[0], x[1], x[2]]))
+    result = quorlane.run(config("real", 3), lambda x: np.array([x[0], x[1], x[2]]))
     assert result["front_objectives"].tolist() == result["front_genomes"][:, :3].tolist()
-    result = _quorlane.run(config("real", 3), lambda x: range(3))
+    result = quorlane.run(config("real", 3), lambda x: range(3))
     assert result["front_objectives"].tolist() == [[0.0, 1.0, 2.0]] * len(result["front_violations"])
 
 
 def test_violations_reach_the_front():
-    result = _quorlane.run(config("real", 2), lambda x: ([float(x[0]), float(1 - x[0])], float(x[1])))
+    result = quorlane.run(config("real", 2), lambda x: ([float(x[0]), float(1 - x[0])], float(x[1])))
     assert result["front_violations"].tolist() == result["front_genomes"][:, 1].tolist()
 
 
@@ -541,7 +541,7 @@ BATCH_RETURNS = [
 @pytest.mark.parametrize("make, error, message", BATCH_RETURNS)
 def test_batch_return_values(make, error, message):
     with pytest.raises(error) as caught:
-        _quorlane.run(config("real", 2), lambda x: make(len(x), 2), batch=True)
+        quorlane.run(config("real", 2), lambda x: make(len(x), 2), batch=True)
     if message is not None:
         assert str(caught.value) == message
 
@@ -551,7 +551,7 @@ def test_batch_reads_arrays_through_their_strides():
         values = np.asfortranarray(np.array([objectives(row, 2) for row in x]))
         return values, np.zeros(2 * len(x))[::-2]
 
-    same(_quorlane.run(config("real", 2), fortran, batch=True), _quorlane.run(config("real", 2), Counted(2)))
+    same(quorlane.run(config("real", 2), fortran, batch=True), quorlane.run(config("real", 2), Counted(2)))
 
 
 # The built-in problems.
@@ -583,21 +583,21 @@ ZDT1 = json.dumps({"type": "zdt1", "variables": 30})
 
 
 def test_builtin_zdt1_reaches_its_hypervolume():
-    result = _quorlane.run(real_config(30, 2), never_called, problem=ZDT1)
+    result = quorlane.run(real_config(30, 2), never_called, problem=ZDT1)
     assert list(result) == KEYS and result["evaluations"] == 100 * 251
     values = result["front_objectives"]
     assert values.tolist() == [zdt1_in_order(row) for row in result["front_genomes"]]
-    assert np.array_equal(values, _quorlane.evaluate(ZDT1, result["front_genomes"]))
+    assert np.array_equal(values, quorlane.evaluate(ZDT1, result["front_genomes"]))
     assert_non_dominated(values)
     assert hypervolume_2d(values, (1.1, 1.1)) >= 0.86
-    assert _quorlane.indicator("hypervolume", values, np.array([[1.1, 1.1]]), ["minimize"] * 2) >= 0.86
+    assert quorlane.indicator("hypervolume", values, np.array([[1.1, 1.1]]), ["minimize"] * 2) >= 0.86
 
 
 @pytest.mark.parametrize("mode", ["serial", "batch", "parallel"])
 def test_python_zdt1_in_the_problems_order_gives_the_builtin_front(mode):
     text = real_config(30, 2, population=40, generations=30)
-    builtin = _quorlane.run(text, None, problem=ZDT1)
-    same(builtin, _quorlane.run(text, None, problem=ZDT1, parallel=True))
+    builtin = quorlane.run(text, None, problem=ZDT1)
+    same(builtin, quorlane.run(text, None, problem=ZDT1, parallel=True))
     if mode == "batch":
         fitness = lambda x: (np.array([zdt1_in_order(row) for row in x]), None)  # noqa: E731
     else:
@@ -622,14 +622,14 @@ def dtlz2_reference(x, k):
 @pytest.mark.parametrize("k", [2, 3, 4, 5, 6])
 def test_builtin_dtlz2_for_every_objective_count(k, parallel):
     n = k + 9
-    result = _quorlane.run(real_config(n, k, population=40, generations=15, seed=k), never_called,
+    result = quorlane.run(real_config(n, k, population=40, generations=15, seed=k), never_called,
                            problem=json.dumps({"type": "dtlz2", "objectives": k}), parallel=parallel)
     values = result["front_objectives"]
     assert values.shape[1] == k and result["front_genomes"].shape[1] == n
     np.testing.assert_allclose(values, [dtlz2_reference(row, k) for row in result["front_genomes"]],
                                rtol=1e-13, atol=1e-15)
     problem = json.dumps({"type": "dtlz2", "objectives": k})
-    assert np.array_equal(values, _quorlane.evaluate(problem, result["front_genomes"]))
+    assert np.array_equal(values, quorlane.evaluate(problem, result["front_genomes"]))
     assert_non_dominated(values)
     assert result["evaluations"] == 40 * 16
 
@@ -652,14 +652,14 @@ def test_builtin_zdt5_on_bit_strings():
                       "variation": {"crossover": {"type": "uniform"}, "mutate": {"type": "bit_flip", "rate": 0.02}}},
         "objectives": ["minimize", "minimize"], "stop": {"generations": 40}})
     problem = json.dumps({"type": "zdt5", "first_bits": 30, "substrings": 10})
-    result = _quorlane.run(text, never_called, problem=problem)
+    result = quorlane.run(text, never_called, problem=problem)
     genomes, values = result["front_genomes"], result["front_objectives"]
     assert genomes.dtype == np.bool_ and genomes.shape == (len(values), 80)
     assert values.tolist() == [zdt5_reference(row) for row in genomes]
-    assert np.array_equal(values, _quorlane.evaluate(problem, genomes.astype(np.float64)))
+    assert np.array_equal(values, quorlane.evaluate(problem, genomes.astype(np.float64)))
     assert_non_dominated(values)
-    same(result, _quorlane.run(text, never_called, problem=problem, parallel=True))
-    python = _quorlane.run(text, zdt5_reference)
+    same(result, quorlane.run(text, never_called, problem=problem, parallel=True))
+    python = quorlane.run(text, zdt5_reference)
     same(result, python)
 
 
@@ -670,7 +670,7 @@ def test_builtin_problem_with_the_observer():
         seen.append((generation, size, front.values().shape))
         return generation < 2
 
-    result = _quorlane.run(real_config(30, 2, population=20, generations=10), never_called, problem=ZDT1,
+    result = quorlane.run(real_config(30, 2, population=20, generations=10), never_called, problem=ZDT1,
                            on_generation=observe)
     assert [s[0] for s in seen] == [0, 1, 2] and all(shape == (size, 2) for _, size, shape in seen)
     assert result["stop_reason"] == "aborted" and result["generations"] == 2
@@ -688,11 +688,11 @@ def test_builtin_problem_refusals(resume_file):
 def test_omitted_variation_settings_take_their_defaults():
     written = json.loads(config("integer", 2, stop={"generations": 10}))
     written["algorithm"]["variation"].update(crossover_rate=0.9, mutation_rate=1.0, eliminate_duplicates=True)
-    same(_quorlane.run(json.dumps(written), Counted(2)),
-         _quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2)))
+    same(quorlane.run(json.dumps(written), Counted(2)),
+         quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2)))
     written["algorithm"]["variation"]["crossover_rate"] = 0.5
-    other = _quorlane.run(json.dumps(written), Counted(2))
-    plain = _quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2))
+    other = quorlane.run(json.dumps(written), Counted(2))
+    plain = quorlane.run(config("integer", 2, stop={"generations": 10}), Counted(2))
     assert (other["evaluations"], other["front_genomes"].tobytes()) != \
         (plain["evaluations"], plain["front_genomes"].tobytes())
 

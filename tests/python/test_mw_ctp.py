@@ -8,7 +8,7 @@ import zlib
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from problem_support import call_problem
 
 pymoo_problems = pytest.importorskip("pymoo.problems")
@@ -19,8 +19,8 @@ def description(tag, **extra):
 
 
 def ours(problem, x):
-    objectives, violations = _quorlane.evaluate(problem, x)
-    values = np.array([_quorlane.constraints(problem, row) for row in x])
+    objectives, violations = quorlane.evaluate(problem, x)
+    values = np.array([quorlane.constraints(problem, row) for row in x])
     return objectives, violations, values
 
 
@@ -47,7 +47,7 @@ def test_two_objective_mw_agree_with_pymoo(k):
     # constraints decide.
     x[:150, 1:] = x[:150, 1:] * 0.01 + np.arange(1, 15) / 15 * (0.99 if k in (2, 6, 10, 13) else 0)
     problem = description(f"mw{k}", variables=15)
-    assert np.array_equal(_quorlane.problem_info(problem)["bounds"], np.stack([peer.xl, peer.xu], axis=1).tolist())
+    assert np.array_equal(quorlane.problem_info(problem)["bounds"], np.stack([peer.xl, peer.xu], axis=1).tolist())
     f, g = peer.evaluate(x, return_values_of=["F", "G"])
     objectives, violations, values = ours(problem, x)
     relative_close(objectives, f)
@@ -79,7 +79,7 @@ def test_scalable_mw_agree_with_pymoo(k, m):
     relative_close(values, g.reshape(len(x), -1))
     assert np.array_equal(violations, np.clip(values, 0, None).sum(axis=1))
     assert (values > 0).any() and (values <= 0).any()
-    info = _quorlane.problem_info(problem)
+    info = quorlane.problem_info(problem)
     assert info["name"] == f"MW{k}" and len(info["bounds"]) == n and info["constraints"] == 1
 
 
@@ -110,12 +110,12 @@ MW2 = [f"MW{k}" for k in TWO_OBJECTIVE_MW]
 
 
 def test_names():
-    names = _quorlane.multi_problem_names(2)
+    names = quorlane.multi_problem_names(2)
     listed = [name for name in names if name in CTP + MW2]
     assert listed == CTP + MW2
     assert names.index("CONSTR") < names.index("CTP1")
     for m in range(2, 7):
-        names = _quorlane.multi_problem_names(m)
+        names = quorlane.multi_problem_names(m)
         assert [name for name in names if name in ("MW4", "MW8", "MW14")] == ["MW4", "MW8", "MW14"]
 
 
@@ -130,7 +130,7 @@ def test_names():
 ])
 def test_problem_info(tag, genes, constraints, ideal, nadir):
     problem = description(tag) if tag.startswith("ctp") else description(tag, variables=15)
-    info = _quorlane.problem_info(problem)
+    info = quorlane.problem_info(problem)
     assert info["name"] == tag.upper() and len(info["bounds"]) == genes and info["constraints"] == constraints
     assert info["reference"] and info["optimum"] is None
     if ideal is not None:
@@ -141,18 +141,18 @@ def test_problem_info(tag, genes, constraints, ideal, nadir):
 
 
 def test_optimal_fronts():
-    front = _quorlane.optimal_front(description("ctp1"), 3)
+    front = quorlane.optimal_front(description("ctp1"), 3)
     np.testing.assert_allclose(front, [[0, 1], [0.33366, 0.71630], [0.66790, 0.59780]], rtol=0, atol=1e-5)
     for tag in ("ctp2", "ctp7", "mw3", "mw12"):
         problem = description(tag) if tag.startswith("ctp") else description(tag, variables=15)
         for n in (0, 1, 2, 10, 100):
-            assert _quorlane.optimal_front(problem, n).shape == (n, 2)
-    np.testing.assert_allclose(_quorlane.optimal_front(description("mw7", variables=4), 2), [[0, 1.15], [1.15, 0]],
+            assert quorlane.optimal_front(problem, n).shape == (n, 2)
+    np.testing.assert_allclose(quorlane.optimal_front(description("mw7", variables=4), 2), [[0, 1.15], [1.15, 0]],
                                rtol=0, atol=1e-12)
-    objectives, violations = _quorlane.evaluate(description("ctp2"), np.array([[0.0, 0.0], [1.0, 0.0]]))
+    objectives, violations = quorlane.evaluate(description("ctp2"), np.array([[0.0, 0.0], [1.0, 0.0]]))
     assert objectives[0].tolist() == [0.0, 1.0] and violations[0] == 0.0
     assert violations[1] == pytest.approx(0.2212, abs=1e-4)
-    assert _quorlane.constraints(description("mw13", variables=3), np.array([0, 1 / 3, 2 / 3])).tolist() == [0.0, -0.0]
+    assert quorlane.constraints(description("mw13", variables=3), np.array([0, 1 / 3, 2 / 3])).tolist() == [0.0, -0.0]
 
 
 @pytest.mark.parametrize("call, problem, message", [
@@ -190,11 +190,11 @@ def never_called(x):
     (description("ctp2"), [[0.0, 1.0]] * 2),
 ])
 def test_short_runs(problem, bounds):
-    result = _quorlane.run(nsga2(bounds), never_called, problem=problem)
+    result = quorlane.run(nsga2(bounds), never_called, problem=problem)
     assert result["evaluations"] == 24 * 13
-    objectives, violations = _quorlane.evaluate(problem, result["front_genomes"])
+    objectives, violations = quorlane.evaluate(problem, result["front_genomes"])
     assert np.array_equal(result["front_objectives"], objectives)
     assert np.array_equal(result["front_violations"], violations)
-    parallel = _quorlane.run(nsga2(bounds), never_called, problem=problem, parallel=True)
+    parallel = quorlane.run(nsga2(bounds), never_called, problem=problem, parallel=True)
     for key in ("front_genomes", "front_objectives", "front_violations"):
         assert parallel[key].tobytes() == result[key].tobytes(), key

@@ -9,8 +9,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane as q
-from gp_support import alias_package
+import quorlane as q
 
 KINDS = {"input": 0, "bias": 1, "output": 2, "hidden": 3}
 ACTIVATIONS = {"identity": 0, "tanh": 1, "sigmoid": 2, "relu": 3, "steep_sigmoid": 4}
@@ -109,8 +108,7 @@ def test_equality_compares_genes_and_weight_patterns():
     assert {a: 1}[b] == 1
 
 
-def test_pickling_and_neat_network(monkeypatch):
-    alias_package(monkeypatch)
+def test_pickling_and_neat_network():
     for n in (xor_like(), looped(), q.NeatNetwork.fully_connected(2, 2, [1e-300, -7.0, 3.5, 0.1, 2.0, -0.0])):
         function, arguments = n.__reduce__()
         assert function is q.neat_network and isinstance(arguments[0], str)

@@ -6,7 +6,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 
 X = np.array([[0.0, 0.0], [0.0, 1.0], [1.0, 0.0], [1.0, 1.0]])
 Y = np.array([0.0, 1.0, 1.0, 0.0])
@@ -50,7 +50,7 @@ def test_xor_is_solved_with_a_fixed_seed():
 SAME_RUN = """
 import json, sys
 sys.path[:0] = {path!r}
-import test_neat_run as t, _quorlane as q
+import test_neat_run as t, quorlane as q
 print(json.dumps(t.canonical(q.run(t.config(generations=40), t.xor_fitness))))
 """
 

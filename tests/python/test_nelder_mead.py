@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 from scipy.optimize import minimize
 
-import _quorlane
+import quorlane
 
 
 def config(algorithm=None, bounds=((-5.0, 5.0), (-5.0, 5.0)), stop=None, objectives=("minimize",)):
@@ -75,7 +75,7 @@ def test_steps_match_scipy(name, f, x0, step, adaptive):
 
     algorithm = {"initial_genome": x0, "initial_step_absolute": step, "seed": 1,
                  "coefficients": "adaptive" if adaptive else "standard"}
-    result = _quorlane.run(config(algorithm, bounds, {"evaluations": marks[-1]}), logged)
+    result = quorlane.run(config(algorithm, bounds, {"evaluations": marks[-1]}), logged)
     assert len(ours) >= marks[-1]
     for i, (mark, expected) in enumerate(zip(marks, scipy_best)):
         got = min(ours[:mark])
@@ -87,18 +87,18 @@ def test_steps_match_scipy(name, f, x0, step, adaptive):
 def test_converges_on_a_built_in_problem(speculative):
     problem = json.dumps({"type": "rosenbrock", "dimensions": 3})
     algorithm = {"seed": 4, "tolerance": 1e-10, "speculative": speculative}
-    result = _quorlane.run(config(algorithm, [(-2.0, 2.0)] * 3), None, problem=problem)
+    result = quorlane.run(config(algorithm, [(-2.0, 2.0)] * 3), None, problem=problem)
     assert result["stop_reason"] == "converged"
     assert np.allclose(result["best_genome"], [1.0, 1.0, 1.0], atol=1e-6)
-    again = _quorlane.run(config(algorithm, [(-2.0, 2.0)] * 3), None, problem=problem)
+    again = quorlane.run(config(algorithm, [(-2.0, 2.0)] * 3), None, problem=problem)
     assert again["best_genome"].tolist() == result["best_genome"].tolist()
     assert again["evaluations"] == result["evaluations"]
 
 
 def test_restarts_run_on_after_convergence():
     problem = json.dumps({"type": "sphere", "dimensions": 2})
-    once = _quorlane.run(config({"seed": 3, "tolerance": 1e-6}), None, problem=problem)
-    thrice = _quorlane.run(config({"seed": 3, "tolerance": 1e-6, "restarts": 2}), None, problem=problem)
+    once = quorlane.run(config({"seed": 3, "tolerance": 1e-6}), None, problem=problem)
+    thrice = quorlane.run(config({"seed": 3, "tolerance": 1e-6, "restarts": 2}), None, problem=problem)
     assert once["stop_reason"] == thrice["stop_reason"] == "converged"
     assert thrice["evaluations"] > 2 * once["evaluations"]
     assert thrice["best_fitness"] <= once["best_fitness"]
@@ -106,8 +106,8 @@ def test_restarts_run_on_after_convergence():
 
 def test_maximising_mirrors_minimising():
     start = {"initial_genome": [0.3, -0.7], "seed": 2}
-    low = _quorlane.run(config(start), himmelblau)
-    high = _quorlane.run(config(start, objectives=["maximize"]), lambda x: -himmelblau(x))
+    low = quorlane.run(config(start), himmelblau)
+    high = quorlane.run(config(start, objectives=["maximize"]), lambda x: -himmelblau(x))
     assert low["best_genome"].tolist() == high["best_genome"].tolist()
     assert low["best_fitness"] == -high["best_fitness"]
     assert low["evaluations"] == high["evaluations"]
@@ -135,11 +135,11 @@ def test_refusals(algorithm, kwargs, message):
     else:
         text = config(algorithm, stop={"generations": 5}, **kwargs)
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, lambda x: 0.0)
+        quorlane.run(text, lambda x: 0.0)
     assert str(caught.value) == message
 
 
 def test_a_simplex_too_large_for_the_machine_raises_memory_error():
     # 40000 free genes: 40001 vertices of 40000 genes, above 2^30 values.
     with pytest.raises(MemoryError):
-        _quorlane.run(config(bounds=[(0.0, 1.0)] * 40000, stop={"generations": 1}), lambda x: 0.0)
+        quorlane.run(config(bounds=[(0.0, 1.0)] * 40000, stop={"generations": 1}), lambda x: 0.0)

@@ -12,7 +12,7 @@ import time
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 
 
 def mlp(layers, bias=True, activation="tanh", output_activation="identity"):

@@ -9,7 +9,7 @@ import moocore
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 from test_multi_run import FAMILIES, Counted, assert_non_dominated, objectives, same
 
@@ -17,7 +17,7 @@ SBX = {"type": "simulated_binary", "eta": 30.0}
 
 
 def directions(k, divisions):
-    return _quorlane.das_dennis(k, divisions).tolist()
+    return quorlane.das_dennis(k, divisions).tolist()
 
 
 def config(family="real", k=2, divisions=4, stop=None, **algorithm):
@@ -37,7 +37,7 @@ def refusal(text):
         return objectives(x, 2)
 
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, counted)
+        quorlane.run(text, counted)
     assert calls == []
     return str(caught.value)
 
@@ -93,20 +93,20 @@ def test_omitted_keys_are_the_written_out_defaults(family):
     written = json.loads(config(family, 2))
     written["algorithm"]["population_size"] = len(record["algorithm"]["reference_directions"])
     written["algorithm"]["variation"].update(crossover_rate=1.0, mutation_rate=1.0, eliminate_duplicates=True)
-    same(_quorlane.run(json.dumps(record), Counted(2)), _quorlane.run(json.dumps(written), Counted(2)))
+    same(quorlane.run(json.dumps(record), Counted(2)), quorlane.run(json.dumps(written), Counted(2)))
     changed = json.loads(json.dumps(written))
     changed["algorithm"]["variation"]["crossover_rate"] = 0.5
-    assert (_quorlane.run(json.dumps(changed), Counted(2))["front_genomes"].tobytes() !=
-            _quorlane.run(json.dumps(written), Counted(2))["front_genomes"].tobytes())
+    assert (quorlane.run(json.dumps(changed), Counted(2))["front_genomes"].tobytes() !=
+            quorlane.run(json.dumps(written), Counted(2))["front_genomes"].tobytes())
 
 
 @pytest.mark.parametrize("family", FAMILIES)
 @pytest.mark.parametrize("k", [2, 3, 4, 5, 6])
 def test_every_family_and_objective_count(family, k):
     text = config(family, k, divisions=3, stop={"generations": 5})
-    serial = _quorlane.run(text, Counted(k))
-    same(serial, _quorlane.run(text, Counted(k, batch=True), batch=True))
-    same(serial, _quorlane.run(text, Counted(k), parallel=True))
+    serial = quorlane.run(text, Counted(k))
+    same(serial, quorlane.run(text, Counted(k, batch=True), batch=True))
+    same(serial, quorlane.run(text, Counted(k), parallel=True))
     genomes, values = serial["front_genomes"], serial["front_objectives"]
     n = len(genomes)
     population = len(directions(k, 3))
@@ -127,9 +127,9 @@ def test_builtin_problem_front_is_its_evaluation():
                        "algorithm": {"type": "nsga3", "reference_directions": directions(4, 4), "seed": 3,
                                      "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 0.1}}},
                        "objectives": ["minimize"] * 4, "stop": {"generations": 20}})
-    result = _quorlane.run(text, None, problem=problem)
-    assert np.array_equal(result["front_objectives"], _quorlane.evaluate(problem, result["front_genomes"]))
-    same(result, _quorlane.run(text, None, problem=problem, parallel=True))
+    result = quorlane.run(text, None, problem=problem)
+    assert np.array_equal(result["front_objectives"], quorlane.evaluate(problem, result["front_genomes"]))
+    same(result, quorlane.run(text, None, problem=problem, parallel=True))
 
 
 def test_a_constrained_run_keeps_feasible_members_ahead():
@@ -143,7 +143,7 @@ def test_a_constrained_run_keeps_feasible_members_ahead():
         orders.append((violations, front.violations()))
         return True
 
-    result = _quorlane.run(config("real", 3, stop={"generations": 25}), fitness, on_generation=observe)
+    result = quorlane.run(config("real", 3, stop={"generations": 25}), fitness, on_generation=observe)
     for generation, (violations, front_violations) in enumerate(orders):
         if generation == 0:
             continue
@@ -162,7 +162,7 @@ def run_quality(problem, k, genes, divisions, population, generations, seed):
                       "variation": {"crossover": SBX,
                                     "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1.0 / genes}}},
         "objectives": ["minimize"] * k, "stop": {"generations": generations}})
-    return _quorlane.run(text, None, problem=json.dumps({"type": problem, "objectives": k, "variables": genes}))
+    return quorlane.run(text, None, problem=json.dumps({"type": problem, "objectives": k, "variables": genes}))
 
 
 @pytest.mark.parametrize("problem, k, genes, divisions, population, generations, reference, igd_at_most, hv_at_least", [
@@ -177,7 +177,7 @@ def test_quality_against_the_peer_figures(problem, k, genes, divisions, populati
     igds, hvs = [], []
     for seed in range(1, 6):
         front = run_quality(problem, k, genes, divisions, population, generations, seed)["front_objectives"]
-        igds.append(_quorlane.indicator("igd", front, optimal, ["minimize"] * k))
+        igds.append(quorlane.indicator("igd", front, optimal, ["minimize"] * k))
         hvs.append(moocore.hypervolume(front, ref=[reference] * k))
     igd, hv = float(np.median(igds)), float(np.median(hvs))
     print(f"{problem} K={k}: median IGD {igd:.5f} {sorted(igds)}, median HV {hv:.5f} {sorted(hvs)}")

@@ -3,7 +3,7 @@
 import numpy as np
 import pytest
 
-import _quorlane as ql
+import quorlane as ql
 
 ONE_ARGUMENT = [
     "sin", "cos", "tan", "asin", "acos", "atan", "sinh", "cosh", "tanh",

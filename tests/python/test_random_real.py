@@ -3,7 +3,7 @@ import struct
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 
 
 def uniform_rows(shared_dir):
@@ -27,24 +27,24 @@ def test_matches_the_library_draws(shared_dir):
     rows = uniform_rows(shared_dir)
     assert len(rows) >= 40
     for seed, low, high, expected in rows:
-        got = _quorlane.random_real([(low, high)] * len(expected), seed)
+        got = quorlane.random_real([(low, high)] * len(expected), seed)
         assert got.dtype == np.float64 and got.shape == (len(expected),)
         assert got.tobytes() == np.array(expected, dtype=np.float64).tobytes(), (seed, low, high)
 
 
 def test_same_seed_same_array_within_bounds():
     bounds = [(0.0, 1.0), (2, 2), (-1e300, 1e300), (-3.5, -3.25), (0.0, 5e-324)]
-    first = _quorlane.random_real(bounds, 2**64 - 1)
-    again = _quorlane.random_real(tuple(bounds), seed=2**64 - 1)
+    first = quorlane.random_real(bounds, 2**64 - 1)
+    again = quorlane.random_real(tuple(bounds), seed=2**64 - 1)
     assert first.tobytes() == again.tobytes()
     assert first[1] == 2.0
     for x, (low, high) in zip(first, bounds):
         assert low <= x <= high
-    other = _quorlane.random_real(bounds, 7)
+    other = quorlane.random_real(bounds, 7)
     assert other.tobytes() != first.tobytes()
     # A fixed gene still consumes its draw: the genes after it do not shift.
-    assert _quorlane.random_real([(0.0, 1.0), (2, 2), (0.0, 1.0)], 5)[2] == \
-        _quorlane.random_real([(0.0, 1.0), (0.0, 1.0), (0.0, 1.0)], 5)[2]
+    assert quorlane.random_real([(0.0, 1.0), (2, 2), (0.0, 1.0)], 5)[2] == \
+        quorlane.random_real([(0.0, 1.0), (0.0, 1.0), (0.0, 1.0)], 5)[2]
 
 
 @pytest.mark.parametrize("bounds, message", [
@@ -57,7 +57,7 @@ def test_same_seed_same_array_within_bounds():
 ])
 def test_refused_bounds(bounds, message):
     with pytest.raises(ValueError) as caught:
-        _quorlane.random_real(bounds, 0)
+        quorlane.random_real(bounds, 0)
     assert str(caught.value) == message
 
 
@@ -72,10 +72,10 @@ def test_refused_bounds(bounds, message):
 ])
 def test_argument_errors(bounds, seed, error):
     with pytest.raises(error):
-        _quorlane.random_real(bounds, seed)
+        quorlane.random_real(bounds, seed)
 
 
 def test_arguments_by_name_and_missing():
-    assert _quorlane.random_real(seed=3, bounds=[(0.0, 1.0)]).shape == (1,)
+    assert quorlane.random_real(seed=3, bounds=[(0.0, 1.0)]).shape == (1,)
     with pytest.raises(TypeError):
-        _quorlane.random_real([(0.0, 1.0)])
+        quorlane.random_real([(0.0, 1.0)])

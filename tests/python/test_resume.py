@@ -13,7 +13,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from resume_support import check_resume_matches_unbroken, without_seconds
 
 SELECT = {"type": "tournament", "size": 2}
@@ -106,8 +106,8 @@ def test_an_unseeded_run_resumes_with_the_seed_it_drew(setup, tmp_path):
             shutil.copyfile(live, copy)
         return True
 
-    unbroken = _quorlane.run(config, fitness, checkpoint=live, checkpoint_every=1, on_generation=keep_a_copy)
-    resumed = _quorlane.run(config, fitness, checkpoint=rest, checkpoint_every=1, resume=copy)
+    unbroken = quorlane.run(config, fitness, checkpoint=live, checkpoint_every=1, on_generation=keep_a_copy)
+    resumed = quorlane.run(config, fitness, checkpoint=rest, checkpoint_every=1, resume=copy)
     assert without_seconds(resumed) == without_seconds(unbroken)
     assert rest.read_bytes() == live.read_bytes()
 
@@ -150,7 +150,7 @@ def resealed(image, pad=0, length=None):
 @pytest.fixture(scope="module")
 def saved(tmp_path_factory):
     path = tmp_path_factory.mktemp("saved") / "ga.ckpt"
-    _quorlane.run(GA_TEXT, FITNESS, checkpoint=path, checkpoint_every=3)
+    quorlane.run(GA_TEXT, FITNESS, checkpoint=path, checkpoint_every=3)
     return path.read_bytes()
 
 
@@ -207,7 +207,7 @@ def test_resume_refusals(why, damage, config, message, saved, tmp_path):
     target.write_bytes(b"left alone")
     calls = []
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(config, lambda x: calls.append(1) or 0.0, resume=source, checkpoint=target, checkpoint_every=1)
+        quorlane.run(config, lambda x: calls.append(1) or 0.0, resume=source, checkpoint=target, checkpoint_every=1)
     assert str(caught.value) == message.format(source)
     assert not calls
     assert target.read_bytes() == b"left alone"
@@ -216,10 +216,10 @@ def test_resume_refusals(why, damage, config, message, saved, tmp_path):
 def test_a_rate_written_as_an_integer_is_another_setting(tmp_path):
     # The saving run wrote 1, the resuming run writes 1.0.
     path = tmp_path / "rate.ckpt"
-    _quorlane.run(json.dumps(edited(algorithm=ga("real", mutation_rate=1))), FITNESS, checkpoint=path,
+    quorlane.run(json.dumps(edited(algorithm=ga("real", mutation_rate=1))), FITNESS, checkpoint=path,
                   checkpoint_every=3)
     with pytest.raises(ValueError, match="was saved by a run with other settings"):
-        _quorlane.run(json.dumps(edited(algorithm=ga("real", mutation_rate=1.0))), FITNESS, resume=path)
+        quorlane.run(json.dumps(edited(algorithm=ga("real", mutation_rate=1.0))), FITNESS, resume=path)
 
 
 RESUMING = [
@@ -233,24 +233,24 @@ RESUMING = [
 def test_what_a_resume_accepts(why, config, saved, tmp_path):
     path = tmp_path / "resume.ckpt"
     path.write_bytes(saved)
-    result = _quorlane.run(config, FITNESS, resume=path)
+    result = quorlane.run(config, FITNESS, resume=path)
     assert result["generations"] >= 6
 
 
 def test_a_stop_that_already_holds_ends_at_once(tmp_path):
     path = tmp_path / "at40.ckpt"
     config = text("real", ga("real"), 40)
-    saved = _quorlane.run(config, FITNESS, checkpoint=path, checkpoint_every=7)
+    saved = quorlane.run(config, FITNESS, checkpoint=path, checkpoint_every=7)
     image = path.read_bytes()
     calls = []
-    again = _quorlane.run(config, lambda x: calls.append(1) or FITNESS(x), resume=path, checkpoint=path,
+    again = quorlane.run(config, lambda x: calls.append(1) or FITNESS(x), resume=path, checkpoint=path,
                           checkpoint_every=1)
     assert not calls
     assert again["generations"] == 40 and again["stop_reason"] == saved["stop_reason"]
     assert without_seconds(again) == without_seconds(saved)
     assert path.read_bytes() == image
     # A higher stop goes on for the difference.
-    more = _quorlane.run(text("real", ga("real"), 55), FITNESS, resume=path)
+    more = quorlane.run(text("real", ga("real"), 55), FITNESS, resume=path)
     assert more["generations"] == 55
 
 
@@ -258,15 +258,15 @@ def test_a_configuration_that_cannot_build_fails_with_its_own_error(saved, tmp_p
     path = tmp_path / "resume.ckpt"
     path.write_bytes(saved)
     with pytest.raises(ValueError, match="population_size"):
-        _quorlane.run(json.dumps(edited(algorithm=ga("real", size=0))), FITNESS, resume=path)
+        quorlane.run(json.dumps(edited(algorithm=ga("real", size=0))), FITNESS, resume=path)
 
 
 def test_resume_file_errors(tmp_path):
     with pytest.raises(FileNotFoundError) as missing:
-        _quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "missing")
+        quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "missing")
     assert str(missing.value) == "No such file or directory (os error 2)" and missing.value.errno == 2
     with pytest.raises(IsADirectoryError) as directory:
-        _quorlane.run(GA_TEXT, FITNESS, resume=tmp_path)
+        quorlane.run(GA_TEXT, FITNESS, resume=tmp_path)
     assert str(directory.value) == "Is a directory (os error 21)" and directory.value.errno == 21
     # Which file, as the interpreter's own file functions tell it.
     for error, path in ((missing.value, tmp_path / "missing"), (directory.value, tmp_path)):
@@ -276,12 +276,12 @@ def test_resume_file_errors(tmp_path):
         again = pickle.loads(pickle.dumps(error))
         assert type(again) is type(error).__mro__[1] and isinstance(error, type(again))
         assert (again.errno, again.strerror, again.filename) == (error.errno, error.strerror, error.filename)
-    assert type(missing.value) is type(_raised(lambda: _quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "none")))
+    assert type(missing.value) is type(_raised(lambda: quorlane.run(GA_TEXT, FITNESS, resume=tmp_path / "none")))
     fifo = tmp_path / "fifo"
     os.mkfifo(fifo)
     for special in (fifo, "/dev/zero"):
         with pytest.raises(ValueError) as caught:
-            _quorlane.run(GA_TEXT, FITNESS, resume=special)
+            quorlane.run(GA_TEXT, FITNESS, resume=special)
         assert str(caught.value) == f"can't resume from {special}: not a regular file"
 
 
@@ -289,7 +289,7 @@ def test_resume_file_errors(tmp_path):
 
 def resumed_generations(path, kind="real", algorithm=None):
     """The generations a checkpoint holds: a resume with a stop of 1 generation ends at once."""
-    return _quorlane.run(text(kind, algorithm or ga("real"), 1), FITNESS, resume=path)["generations"]
+    return quorlane.run(text(kind, algorithm or ga("real"), 1), FITNESS, resume=path)["generations"]
 
 
 def _raised(call):
@@ -319,7 +319,7 @@ def test_a_path_with_a_nul_is_refused_before_any_file_is_touched(argument, wrap,
     kwargs = {"resume": given} if argument == "resume" else {"checkpoint": given, "checkpoint_every": 1}
     calls = []
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(GA_TEXT, lambda x: calls.append(1) or 0.0, **kwargs)
+        quorlane.run(GA_TEXT, lambda x: calls.append(1) or 0.0, **kwargs)
     assert str(caught.value) == "embedded null byte"
     assert str(caught.value) == str(_raised(lambda: open(given)))
     assert not calls
@@ -330,11 +330,11 @@ def test_a_path_with_a_nul_is_refused_before_any_file_is_touched(argument, wrap,
 # checkpoint's is refused from them: the run has less memory than the file is long.
 LARGE_FILE_RUN = """
 import resource, sys
-import _quorlane
+import quorlane
 limit = 3 << 30
 resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
 try:
-    _quorlane.run(sys.argv[1], None, problem='{"type": "sphere", "dimensions": 3}', resume=sys.argv[2])
+    quorlane.run(sys.argv[1], None, problem='{"type": "sphere", "dimensions": 3}', resume=sys.argv[2])
 except Exception as error:
     print(type(error).__name__, error)
 """
@@ -362,7 +362,7 @@ def test_a_failing_fitness_leaves_the_last_checkpoint(tmp_path):
         return FITNESS(x)
 
     with pytest.raises(RuntimeError, match="boom"):
-        _quorlane.run(text("real", ga("real"), 50), failing, checkpoint=path, checkpoint_every=5,
+        quorlane.run(text("real", ga("real"), 50), failing, checkpoint=path, checkpoint_every=5,
                       on_generation=lambda g, *_: generations.append(g) or True)
     assert generations[-1] == 6
     assert resumed_generations(path) == 5
@@ -370,7 +370,7 @@ def test_a_failing_fitness_leaves_the_last_checkpoint(tmp_path):
 
 def test_on_generation_stopping_saves_that_generation(tmp_path):
     path = tmp_path / "x.ckpt"
-    result = _quorlane.run(text("real", ga("real"), 50), FITNESS, checkpoint=path, checkpoint_every=5,
+    result = quorlane.run(text("real", ga("real"), 50), FITNESS, checkpoint=path, checkpoint_every=5,
                            on_generation=lambda g, *_: g < 7)
     assert result["generations"] == 7
     assert resumed_generations(path) == 7
@@ -379,7 +379,7 @@ def test_on_generation_stopping_saves_that_generation(tmp_path):
 def test_a_missing_directory_is_an_os_error(tmp_path):
     path = tmp_path / "none" / "x.ckpt"
     with pytest.raises(OSError) as caught:
-        _quorlane.run(GA_TEXT, FITNESS, checkpoint=path, checkpoint_every=2)
+        quorlane.run(GA_TEXT, FITNESS, checkpoint=path, checkpoint_every=2)
     assert str(caught.value) == f"checkpoint: can't create {path}.tmp: No such file or directory (os error 2)"
 
 
@@ -484,7 +484,7 @@ class Fields:
 
 def test_a_ga_checkpoint_read_by_its_layout(tmp_path):
     path = tmp_path / "ga.ckpt"
-    result = _quorlane.run(GA_TEXT, FITNESS, checkpoint=path, checkpoint_every=4)
+    result = quorlane.run(GA_TEXT, FITNESS, checkpoint=path, checkpoint_every=4)
     image = path.read_bytes()
     fields = Fields(image)
     assert fields.raw(8) == b"quorlane"

@@ -7,7 +7,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from resume_support import check_resume_matches_unbroken
 
 
@@ -69,9 +69,9 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
 def test_a_resume_with_other_settings_is_refused(setup, tmp_path):
     genome, make, fitness = SETUPS[setup]
     first = tmp_path / "first"
-    _quorlane.run(text(genome, make(False), 3), fitness, checkpoint=first, checkpoint_every=1)
+    quorlane.run(text(genome, make(False), 3), fitness, checkpoint=first, checkpoint_every=1)
     other = {**make(False), "seed": 32}
     config = json.dumps({"genome": genome, "algorithm": other, "objectives": ["minimize"],
                          "stop": {"generations": 5}})
     with pytest.raises(Exception, match="was saved by a run with other settings"):
-        _quorlane.run(config, fitness, resume=first)
+        quorlane.run(config, fitness, resume=first)

@@ -8,7 +8,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from resume_support import check_resume_matches_unbroken, without_seconds
 
 
@@ -161,12 +161,12 @@ def test_a_resumed_staged_run_ends_where_an_unbroken_one_ends_and_calls_back_the
 
     unbroken_log, stopped_log, resumed_log = [], [], []
     whole, first, rest = tmp_path / "whole", tmp_path / "first", tmp_path / "rest"
-    unbroken = _quorlane.run(staged_text(settings, keep, 60), fitness, checkpoint=whole, checkpoint_every=4,
+    unbroken = quorlane.run(staged_text(settings, keep, 60), fitness, checkpoint=whole, checkpoint_every=4,
                              **logged(unbroken_log), **extra, **MODES[mode])
-    stopped = _quorlane.run(staged_text(settings, keep, 9), fitness, checkpoint=first, checkpoint_every=4,
+    stopped = quorlane.run(staged_text(settings, keep, 9), fitness, checkpoint=first, checkpoint_every=4,
                             **logged(stopped_log), **extra, **MODES[mode])
     assert stopped["generations"] == 9
-    resumed = _quorlane.run(staged_text(settings, keep, 60), fitness, checkpoint=rest, checkpoint_every=4,
+    resumed = quorlane.run(staged_text(settings, keep, 60), fitness, checkpoint=rest, checkpoint_every=4,
                             resume=first, **logged(resumed_log), **extra, **MODES[mode])
     assert without_seconds(resumed) == without_seconds(unbroken)
     assert rest.read_bytes() == whole.read_bytes()

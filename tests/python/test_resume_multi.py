@@ -6,7 +6,7 @@ import json
 
 import pytest
 
-import _quorlane
+import quorlane
 from resume_support import check_resume_matches_unbroken, without_seconds
 
 SBX = {"type": "simulated_binary", "eta": 15.0}
@@ -24,10 +24,10 @@ def nsga2(n, k, generations, population=16, seed=9, family="real", algorithm="ns
     record = {"type": algorithm, "population_size": population, "seed": seed,
               "variation": {"crossover": crossover, "mutate": mutate}}
     if algorithm == "nsga3":
-        record["reference_directions"] = _quorlane.das_dennis(k, 4).tolist()
+        record["reference_directions"] = quorlane.das_dennis(k, 4).tolist()
     if algorithm in ("moead", "moead_de"):
         del record["population_size"]
-        record.update(type="moead", weights=_quorlane.das_dennis(k, DIVISIONS[k]).tolist(), neighbors=4,
+        record.update(type="moead", weights=quorlane.das_dennis(k, DIVISIONS[k]).tolist(), neighbors=4,
                       decomposition={"type": "pbi", "theta": 5.0} if algorithm == "moead" else None)
         if record["decomposition"] is None:
             del record["decomposition"]
@@ -118,17 +118,17 @@ def saved(tmp_path_factory):
     folder = tmp_path_factory.mktemp("saved")
     files = {"k3": folder / "k3.ckpt", "at50": folder / "at50.ckpt", "single": folder / "single.ckpt",
              "de": folder / "de.ckpt"}
-    _quorlane.run(nsga2(8, 2, 2, algorithm="moead_de"), never_called, problem=ZDT1, checkpoint=files["de"],
+    quorlane.run(nsga2(8, 2, 2, algorithm="moead_de"), never_called, problem=ZDT1, checkpoint=files["de"],
                   checkpoint_every=1)
-    _quorlane.run(nsga2(12, 3, 3), never_called, problem=problem("dtlz2", 3), checkpoint=files["k3"],
+    quorlane.run(nsga2(12, 3, 3), never_called, problem=problem("dtlz2", 3), checkpoint=files["k3"],
                   checkpoint_every=1)
-    _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1, checkpoint=files["at50"], checkpoint_every=10)
+    quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1, checkpoint=files["at50"], checkpoint_every=10)
     single = json.dumps({"genome": {"type": "real", "bounds": [[0.0, 1.0]] * 3},
                          "algorithm": {"type": "ga", "population_size": 8, "seed": 1,
                                        "select": {"type": "tournament", "size": 2},
                                        "crossover": SBX, "mutate": {"type": "polynomial", "eta": 20, "rate": 0.3}},
                          "objectives": ["minimize"], "stop": {"generations": 2}})
-    _quorlane.run(single, lambda x: float(x.sum()), checkpoint=files["single"], checkpoint_every=1)
+    quorlane.run(single, lambda x: float(x.sum()), checkpoint=files["single"], checkpoint_every=1)
     return files
 
 
@@ -164,7 +164,7 @@ def test_resume_refusals(why, file, text, built_in, message, saved, tmp_path):
     out = tmp_path / "out.ckpt"
     kwargs = {"problem": built_in} if built_in else {}
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, lambda x: calls.append(1) or spread(x), resume=saved[file], checkpoint=out,
+        quorlane.run(text, lambda x: calls.append(1) or spread(x), resume=saved[file], checkpoint=out,
                       checkpoint_every=1, **kwargs)
     assert str(caught.value) == message.format(saved[file])
     assert not calls and not out.exists()
@@ -172,7 +172,7 @@ def test_resume_refusals(why, file, text, built_in, message, saved, tmp_path):
 
 def test_a_missing_file_is_reported_before_the_problem_is_checked(tmp_path):
     with pytest.raises(FileNotFoundError):
-        _quorlane.run(nsga2(8, 2, 5), never_called, problem=json.dumps({"type": "zdt1", "variables": 9}),
+        quorlane.run(nsga2(8, 2, 5), never_called, problem=json.dumps({"type": "zdt1", "variables": 9}),
                       resume=tmp_path / "missing.ckpt")
 
 
@@ -180,23 +180,23 @@ def test_a_damaged_file_cannot_be_resumed(saved, tmp_path):
     path = tmp_path / "cut.ckpt"
     path.write_bytes(saved["at50"].read_bytes()[:-3])
     with pytest.raises(ValueError, match=f"^can't resume from {path}: checkpoint: "):
-        _quorlane.run(nsga2(8, 2, 60), never_called, problem=ZDT1, resume=path)
+        quorlane.run(nsga2(8, 2, 60), never_called, problem=ZDT1, resume=path)
 
 
 def test_a_stop_that_already_holds_ends_at_once(saved, tmp_path):
     image = saved["at50"].read_bytes()
-    unbroken = _quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1)
+    unbroken = quorlane.run(nsga2(8, 2, 50), never_called, problem=ZDT1)
     calls = []
     path = tmp_path / "again.ckpt"
     path.write_bytes(image)
-    again = _quorlane.run(nsga2(8, 2, 50), lambda x: calls.append(1) or spread(x), resume=path, checkpoint=path,
+    again = quorlane.run(nsga2(8, 2, 50), lambda x: calls.append(1) or spread(x), resume=path, checkpoint=path,
                           checkpoint_every=1)
     assert not calls and again["seconds"] == 0
     assert without_seconds(again) == without_seconds(unbroken)
     assert path.read_bytes() == image
     # A higher stop goes on for the difference.
     seen = []
-    more = _quorlane.run(nsga2(8, 2, 60), never_called, problem=ZDT1, resume=path,
+    more = quorlane.run(nsga2(8, 2, 60), never_called, problem=ZDT1, resume=path,
                          on_generation=lambda g, *_: seen.append(g) or True)
     assert more["generations"] == 60 and seen == list(range(51, 61))
     assert more["evaluations"] == unbroken["evaluations"] + 10 * 16
@@ -205,17 +205,17 @@ def test_a_stop_that_already_holds_ends_at_once(saved, tmp_path):
 @pytest.mark.parametrize("algorithm", ["moead", "moead_de", "spea2", "sms_emoa"])
 def test_every_family_stops_at_once_at_its_saved_generation(algorithm, tmp_path):
     path = tmp_path / "at10.ckpt"
-    unbroken = _quorlane.run(nsga2(8, 2, 10, algorithm=algorithm), never_called, problem=ZDT1, checkpoint=path,
+    unbroken = quorlane.run(nsga2(8, 2, 10, algorithm=algorithm), never_called, problem=ZDT1, checkpoint=path,
                              checkpoint_every=5)
     image = path.read_bytes()
     calls = []
-    again = _quorlane.run(nsga2(8, 2, 10, algorithm=algorithm), lambda x: calls.append(1) or spread(x),
+    again = quorlane.run(nsga2(8, 2, 10, algorithm=algorithm), lambda x: calls.append(1) or spread(x),
                           resume=path, checkpoint=path, checkpoint_every=1)
     assert not calls and again["seconds"] == 0
     assert without_seconds(again) == without_seconds(unbroken)
     assert path.read_bytes() == image
     seen = []
-    more = _quorlane.run(nsga2(8, 2, 12, algorithm=algorithm), never_called, problem=ZDT1, resume=path,
+    more = quorlane.run(nsga2(8, 2, 12, algorithm=algorithm), never_called, problem=ZDT1, resume=path,
                          on_generation=lambda g, *_: seen.append(g) or True)
     assert more["generations"] == 12 and seen == [11, 12]
 
@@ -230,13 +230,13 @@ def test_a_raising_on_generation_leaves_the_last_checkpoint(algorithm, tmp_path)
         return True
 
     with pytest.raises(RuntimeError, match="boom"):
-        _quorlane.run(nsga2(8, 2, 50, algorithm=algorithm), never_called, problem=ZDT1, checkpoint=path,
+        quorlane.run(nsga2(8, 2, 50, algorithm=algorithm), never_called, problem=ZDT1, checkpoint=path,
                       checkpoint_every=5, on_generation=observe)
     # The file holds generation 5: a stop at 5 ends at once.
-    kept = _quorlane.run(nsga2(8, 2, 5, algorithm=algorithm), never_called, problem=ZDT1, resume=path)
+    kept = quorlane.run(nsga2(8, 2, 5, algorithm=algorithm), never_called, problem=ZDT1, resume=path)
     assert kept["generations"] == 5 and kept["seconds"] == 0
 
 
 def test_checkpoint_every_zero_is_refused(tmp_path):
     with pytest.raises(ValueError, match="checkpoint_every"):
-        _quorlane.run(nsga2(8, 2, 5), never_called, problem=ZDT1, checkpoint=tmp_path / "x", checkpoint_every=0)
+        quorlane.run(nsga2(8, 2, 5), never_called, problem=ZDT1, checkpoint=tmp_path / "x", checkpoint_every=0)

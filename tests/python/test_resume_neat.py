@@ -7,7 +7,7 @@ import json
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from resume_support import check_resume_matches_unbroken, without_seconds
 
 X = np.array([[0.0, 0.0], [0.0, 1.0], [1.0, 0.0], [1.0, 1.0]])
@@ -59,25 +59,25 @@ def test_a_resumed_run_ends_where_an_unbroken_one_ends(setup, mode, tmp_path):
 
 def test_a_resume_at_the_stop_takes_everything_from_the_file(tmp_path):
     first = tmp_path / "first"
-    stopped = _quorlane.run(text(BUSY, 6), xor_feed_forward, checkpoint=first, checkpoint_every=4)
+    stopped = quorlane.run(text(BUSY, 6), xor_feed_forward, checkpoint=first, checkpoint_every=4)
     calls = []
 
     def counted(network):
         calls.append(1)
         return xor_feed_forward(network)
 
-    resumed = _quorlane.run(text(BUSY, 6), counted, resume=first)
+    resumed = quorlane.run(text(BUSY, 6), counted, resume=first)
     assert calls == [] and without_seconds(resumed) == without_seconds(stopped)
 
 
 def test_other_settings_and_damaged_files_are_refused(tmp_path):
     first = tmp_path / "first"
-    _quorlane.run(text(BUSY, 3), xor_feed_forward, checkpoint=first, checkpoint_every=1)
+    quorlane.run(text(BUSY, 3), xor_feed_forward, checkpoint=first, checkpoint_every=1)
     with pytest.raises(Exception, match="was saved by a run with other settings"):
-        _quorlane.run(text(BUSY, 5, seed=42), xor_feed_forward, resume=first)
+        quorlane.run(text(BUSY, 5, seed=42), xor_feed_forward, resume=first)
     damaged = tmp_path / "damaged"
     data = bytearray(first.read_bytes())
     data[len(data) // 2] ^= 0x40
     damaged.write_bytes(bytes(data))
     with pytest.raises(Exception, match="can't resume from"):
-        _quorlane.run(text(BUSY, 5), xor_feed_forward, resume=damaged)
+        quorlane.run(text(BUSY, 5), xor_feed_forward, resume=damaged)

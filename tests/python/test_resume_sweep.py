@@ -11,7 +11,7 @@ import struct
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from gp_support import description
 from resume_support import check_resume_matches_unbroken
 
@@ -88,7 +88,7 @@ LISTS = {
 }
 SELECT = {"type": "tournament", "size": 2}
 FOUR = {"type": "real", "bounds": [[-2, 2], [-2, 2], [0.5, 0.5], [-1.5, 3]]}
-TREE = _quorlane.RegressionProblem("Koza-1")
+TREE = quorlane.RegressionProblem("Koza-1")
 TREE_VARIATION = {"crossover": {"type": "subtree", "internal_rate": 0.8},
                   "mutate": {"type": "subtree", "max_depth": 2}}
 
@@ -120,10 +120,10 @@ def multi(algorithm, kind, k):
         variation["crossover"] = {"type": "differential_evolution", "f": 0.5, "cr": 0.9, "repair": "random"}
     record = {"type": algorithm, "population_size": 8, "seed": 9, "variation": variation}
     if algorithm == "nsga3":
-        record["reference_directions"] = _quorlane.das_dennis(k, 3 if k < 4 else 1).tolist()
+        record["reference_directions"] = quorlane.das_dennis(k, 3 if k < 4 else 1).tolist()
     if algorithm in ("moead", "moead_de"):
         del record["population_size"]
-        record.update(type="moead", weights=_quorlane.das_dennis(k, {2: 5, 3: 2}.get(k, 1)).tolist(), neighbors=3)
+        record.update(type="moead", weights=quorlane.das_dennis(k, {2: 5, 3: 2}.get(k, 1)).tolist(), neighbors=3)
     if algorithm == "sms_emoa":
         record["offspring"] = 3
     return record
@@ -151,7 +151,7 @@ def case(key):
         algorithm, kind, k = m.group(1), m.group(2), int(m.group(3))
         if kind == "tree":
             record = {"type": "nsga2", "population_size": 8, "seed": 7, "variation": TREE_VARIATION}
-            return tree_genome(), record, ["minimize"] * k, _quorlane.WithSize(TREE), {}, 5, 11
+            return tree_genome(), record, ["minimize"] * k, quorlane.WithSize(TREE), {}, 5, 11
         return LISTS[kind][0], multi(algorithm, kind, k), ["minimize"] * k, objectives_of(k), {}, 5, 11
     if m := re.fullmatch(r"(islands_)?ga_(\w+)", key):
         if m.group(2) == "tree":

@@ -6,12 +6,12 @@ import json
 
 import pytest
 
-import _quorlane
+import quorlane
 from gp_support import description
 from resume_support import check_resume_matches_unbroken
 
-KOZA1 = _quorlane.RegressionProblem("Koza-1")
-MUX = _quorlane.BooleanProblem("multiplexer", 2)
+KOZA1 = quorlane.RegressionProblem("Koza-1")
+MUX = quorlane.BooleanProblem("multiplexer", 2)
 
 VARIATION = {
     "crossover": {"type": "subtree", "internal_rate": 0.8},
@@ -40,7 +40,7 @@ RUNS = {
     "islands-koza1": ({"type": "islands", "islands": [ga(1), ga(2), ga(5)], "interval": 2, "migrants": 1,
                        "topology": "random", "seed": 6}, ["minimize"], KOZA1.primitives(), KOZA1),
     "nsga2-with-size": ({"type": "nsga2", "population_size": 14, "seed": 7, "variation": VARIATION},
-                        ["minimize", "minimize"], KOZA1.primitives(), _quorlane.WithSize(KOZA1)),
+                        ["minimize", "minimize"], KOZA1.primitives(), quorlane.WithSize(KOZA1)),
     "nsga2-python": ({"type": "nsga2", "population_size": 12, "seed": 8, "variation": VARIATION},
                      ["minimize", "minimize"], KOZA1.primitives(), size_and_leaves),
 }

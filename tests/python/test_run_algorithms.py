@@ -6,7 +6,7 @@ import pathlib
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import ALGORITHMS, BOUNDS, KEYS, Counted, bumpy, config, sphere, sphere_problem
 
 
@@ -23,7 +23,7 @@ def check_shape(result):
 
 @pytest.mark.parametrize("name", ALGORITHMS)
 def test_builtin_problem(name):
-    result = _quorlane.run(config(name, {"generations": 12}), None, problem=sphere_problem())
+    result = quorlane.run(config(name, {"generations": 12}), None, problem=sphere_problem())
     check_shape(result)
     assert result["stop_reason"] == "generations" and result["generations"] == 12
     assert result["best_fitness"] == sphere(result["best_genome"])
@@ -35,7 +35,7 @@ def test_builtin_problem(name):
 @pytest.mark.parametrize("sense, stop", [("minimize", {"evaluations": 300}), ("maximize", {"generations": 9})])
 def test_python_fitness(name, sense, stop):
     fitness = Counted(bumpy, sign=1.0 if sense == "minimize" else -1.0)
-    result = _quorlane.run(config(name, stop, objectives=[sense]), fitness)
+    result = quorlane.run(config(name, stop, objectives=[sense]), fitness)
     check_shape(result)
     assert result["evaluations"] == len(fitness.values)
     assert result["best_fitness"] == fitness(result["best_genome"])
@@ -51,14 +51,14 @@ def test_python_fitness(name, sense, stop):
 
 @pytest.mark.parametrize("name", ["de", "cmaes"])
 def test_target_and_stagnation(name):
-    result = _quorlane.run(config(name, {"target": 0.26, "generations": 500}), None, problem=sphere_problem())
+    result = quorlane.run(config(name, {"target": 0.26, "generations": 500}), None, problem=sphere_problem())
     assert result["stop_reason"] == "target" and result["best_fitness"] <= 0.26
-    result = _quorlane.run(config(name, {"stagnation": 3, "generations": 10000}), None, problem=sphere_problem())
+    result = quorlane.run(config(name, {"stagnation": 3, "generations": 10000}), None, problem=sphere_problem())
     assert result["stop_reason"] in ("stagnation", "converged") and result["generations"] < 10000
 
 
 def test_invalid_solutions_only():
-    result = _quorlane.run(config("cmaes", {"generations": 3}), lambda x: None)
+    result = quorlane.run(config("cmaes", {"generations": 3}), lambda x: None)
     assert list(result) == KEYS
     assert result["best_fitness"] is None and np.isnan(result["violation"])
     assert result["best_genome"].shape == (len(BOUNDS),)
@@ -69,18 +69,18 @@ def test_constrained_best():
     def fitness(x):
         return (sphere(x), max(0.0, 1.0 - x[0]))
 
-    result = _quorlane.run(config("de", {"generations": 40}), fitness)
+    result = quorlane.run(config("de", {"generations": 40}), fitness)
     assert result["violation"] == 0.0 and result["best_genome"][0] >= 1.0
     assert result["best_fitness"] == sphere(result["best_genome"])
 
 
 SAME_SEED_SCRIPT = """
-import _quorlane, sys
+import quorlane, sys
 sys.path.insert(0, {here!r})
 from run_support import ALGORITHMS, Counted, bumpy, config, sphere_problem
 for name in ALGORITHMS:
     for kwargs in ({{"problem": sphere_problem()}}, {{}}):
-        result = _quorlane.run(config(name, {{"generations": 6}}), Counted(bumpy), **kwargs)
+        result = quorlane.run(config(name, {{"generations": 6}}), Counted(bumpy), **kwargs)
         del result["seconds"]
         result["best_genome"] = result["best_genome"].tobytes().hex()
         print(name, sorted(kwargs), result)
@@ -98,7 +98,7 @@ def test_same_seed_same_result_in_two_processes():
 @pytest.mark.parametrize("name", ALGORITHMS)
 def test_builtin_problem_on_the_worker_pool(name):
     # Evaluating on the pool changes nothing but the time taken.
-    results = [_quorlane.run(config(name, {"generations": 8}), None, problem=sphere_problem(), parallel=parallel)
+    results = [quorlane.run(config(name, {"generations": 8}), None, problem=sphere_problem(), parallel=parallel)
                for parallel in (False, True)]
     for result in results:
         del result["seconds"]
@@ -130,12 +130,12 @@ def test_builtin_list_problems(genome, mutate, problem, objective, check):
         "objectives": [objective],
         "stop": {"generations": 30},
     })
-    result = _quorlane.run(run_config, None, problem=json.dumps(problem))
+    result = quorlane.run(run_config, None, problem=json.dumps(problem))
     assert result["stop_reason"] == "generations" and result["evaluations"] > 0
     if check is not None:
         assert result["best_fitness"] == check(result["best_genome"])
     else:
         assert result["best_fitness"] >= 0.0
-    again = _quorlane.run(run_config, None, problem=json.dumps(problem), parallel=True)
+    again = quorlane.run(run_config, None, problem=json.dumps(problem), parallel=True)
     assert again["best_fitness"] == result["best_fitness"]
     assert np.array_equal(again["best_genome"], result["best_genome"])

@@ -6,7 +6,7 @@ import time
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import ALGORITHMS, BOUNDS, Counted, bumpy, config, sphere_problem
 
 
@@ -28,7 +28,7 @@ def test_fitness_exception_comes_back_after_k_calls(name, k):
 
     seen = []
     with pytest.raises(Boom) as caught:
-        _quorlane.run(config(name, {"generations": 50}), fitness, on_generation=lambda *a: seen.append(a) or True)
+        quorlane.run(config(name, {"generations": 50}), fitness, on_generation=lambda *a: seen.append(a) or True)
     assert caught.value is raised and caught.value.__traceback__ is not None
     assert len(calls) == k
     # The generation in which the fitness raised is not reported.
@@ -45,7 +45,7 @@ def test_observer_arguments():
                      snapshot.genomes(), len(fitness.values), min(fitness.values)))
         return True
 
-    result = _quorlane.run(config("de", {"generations": 5}), fitness, on_generation=observe)
+    result = quorlane.run(config("de", {"generations": 5}), fitness, on_generation=observe)
     # The first call reports the evaluated initial population, generation 0.
     assert [s[0] for s in seen] == [0, 1, 2, 3, 4, 5]
     previous = 0.0
@@ -69,7 +69,7 @@ def test_false_ends_the_run_as_aborted(answer):
         calls.append(generation)
         return answer if generation == 3 else np.True_
 
-    result = _quorlane.run(config("pso", {"generations": 10}), bumpy, on_generation=observe)
+    result = quorlane.run(config("pso", {"generations": 10}), bumpy, on_generation=observe)
     assert result["stop_reason"] == "aborted" and result["generations"] == 3
     assert calls == [0, 1, 2, 3]
 
@@ -83,7 +83,7 @@ def test_false_ends_the_run_as_aborted(answer):
 def test_answers_that_are_not_truth_values(answer, message):
     calls = []
     with pytest.raises(TypeError) as caught:
-        _quorlane.run(config("es", {"generations": 10}), bumpy,
+        quorlane.run(config("es", {"generations": 10}), bumpy,
                       on_generation=lambda *a: calls.append(a[0]) or answer)
     assert str(caught.value) == message and calls == [0]
 
@@ -97,7 +97,7 @@ def test_observer_exception_comes_back():
         return True
 
     with pytest.raises(Boom) as caught:
-        _quorlane.run(config("cmaes", {"generations": 10}), None, problem=sphere_problem(), on_generation=observe)
+        quorlane.run(config("cmaes", {"generations": 10}), None, problem=sphere_problem(), on_generation=observe)
     assert caught.value is raised
 
 
@@ -124,7 +124,7 @@ def test_interrupt_stops_within_a_second(source):
     timer, sent = interrupt_after(0.3)
     try:
         with pytest.raises(KeyboardInterrupt):
-            _quorlane.run(config("ga", {"seconds": 60.0}), fitness, **kwargs)
+            quorlane.run(config("ga", {"seconds": 60.0}), fitness, **kwargs)
         assert sent and time.monotonic() - sent[0] < 1.0
     finally:
         timer.cancel()
@@ -143,7 +143,7 @@ def test_other_threads_run_meanwhile():
     try:
         time.sleep(0.05)
         before = counts[0]
-        result = _quorlane.run(config("cmaes", {"seconds": 0.5}), None, problem=sphere_problem())
+        result = quorlane.run(config("cmaes", {"seconds": 0.5}), None, problem=sphere_problem())
         during = counts[0] - before
     finally:
         done.set()

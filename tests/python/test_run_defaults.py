@@ -2,7 +2,7 @@ import json
 
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import BOUNDS, sphere_problem
 
 GA = {"type": "ga", "population_size": 12, "seed": 5, "select": {"type": "tournament", "size": 2},
@@ -12,7 +12,7 @@ GA = {"type": "ga", "population_size": 12, "seed": 5, "select": {"type": "tourna
 def outcome(algorithm):
     config = json.dumps({"genome": {"type": "real", "bounds": BOUNDS}, "algorithm": algorithm,
                          "objectives": ["minimize"], "stop": {"generations": 6}})
-    result = _quorlane.run(config, None, problem=sphere_problem())
+    result = quorlane.run(config, None, problem=sphere_problem())
     del result["seconds"]
     result["best_genome"] = result["best_genome"].tolist()
     return result
@@ -101,7 +101,7 @@ def test_ga_operator_refusals(change, message):
     config = json.dumps({"genome": {"type": "real", "bounds": BOUNDS}, "algorithm": {**GA, **change},
                          "objectives": ["minimize"], "stop": {"generations": 2}})
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(config, None)
+        quorlane.run(config, None)
     assert str(caught.value) == message
 
 
@@ -114,5 +114,5 @@ def test_ga_checks_its_operators_before_the_objectives():
         config = json.dumps({"genome": {"type": "real", "bounds": BOUNDS}, "algorithm": {**GA, **change},
                              "objectives": ["minimize", "minimize"], "stop": {"generations": 2}})
         with pytest.raises(ValueError) as caught:
-            _quorlane.run(config, None)
+            quorlane.run(config, None)
         assert str(caught.value) == message

@@ -3,7 +3,7 @@ import collections
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import config
 
 RUN = config("cmaes", {"generations": 2})
@@ -34,7 +34,7 @@ ACCEPTED = [
 
 @pytest.mark.parametrize("returns, kwargs, best, violation", ACCEPTED)
 def test_accepted_returns(returns, kwargs, best, violation):
-    result = _quorlane.run(RUN, returns, **kwargs)
+    result = quorlane.run(RUN, returns, **kwargs)
     assert result["best_fitness"] == best and str(result["best_fitness"]) == str(best)
     assert np.isnan(result["violation"]) if np.isnan(violation) else result["violation"] == violation
 
@@ -74,7 +74,7 @@ def test_refused_returns(returns, kwargs, error, message, cause):
         return returns(x)
 
     with pytest.raises(error) as caught:
-        _quorlane.run(RUN, fitness, **kwargs)
+        quorlane.run(RUN, fitness, **kwargs)
     assert type(caught.value) is error and str(caught.value) == message
     assert type(caught.value.__cause__) is (cause or type(None))
     # A return the bridge refuses stops the calls at once.
@@ -92,6 +92,6 @@ def test_the_genome_is_a_copy():
         x[:] = 1e300  # changes nothing in the run
         return value
 
-    result = _quorlane.run(RUN, fitness)
+    result = quorlane.run(RUN, fitness)
     assert any(np.array_equal(s, result["best_genome"]) for s in seen)
     assert result["best_fitness"] == float(np.sum(result["best_genome"] ** 2))

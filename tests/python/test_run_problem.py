@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import config
 
 
@@ -18,7 +18,7 @@ def rotated(n, seed=3):
 
 
 def run_on(problem, n):
-    return _quorlane.run(config("de", {"generations": 2}, bounds=[[-5.0, 5.0]] * n), None, problem=problem)
+    return quorlane.run(config("de", {"generations": 2}, bounds=[[-5.0, 5.0]] * n), None, problem=problem)
 
 
 @pytest.mark.parametrize("problem", [

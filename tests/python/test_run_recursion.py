@@ -8,7 +8,7 @@ import textwrap
 
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import config, sphere
 
 TINY = config({"type": "de", "population_size": 4, "seed": 3}, {"generations": 2}, bounds=[[-1.0, 1.0]])
@@ -18,10 +18,10 @@ def test_two_levels_of_nesting_run_to_their_ends():
     inner_results = []
 
     def outer(x):
-        inner_results.append(_quorlane.run(TINY, sphere))
+        inner_results.append(quorlane.run(TINY, sphere))
         return sphere(x)
 
-    result = _quorlane.run(TINY, outer)
+    result = quorlane.run(TINY, outer)
     assert result["stop_reason"] == "generations"
     assert result["evaluations"] == len(inner_results) > 0
     for inner in inner_results:
@@ -33,18 +33,18 @@ def test_two_levels_of_nesting_run_to_their_ends():
 # ending the session. The thread case nests on a stack of a quarter of the default.
 ENDLESS = textwrap.dedent("""
     import json, sys, threading
-    import _quorlane
+    import quorlane
     cfg = {cfg!r}
     depth = 0
     parallel = sys.argv[1] == "parallel"
     def fitness(x):
         global depth
         depth += 1
-        _quorlane.run(cfg, fitness, parallel=parallel)
+        quorlane.run(cfg, fitness, parallel=parallel)
         return 0.0
     def endless():
         try:
-            _quorlane.run(cfg, fitness, parallel=parallel)
+            quorlane.run(cfg, fitness, parallel=parallel)
         except RecursionError as e:
             print("RecursionError", depth > 10, "maximum recursion depth exceeded" in str(e))
     if sys.argv[1] == "thread":
@@ -54,7 +54,7 @@ ENDLESS = textwrap.dedent("""
         t.join()
     else:
         endless()
-    print("alive", _quorlane.run(cfg, lambda x: 1.0)["stop_reason"])
+    print("alive", quorlane.run(cfg, lambda x: 1.0)["stop_reason"])
 """)
 
 

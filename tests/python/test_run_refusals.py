@@ -3,7 +3,7 @@ import os
 
 import pytest
 
-import _quorlane
+import quorlane
 from run_support import BOUNDS, config, sphere_problem
 
 GOOD = config("cmaes", {"generations": 2})
@@ -121,7 +121,7 @@ CASES = [
 @pytest.mark.parametrize("text, kwargs, error, message, note", CASES)
 def test_refusals(text, kwargs, error, message, note):
     with pytest.raises(error) as caught:
-        _quorlane.run(text, lambda x: 0.0, **kwargs)
+        quorlane.run(text, lambda x: 0.0, **kwargs)
     assert type(caught.value) is error
     assert str(caught.value) == message
     assert getattr(caught.value, "__notes__", None) == ([f"while processing '{note}'"] if note else None)
@@ -130,24 +130,24 @@ def test_refusals(text, kwargs, error, message, note):
 def test_resume_file(tmp_path):
     # The file is read before anything else is built; without it, the system's error.
     with pytest.raises(FileNotFoundError):
-        _quorlane.run(GOOD, None, resume=tmp_path / "missing", problem="not a problem")
+        quorlane.run(GOOD, None, resume=tmp_path / "missing", problem="not a problem")
     saved = tmp_path / "saved"
     saved.write_bytes(b"\x00\x01")
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(BO_RUN, None, resume=PathLike(os.fspath(saved)))
+        quorlane.run(BO_RUN, None, resume=PathLike(os.fspath(saved)))
     assert str(caught.value) == f"can't resume from {os.fspath(saved)}: checkpoint: not a quorlane checkpoint"
 
 
 def test_argument_matching():
     with pytest.raises(TypeError, match=r"^run\(\) missing 1 required positional argument: 'fitness'$"):
-        _quorlane.run(GOOD)
+        quorlane.run(GOOD)
     with pytest.raises(TypeError, match=r"^run\(\) got an unexpected keyword argument 'generations'$"):
-        _quorlane.run(GOOD, None, generations=3)
+        quorlane.run(GOOD, None, generations=3)
 
 
 def test_none_is_omitted_where_allowed():
     # None stands for an omitted optional callable, problem, path or count.
-    result = _quorlane.run(GOOD, lambda x: 1.0, on_generation=None, problem=None, control=None, checkpoint=None,
+    result = quorlane.run(GOOD, lambda x: 1.0, on_generation=None, problem=None, control=None, checkpoint=None,
                            checkpoint_every=None, resume=None, gradient=None, on_stage=None, on_stage_finished=None)
     assert result["best_fitness"] == 1.0
 
@@ -179,5 +179,5 @@ def test_tables_above_the_storage_cap(genome, algorithm, message):
     text = json.dumps({"genome": genome, "algorithm": algorithm, "objectives": ["maximize"],
                        "stop": {"generations": 1}})
     with pytest.raises(ValueError) as caught:
-        _quorlane.run(text, lambda x: 0.0)
+        quorlane.run(text, lambda x: 0.0)
     assert str(caught.value) == message

@@ -9,7 +9,7 @@ import statistics
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 from test_multi_run import FAMILIES, KEYS, Counted, assert_non_dominated, objectives, run, same
 
 ALGORITHMS = ["sms_emoa", "spea2"]
@@ -77,9 +77,9 @@ def test_builtin_problem_front_is_what_evaluate_gives(algorithm):
                        "algorithm": {"type": algorithm, "population_size": 20, "seed": 5,
                                      "variation": {"crossover": FAMILIES["real"][1], "mutate": FAMILIES["real"][2]}},
                        "objectives": ["minimize"] * 4, "stop": {"generations": 10}})
-    result = _quorlane.run(text, None, problem=problem)
-    assert np.array_equal(result["front_objectives"], _quorlane.evaluate(problem, result["front_genomes"]))
-    same(result, _quorlane.run(text, None, problem=problem, parallel=True))
+    result = quorlane.run(text, None, problem=problem)
+    assert np.array_equal(result["front_objectives"], quorlane.evaluate(problem, result["front_genomes"]))
+    same(result, quorlane.run(text, None, problem=problem, parallel=True))
 
 
 def infeasible(x):
@@ -156,9 +156,9 @@ def quality(algorithm, problem, n, k, population, generations, seed):
                       "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0}, "crossover_rate": 0.9,
                                     "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
         "objectives": ["minimize"] * k, "stop": {"generations": generations}})
-    result = _quorlane.run(text, None, problem=json.dumps(problem))
+    result = quorlane.run(text, None, problem=json.dumps(problem))
     values = result["front_objectives"]
-    return _quorlane.indicator("hypervolume", values, np.array([[1.1] * k]), ["minimize"] * k)
+    return quorlane.indicator("hypervolume", values, np.array([[1.1] * k]), ["minimize"] * k)
 
 
 QUALITY = [

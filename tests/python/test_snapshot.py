@@ -4,7 +4,7 @@ import struct
 import numpy as np
 import pytest
 
-import _quorlane
+import quorlane
 import _quorlane_bridge_probe as probe
 
 QUIET_NAN = 0x7FF8000000000000
@@ -106,8 +106,8 @@ def test_multi_objective_rows_and_a_front_without_genomes():
 
 
 def test_the_class():
-    cls = _quorlane.Snapshot
-    assert "Snapshot" in _quorlane.__all__
+    cls = quorlane.Snapshot
+    assert "Snapshot" in quorlane.__all__
     assert cls.__name__ == "Snapshot" and cls.__module__ == "quorlane._quorlane"
     assert cls.__doc__ == (
         "Individuals after a generation: their genomes (the population's, not the front's), their\n"

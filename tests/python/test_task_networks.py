@@ -11,7 +11,7 @@ import time
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 
 CART = '{"type": "cart_pole"}'
 # A tanh neuron of the four observations and a bias that keeps the cart-pole up for
@@ -165,7 +165,7 @@ def run_python(code, timeout=60):
 
 PRELUDE = f"""
 import json, resource, sys, threading, time, _thread
-import _quorlane as q
+import quorlane as q
 nodes = [{{"id": i, "kind": "Input", "activation": "Identity"}} for i in range(4)] + [
     {{"id": 4, "kind": "Bias", "activation": "Identity"}}, {{"id": 5, "kind": "Output", "activation": "Tanh"}}]
 connections = [{{"innovation": i, "from": i, "to": 5, "weight": w, "enabled": True}} for i, w in enumerate({GAINS!r})]

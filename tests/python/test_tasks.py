@@ -4,7 +4,7 @@ import threading
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 from control_oracle import FOUR_DEGREES, cart_pole, damping, double_pole, episode
 
 TASKS = {

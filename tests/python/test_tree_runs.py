@@ -10,7 +10,7 @@ import sys
 import numpy as np
 import pytest
 
-import _quorlane as q
+import quorlane as q
 
 KEYS = ["best_genome", "best_fitness", "violation", "generations", "evaluations", "seconds", "stop_reason"]
 FRONT_KEYS = ["front_genomes", "front_objectives", "front_violations", "generations", "evaluations", "seconds",
@@ -168,7 +168,7 @@ def test_snapshots_and_best_genomes_are_trees_of_the_run():
 SAME_RUN = """
 import json, sys
 sys.path[:0] = {path!r}
-import test_tree_runs as t, _quorlane as q
+import test_tree_runs as t, quorlane as q
 print(json.dumps([t.canonical(q.run(t.config(t.GA), t.KOZA, parallel={parallel})),
                   t.canonical(q.run(t.config(t.NSGA2, ("minimize", "minimize")), q.WithSize(t.KOZA),
                                     parallel={parallel}))]))

@@ -16,7 +16,7 @@ import struct
 import sys
 import tempfile
 
-import _quorlane
+import quorlane
 
 HERE = pathlib.Path(__file__).resolve().parent
 U64_MAX = 2 ** 64 - 1
@@ -130,7 +130,7 @@ GENERATIONS = 3
 
 
 def tree_genome():
-    primitives = json.loads(_quorlane.RegressionProblem("Koza-1").primitives()._json())
+    primitives = json.loads(quorlane.RegressionProblem("Koza-1").primitives()._json())
     return {"type": "gp", "primitives": primitives, "max_depth": 6, "max_size": 40,
             "init": {"type": "ramped_half_and_half", "depths": [1, 3]}}
 
@@ -156,8 +156,8 @@ def squares(x):
 
 def saved(run, folder):
     path = folder / f"{run}.ckpt"
-    fitness = {"squares": squares, "xor": xor, "koza1": _quorlane.RegressionProblem("Koza-1")}[RUNS[run][3]]
-    _quorlane.run(config(run), fitness, checkpoint=path,
+    fitness = {"squares": squares, "xor": xor, "koza1": quorlane.RegressionProblem("Koza-1")}[RUNS[run][3]]
+    quorlane.run(config(run), fitness, checkpoint=path,
                   checkpoint_every=GENERATIONS)
     return unframe(path.read_bytes())
 
