@@ -84,4 +84,4 @@ set(QUORLANE_UNITY_CORE_FOLDERS "src" "src/algorithm" "src/algorithm/(bo|local_s
 # The folders of heavy units (routes, engines, codecs, explicit instantiations), grouped a
 # few files a unit; their files too share no name at namespace scope.
 set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/control" "src/checkpoint" "src/neat(/network)?"
-    "src/multi/instances" "src/multi/(nsga3|moead)/instances")
+    "src/multi/instances" "src/multi/(nsga3|moead|spea2|sms_emoa)/instances")

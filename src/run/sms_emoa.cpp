@@ -1,16 +1,7 @@
-// SMS-EMOA over every list genome kind and real genomes, for 2 to 6 objectives: the
-// algorithm and the "sms_emoa" route, compiled once here.
+// The "sms_emoa" route of every list genome kind and of real genomes, for 2 to 6
+// objectives (the algorithm is compiled in multi/sms_emoa/instances/).
 
-#include "multi/sms_emoa/sms_emoa_definitions.hpp"
 #include "run/sms_emoa.hpp"
-
-namespace quorlane::multi::sms_emoa {
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
-}  // namespace quorlane::multi::sms_emoa
 
 namespace quorlane::run {
 

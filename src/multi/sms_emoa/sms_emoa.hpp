@@ -8,7 +8,7 @@
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
 // takes them) and the objective count K. The combinations a run builds are
-// instantiated with their routes in run/sms_emoa.cpp; other combinations
+// instantiated in multi/sms_emoa/instances/sms_emoa.cpp; other combinations
 // include sms_emoa_definitions.hpp.
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // Every member definition of SmsEmoa, for the translation units that instantiate it
-// (run/sms_emoa.cpp) and code that needs another combination. The initial
+// (multi/sms_emoa/instances/sms_emoa.cpp) and code that needs another combination. The initial
 // checks and the member points are NSGA-II's.
 
 #include <algorithm>

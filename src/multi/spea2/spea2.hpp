@@ -8,7 +8,7 @@
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
 // takes them) and the objective count K. The combinations a run builds are
-// instantiated with their routes in run/spea2.cpp; other combinations
+// instantiated in multi/spea2/instances/spea2.cpp; other combinations
 // include spea2_definitions.hpp.
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // Every member definition of Spea2, for the translation units that instantiate it
-// (run/spea2.cpp) and code that needs another combination. The initial checks
+// (multi/spea2/instances/spea2.cpp) and code that needs another combination. The initial checks
 // and the member points are NSGA-II's.
 
 #include <algorithm>
