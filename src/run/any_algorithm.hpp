@@ -198,17 +198,9 @@ private:
             else return {};
         }
         bool checkpointable() const override { return checkpoint::Saveable<A>; }
-        std::optional<std::string> resume(const CheckpointPlan& plan) override {
-            if constexpr (checkpoint::Saveable<A>) {
-                auto resumed = resume_from_checkpoint(A(std::move(a)), plan);
-                if (!resumed) return std::move(resumed.error());
-                a = std::move(*resumed);
-            }
-            return std::nullopt;
-        }
+        std::optional<std::string> resume(const CheckpointPlan& plan) override { return resume_held(a, plan); }
         Status save(const Hooks& hooks, const CheckpointPlan& plan) const override {
-            if constexpr (checkpoint::Saveable<A>) return save_entry(hooks, plan, a);
-            return {};
+            return save_held(hooks, plan, a);
         }
         bool controlled() const override { return Controlled<A>; }
         std::shared_ptr<Controllable> control_slot() const override {

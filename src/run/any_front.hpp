@@ -86,17 +86,9 @@ private:
         std::span<const Individual> front() const override { return a.front(); }
         std::span<const Individual> discarded() const override { return a.discarded(); }
         bool checkpointable() const override { return checkpoint::Saveable<A>; }
-        std::optional<std::string> resume(const CheckpointPlan& plan) override {
-            if constexpr (checkpoint::Saveable<A>) {
-                auto resumed = resume_from_checkpoint(A(std::move(a)), plan);
-                if (!resumed) return std::move(resumed.error());
-                a = std::move(*resumed);
-            }
-            return std::nullopt;
-        }
+        std::optional<std::string> resume(const CheckpointPlan& plan) override { return resume_held(a, plan); }
         Status save(const Hooks& hooks, const CheckpointPlan& plan) const override {
-            if constexpr (checkpoint::Saveable<A>) return save_entry(hooks, plan, a);
-            return {};
+            return save_held(hooks, plan, a);
         }
     };
     std::unique_ptr<Base> held_;

@@ -5,6 +5,7 @@
 // built and before anything else of the run is.
 
 #include <expected>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,19 @@ std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPl
     // A staged run takes its stage callbacks from the run that resumes it.
     if constexpr (requires(A& a, const A& b) { a.copy_stage_hooks(b); }) loaded->algorithm.copy_stage_hooks(fresh);
     return std::move(loaded->algorithm);
+}
+
+// What a type-erased holder does with its algorithm at the resume step: with a codec, the
+// algorithm the resume file holds takes its place, or the refusal's message comes back;
+// without one it stays as it is.
+template <class A>
+std::optional<std::string> resume_held(A& a, const CheckpointPlan& plan) {
+    if constexpr (checkpoint::Saveable<A>) {
+        auto resumed = resume_from_checkpoint(A(std::move(a)), plan);
+        if (!resumed) return std::move(resumed.error());
+        a = std::move(*resumed);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorlane::run

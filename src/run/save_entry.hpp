@@ -18,4 +18,11 @@ Status save_entry(const Hooks& hooks, const CheckpointPlan& plan, const A& algor
     return checkpoint::save(*plan.checkpoint, plan.settings, algorithm);
 }
 
+// The save entry of a type-erased holder's algorithm: nothing for a type without a codec.
+template <class A>
+Status save_held(const Hooks& hooks, const CheckpointPlan& plan, const A& algorithm) {
+    if constexpr (checkpoint::Saveable<A>) return save_entry(hooks, plan, algorithm);
+    else return {};
+}
+
 }  // namespace quorlane::run

@@ -20,6 +20,7 @@
 #include "checkpoint/frame.hpp"
 #include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "frame_bytes.hpp"
 #include "toy.hpp"
 
 namespace quorlane::checkpoint::file_reader_test {
@@ -49,17 +50,8 @@ void put(const fs::path& p, const Text& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// Frames are built here byte by byte, with a checksum of their own.
-std::uint64_t fnv(const Text& bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ULL;
-    return h;
-}
-Text le(std::uint64_t v, int width) {
-    Text out;
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-    return out;
-}
+using frame_bytes::fnv;
+using frame_bytes::le;
 
 struct Frame {
     Text version = "0.13.1";

@@ -10,6 +10,7 @@
 #include "checkpoint/frame.hpp"
 #include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "frame_bytes.hpp"
 #include "toy.hpp"
 
 namespace quorlane::checkpoint::reader_test {
@@ -18,17 +19,8 @@ namespace {
 using testing::Toy;
 using Text = std::string;
 
-// Built here from the layout, byte by byte, with a checksum of its own.
-std::uint64_t fnv(const Text& bytes) {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3ULL;
-    return h;
-}
-Text le(std::uint64_t v, int width) {
-    Text out;
-    for (int i = 0; i < width; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-    return out;
-}
+using frame_bytes::fnv;
+using frame_bytes::le;
 Text seal(const Text& body) { return "quorlane" + body + le(fnv(body), 8); }
 
 struct Frame {
