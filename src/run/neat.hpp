@@ -6,9 +6,10 @@
 #include "config/neat.hpp"
 #include "neat/neat.hpp"
 
-namespace quorlane::neat {
+namespace quorlane::run {
 
 // inputs and outputs come from the run's "network" genome, minimize from its one objective.
-NeatSettings settings_from_config(const config::Neat& keys, std::uint64_t inputs, std::uint64_t outputs, bool minimize);
+neat::NeatSettings neat_settings(const config::Neat& keys, std::uint64_t inputs, std::uint64_t outputs,
+                                 bool minimize);
 
-}  // namespace quorlane::neat
+}  // namespace quorlane::run
