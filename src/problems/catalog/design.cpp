@@ -1,4 +1,4 @@
-#include "problems/design.hpp"
+#include "problems/catalog/design.hpp"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "problems/multi_registry.hpp"
+#include "problems/catalog/multi_registry.hpp"
 
 #include <array>
 

@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "problems/binary_problem.hpp"
-#include "problems/description.hpp"
+#include "problems/catalog/description.hpp"
 #include "problems/integer_problem.hpp"
 #include "problems/problem.hpp"
 

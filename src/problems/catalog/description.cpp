@@ -1,4 +1,4 @@
-#include "problems/description.hpp"
+#include "problems/catalog/description.hpp"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "problems/build.hpp"
+#include "problems/catalog/build.hpp"
 
 #include <bit>
 #include <cmath>

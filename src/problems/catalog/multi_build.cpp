@@ -23,7 +23,7 @@
 #include "multi/problems/mw.hpp"
 #include "multi/problems/wfg.hpp"
 #include "multi/problems/zdt.hpp"
-#include "problems/description.hpp"
+#include "problems/catalog/description.hpp"
 #include "settings.hpp"
 
 namespace quorlane::problems {

@@ -5,7 +5,7 @@
 
 #include "json/schema.hpp"
 #include "problems/coded_reading.hpp"
-#include "problems/description.hpp"
+#include "problems/catalog/description.hpp"
 
 namespace quorlane::problems {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "problems/multi_description.hpp"
+#include "problems/catalog/multi_description.hpp"
 
 namespace quorlane::problems {
 

@@ -1,8 +1,12 @@
 #pragma once
+// Folder problems/catalog/ (layer 3, ingredients): every built-in problem by its
+// description, single- and multi-objective: the descriptions, their reading and the
+// building of a problem from one. Uses problems/ and multi/problems/, which never use it.
+//
 // The description of a built-in single-objective problem as read from JSON: one of 98
 // kinds tagged by "type", each a record of the kind's keys. A description is its kind's
 // code and the record of the kind's shape: the 98 kinds share 11 shapes. Reading checks
-// shapes and types only and fills no default; the builder (problems/build.hpp) checks the
+// shapes and types only and fills no default; the builder (problems/catalog/build.hpp) checks the
 // values and makes the problem.
 
 #include <array>
@@ -18,7 +22,7 @@
 
 #include "problems/binary/knapsack.hpp"
 #include "problems/binary/nk_landscape.hpp"
-#include "problems/multi_description.hpp"
+#include "problems/catalog/multi_description.hpp"
 
 namespace quorlane::problems {
 
