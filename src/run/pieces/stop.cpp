@@ -1,4 +1,4 @@
-#include "run/stop.hpp"
+#include "run/pieces/stop.hpp"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "run/tree_operators.hpp"
+#include "run/pieces/tree_operators.hpp"
 
 #include <cmath>
 #include <string>
@@ -12,7 +12,7 @@
 #include "internal_failure.hpp"
 #include "operator/choice.hpp"
 #include "operator/rate.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 
 namespace quorlane::run {
 namespace {

@@ -1,4 +1,4 @@
-#include "run/list_operators.hpp"
+#include "run/pieces/list_operators.hpp"
 
 namespace quorlane::run {
 namespace {

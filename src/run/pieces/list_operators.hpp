@@ -14,7 +14,7 @@
 #include "operator/crossover.hpp"
 #include "operator/mutation.hpp"
 #include "operator/permutation.hpp"
-#include "run/operators.hpp"
+#include "run/pieces/operators.hpp"
 
 namespace quorlane::run {
 

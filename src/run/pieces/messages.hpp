@@ -1,4 +1,9 @@
 #pragma once
+// Folder run/pieces/ (layer 7, run): what the routes build from a record and the control
+// slot builds again for a change: operators, stop conditions, the pieces of some
+// algorithms' settings, and the texts of refusals. Uses config/, the algorithms and the
+// layers below; never the rest of run/ (the routes and run/control/ use it).
+//
 // The texts a run refuses with that are not a single setting's own: the refusal of
 // what this version does not carry out yet (never ignored silently), and library
 // errors under the names the Python package shows for their settings.

@@ -13,8 +13,8 @@
 #include "gp/crossover.hpp"
 #include "gp/mutation.hpp"
 #include "gp/representation.hpp"
-#include "run/list_operators.hpp"
-#include "run/operators.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/operators.hpp"
 
 namespace quorlane::run {
 

@@ -1,11 +1,11 @@
-#include "run/operators.hpp"
+#include "run/pieces/operators.hpp"
 
 #include <memory>
 #include <type_traits>
 #include <variant>
 
-#include "run/messages.hpp"
-#include "run/overload.hpp"
+#include "overload.hpp"
+#include "run/pieces/messages.hpp"
 
 namespace quorlane::run {
 namespace {

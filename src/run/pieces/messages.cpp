@@ -1,4 +1,4 @@
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 
 #include <fmt/format.h>
 
