@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/gp_reading.hpp"
-#include "gp/description.hpp"
+#include "config/gp_description.hpp"
 
 namespace quorlane::config {
 

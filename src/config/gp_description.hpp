@@ -1,6 +1,8 @@
 #pragma once
 // Sets, trees and constants as JSON: the description records of config/gp.hpp turned into
-// built sets and trees and back, and the texts that the Python side exchanges.
+// built sets and trees and back, and the texts that the Python side exchanges. They read
+// and write config's records, so they live here, above gp/, which never uses config/;
+// what they build is gp's, so they keep its namespace.
 
 #include <expected>
 #include <string>

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "config/gp.hpp"
-#include "gp/description.hpp"
+#include "config/gp_description.hpp"
 #include "gp/sets.hpp"
 #include "rng/stream_rng.hpp"
 
-namespace quorlane::gp::description_test {
+namespace quorlane::gp::gp_description_test {
 namespace {
 
 using testing::P;

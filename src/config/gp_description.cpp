@@ -1,4 +1,4 @@
-#include "gp/description.hpp"
+#include "config/gp_description.hpp"
 
 #include "config/gp_reading.hpp"
 #include "json/writer.hpp"
@@ -160,6 +160,25 @@ std::expected<Tree, std::string> tree_from_json(std::string_view text) {
     auto read = json::read_text(text, true, [&](json::Source& source) { return config::read_part(source, tree); });
     if (!read) return std::unexpected(read.error().text());
     return from_config(tree);
+}
+
+// A member of Constants, defined beside the other readings of a description.
+Result<Constants> Constants::from_raw(const config::RawConstants& raw) {
+    switch (raw.index()) {
+        case 0: {
+            const auto& u = std::get<0>(raw);
+            return uniform(u.low, u.high);
+        }
+        case 1: {
+            const auto& i = std::get<1>(raw);
+            return integers(i.low, i.high);
+        }
+        case 2: return choice(std::get<2>(raw));
+        default: {
+            const auto& n = std::get<3>(raw);
+            return normal(n.mean, n.deviation);
+        }
+    }
 }
 
 }  // namespace quorlane::gp
