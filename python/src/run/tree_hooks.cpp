@@ -1,7 +1,8 @@
 // What a run over trees needs of the fitness bridge: a genome as a Tree object of the
 // run's primitive set, a generation as a tuple of them for `batch` (one objective or
 // two), a snapshot's genomes, the Python fitness sources of trees and the run's hooks
-// of trees, compiled here because they make Tree objects.
+// of trees, compiled beside the other hooks; it makes Tree objects, so it uses trees/,
+// which never uses run/.
 
 #include <memory>
 #include <optional>
