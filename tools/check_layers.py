@@ -42,7 +42,7 @@ LAYERS = (
           "values and their arithmetic: genomes, fitness records, the sense of an objective, individuals, "
           "the best-so-far rule (`population`), linear algebra, gradients, the Gaussian process (`model/`)"),
     Layer(2, "vocabulary", ("core",),
-          "the ask record, the ask/tell shape the engine drives, genome keys and their hash"),
+          "the ask record, the ask/tell shape the engine drives, genome keys and their hash, the tags of a saved state's field list"),
     Layer(3, "ingredients",
           ("operator", "problems", "problems/catalog", "multi/problems", "multi/lattice", "gp", "nn",
            "neat/network", "config"),
