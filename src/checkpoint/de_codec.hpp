@@ -5,18 +5,18 @@
 // inside the list it indexes, the memory slot inside the memory, one parameter pair
 // per trial).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/de.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
 template <>
 struct Codec<algorithm::de::De> {
     using A = algorithm::de::De;
-    static constexpr std::string_view name = names::de;
+    static std::string name() { return saved_type_name(SavedAlgorithm::De, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& de);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& de);

@@ -5,18 +5,18 @@
 // with a step list of the configured form, genomes of the run's length, the pending
 // positions inside the list the last ask handed out).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/es.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
 template <>
 struct Codec<algorithm::es::Es> {
     using A = algorithm::es::Es;
-    static constexpr std::string_view name = names::es;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Es, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& es);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& es);

@@ -6,27 +6,25 @@
 // objective, each a state of its own kind that holds together, the last ask's counts
 // matching its batch).
 
-#include <string_view>
+#include <string>
+#include <type_traits>
 
 #include "algorithm/islands.hpp"
 #include "checkpoint/de_codec.hpp"
 #include "checkpoint/ga_codec.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
 template <class Member>
-struct IslandsName {
-    static constexpr std::string_view value = GaNames<typename Member::Kind>::islands;
-};
-template <>
-struct IslandsName<algorithm::de::De> {
-    static constexpr std::string_view value = names::islands_de;
-};
-
-template <class Member>
 struct Codec<algorithm::islands::Islands<Member>> {
     using A = algorithm::islands::Islands<Member>;
-    static constexpr std::string_view name = IslandsName<Member>::value;
+    static std::string name() {
+        if constexpr (std::is_same_v<Member, algorithm::de::De>)
+            return saved_type_name(SavedAlgorithm::IslandsDe, GenomeKind::Real);
+        else
+            return saved_type_name(SavedAlgorithm::IslandsGa, genome_kind_of<typename Member::Kind>);
+    }
     static void encode(PayloadWriter& out, const A& model);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& model);
