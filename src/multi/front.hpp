@@ -33,7 +33,7 @@
 namespace quorlane::multi {
 
 template <class Genome, std::size_t K>
-using Front = std::vector<Individual<Genome, MultiFitness<K>>>;
+using Front = std::vector<Individual<Genome, MultiFitness>>;
 
 struct OwnedPositions {
     std::vector<std::uint64_t> positions;
@@ -90,18 +90,18 @@ struct RankedPositions {
 // outside the population breaks the caller's contract; the front then holds the
 // members written before it, followed by the old records not yet overwritten.
 template <class Genome, std::size_t K, class Source>
-void store_front(Front<Genome, K>& front, std::span<const Individual<Genome, MultiFitness<K>>> population,
+void store_front(Front<Genome, K>& front, std::span<const Individual<Genome, MultiFitness>> population,
                  Source source);
 
 #define QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, K)                                                           \
     EXTERN template void store_front<GENOME, K, OwnedPositions>(                                                \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, OwnedPositions);               \
+        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness>>, OwnedPositions);               \
     EXTERN template void store_front<GENOME, K, PositionRange>(                                                 \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, PositionRange);                \
+        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness>>, PositionRange);                \
     EXTERN template void store_front<GENOME, K, SharedPositions>(                                               \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, SharedPositions);              \
+        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness>>, SharedPositions);              \
     EXTERN template void store_front<GENOME, K, RankedPositions>(                                               \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, RankedPositions);
+        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness>>, RankedPositions);
 
 #define QUORLANE_MULTI_STORE_FRONT_ALL_K(EXTERN, GENOME) \
     QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, 2)        \

@@ -65,7 +65,7 @@ struct Nsga2Settings {
 // (Nsga2::from_state). The spare genome storage is not part of it.
 template <class G, class C, class M, std::size_t K>
 struct Nsga2State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
     std::array<config::Objective, K> senses;
     std::uint64_t population_size;
@@ -92,7 +92,7 @@ class Nsga2 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga2Settings<G, C, M, K>;
 
     static constexpr std::uint64_t max_population = std::uint64_t{1} << 24;
@@ -110,7 +110,7 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // Two distinct members drawn uniformly: the lower rank wins, then the larger
     // distance, else the top bit of one more draw (set: the second drawn).

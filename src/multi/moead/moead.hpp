@@ -141,7 +141,7 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
 // the spare genomes and the replacement pool are not part of it.
 template <class G, class C, class M, std::size_t K>
 struct MoeadState {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
     std::array<config::Objective, K> senses;
     std::vector<std::array<double, K>> weights;
@@ -172,7 +172,7 @@ class Moead {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = MoeadSettings<G, C, M, K>;
     using Point = std::array<double, K>;
 
@@ -192,7 +192,7 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // What the multi-objective loop reads after each tell.
     std::uint64_t generation() const { return generation_; }
@@ -237,7 +237,7 @@ private:
 
     core::Ask<Individual> answer() const;
     void breed();
-    void update_ideal(const MultiFitness<K>& fitness);
+    void update_ideal(const MultiFitness& fitness);
     std::vector<bool> replace();
     void rebuild_front();
 

@@ -63,7 +63,7 @@ struct Nsga3Settings {
 // (Nsga3::from_state). The niching storage and the spare genomes are not part of it.
 template <class G, class C, class Mu, std::size_t K>
 struct Nsga3State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, Mu> breeding;
     std::array<config::Objective, K> senses;
     Directions<K> reference_directions;
@@ -90,7 +90,7 @@ class Nsga3 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga3Settings<G, C, Mu, K>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
@@ -106,7 +106,7 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // Two distinct members drawn uniformly; the lower violation key wins (+inf without
     // a valid evaluation), equal keys by the top bit of one more draw (set: the second).

@@ -46,7 +46,7 @@ struct Spea2Settings {
 // (Spea2::from_state). The spare genomes and the workspace are not part of it.
 template <class G, class C, class M, std::size_t K>
 struct Spea2State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
     std::array<config::Objective, K> senses;
     std::uint64_t population_size;
@@ -72,7 +72,7 @@ class Spea2 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Spea2Settings<G, C, M, K>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
@@ -88,7 +88,7 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // What the multi-objective loop reads after each tell.
     std::uint64_t generation() const { return generation_; }

@@ -48,17 +48,17 @@ TEST(Fitness, CreateValidatesViolationFirstAndClearsNegativeZero) {
 }
 
 TEST(Fitness, MultiObjectiveRecords) {
-    auto nan_middle = MultiFitness<3>::create({1, nan, 2}, 0);
+    auto nan_middle = MultiFitness::create({1, nan, 2}, 0);
     ASSERT_FALSE(nan_middle);
     EXPECT_EQ(nan_middle.error().kind(), Error::Kind::NanFitness);
-    const auto invalid = MultiFitness<3>::new_or_invalid({1, nan, 2}, 0);
+    const auto invalid = MultiFitness::new_or_invalid({1, nan, 2}, 0);
     for (double v : invalid.values) EXPECT_TRUE(std::isnan(v));
     EXPECT_TRUE(same_bits(invalid.violation, 0.0));
     // The violation decides first, as for one objective.
-    auto negative = MultiFitness<2>::create({nan, nan}, -2);
+    auto negative = MultiFitness::create({nan, nan}, -2);
     ASSERT_FALSE(negative);
     EXPECT_EQ(negative.error().kind(), Error::Kind::InvalidFitness);
-    auto ok = MultiFitness<6>::create({-0.0, 1, 2, 3, 4, inf}, -0.0);
+    auto ok = MultiFitness::create({-0.0, 1, 2, 3, 4, inf}, -0.0);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(same_bits(ok->values[0], 0.0));
     EXPECT_TRUE(same_bits(ok->violation, 0.0));
@@ -89,7 +89,7 @@ TEST(Fitness, OutcomeChecks) {
         EXPECT_TRUE(same_bits(checked->value, c.value) || (std::isnan(c.value) && std::isnan(checked->value)));
         EXPECT_TRUE(same_bits(checked->violation, c.violation));
     }
-    auto multi = MultiFitnessOutcome<2>::score({1, nan}).check();
+    auto multi = MultiFitnessOutcome::score({1, nan}).check();
     ASSERT_FALSE(multi);
     EXPECT_EQ(multi.error().kind(), Error::Kind::NanFitness);
 }

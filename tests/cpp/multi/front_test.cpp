@@ -16,7 +16,7 @@ namespace {
 
 using test::Colliding;
 using Genes = std::vector<std::int64_t>;
-using Fit = MultiFitness<2>;
+using Fit = MultiFitness;
 using Member = Individual<Genes, Fit>;
 
 Member member(Genes genes, std::optional<double> value, std::uint32_t age = 0) {
