@@ -9,8 +9,8 @@
 
 namespace quorlane::multi {
 
-template <class Genome, std::size_t K, class Source>
-void store_front(Front<Genome, K>& front, std::span<const Individual<Genome, MultiFitness>> population,
+template <class Genome, class Source>
+void store_front(Front<Genome>& front, std::span<const Individual<Genome, MultiFitness>> population,
                  Source source) {
     const std::uint64_t m = std::min<std::uint64_t>(source.bound(), population.size());
     const std::uint64_t length = front.size();

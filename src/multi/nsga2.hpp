@@ -122,7 +122,7 @@ public:
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return last_improvement_; }
     std::span<const Individual> population() const { return population_; }
-    const Front<Genome, K>& front() const { return front_; }
+    const Front<Genome>& front() const { return front_; }
     // The children of the last selection that did not survive, with their evaluations.
     std::span<const Individual> discarded() const { return discarded_; }
 
@@ -164,7 +164,7 @@ private:
     std::vector<double> crowding_;
     std::vector<Individual> offspring_;
     std::vector<std::uint64_t> pending_;
-    Front<Genome, K> front_;
+    Front<Genome> front_;
     std::vector<Individual> discarded_;
     bool started_ = false;
     bool asked_ = false;

@@ -278,7 +278,7 @@ void Nsga2<G, C, M, K>::select_survivors() {
 template <class G, class C, class M, std::size_t K>
 void Nsga2<G, C, M, K>::rebuild_front() {
     if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
-            store_front<Genome, K>(front_, std::span<const Individual>(population_),
+            store_front<Genome>(front_, std::span<const Individual>(population_),
                                    RankedPositions{0, population_.size(), ranks_});
         }))
         last_improvement_ = generation_;

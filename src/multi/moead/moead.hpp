@@ -199,7 +199,7 @@ public:
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return last_improvement_; }
     std::span<const Individual> population() const { return population_; }
-    const Front<Genome, K>& front() const { return front_; }
+    const Front<Genome>& front() const { return front_; }
     // The children of the last tell that hold no place in the population.
     std::span<const Individual> discarded() const { return unplaced_; }
 
@@ -256,7 +256,7 @@ private:
     std::vector<Individual> population_;
     std::vector<Individual> offspring_;
     std::vector<std::uint64_t> pending_;
-    Front<Genome, K> front_;
+    Front<Genome> front_;
     std::vector<Individual> unplaced_;
     std::vector<std::uint8_t> mating_scope_;
     Point ideal_;

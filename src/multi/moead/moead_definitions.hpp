@@ -391,7 +391,7 @@ void Moead<G, C, M, K>::rebuild_front() {
     if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
             std::vector<std::uint64_t> first =
                 fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
-            store_front<Genome, K>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
+            store_front<Genome>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
         }))
         last_improvement_ = generation_;
 }

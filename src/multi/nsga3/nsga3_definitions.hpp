@@ -245,14 +245,14 @@ void Nsga3<G, C, Mu, K>::update_front(std::optional<Positions> hint) {
     const std::span<const Individual> population(population_);
     if (rebuild_improves<K>(front_, pareto::Senses<K>(senses_), [&] {
             if (hint) {
-                store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
+                store_front<Genome>(front_, population, OwnedPositions{std::move(*hint)});
                 return;
             }
             const std::vector<MultiFitness> points = points_of(population, K);
             const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
             const std::span<const std::uint64_t> first =
                 fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
-            store_front<Genome, K>(front_, population, SharedPositions{first});
+            store_front<Genome>(front_, population, SharedPositions{first});
         }))
         last_improvement_ = generation_;
 }

@@ -167,11 +167,11 @@ void SmsEmoa<G, C, M, K>::update_front(std::optional<std::uint64_t> first_front)
     const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
     if (first_front) {
         QUORLANE_ENSURE(*first_front <= population_.size(), "the first front lies within the population");
-        store_front<Genome, K>(front_, population, PositionRange{0, *first_front});
+        store_front<Genome>(front_, population, PositionRange{0, *first_front});
     } else {
         const std::vector<MultiFitness> points = points_of(population, K);
         pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
-        store_front<Genome, K>(front_, population,
+        store_front<Genome>(front_, population,
                                OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
     }
     const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);

@@ -180,7 +180,7 @@ void Spea2<G, C, M, K>::update_front() {
     pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
     // The rebuild overwrites the old records, so their points are copied first.
     const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
-    store_front<Genome, K>(front_, population,
+    store_front<Genome>(front_, population,
                            OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
     const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
     if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
