@@ -27,9 +27,9 @@ using namespace quorlane;
 using Clock = std::chrono::steady_clock;
 
 template <std::size_t K>
-std::vector<MultiFitness<K>> sphere(std::size_t n, std::uint64_t seed) {
+std::vector<MultiFitness> sphere(std::size_t n, std::uint64_t seed) {
     StreamRng rng = StreamRng::seed_from_u64(seed);
-    std::vector<MultiFitness<K>> points(n);
+    std::vector<MultiFitness> points(n);
     for (auto& p : points) {
         double norm = 0;
         for (auto& v : p.values) {
@@ -54,7 +54,7 @@ double best_of(int repeats, F&& f) {
 }
 
 template <std::size_t K>
-std::vector<std::uint64_t> limited_way(const std::vector<MultiFitness<K>>& points, std::uint64_t places) {
+std::vector<std::uint64_t> limited_way(const std::vector<MultiFitness>& points, std::uint64_t places) {
     std::array<config::Objective, K> senses;
     senses.fill(config::Objective::Minimize);
     std::vector<std::uint64_t> front(points.size());
@@ -66,7 +66,7 @@ std::vector<std::uint64_t> limited_way(const std::vector<MultiFitness<K>>& point
 
 // The removal loop with the slicing contributions of every remaining member.
 template <std::size_t K>
-std::vector<std::uint64_t> slicing_way(const std::vector<MultiFitness<K>>& points, std::uint64_t places) {
+std::vector<std::uint64_t> slicing_way(const std::vector<MultiFitness>& points, std::uint64_t places) {
     std::array<config::Objective, K> senses;
     senses.fill(config::Objective::Minimize);
     std::vector<std::uint64_t> front(points.size());

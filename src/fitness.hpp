@@ -11,14 +11,17 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "error.hpp"
+#include "internal_failure.hpp"
 
 namespace quorlane {
 
@@ -49,39 +52,133 @@ struct Fitness {
     std::string debug() const;
 };
 
-// The same for K objectives.
-template <std::size_t K>
+// The values of 2 to 6 objectives: the count and a fixed-capacity array, so that a
+// record's type does not depend on the count. Slots past the count stay 0 (NaN in an
+// invalid record) and take part in nothing: size, iteration and equality see the
+// first `size()` values only.
+class ObjectiveValues {
+public:
+    static constexpr std::size_t capacity = 6;
+
+    ObjectiveValues() = default;
+    ObjectiveValues(std::initializer_list<double> values) { assign(values.begin(), values.size()); }
+    template <std::size_t N>
+    ObjectiveValues(const std::array<double, N>& values) {  // NOLINT: an array is its values
+        static_assert(N <= capacity, "at most 6 objectives");
+        assign(values.data(), N);
+    }
+    explicit ObjectiveValues(std::span<const double> values) { assign(values.data(), values.size()); }
+    // `count` zeros, to be written in place.
+    static ObjectiveValues zeros(std::size_t count) {
+        ObjectiveValues out;
+        out.resize(count);
+        return out;
+    }
+
+    std::size_t size() const { return count_; }
+    void resize(std::size_t count) {
+        QUORLANE_ENSURE(count <= capacity, "a record holds at most 6 objectives");
+        count_ = static_cast<std::uint8_t>(count);
+    }
+    double& operator[](std::size_t k) { return slots_[k]; }
+    double operator[](std::size_t k) const { return slots_[k]; }
+    double* data() { return slots_.data(); }
+    const double* data() const { return slots_.data(); }
+    double* begin() { return slots_.data(); }
+    double* end() { return slots_.data() + count_; }
+    const double* begin() const { return slots_.data(); }
+    const double* end() const { return slots_.data() + count_; }
+    void fill(double v) { slots_.fill(v); }
+    std::span<const double> span() const { return {slots_.data(), count_}; }
+    // The first K values as an array, for the kernels compiled for K.
+    template <std::size_t K>
+    std::array<double, K> head() const {
+        std::array<double, K> out;
+        for (std::size_t k = 0; k < K; ++k) out[k] = slots_[k];
+        return out;
+    }
+
+    // The same, where a kernel's point type is wanted.
+    template <std::size_t K>
+    operator std::array<double, K>() const {  // NOLINT: a record converts to its kernel's point
+        return head<K>();
+    }
+
+    friend bool operator==(const ObjectiveValues& a, const ObjectiveValues& b) {
+        if (a.count_ != b.count_) return false;
+        for (std::size_t k = 0; k < a.count_; ++k)
+            if (!(a.slots_[k] == b.slots_[k])) return false;
+        return true;
+    }
+
+private:
+    void assign(const double* first, std::size_t count) {
+        resize(count);
+        for (std::size_t k = 0; k < count; ++k) slots_[k] = first[k];
+    }
+
+    std::array<double, capacity> slots_{};
+    std::uint8_t count_ = 0;
+};
+
+// The same for 2 to 6 objectives; a count outside that range is a caller's fault.
 struct MultiFitness {
-    static_assert(K >= 2 && K <= 6, "multi-objective records hold 2 to 6 objectives");
-    using Values = std::array<double, K>;
+    static constexpr std::size_t capacity = ObjectiveValues::capacity;
+    using Values = ObjectiveValues;
 
     Values values{};
     double violation = 0;
 
+    std::size_t objectives() const { return values.size(); }
+
     static Result<MultiFitness> create(const Values& values, double violation) {
+        check_count(values.size());
         if (auto ok = fitness_detail::check_violation(violation); !ok) return fail(ok.error());
         MultiFitness out;
-        for (std::size_t k = 0; k < K; ++k) {
+        out.values.resize(values.size());
+        for (std::size_t k = 0; k < values.size(); ++k) {
             if (values[k] != values[k]) return fail(Error::nan_fitness());
             out.values[k] = values[k] + 0.0;
         }
         out.violation = violation + 0.0;
         return out;
     }
-    static MultiFitness invalid() {
+    static MultiFitness invalid(std::size_t count) {
+        check_count(count);
         MultiFitness out;
         out.values.fill(std::numeric_limits<double>::quiet_NaN());
+        out.values.resize(count);
         return out;
     }
     // Any refusal becomes the invalid record; the multi-objective problems report
     // every evaluation this way.
     static MultiFitness new_or_invalid(const Values& values, double violation) {
         auto made = create(values, violation);
-        return made ? *made : invalid();
+        return made ? *made : invalid(values.size());
     }
 
     bool is_invalid() const { return values[0] != values[0]; }
+
+private:
+    static void check_count(std::size_t count) {
+        QUORLANE_ENSURE(count >= 2 && count <= capacity, "a multi-objective record holds 2 to 6 objectives");
+    }
 };
+
+// Calls `f.template operator()<K>()` for the objective count `count` (2 to 6): the one
+// place where a run-time count picks the code compiled for it (the Pareto, crowding
+// and hypervolume kernels). Another count is a caller's fault.
+template <class F>
+decltype(auto) with_objective_count(std::size_t count, F&& f) {
+    switch (count) {
+    case 2: return std::forward<F>(f).template operator()<2>();
+    case 3: return std::forward<F>(f).template operator()<3>();
+    case 4: return std::forward<F>(f).template operator()<4>();
+    case 5: return std::forward<F>(f).template operator()<5>();
+    case 6: return std::forward<F>(f).template operator()<6>();
+    default: internal_failure("an objective count outside 2 to 6");
+    }
+}
 
 // The raw outcome of one evaluation, before validation.
 template <class Record>
@@ -95,7 +192,17 @@ public:
         return {Kind::Constrained, values, violation, {}};
     }
     // The fitness function reported no usable result: a valid, invalid record.
-    static BasicFitnessOutcome invalid() { return {Kind::Invalid, {}, 0.0, {}}; }
+    static BasicFitnessOutcome invalid()
+        requires std::is_same_v<Values, double>
+    {
+        return {Kind::Invalid, {}, 0.0, {}};
+    }
+    // The same for `count` objectives.
+    static BasicFitnessOutcome invalid(std::size_t count)
+        requires(!std::is_same_v<Values, double>)
+    {
+        return {Kind::Invalid, Values::zeros(count), 0.0, {}};
+    }
     // A record already validated inside the library: taken as it is.
     static BasicFitnessOutcome ready(const Record& record) { return {Kind::Ready, {}, 0.0, record}; }
 
@@ -108,15 +215,20 @@ public:
             return Record::create(values_, 0.0);
         }
         case Kind::Constrained: return Record::create(values_, violation_);
-        case Kind::Invalid: return Record::invalid();
+        case Kind::Invalid: return invalid_record();
         case Kind::Ready: return ready_;
         }
-        return Record::invalid();
+        return invalid_record();
     }
 
 private:
     BasicFitnessOutcome(Kind kind, const Values& values, double violation, const Record& ready)
         : kind_(kind), values_(values), violation_(violation), ready_(ready) {}
+
+    Record invalid_record() const {
+        if constexpr (std::is_same_v<Values, double>) return Record::invalid();
+        else return Record::invalid(values_.size());
+    }
 
     std::span<const double> value_list() const {
         if constexpr (std::is_same_v<Values, double>) return {&values_, 1};
@@ -130,8 +242,7 @@ private:
 };
 
 using FitnessOutcome = BasicFitnessOutcome<Fitness>;
-template <std::size_t K>
-using MultiFitnessOutcome = BasicFitnessOutcome<MultiFitness<K>>;
+using MultiFitnessOutcome = BasicFitnessOutcome<MultiFitness>;
 
 // Validates each outcome of a batch and appends its record or its error to `results`,
 // in order, so that entry i of the appended part belongs to outcome i.

@@ -13,7 +13,7 @@
 namespace quorlane {
 
 // G is the genome value (a list of genes, a bit string, a tree); F the fitness record,
-// `Fitness` or `MultiFitness<K>`. Fields are in the order a checkpoint stores them.
+// `Fitness` or `MultiFitness`. Fields are in the order a checkpoint stores them.
 template <class G, class F = Fitness>
 struct Individual {
     using Genome = G;

@@ -99,7 +99,7 @@ Ref evaluate_multi(const problems::CheckedMultiConfig& description, const ArrayV
             {
                 WithoutLock released;
                 for (const auto& genome : rows) {
-                    const MultiFitness<M> fitness = problem->evaluate(genome);
+                    const MultiFitness fitness = problem->evaluate(genome);
                     const bool invalid = std::isnan(fitness.values[0]);
                     for (double v : fitness.values) objectives.push_back(invalid ? nan : v);
                     violations.push_back(invalid ? nan : fitness.violation);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "internal_failure.hpp"
+
 namespace quorlane::checkpoint {
 
 void put_senses(PayloadWriter& out, std::span<const config::Objective> senses) {
@@ -10,6 +12,7 @@ void put_senses(PayloadWriter& out, std::span<const config::Objective> senses) {
 }
 
 DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses) {
+    in.set_objectives(senses.size());
     for (config::Objective& sense : senses) {
         QUORLANE_TAKE(minimize, take_objective(in));
         sense = *minimize ? config::Objective::Minimize : config::Objective::Maximize;
@@ -37,6 +40,15 @@ DecodeStatus take_multi_values(PayloadReader& in, std::span<double> values, doub
     if (missing != 0 || std::isnan(*stored) || *stored < 0) return reject();
     violation = *stored + 0.0;
     return {};
+}
+
+Decoded<MultiFitness> Record<MultiFitness>::take(PayloadReader& in) {
+    const std::size_t count = in.objectives();
+    QUORLANE_ENSURE(count >= 2 && count <= MultiFitness::capacity, "the objective senses are read before an evaluation");
+    MultiFitness value;
+    value.values.resize(count);
+    if (auto ok = take_multi_values(in, {value.values.data(), count}, value.violation); !ok) return reject(ok.error());
+    return value;
 }
 
 void put_point(PayloadWriter& out, std::span<const double> point) {

@@ -17,7 +17,8 @@
 
 namespace quorlane::checkpoint {
 
-// K senses, no count: 0 maximize, 1 minimize.
+// K senses, no count: 0 maximize, 1 minimize. Reading them sets the reader's
+// objective count to K.
 void put_senses(PayloadWriter& out, std::span<const config::Objective> senses);
 DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses);
 
@@ -47,22 +48,19 @@ struct Record<multi::moead::DifferentialEvolutionCrossover> {
     static Decoded<multi::moead::DifferentialEvolutionCrossover> take(PayloadReader& in);
 };
 
-template <std::size_t K>
-struct Record<MultiFitness<K>> {
-    static void put(PayloadWriter& out, const MultiFitness<K>& value) {
-        put_multi_values(out, value.values, value.violation);
+// The reader's objective count of values (set with the senses), then the violation.
+template <>
+struct Record<MultiFitness> {
+    static void put(PayloadWriter& out, const MultiFitness& value) {
+        put_multi_values(out, value.values.span(), value.violation);
     }
-    static Decoded<MultiFitness<K>> take(PayloadReader& in) {
-        MultiFitness<K> value;
-        if (auto ok = take_multi_values(in, value.values, value.violation); !ok) return reject(ok.error());
-        return value;
-    }
+    static Decoded<MultiFitness> take(PayloadReader& in);
 };
 
 // A multi-objective member: genome, optional evaluation, age.
-template <class G, std::size_t K>
-struct Record<quorlane::Individual<G, MultiFitness<K>>> {
-    using Member = quorlane::Individual<G, MultiFitness<K>>;
+template <class G>
+struct Record<quorlane::Individual<G, MultiFitness>> {
+    using Member = quorlane::Individual<G, MultiFitness>;
     static void put(PayloadWriter& out, const Member& member) {
         Record<G>::put(out, member.genome);
         put_option(out, member.fitness);
@@ -71,7 +69,7 @@ struct Record<quorlane::Individual<G, MultiFitness<K>>> {
     static Decoded<Member> take(PayloadReader& in) {
         auto genome = Record<G>::take(in);
         if (!genome) return reject(genome.error());
-        auto fitness = take_option<MultiFitness<K>>(in);
+        auto fitness = take_option<MultiFitness>(in);
         if (!fitness) return reject(fitness.error());
         auto age = in.take_varint(Width::U32);
         if (!age) return reject(age.error());

@@ -113,9 +113,15 @@ public:
     std::size_t remaining() const { return data_.size() - at_; }
     std::size_t position() const { return at_; }
 
+    // The objective count of the multi-objective evaluations that follow, which are
+    // stored without one: set when the objective senses are read.
+    void set_objectives(std::size_t count) { objectives_ = count; }
+    std::size_t objectives() const { return objectives_; }
+
 private:
     ByteSpan data_;
     std::size_t at_ = 0;
+    std::size_t objectives_ = 0;
 };
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.

@@ -18,6 +18,7 @@ struct FrontView {
     std::span<const Individual> front;
     std::span<const Individual> set_aside;
     const Progress& progress;
+    std::size_t objectives = 0;  // values per evaluation
 };
 
 template <class Individual>

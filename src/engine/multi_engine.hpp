@@ -1,6 +1,6 @@
 #pragma once
 // The multi-objective generation loop: drives one multi-objective algorithm
-// (NSGA-II and its kin: ask/tell over MultiFitness<K>, with a population, a stored
+// (NSGA-II and its kin: ask/tell over MultiFitness, with a population, a stored
 // front, a set-aside list and three counters) from its first ask to a stop, and
 // hands back a copy of the final front.
 //
@@ -11,7 +11,7 @@
 // first ask: a front has no single value to reach.
 //
 // A run drives every multi-objective algorithm through one type-erased holder per genome
-// and K (run/any_front.hpp), so the engine is instantiated once for each, in
+// kind (run/any_front.hpp), so the engine is instantiated once for each, in
 // run/any_front.cpp.
 
 #include <chrono>
@@ -140,7 +140,7 @@ Result<typename MultiEngine<A>::RunOutcome> MultiEngine<A>::run() {
             if (entry) {
                 values_.push_back(*entry);
             } else if (entry.error().kind() == Error::Kind::NanFitness) {
-                values_.push_back(Record::invalid());
+                values_.push_back(Record::invalid(algorithm_.objective_count()));
             } else {
                 Error error = std::move(entry.error());
                 results_.clear();
@@ -155,7 +155,8 @@ Result<typename MultiEngine<A>::RunOutcome> MultiEngine<A>::run() {
 
         const Progress now = progress(Duration::from(Clock::now() - start));
         if (!observers_.empty()) {
-            const View view{algorithm_.population(), algorithm_.front(), algorithm_.discarded(), now};
+            const View view{algorithm_.population(), algorithm_.front(), algorithm_.discarded(), now,
+                            algorithm_.objective_count()};
             for (const Observer& observer : observers_) observer(view);
         }
         const std::optional<StopReason> reason = stop_test(now);

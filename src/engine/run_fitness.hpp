@@ -16,7 +16,7 @@
 namespace quorlane::engine {
 
 // The run-time form every run entry hands the engine. `Outcome` is
-// FitnessOutcome for one objective, MultiFitnessOutcome<K> for K.
+// FitnessOutcome for one objective, MultiFitnessOutcome for K.
 template <class Genome, class Outcome = FitnessOutcome>
 class RunFitness {
 public:

@@ -61,11 +61,11 @@ bool repeats_any(const Genome& genome, std::span<const Member> population, const
 // with exactly n children in the order they were accepted. `select(rng)` returns the
 // position of one parent; two are drawn per mating before either is used. Buffers are
 // taken from the end of `spares`; those of surplus and refused children go back there.
-template <class G, class C, class M, class Genome, std::size_t K, class Select>
-void breed(const Breeding<G, C, M>& breeding, std::span<const Individual<Genome, MultiFitness<K>>> population,
-           std::uint64_t n, StreamRng& rng, Select&& select, std::vector<Individual<Genome, MultiFitness<K>>>& offspring,
+template <class G, class C, class M, class Genome, class Select>
+void breed(const Breeding<G, C, M>& breeding, std::span<const Individual<Genome, MultiFitness>> population,
+           std::uint64_t n, StreamRng& rng, Select&& select, std::vector<Individual<Genome, MultiFitness>>& offspring,
            std::vector<Genome>& spares) {
-    using Member = Individual<Genome, MultiFitness<K>>;
+    using Member = Individual<Genome, MultiFitness>;
     offspring.clear();
     const std::uint64_t p = population.size();
 
@@ -124,7 +124,7 @@ void breed(const Breeding<G, C, M>& breeding, std::span<const Individual<Genome,
                 --budget;
                 continue;
             }
-            std::optional<MultiFitness<K>> inherited;
+            std::optional<MultiFitness> inherited;
             if (same_genome(child, population[a].genome)) inherited = population[a].fitness;
             else if (same_genome(child, population[b].genome)) inherited = population[b].fitness;
             Member member(std::move(child));

@@ -32,8 +32,8 @@
 
 namespace quorlane::multi {
 
-template <class Genome, std::size_t K>
-using Front = std::vector<Individual<Genome, MultiFitness<K>>>;
+template <class Genome>
+using Front = std::vector<Individual<Genome, MultiFitness>>;
 
 struct OwnedPositions {
     std::vector<std::uint64_t> positions;
@@ -89,31 +89,23 @@ struct RankedPositions {
 // buffers reused) or appended, then the front cut to the members written. A position
 // outside the population breaks the caller's contract; the front then holds the
 // members written before it, followed by the old records not yet overwritten.
-template <class Genome, std::size_t K, class Source>
-void store_front(Front<Genome, K>& front, std::span<const Individual<Genome, MultiFitness<K>>> population,
-                 Source source);
+template <class Genome, class Source>
+void store_front(Front<Genome>& front, std::span<const Individual<Genome, MultiFitness>> population, Source source);
 
-#define QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, K)                                                           \
-    EXTERN template void store_front<GENOME, K, OwnedPositions>(                                                \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, OwnedPositions);               \
-    EXTERN template void store_front<GENOME, K, PositionRange>(                                                 \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, PositionRange);                \
-    EXTERN template void store_front<GENOME, K, SharedPositions>(                                               \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, SharedPositions);              \
-    EXTERN template void store_front<GENOME, K, RankedPositions>(                                               \
-        Front<GENOME, K>&, std::span<const Individual<GENOME, MultiFitness<K>>>, RankedPositions);
+#define QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME)                                                                  \
+    EXTERN template void store_front<GENOME, OwnedPositions>(                                                       \
+        Front<GENOME>&, std::span<const Individual<GENOME, MultiFitness>>, OwnedPositions);                        \
+    EXTERN template void store_front<GENOME, PositionRange>(                                                        \
+        Front<GENOME>&, std::span<const Individual<GENOME, MultiFitness>>, PositionRange);                         \
+    EXTERN template void store_front<GENOME, SharedPositions>(                                                      \
+        Front<GENOME>&, std::span<const Individual<GENOME, MultiFitness>>, SharedPositions);                       \
+    EXTERN template void store_front<GENOME, RankedPositions>(                                                      \
+        Front<GENOME>&, std::span<const Individual<GENOME, MultiFitness>>, RankedPositions);
 
-#define QUORLANE_MULTI_STORE_FRONT_ALL_K(EXTERN, GENOME) \
-    QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, 2)        \
-    QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, 3)        \
-    QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, 4)        \
-    QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, 5)        \
-    QUORLANE_MULTI_STORE_FRONT(EXTERN, GENOME, 6)
-
-QUORLANE_MULTI_STORE_FRONT_ALL_K(extern, Permutation::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(extern, Integer::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(extern, Real::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(extern, Binary::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(extern, AdaptiveReal::Genome)
+QUORLANE_MULTI_STORE_FRONT(extern, Permutation::Genome)
+QUORLANE_MULTI_STORE_FRONT(extern, Integer::Genome)
+QUORLANE_MULTI_STORE_FRONT(extern, Real::Genome)
+QUORLANE_MULTI_STORE_FRONT(extern, Binary::Genome)
+QUORLANE_MULTI_STORE_FRONT(extern, AdaptiveReal::Genome)
 
 }  // namespace quorlane::multi

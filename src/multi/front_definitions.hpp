@@ -9,8 +9,8 @@
 
 namespace quorlane::multi {
 
-template <class Genome, std::size_t K, class Source>
-void store_front(Front<Genome, K>& front, std::span<const Individual<Genome, MultiFitness<K>>> population,
+template <class Genome, class Source>
+void store_front(Front<Genome>& front, std::span<const Individual<Genome, MultiFitness>> population,
                  Source source) {
     const std::uint64_t m = std::min<std::uint64_t>(source.bound(), population.size());
     const std::uint64_t length = front.size();
@@ -20,7 +20,7 @@ void store_front(Front<Genome, K>& front, std::span<const Individual<Genome, Mul
     GenomeIndex index(m);
     std::uint64_t written = 0;
 
-    auto write = [&](const Individual<Genome, MultiFitness<K>>& member) {
+    auto write = [&](const Individual<Genome, MultiFitness>& member) {
         QUORLANE_ENSURE(written <= front.size(), "the front is written without gaps");
         if (written < front.size()) {
             auto& record = front[static_cast<std::size_t>(written)];

@@ -30,8 +30,8 @@ inline void fill_random_binary_genomes(std::vector<BinaryGenome>& genomes, const
 
 // One individual per genome, in order: no fitness, age 0; the genomes are moved in.
 template <std::size_t K, class G>
-std::vector<Individual<G, MultiFitness<K>>> from_genomes(std::vector<G> genomes) {
-    std::vector<Individual<G, MultiFitness<K>>> individuals;
+std::vector<Individual<G, MultiFitness>> from_genomes(std::vector<G> genomes) {
+    std::vector<Individual<G, MultiFitness>> individuals;
     individuals.reserve(genomes.size());
     for (G& genome : genomes) individuals.emplace_back(std::move(genome));
     return individuals;

@@ -65,7 +65,7 @@ struct Nsga2Settings {
 // (Nsga2::from_state). The spare genome storage is not part of it.
 template <class G, class C, class M, std::size_t K>
 struct Nsga2State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
     std::array<Objective, K> senses;
     std::uint64_t population_size;
@@ -92,7 +92,7 @@ class Nsga2 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga2Settings<G, C, M, K>;
 
     static constexpr std::uint64_t max_population = std::uint64_t{1} << 24;
@@ -110,7 +110,7 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // Two distinct members drawn uniformly: the lower rank wins, then the larger
     // distance, else the top bit of one more draw (set: the second drawn).
@@ -122,7 +122,7 @@ public:
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return last_improvement_; }
     std::span<const Individual> population() const { return population_; }
-    const Front<Genome, K>& front() const { return front_; }
+    const Front<Genome>& front() const { return front_; }
     // The children of the last selection that did not survive, with their evaluations.
     std::span<const Individual> discarded() const { return discarded_; }
 
@@ -164,7 +164,7 @@ private:
     std::vector<double> crowding_;
     std::vector<Individual> offspring_;
     std::vector<std::uint64_t> pending_;
-    Front<Genome, K> front_;
+    Front<Genome> front_;
     std::vector<Individual> discarded_;
     bool started_ = false;
     bool asked_ = false;

@@ -171,7 +171,7 @@ auto Nsga2<G, C, M, K>::answer() const -> core::Ask<Individual> {
 }
 
 template <class G, class C, class M, std::size_t K>
-Status Nsga2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+Status Nsga2<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -193,10 +193,10 @@ Status Nsga2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
 
 template <class G, class C, class M, std::size_t K>
 void Nsga2<G, C, M, K>::rank_first_population() {
-    std::vector<MultiFitness<K>> points;
+    std::vector<MultiFitness> points;
     points.reserve(population_.size());
-    for (const Individual& member : population_) points.push_back(nsga2_detail::point_of(member));
-    const std::span<const MultiFitness<K>> all(points);
+    for (const Individual& member : population_) points.push_back(nsga2_detail::point_of(member, K));
+    const std::span<const MultiFitness> all(points);
     const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, pareto::Senses<K>(objectives_));
     ranks_.assign(population_.size(), 0);
     crowding_.assign(population_.size(), 0.0);
@@ -219,10 +219,10 @@ void Nsga2<G, C, M, K>::select_survivors() {
     for (Individual& child : offspring_) merged.push_back(std::move(child));
     offspring_.clear();
 
-    std::vector<MultiFitness<K>> points;
+    std::vector<MultiFitness> points;
     points.reserve(merged.size());
-    for (const Individual& member : merged) points.push_back(nsga2_detail::point_of(member));
-    const std::span<const MultiFitness<K>> all(points);
+    for (const Individual& member : merged) points.push_back(nsga2_detail::point_of(member, K));
+    const std::span<const MultiFitness> all(points);
     const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, pareto::Senses<K>(objectives_));
 
     std::vector<nsga2_detail::Chosen> chosen;
@@ -278,7 +278,7 @@ void Nsga2<G, C, M, K>::select_survivors() {
 template <class G, class C, class M, std::size_t K>
 void Nsga2<G, C, M, K>::rebuild_front() {
     if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
-            store_front<Genome, K>(front_, std::span<const Individual>(population_),
+            store_front<Genome>(front_, std::span<const Individual>(population_),
                                    RankedPositions{0, population_.size(), ranks_});
         }))
         last_improvement_ = generation_;

@@ -11,6 +11,6 @@ namespace quorlane::multi {
 
 using TreeNsga2 = Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate, 2>;
 extern template class Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate, 2>;
-QUORLANE_MULTI_STORE_FRONT(extern, gp::Tree, 2)
+QUORLANE_MULTI_STORE_FRONT(extern, gp::Tree)
 
 }  // namespace quorlane::multi

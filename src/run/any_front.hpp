@@ -1,8 +1,8 @@
 #pragma once
-// One multi-objective algorithm over a genome and K objectives behind virtual calls
+// One multi-objective algorithm over a genome and its objectives behind virtual calls
 // (one per generation, next to an evaluation's worth of work), so that the engine and
-// the run driver (run/front_drive.hpp) are compiled once per genome and K for every
-// multi-objective algorithm, in run/any_front.cpp; a route sees only this header
+// the run driver (run/front_drive.hpp) are compiled once per genome kind for every
+// multi-objective algorithm and objective count, in run/any_front.cpp; a route sees only this header
 // and the algorithm's. The checkpoint's resume and save go through it as well, compiled
 // with the algorithm (whose codec the route's unit sees).
 
@@ -32,17 +32,20 @@
 namespace quorlane::run {
 
 // G is the genome value (the engine's Genome), not its kind.
-template <class G, std::size_t K>
+template <class G>
 class AnyFront {
 public:
     using Genome = G;
-    using Individual = quorlane::Individual<G, MultiFitness<K>>;
+    using Individual = quorlane::Individual<G, MultiFitness>;
 
+    // `objectives`: the algorithm's objective count, 2 to 6.
     template <class A>
-    explicit AnyFront(A algorithm) : held_(std::make_unique<Held<A>>(std::move(algorithm))) {}
+    AnyFront(A algorithm, std::size_t objectives)
+        : held_(std::make_unique<Held<A>>(std::move(algorithm))), objectives_(objectives) {}
 
+    std::size_t objective_count() const { return objectives_; }
     core::Ask<Individual> ask() { return held_->ask(); }
-    Status tell(std::span<const MultiFitness<K>> values) { return held_->tell(values); }
+    Status tell(std::span<const MultiFitness> values) { return held_->tell(values); }
     std::uint64_t generation() const { return held_->generation(); }
     std::uint64_t evaluations() const { return held_->evaluations(); }
     std::uint64_t last_improvement() const { return held_->last_improvement(); }
@@ -62,7 +65,7 @@ private:
     struct Base {
         virtual ~Base() = default;
         virtual core::Ask<Individual> ask() = 0;
-        virtual Status tell(std::span<const MultiFitness<K>> values) = 0;
+        virtual Status tell(std::span<const MultiFitness> values) = 0;
         virtual std::uint64_t generation() const = 0;
         virtual std::uint64_t evaluations() const = 0;
         virtual std::uint64_t last_improvement() const = 0;
@@ -78,7 +81,7 @@ private:
         A a;
         explicit Held(A algorithm) : a(std::move(algorithm)) {}
         core::Ask<Individual> ask() override { return a.ask(); }
-        Status tell(std::span<const MultiFitness<K>> values) override { return a.tell(values); }
+        Status tell(std::span<const MultiFitness> values) override { return a.tell(values); }
         std::uint64_t generation() const override { return a.generation(); }
         std::uint64_t evaluations() const override { return a.evaluations(); }
         std::uint64_t last_improvement() const override { return a.last_improvement(); }
@@ -92,26 +95,19 @@ private:
         }
     };
     std::unique_ptr<Base> held_;
+    std::size_t objectives_;
 };
 
 // The multi-objective run driver (run/front_drive.hpp): from a freshly built algorithm to
 // what the run gives back.
-template <class G, std::size_t K>
-Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& hooks);
+template <class G>
+Finished run_any_front(AnyFront<G> algorithm, const Request& request, Hooks& hooks);
 
-#define QUORLANE_RUN_ANY_FRONT_ALL_K(EXTERN, GENOME)                                                          \
-    EXTERN template Finished run_any_front<GENOME, 2>(AnyFront<GENOME, 2>, const Request&, Hooks&);        \
-    EXTERN template Finished run_any_front<GENOME, 3>(AnyFront<GENOME, 3>, const Request&, Hooks&);        \
-    EXTERN template Finished run_any_front<GENOME, 4>(AnyFront<GENOME, 4>, const Request&, Hooks&);        \
-    EXTERN template Finished run_any_front<GENOME, 5>(AnyFront<GENOME, 5>, const Request&, Hooks&);        \
-    EXTERN template Finished run_any_front<GENOME, 6>(AnyFront<GENOME, 6>, const Request&, Hooks&);
-
-QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Real::Genome)
-QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Integer::Genome)
-QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Binary::Genome)
-QUORLANE_RUN_ANY_FRONT_ALL_K(extern, Permutation::Genome)
-QUORLANE_RUN_ANY_FRONT_ALL_K(extern, AdaptiveReal::Genome)
-// Trees run with two objectives only (NSGA-II over an error and a size).
-extern template Finished run_any_front<gp::Tree, 2>(AnyFront<gp::Tree, 2>, const Request&, Hooks&);
+extern template Finished run_any_front<Real::Genome>(AnyFront<Real::Genome>, const Request&, Hooks&);
+extern template Finished run_any_front<Integer::Genome>(AnyFront<Integer::Genome>, const Request&, Hooks&);
+extern template Finished run_any_front<Binary::Genome>(AnyFront<Binary::Genome>, const Request&, Hooks&);
+extern template Finished run_any_front<Permutation::Genome>(AnyFront<Permutation::Genome>, const Request&, Hooks&);
+extern template Finished run_any_front<AdaptiveReal::Genome>(AnyFront<AdaptiveReal::Genome>, const Request&, Hooks&);
+extern template Finished run_any_front<gp::Tree>(AnyFront<gp::Tree>, const Request&, Hooks&);
 
 }  // namespace quorlane::run

@@ -7,7 +7,7 @@
 // where the host says, then the error that ended the run or the final front. `control`,
 // `gradient`, `on_stage` and `on_stage_finished` have no part in a multi-objective run:
 // they are accepted and never called. Included only by run/any_front.cpp, which
-// compiles it once per genome and K.
+// compiles it once per genome kind.
 
 #include <cstddef>
 #include <memory>
@@ -32,11 +32,12 @@
 namespace quorlane::run {
 
 // The result record of a finished run, the invalid members' rows NaN.
-template <class Individual, std::size_t K>
-FrontRecord front_record(engine::FrontOutcome<Individual>&& outcome) {
+template <class Individual>
+FrontRecord front_record(engine::FrontOutcome<Individual>&& outcome, std::size_t objectives) {
     using Genome = typename Individual::Genome;
     constexpr double missing = std::numeric_limits<double>::quiet_NaN();
     FrontRecord record;
+    const std::size_t K = objectives;
     record.objectives = K;
     std::vector<Genome> genomes;
     genomes.reserve(outcome.front.size());
@@ -56,9 +57,10 @@ FrontRecord front_record(engine::FrontOutcome<Individual>&& outcome) {
     return record;
 }
 
-template <class G, std::size_t K>
-Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& hooks) {
-    using A = AnyFront<G, K>;
+template <class G>
+Finished run_any_front(AnyFront<G> algorithm, const Request& request, Hooks& hooks) {
+    using A = AnyFront<G>;
+    const std::size_t objectives = algorithm.objective_count();
     using Engine = engine::MultiEngine<A>;
     auto stop = stop_condition_from_config(request.stop, false);
     if (!stop) return Refusal{std::move(stop.error())};
@@ -70,16 +72,16 @@ Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& 
         if (request.checkpointing.checkpoint) return Refusal{not_available("`checkpoint`")};
     }
 
-    // The built-in problem, built here for K, is evaluated genome by genome (on the
+    // The built-in problem, built for the run's objective count, is evaluated genome by genome (on the
     // worker pool when parallel); otherwise the host's fitness.
     const AbortFlag abort = hooks.abort_flag();
-    FrontSourcePtr<G, K> source;
+    FrontSourcePtr<G> source;
     if constexpr (std::is_same_v<G, gp::Tree>)
         source = request.tree_problem ? tree_problem_front_source(*request.tree_problem, abort)
-                                      : hooks.front_fitness(Kind<G>{}, Objectives<K>{});
+                                      : hooks.front_fitness(Kind<G>{}, objectives);
     else
-        source = request.problem ? front_problem_source<G, K>(*request.problem, abort)
-                                 : hooks.front_fitness(Kind<G>{}, Objectives<K>{});
+        source = request.problem ? front_problem_source<G>(*request.problem, objectives, abort)
+                                 : hooks.front_fitness(Kind<G>{}, objectives);
     QUORLANE_ENSURE(source != nullptr, "the host gives a fitness source for the run's genome kind and objectives");
 
     Engine engine = Engine(std::move(algorithm), *source)
@@ -102,7 +104,7 @@ Finished run_any_front(AnyFront<G, K> algorithm, const Request& request, Hooks& 
     QUORLANE_ENSURE(carried.result.has_value(), "the host carries out the engine's run");
 
     if (!*carried.result) return std::move(carried.result->error());
-    return front_record<typename A::Individual, K>(std::move(**carried.result));
+    return front_record<typename A::Individual>(std::move(**carried.result), objectives);
 }
 
 }  // namespace quorlane::run

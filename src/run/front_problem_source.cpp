@@ -13,22 +13,22 @@ namespace quorlane::run {
 namespace {
 
 template <class Genome, std::size_t K>
-class FrontProblemSource final : public engine::RunFitness<Genome, MultiFitnessOutcome<K>> {
+class FrontProblemSource final : public engine::RunFitness<Genome, MultiFitnessOutcome> {
 public:
-    using Outcome = MultiFitnessOutcome<K>;
+    using Outcome = MultiFitnessOutcome;
 
     FrontProblemSource(problems::BuiltMultiProblem<K> problem, std::uint64_t genes,
                        std::shared_ptr<const std::atomic<bool>> abort)
         : problem_(std::move(problem)), genes_(genes), abort_(std::move(abort)) {}
 
     Outcome evaluate(const Genome& genome) const override {
-        if (abort_ && abort_->load(std::memory_order_relaxed)) return Outcome::invalid();
+        if (abort_ && abort_->load(std::memory_order_relaxed)) return Outcome::invalid(K);
         return Outcome::ready(std::visit([&](const auto& boxed) { return evaluate_with(*boxed, genome); }, problem_));
     }
 
 private:
     template <class P>
-    MultiFitness<K> evaluate_with(const P& problem, const Genome& genome) const {
+    MultiFitness evaluate_with(const P& problem, const Genome& genome) const {
         using Kind = std::remove_cvref_t<decltype(problem.bounds())>;
         if constexpr (std::is_same_v<Kind, Real> && std::is_same_v<Genome, std::vector<double>>) {
             if (genome.size() == genes_) return problem.evaluate(std::span<const double>(genome));
@@ -37,7 +37,7 @@ private:
         } else if constexpr (std::is_same_v<Kind, Binary> && std::is_same_v<Genome, BinaryGenome>) {
             if (genome.len == genes_) return problem.evaluate(genome);
         }
-        return MultiFitness<K>::invalid();
+        return MultiFitness::invalid(K);
     }
 
     problems::BuiltMultiProblem<K> problem_;
@@ -47,20 +47,24 @@ private:
 
 }  // namespace
 
-template <class Genome, std::size_t K>
-std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome<K>>> front_problem_source(
-    const Problem& problem, std::shared_ptr<const std::atomic<bool>> abort) {
+template <class Genome>
+std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome>> front_problem_source(
+    const Problem& problem, std::size_t objectives, std::shared_ptr<const std::atomic<bool>> abort) {
     const auto* checked = std::get_if<problems::CheckedMultiConfig>(&problem.built);
-    QUORLANE_ENSURE(checked != nullptr && checked->objectives() == K,
+    QUORLANE_ENSURE(checked != nullptr && checked->objectives() == objectives,
                     "a multi-objective run's problem has the run's objective count");
-    return std::make_unique<FrontProblemSource<Genome, K>>(checked->build<K>(), checked->summary().genes,
-                                                           std::move(abort));
+    return with_objective_count(
+        objectives,
+        [&]<std::size_t K>() -> std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome>> {
+            return std::make_unique<FrontProblemSource<Genome, K>>(checked->build<K>(), checked->summary().genes,
+                                                                   std::move(abort));
+        });
 }
 
-QUORLANE_FRONT_PROBLEM_SOURCES(, FrontRealGenes)
-QUORLANE_FRONT_PROBLEM_SOURCES(, FrontIntegerGenes)
-QUORLANE_FRONT_PROBLEM_SOURCES(, FrontPermutationGenes)
-QUORLANE_FRONT_PROBLEM_SOURCES(, BinaryGenome)
-QUORLANE_FRONT_PROBLEM_SOURCES(, AdaptiveRealGenome)
+QUORLANE_FRONT_PROBLEM_SOURCE(, FrontRealGenes)
+QUORLANE_FRONT_PROBLEM_SOURCE(, FrontIntegerGenes)
+QUORLANE_FRONT_PROBLEM_SOURCE(, FrontPermutationGenes)
+QUORLANE_FRONT_PROBLEM_SOURCE(, BinaryGenome)
+QUORLANE_FRONT_PROBLEM_SOURCE(, AdaptiveRealGenome)
 
 }  // namespace quorlane::run

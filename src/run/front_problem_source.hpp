@@ -4,7 +4,7 @@
 // evaluation is the problem's ready record; a genome the problem cannot take (another
 // kind or length; the run's checks keep that from happening) gets the invalid record,
 // and once the abort flag is set no problem is evaluated any more. Instantiated per
-// genome kind and K in front_problem_source.cpp, so that the routes need no problem
+// genome kind in front_problem_source.cpp, so that the routes need no problem
 // headers.
 
 #include <atomic>
@@ -22,27 +22,22 @@ namespace quorlane::run {
 
 struct Problem;
 
-template <class Genome, std::size_t K>
-std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome<K>>> front_problem_source(
-    const Problem& problem, std::shared_ptr<const std::atomic<bool>> abort);
+// For the run's objective count, which is the problem's.
+template <class Genome>
+std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome>> front_problem_source(
+    const Problem& problem, std::size_t objectives, std::shared_ptr<const std::atomic<bool>> abort);
 
-#define QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME, K)                                                            \
-    EXTERN template std::unique_ptr<engine::RunFitness<GENOME, MultiFitnessOutcome<K>>> front_problem_source<GENOME, K>( \
-        const Problem&, std::shared_ptr<const std::atomic<bool>>);
-#define QUORLANE_FRONT_PROBLEM_SOURCES(EXTERN, GENOME)  \
-    QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME, 2)    \
-    QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME, 3)    \
-    QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME, 4)    \
-    QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME, 5)    \
-    QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME, 6)
+#define QUORLANE_FRONT_PROBLEM_SOURCE(EXTERN, GENOME)                                                            \
+    EXTERN template std::unique_ptr<engine::RunFitness<GENOME, MultiFitnessOutcome>> front_problem_source<GENOME>( \
+        const Problem&, std::size_t, std::shared_ptr<const std::atomic<bool>>);
 
 using FrontRealGenes = std::vector<double>;
 using FrontIntegerGenes = std::vector<std::int64_t>;
 using FrontPermutationGenes = std::vector<std::uint64_t>;
-QUORLANE_FRONT_PROBLEM_SOURCES(extern, FrontRealGenes)
-QUORLANE_FRONT_PROBLEM_SOURCES(extern, FrontIntegerGenes)
-QUORLANE_FRONT_PROBLEM_SOURCES(extern, FrontPermutationGenes)
-QUORLANE_FRONT_PROBLEM_SOURCES(extern, BinaryGenome)
-QUORLANE_FRONT_PROBLEM_SOURCES(extern, AdaptiveRealGenome)
+QUORLANE_FRONT_PROBLEM_SOURCE(extern, FrontRealGenes)
+QUORLANE_FRONT_PROBLEM_SOURCE(extern, FrontIntegerGenes)
+QUORLANE_FRONT_PROBLEM_SOURCE(extern, FrontPermutationGenes)
+QUORLANE_FRONT_PROBLEM_SOURCE(extern, BinaryGenome)
+QUORLANE_FRONT_PROBLEM_SOURCE(extern, AdaptiveRealGenome)
 
 }  // namespace quorlane::run

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "fitness.hpp"
 #include "run/pieces/list_operators.hpp"
 #include "run/routes.hpp"
 
@@ -29,17 +30,14 @@ Finished with_operators(const Configured& variation, F&& then) {
 }
 
 // Calls `run_for` with std::integral_constant<std::size_t, K> for the count of
-// objectives K, which the drivers are compiled for from 2 to 6.
+// objectives K, which the algorithms are compiled for from 2 to 6; another count is
+// the run's refusal.
 template <class F>
 Finished for_objective_count(std::size_t count, F&& run_for) {
-    switch (count) {
-    case 2: return run_for(std::integral_constant<std::size_t, 2>{});
-    case 3: return run_for(std::integral_constant<std::size_t, 3>{});
-    case 4: return run_for(std::integral_constant<std::size_t, 4>{});
-    case 5: return run_for(std::integral_constant<std::size_t, 5>{});
-    case 6: return run_for(std::integral_constant<std::size_t, 6>{});
-    default: return Refusal{objective_count_message(count)};
-    }
+    if (count < 2 || count > MultiFitness::capacity) return Refusal{objective_count_message(count)};
+    return with_objective_count(count, [&]<std::size_t K>() -> Finished {
+        return run_for(std::integral_constant<std::size_t, K>{});
+    });
 }
 
 template <std::size_t K>

@@ -40,27 +40,17 @@ using SourcePtr = std::unique_ptr<engine::RunFitness<Genome>>;
 
 using AbortFlag = std::shared_ptr<std::atomic<bool>>;
 
-// Selects the overload of an objective count (2 to 6).
-template <std::size_t K>
-struct Objectives {};
+template <class Genome>
+using FrontView = engine::FrontView<Individual<Genome, MultiFitness>>;
 
-template <class Genome, std::size_t K>
-using FrontView = engine::FrontView<Individual<Genome, MultiFitness<K>>>;
+template <class Genome>
+using FrontSourcePtr = std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome>>;
 
-template <class Genome, std::size_t K>
-using FrontSourcePtr = std::unique_ptr<engine::RunFitness<Genome, MultiFitnessOutcome<K>>>;
-
-// The multi-objective hooks of one genome kind, one pair per objective count. They
-// are not pure: a host that runs no multi-objective algorithm leaves them out.
-#define QUORLANE_RUN_FRONT_HOOKS_K(GENOME, K)                                                      \
-    virtual FrontSourcePtr<GENOME, K> front_fitness(Kind<GENOME>, Objectives<K>) { return nullptr; } \
-    virtual void observe_front(const FrontView<GENOME, K>&) {}
-#define QUORLANE_RUN_FRONT_HOOKS(GENOME)   \
-    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 2) \
-    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 3) \
-    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 4) \
-    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 5) \
-    QUORLANE_RUN_FRONT_HOOKS_K(GENOME, 6)
+// The multi-objective hooks of one genome kind, for any objective count (2 to 6).
+// They are not pure: a host that runs no multi-objective algorithm leaves them out.
+#define QUORLANE_RUN_FRONT_HOOKS(GENOME)                                                                \
+    virtual FrontSourcePtr<GENOME> front_fitness(Kind<GENOME>, std::size_t /*objectives*/) { return nullptr; } \
+    virtual void observe_front(const FrontView<GENOME>&) {}
 
 // What a control call hands over: the generation's members (in the algorithm's order),
 // its best individual and its figures, and the lender of the algorithm, which the host
@@ -122,7 +112,7 @@ public:
     QUORLANE_RUN_FRONT_HOOKS(BinaryGenome)
     QUORLANE_RUN_FRONT_HOOKS(AdaptiveRealGenome)
     // Trees run NSGA-II with two objectives only.
-    QUORLANE_RUN_FRONT_HOOKS_K(gp::Tree, 2)
+    QUORLANE_RUN_FRONT_HOOKS(gp::Tree)
 
     // The stage callbacks of a continuation run, shared with the continuation (null:
     // not given).

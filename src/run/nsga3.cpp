@@ -47,8 +47,8 @@ Finished run_nsga3_for(const config::algorithm::Nsga3& settings, const G& genome
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
-    using Any = AnyFront<typename A::Genome, K>;
-    return run_any_front<typename A::Genome, K>(Any(std::move(*built)), request, hooks);
+    using Any = AnyFront<typename A::Genome>;
+    return run_any_front<typename A::Genome>(Any(std::move(*built), K), request, hooks);
 }
 
 template <class G>

@@ -41,8 +41,8 @@ Finished run_spea2_for(const config::algorithm::Spea2& settings, const G& genome
     };
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
-    using Any = AnyFront<typename A::Genome, K>;
-    return run_any_front<typename A::Genome, K>(Any(std::move(*built)), request, hooks);
+    using Any = AnyFront<typename A::Genome>;
+    return run_any_front<typename A::Genome>(Any(std::move(*built), K), request, hooks);
 }
 
 template <class G>

@@ -41,16 +41,16 @@ private:
     TreeAbort abort_;
 };
 
-class TreeProblemFrontSource final : public engine::RunFitness<gp::Tree, MultiFitnessOutcome<2>> {
+class TreeProblemFrontSource final : public engine::RunFitness<gp::Tree, MultiFitnessOutcome> {
 public:
     TreeProblemFrontSource(const TreeProblem& problem, TreeAbort abort)
         : problem_(&problem), abort_(std::move(abort)) {}
 
-    MultiFitnessOutcome<2> evaluate(const gp::Tree& tree) const override {
-        if (tree_run_aborted(abort_)) return MultiFitnessOutcome<2>::invalid();
+    MultiFitnessOutcome evaluate(const gp::Tree& tree) const override {
+        if (tree_run_aborted(abort_)) return MultiFitnessOutcome::invalid(2);
         const auto values = problem_->evaluate(tree);
-        if (!values || values->size() != 2) return MultiFitnessOutcome<2>::ready(MultiFitness<2>::invalid());
-        return MultiFitnessOutcome<2>::ready(MultiFitness<2>::new_or_invalid({(*values)[0], (*values)[1]}, 0.0));
+        if (!values || values->size() != 2) return MultiFitnessOutcome::ready(MultiFitness::invalid(2));
+        return MultiFitnessOutcome::ready(MultiFitness::new_or_invalid({(*values)[0], (*values)[1]}, 0.0));
     }
 
 private:
@@ -64,7 +64,7 @@ std::unique_ptr<engine::RunFitness<gp::Tree>> tree_problem_source(const TreeProb
     return std::make_unique<TreeProblemSource>(problem, std::move(abort));
 }
 
-std::unique_ptr<engine::RunFitness<gp::Tree, MultiFitnessOutcome<2>>> tree_problem_front_source(
+std::unique_ptr<engine::RunFitness<gp::Tree, MultiFitnessOutcome>> tree_problem_front_source(
     const TreeProblem& problem, TreeAbort abort) {
     return std::make_unique<TreeProblemFrontSource>(problem, std::move(abort));
 }

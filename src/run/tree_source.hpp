@@ -17,7 +17,7 @@ struct TreeProblem;
 using TreeAbort = std::shared_ptr<const std::atomic<bool>>;
 
 std::unique_ptr<engine::RunFitness<gp::Tree>> tree_problem_source(const TreeProblem& problem, TreeAbort abort);
-std::unique_ptr<engine::RunFitness<gp::Tree, MultiFitnessOutcome<2>>> tree_problem_front_source(
+std::unique_ptr<engine::RunFitness<gp::Tree, MultiFitnessOutcome>> tree_problem_front_source(
     const TreeProblem& problem, TreeAbort abort);
 
 }  // namespace quorlane::run

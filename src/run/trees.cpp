@@ -148,7 +148,7 @@ Finished run_tree_nsga2(const config::algorithm::Nsga2& settings, const TreeGp& 
     if (settings.initial_genomes) filled.initial_genomes = trees_from_config(*settings.initial_genomes);
     auto built = multi::TreeNsga2::create(std::move(filled));
     if (!built) return Refusal{tree_construction_error(built.error())};
-    return run_any_front<gp::Tree, 2>(AnyFront<gp::Tree, 2>(std::move(*built)), request, hooks);
+    return run_any_front<gp::Tree>(AnyFront<gp::Tree>(std::move(*built), 2), request, hooks);
 }
 
 }  // namespace

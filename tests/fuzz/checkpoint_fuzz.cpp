@@ -155,16 +155,25 @@ bool report_loads() {
 
 // One value per asked individual, from its position: cheap, deterministic, and varied
 // enough that the selection and the updates have work to do.
+// `objectives`: the values per record of a multi-objective algorithm.
 template <class F>
-F cheap_fitness(std::size_t j) {
+F cheap_fitness(std::size_t j, std::size_t objectives = 1) {
     const double v = static_cast<double>((j * 7919U) % 101U) / 7.0;
     if constexpr (std::is_same_v<F, quorlane::Fitness>) {
         return F{v, 0.0};
     } else {
         F f;
+        f.values.resize(objectives);
         for (std::size_t k = 0; k < f.values.size(); ++k) f.values[k] = k % 2 == 0 ? v : 15.0 - v;
         return f;
     }
+}
+
+// A multi-objective algorithm's objective count: the length of its senses.
+template <class A>
+std::size_t objective_count_of(const A& algorithm) {
+    if constexpr (requires { algorithm.senses(); }) return algorithm.senses().size();
+    else return algorithm.objectives().size();
 }
 
 // The stage hooks a run gives a continuation: they accept every stage.
@@ -319,7 +328,8 @@ void steps(A& algorithm) {
             values.reserve(asked.size());
             for (std::size_t j = 0; j < asked.size(); ++j) {
                 (void)asked.at(j);  // every asked position lies within the individuals
-                values.push_back(cheap_fitness<F>(j));
+                if constexpr (std::is_same_v<F, quorlane::Fitness>) values.push_back(cheap_fitness<F>(j));
+                else values.push_back(cheap_fitness<F>(j, objective_count_of(algorithm)));
             }
             if (!algorithm.tell(std::span<const F>(values))) return;
         }

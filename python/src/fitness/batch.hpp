@@ -77,7 +77,7 @@ std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python,
 // Trees go as one tuple of Tree objects of the run's set, for one objective or two
 // (python/src/trees/, in the module only).
 std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::span<const gp::Tree* const> genomes);
-std::vector<MultiFitnessOutcome<2>> evaluate_tree_objectives_batch(const PythonFitness& python,
+std::vector<MultiFitnessOutcome> evaluate_tree_objectives_batch(const PythonFitness& python,
                                                                    std::span<const gp::Tree* const> genomes);
 
 }  // namespace quorlane::py::fitness

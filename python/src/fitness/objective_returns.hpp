@@ -32,29 +32,27 @@ struct ParsedBatch {
 };
 ParsedBatch parse_batch_objectives_of(PyObject* returned, std::size_t genomes, std::size_t k);
 
-template <std::size_t K>
-MultiFitnessOutcome<K> parse_objectives(PyObject* returned) {
-    const ParsedObjectives parsed = parse_objectives_of(returned, K);
-    typename MultiFitness<K>::Values values{};
-    for (std::size_t i = 0; i < K; ++i) values[i] = parsed.values[i];
+inline MultiFitnessOutcome parse_objectives(PyObject* returned, std::size_t k) {
+    const ParsedObjectives parsed = parse_objectives_of(returned, k);
+    auto values = MultiFitness::Values::zeros(k);
+    for (std::size_t i = 0; i < k; ++i) values[i] = parsed.values[i];
     switch (parsed.kind) {
-    case ParsedObjectives::Kind::Score: return MultiFitnessOutcome<K>::score(values);
-    case ParsedObjectives::Kind::Constrained: return MultiFitnessOutcome<K>::constrained(values, parsed.violation);
+    case ParsedObjectives::Kind::Score: return MultiFitnessOutcome::score(values);
+    case ParsedObjectives::Kind::Constrained: return MultiFitnessOutcome::constrained(values, parsed.violation);
     case ParsedObjectives::Kind::Invalid: break;
     }
-    return MultiFitnessOutcome<K>::invalid();
+    return MultiFitnessOutcome::invalid(k);
 }
 
-template <std::size_t K>
-std::vector<MultiFitnessOutcome<K>> parse_batch_objectives(PyObject* returned, std::size_t genomes) {
-    const ParsedBatch parsed = parse_batch_objectives_of(returned, genomes, K);
-    std::vector<MultiFitnessOutcome<K>> outcomes;
+inline std::vector<MultiFitnessOutcome> parse_batch_objectives(PyObject* returned, std::size_t genomes, std::size_t count) {
+    const ParsedBatch parsed = parse_batch_objectives_of(returned, genomes, count);
+    std::vector<MultiFitnessOutcome> outcomes;
     outcomes.reserve(genomes);
     for (std::size_t i = 0; i < genomes; ++i) {
-        typename MultiFitness<K>::Values values{};
-        for (std::size_t k = 0; k < K; ++k) values[k] = parsed.objectives[i * K + k];
-        outcomes.push_back(parsed.constrained ? MultiFitnessOutcome<K>::constrained(values, parsed.violations[i])
-                                              : MultiFitnessOutcome<K>::score(values));
+        auto values = MultiFitness::Values::zeros(count);
+        for (std::size_t k = 0; k < count; ++k) values[k] = parsed.objectives[i * count + k];
+        outcomes.push_back(parsed.constrained ? MultiFitnessOutcome::constrained(values, parsed.violations[i])
+                                              : MultiFitnessOutcome::score(values));
     }
     return outcomes;
 }

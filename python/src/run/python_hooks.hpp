@@ -29,9 +29,9 @@ public:
         quorlane::run::Kind<quorlane::neat::NeatNetwork>) override;
     // Trees (tree_hooks.cpp).
     quorlane::run::SourcePtr<gp::Tree> fitness(quorlane::run::Kind<gp::Tree>) override;
-    quorlane::run::FrontSourcePtr<gp::Tree, 2> front_fitness(quorlane::run::Kind<gp::Tree>,
-                                                             quorlane::run::Objectives<2>) override;
-    void observe_front(const quorlane::run::FrontView<gp::Tree, 2>& view) override;
+    quorlane::run::FrontSourcePtr<gp::Tree> front_fitness(quorlane::run::Kind<gp::Tree>,
+                                                          std::size_t objectives) override;
+    void observe_front(const quorlane::run::FrontView<gp::Tree>& view) override;
 
     void observe(const quorlane::run::View<std::vector<double>>& view) override;
     void observe(const quorlane::run::View<std::vector<std::int64_t>>& view) override;
@@ -42,23 +42,15 @@ public:
     void observe(const quorlane::run::View<gp::Tree>& view) override;
 
     // The multi-objective hooks, defined per genome kind in front_hooks_<kind>.cpp.
-#define QUORLANE_PY_FRONT_HOOKS_K(GENOME, K)                                                        \
-    quorlane::run::FrontSourcePtr<GENOME, K> front_fitness(quorlane::run::Kind<GENOME>,           \
-                                                           quorlane::run::Objectives<K>) override; \
-    void observe_front(const quorlane::run::FrontView<GENOME, K>& view) override;
-#define QUORLANE_PY_FRONT_HOOKS(GENOME)   \
-    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 2) \
-    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 3) \
-    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 4) \
-    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 5) \
-    QUORLANE_PY_FRONT_HOOKS_K(GENOME, 6)
+#define QUORLANE_PY_FRONT_HOOKS(GENOME)                                                                          \
+    quorlane::run::FrontSourcePtr<GENOME> front_fitness(quorlane::run::Kind<GENOME>, std::size_t objectives) override; \
+    void observe_front(const quorlane::run::FrontView<GENOME>& view) override;
     QUORLANE_PY_FRONT_HOOKS(RealGenes)
     QUORLANE_PY_FRONT_HOOKS(IntegerGenes)
     QUORLANE_PY_FRONT_HOOKS(PermutationGenes)
     QUORLANE_PY_FRONT_HOOKS(BinaryGenome)
     QUORLANE_PY_FRONT_HOOKS(AdaptiveRealGenome)
 #undef QUORLANE_PY_FRONT_HOOKS
-#undef QUORLANE_PY_FRONT_HOOKS_K
 
     // The callables of a continuation's stages (null: not given), sharing one slot.
     void set_stage_callables(Ref on_stage, Ref on_stage_finished);

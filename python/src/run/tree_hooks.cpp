@@ -80,9 +80,9 @@ std::vector<FitnessOutcome> evaluate_batch(const PythonFitness& python, std::spa
     return evaluate_tuple_batch(python, genomes.size(), [&] { return tree_tuple(genomes, python.primitive_set); });
 }
 
-std::vector<MultiFitnessOutcome<2>> evaluate_tree_objectives_batch(const PythonFitness& python,
+std::vector<MultiFitnessOutcome> evaluate_tree_objectives_batch(const PythonFitness& python,
                                                                    std::span<const gp::Tree* const> genomes) {
-    using Outcome = MultiFitnessOutcome<2>;
+    using Outcome = MultiFitnessOutcome;
     WithLock lock;
     std::optional<std::vector<Outcome>> outcomes;
     try {
@@ -90,16 +90,16 @@ std::vector<MultiFitnessOutcome<2>> evaluate_tree_objectives_batch(const PythonF
         Ref args = Ref::steal(check(PyTuple_Pack(1, tuple.get())));
         Ref returned = Ref::steal(check(call_object(python.fitness.get(), args.get())));
         args = Ref();
-        outcomes = parse_batch_objectives<2>(returned.get(), genomes.size());
+        outcomes = parse_batch_objectives(returned.get(), genomes.size(), 2);
     } catch (const PythonError&) {
         python.record_pending();
     }
-    if (!outcomes) return std::vector<Outcome>(genomes.size(), Outcome::invalid());
+    if (!outcomes) return std::vector<Outcome>(genomes.size(), Outcome::invalid(2));
     return std::move(*outcomes);
 }
 
 template class PythonSource<gp::Tree>;
-template class FrontPythonSource<gp::Tree, 2>;
+template class FrontPythonSource<gp::Tree>;
 
 }  // namespace fitness
 
@@ -110,9 +110,9 @@ SnapshotData from_scored(std::span<const Individual<gp::Tree>> individuals, cons
     return {std::nullopt, std::move(scores), std::move(violations), tree_genomes(individuals, set)};
 }
 
-SnapshotData from_individuals(std::span<const Individual<gp::Tree, MultiFitness<2>>> individuals, bool with_genomes,
+SnapshotData from_individuals(std::span<const Individual<gp::Tree, MultiFitness>> individuals, bool with_genomes,
                               const std::optional<TreeSet>& set) {
-    auto [rows, violations] = front_rows(individuals);
+    auto [rows, violations] = front_rows(individuals, 2);
     std::unique_ptr<SnapshotGenomes> genomes;
     if (with_genomes) genomes = tree_genomes(individuals, set);
     return {2, std::move(rows), std::move(violations), std::move(genomes)};
@@ -128,14 +128,14 @@ core_run::SourcePtr<gp::Tree> PythonHooks::fitness(core_run::Kind<gp::Tree>) {
     return std::make_unique<fitness::PythonSource<gp::Tree>>(*python_);
 }
 
-core_run::FrontSourcePtr<gp::Tree, 2> PythonHooks::front_fitness(core_run::Kind<gp::Tree>, core_run::Objectives<2>) {
-    return std::make_unique<fitness::FrontPythonSource<gp::Tree, 2>>(*python_);
+core_run::FrontSourcePtr<gp::Tree> PythonHooks::front_fitness(core_run::Kind<gp::Tree>, std::size_t objectives) {
+    return std::make_unique<fitness::FrontPythonSource<gp::Tree>>(*python_, objectives);
 }
 
 void PythonHooks::observe(const core_run::View<gp::Tree>& view) { fitness::observe_generation(*python_, view); }
 
-void PythonHooks::observe_front(const core_run::FrontView<gp::Tree, 2>& view) {
-    fitness::observe_front_generation<gp::Tree, 2>(*python_, view);
+void PythonHooks::observe_front(const core_run::FrontView<gp::Tree>& view) {
+    fitness::observe_front_generation<gp::Tree>(*python_, view);
 }
 
 Status PythonHooks::control(const core_run::ControlView<gp::Tree>& view) {

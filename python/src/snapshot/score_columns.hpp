@@ -35,15 +35,15 @@ std::pair<std::vector<double>, std::vector<double>> scores_and_violations(
 
 // (rows, violations): K values per individual, row after row. Only the first
 // objective decides, as a checked record is NaN in all its values or in none.
-template <class Genome, std::size_t K>
+template <class Genome>
 std::pair<std::vector<double>, std::vector<double>> front_rows(
-    std::span<const Individual<Genome, MultiFitness<K>>> individuals) {
+    std::span<const Individual<Genome, MultiFitness>> individuals, std::size_t count) {
     std::vector<double> rows, violations;
-    rows.reserve(individuals.size() * K);
+    rows.reserve(individuals.size() * count);
     violations.reserve(individuals.size());
     for (const auto& individual : individuals) {
         const bool valid = individual.fitness && individual.fitness->values[0] == individual.fitness->values[0];
-        for (std::size_t k = 0; k < K; ++k) rows.push_back(valid ? individual.fitness->values[k] : missing);
+        for (std::size_t k = 0; k < count; ++k) rows.push_back(valid ? individual.fitness->values[k] : missing);
         violations.push_back(valid ? individual.fitness->violation : missing);
     }
     return {std::move(rows), std::move(violations)};

@@ -143,12 +143,13 @@ SnapshotData from_scored(std::span<const Individual<Genome>> individuals) {
 
 // Multi-objective individuals: their objective rows, violations and, when asked
 // (a population, not a front), their genomes.
-template <class Genome, std::size_t K>
-SnapshotData from_individuals(std::span<const Individual<Genome, MultiFitness<K>>> individuals, bool with_genomes) {
-    auto [rows, violations] = front_rows(individuals);
+template <class Genome>
+SnapshotData from_individuals(std::span<const Individual<Genome, MultiFitness>> individuals, bool with_genomes,
+                              std::size_t objectives) {
+    auto [rows, violations] = front_rows(individuals, objectives);
     std::unique_ptr<SnapshotGenomes> genomes;
     if (with_genomes) genomes = flat_genomes(individuals);
-    return {K, std::move(rows), std::move(violations), std::move(genomes)};
+    return {objectives, std::move(rows), std::move(violations), std::move(genomes)};
 }
 
 // A new Python `Snapshot` that owns the data, of the current call's module.
@@ -164,7 +165,7 @@ SnapshotData from_scored(std::span<const Individual<quorlane::neat::NeatNetwork>
 // set, showing them raises RuntimeError (python/src/trees/, in the module only).
 using TreeSet = gp::PrimitiveSet<gp::trees::Op>;
 SnapshotData from_scored(std::span<const Individual<gp::Tree>> individuals, const std::optional<TreeSet>& set);
-SnapshotData from_individuals(std::span<const Individual<gp::Tree, MultiFitness<2>>> individuals, bool with_genomes,
+SnapshotData from_individuals(std::span<const Individual<gp::Tree, MultiFitness>> individuals, bool with_genomes,
                               const std::optional<TreeSet>& set);
 
 }  // namespace quorlane::py::snapshot

@@ -5,11 +5,11 @@
 
 namespace quorlane::multi {
 
-QUORLANE_MULTI_STORE_FRONT_ALL_K(, Real::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(, Integer::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(, Binary::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(, Permutation::Genome)
-QUORLANE_MULTI_STORE_FRONT_ALL_K(, AdaptiveReal::Genome)
+QUORLANE_MULTI_STORE_FRONT(, Real::Genome)
+QUORLANE_MULTI_STORE_FRONT(, Integer::Genome)
+QUORLANE_MULTI_STORE_FRONT(, Binary::Genome)
+QUORLANE_MULTI_STORE_FRONT(, Permutation::Genome)
+QUORLANE_MULTI_STORE_FRONT(, AdaptiveReal::Genome)
 QUORLANE_MULTI_NSGA2_ALL_K(, Real, op::RealCrossover, op::RealMutation)
 QUORLANE_MULTI_NSGA2_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
 QUORLANE_MULTI_NSGA2_ALL_K(, Binary, op::ListCrossover, op::BitFlip)

@@ -141,7 +141,7 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
 // the spare genomes and the replacement pool are not part of it.
 template <class G, class C, class M, std::size_t K>
 struct MoeadState {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
     std::array<Objective, K> senses;
     std::vector<std::array<double, K>> weights;
@@ -172,7 +172,7 @@ class Moead {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = MoeadSettings<G, C, M, K>;
     using Point = std::array<double, K>;
 
@@ -192,14 +192,14 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // What the multi-objective loop reads after each tell.
     std::uint64_t generation() const { return generation_; }
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return last_improvement_; }
     std::span<const Individual> population() const { return population_; }
-    const Front<Genome, K>& front() const { return front_; }
+    const Front<Genome>& front() const { return front_; }
     // The children of the last tell that hold no place in the population.
     std::span<const Individual> discarded() const { return unplaced_; }
 
@@ -237,7 +237,7 @@ private:
 
     core::Ask<Individual> answer() const;
     void breed();
-    void update_ideal(const MultiFitness<K>& fitness);
+    void update_ideal(const MultiFitness& fitness);
     std::vector<bool> replace();
     void rebuild_front();
 
@@ -256,7 +256,7 @@ private:
     std::vector<Individual> population_;
     std::vector<Individual> offspring_;
     std::vector<std::uint64_t> pending_;
-    Front<Genome, K> front_;
+    Front<Genome> front_;
     std::vector<Individual> unplaced_;
     std::vector<std::uint8_t> mating_scope_;
     Point ideal_;

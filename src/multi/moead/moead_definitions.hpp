@@ -253,7 +253,7 @@ void Moead<G, C, M, K>::breed() {
         if (breeding_.mutation_sampler.sample(rng_)) breeding_.mutate.mutate(breeding_.genome, child, rng_);
 
         // A child equal to a parent takes over its evaluation.
-        std::optional<MultiFitness<K>> inherited;
+        std::optional<MultiFitness> inherited;
         bool matched = false;
         if constexpr (differential_evolution) {
             if (algorithm::same_genome(child, own.genome)) {
@@ -271,7 +271,7 @@ void Moead<G, C, M, K>::breed() {
 }
 
 template <class G, class C, class M, std::size_t K>
-void Moead<G, C, M, K>::update_ideal(const MultiFitness<K>& fitness) {
+void Moead<G, C, M, K>::update_ideal(const MultiFitness& fitness) {
     if (fitness.is_invalid() || fitness.violation != 0.0) return;
     const Point x = minimisation_form<K>(fitness.values, objectives_);
     for (std::size_t j = 0; j < K; ++j)
@@ -279,14 +279,14 @@ void Moead<G, C, M, K>::update_ideal(const MultiFitness<K>& fitness) {
 }
 
 template <class G, class C, class M, std::size_t K>
-Status Moead<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+Status Moead<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
     evaluations_ += values.size();
     if (!started_) {
         for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
-        for (const MultiFitness<K>& value : values) update_ideal(value);
+        for (const MultiFitness& value : values) update_ideal(value);
     } else {
         for (std::size_t k = 0; k < values.size(); ++k) {
             const std::uint64_t at = pending_[k];
@@ -385,13 +385,13 @@ std::vector<bool> Moead<G, C, M, K>::replace() {
 
 template <class G, class C, class M, std::size_t K>
 void Moead<G, C, M, K>::rebuild_front() {
-    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(population_));
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), K);
     pareto::Fronts fronts =
-        pareto::non_dominated_sort<K>(std::span<const MultiFitness<K>>(points), pareto::Senses<K>(objectives_));
+        pareto::non_dominated_sort<K>(std::span<const MultiFitness>(points), pareto::Senses<K>(objectives_));
     if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
             std::vector<std::uint64_t> first =
                 fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
-            store_front<Genome, K>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
+            store_front<Genome>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
         }))
         last_improvement_ = generation_;
 }

@@ -63,7 +63,7 @@ struct Nsga3Settings {
 // (Nsga3::from_state). The niching storage and the spare genomes are not part of it.
 template <class G, class C, class Mu, std::size_t K>
 struct Nsga3State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, Mu> breeding;
     std::array<Objective, K> senses;
     Directions<K> reference_directions;
@@ -90,7 +90,7 @@ class Nsga3 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga3Settings<G, C, Mu, K>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
@@ -106,7 +106,7 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // Two distinct members drawn uniformly; the lower violation key wins (+inf without
     // a valid evaluation), equal keys by the top bit of one more draw (set: the second).
@@ -117,7 +117,7 @@ public:
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return last_improvement_; }
     std::span<const Individual> population() const { return population_; }
-    const Front<Genome, K>& front() const { return front_; }
+    const Front<Genome>& front() const { return front_; }
     // The children of the last selection that did not survive, with their evaluations.
     std::span<const Individual> discarded() const { return rejected_offspring_; }
 
@@ -157,7 +157,7 @@ private:
     std::vector<Individual> population_;
     std::vector<Individual> offspring_;
     std::vector<std::uint64_t> pending_;
-    Front<Genome, K> front_;
+    Front<Genome> front_;
     std::vector<Individual> rejected_offspring_;
     ReferencePoints<K> reference_;  // ideal, worst, extremes
     bool initialized_ = false;

@@ -144,8 +144,8 @@ std::uint64_t Nsga3<G, C, Mu, K>::tournament(std::span<const Individual> populat
     if (j >= i) ++j;
     QUORLANE_ENSURE(i < n, "the first contestant lies within the population");
     QUORLANE_ENSURE(j < n, "the second contestant lies within the population");
-    const double key_i = violation_key<K>(detail::point_of(population[i]));
-    const double key_j = violation_key<K>(detail::point_of(population[j]));
+    const double key_i = violation_key(detail::point_of(population[i], K));
+    const double key_j = violation_key(detail::point_of(population[j], K));
     if (key_j > key_i) return i;
     if (key_i > key_j) return j;
     return (rng.next_u64() >> 63) != 0 ? j : i;
@@ -177,7 +177,7 @@ auto Nsga3<G, C, Mu, K>::answer() const -> core::Ask<Individual> {
 }
 
 template <class G, class C, class Mu, std::size_t K>
-Status Nsga3<G, C, Mu, K>::tell(std::span<const MultiFitness<K>> values) {
+Status Nsga3<G, C, Mu, K>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -207,9 +207,9 @@ void Nsga3<G, C, Mu, K>::select_survivors() {
     for (Individual& child : offspring_) merged.push_back(std::move(child));
     offspring_.clear();
 
-    std::vector<MultiFitness<K>> points;
+    std::vector<MultiFitness> points;
     points.reserve(merged.size());
-    for (const Individual& member : merged) points.push_back(detail::point_of(member));
+    for (const Individual& member : merged) points.push_back(detail::point_of(member, K));
     Survival survival = survive<K>(points, population_size_, Senses<K>(senses_), reference_directions_, reference_,
                                    workspace_, rng_);
 
@@ -245,14 +245,14 @@ void Nsga3<G, C, Mu, K>::update_front(std::optional<Positions> hint) {
     const std::span<const Individual> population(population_);
     if (rebuild_improves<K>(front_, pareto::Senses<K>(senses_), [&] {
             if (hint) {
-                store_front<Genome, K>(front_, population, OwnedPositions{std::move(*hint)});
+                store_front<Genome>(front_, population, OwnedPositions{std::move(*hint)});
                 return;
             }
-            const std::vector<MultiFitness<K>> points = points_of(population);
+            const std::vector<MultiFitness> points = points_of(population, K);
             const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
             const std::span<const std::uint64_t> first =
                 fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
-            store_front<Genome, K>(front_, population, SharedPositions{first});
+            store_front<Genome>(front_, population, SharedPositions{first});
         }))
         last_improvement_ = generation_;
 }

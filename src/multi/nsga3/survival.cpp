@@ -46,7 +46,7 @@ double dot(const Point<K>& a, const Point<K>& b) {
 }  // namespace
 
 template <std::size_t K>
-Positions feasible_indices(std::span<const MultiFitness<K>> points) {
+Positions feasible_indices(std::span<const MultiFitness> points) {
     Positions out;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (is_feasible(points[i])) out.push_back(i);
@@ -54,7 +54,7 @@ Positions feasible_indices(std::span<const MultiFitness<K>> points) {
 }
 
 template <std::size_t K>
-Positions infeasible_indices(std::span<const MultiFitness<K>> points) {
+Positions infeasible_indices(std::span<const MultiFitness> points) {
     Positions out;
     for (std::size_t i = 0; i < points.size(); ++i)
         if (!is_feasible(points[i])) out.push_back(i);
@@ -62,7 +62,7 @@ Positions infeasible_indices(std::span<const MultiFitness<K>> points) {
 }
 
 template <std::size_t K>
-Positions fill_order(std::span<const MultiFitness<K>> points, std::span<const std::uint64_t> infeasible,
+Positions fill_order(std::span<const MultiFitness> points, std::span<const std::uint64_t> infeasible,
                      std::span<const std::uint64_t> keys) {
     QUORLANE_ENSURE(keys.size() == infeasible.size(), "one tie key per infeasible member");
     std::vector<std::int64_t> order_keys(infeasible.size());
@@ -82,10 +82,10 @@ Positions fill_order(std::span<const MultiFitness<K>> points, std::span<const st
 }
 
 template <std::size_t K>
-std::vector<Point<K>> oriented_objectives(std::span<const MultiFitness<K>> points, Senses<K> senses) {
+std::vector<Point<K>> oriented_objectives(std::span<const MultiFitness> points, Senses<K> senses) {
     std::vector<Point<K>> out;
     out.reserve(points.size());
-    for (const MultiFitness<K>& point : points) {
+    for (const MultiFitness& point : points) {
         Point<K> v = point.values;
         for (std::size_t k = 0; k < K; ++k)
             if (senses[k] == Objective::Maximize) v[k] = -v[k];  // a sign flip: 0 gives -0
@@ -96,15 +96,15 @@ std::vector<Point<K>> oriented_objectives(std::span<const MultiFitness<K>> point
 
 template <std::size_t K>
 std::vector<Point<K>> oriented_objectives_at(std::span<const std::uint64_t> positions,
-                                             std::span<const MultiFitness<K>> points, Senses<K> senses) {
+                                             std::span<const MultiFitness> points, Senses<K> senses) {
     for (std::uint64_t p : positions) QUORLANE_ENSURE(p < points.size(), "an oriented position lies within the points");
     return pareto::signed_objectives<K>(positions, points, senses);
 }
 
 template <std::size_t K>
-std::vector<MultiFitness<K>> gather_evaluations(std::span<const std::uint64_t> positions,
-                                                std::span<const MultiFitness<K>> points) {
-    std::vector<MultiFitness<K>> out;
+std::vector<MultiFitness> gather_evaluations(std::span<const std::uint64_t> positions,
+                                                std::span<const MultiFitness> points) {
+    std::vector<MultiFitness> out;
     out.reserve(positions.size());
     for (std::uint64_t p : positions) {
         QUORLANE_ENSURE(p < points.size(), "a gathered position lies within the points");
@@ -354,7 +354,7 @@ void push_selected(Positions&& accepted, std::span<const std::uint64_t> feasible
 }
 
 template <std::size_t K>
-Survival survive(std::span<const MultiFitness<K>> points, std::uint64_t population_size, Senses<K> senses,
+Survival survive(std::span<const MultiFitness> points, std::uint64_t population_size, Senses<K> senses,
                  const Directions<K>& directions, ReferencePoints<K>& reference, NicheWorkspace& workspace,
                  StreamRng& rng) {
     const std::uint64_t n = population_size;
@@ -373,7 +373,7 @@ Survival survive(std::span<const MultiFitness<K>> points, std::uint64_t populati
         out.survivors.insert(out.survivors.end(), order.begin(), order.begin() + static_cast<std::ptrdiff_t>(take));
         if (!feasible.empty()) {
             const std::vector<Point<K>> oriented = oriented_objectives_at<K>(feasible, points, senses);
-            const std::vector<MultiFitness<K>> gathered = gather_evaluations<K>(feasible, points);
+            const std::vector<MultiFitness> gathered = gather_evaluations<K>(feasible, points);
             pareto::Fronts fronts = pareto::non_dominated_sort<K>(gathered, senses);
             QUORLANE_ENSURE(!fronts.empty(), "feasible members form a front");
             update_ideal_and_extremes<K>(reference, oriented, fronts[0]);
@@ -384,7 +384,7 @@ Survival survive(std::span<const MultiFitness<K>> points, std::uint64_t populati
         return out;
     }
 
-    const std::vector<MultiFitness<K>> gathered = gather_evaluations<K>(feasible, points);
+    const std::vector<MultiFitness> gathered = gather_evaluations<K>(feasible, points);
     const pareto::Fronts fronts = pareto::non_dominated_sort<K>(gathered, senses);
     QUORLANE_ENSURE(!fronts.empty(), "feasible members form a front");
     const std::vector<Point<K>> oriented = oriented_objectives<K>(gathered, senses);

@@ -57,39 +57,37 @@ inline double max_skipping_nan(double a, double b) {
 }
 
 // Feasible: first objective not NaN and violation exactly 0 (-0 too).
-template <std::size_t K>
-bool is_feasible(const MultiFitness<K>& point) {
+inline bool is_feasible(const MultiFitness& point) {
     return point.values[0] == point.values[0] && point.violation == 0;
 }
 
 // +infinity for a member without a valid evaluation, else its violation.
-template <std::size_t K>
-double violation_key(const MultiFitness<K>& point) {
+inline double violation_key(const MultiFitness& point) {
     return point.values[0] != point.values[0] ? std::numeric_limits<double>::infinity() : point.violation;
 }
 
 // Ascending merged positions of the feasible members, and of all the others.
 template <std::size_t K>
-Positions feasible_indices(std::span<const MultiFitness<K>> points);
+Positions feasible_indices(std::span<const MultiFitness> points);
 template <std::size_t K>
-Positions infeasible_indices(std::span<const MultiFitness<K>> points);
+Positions infeasible_indices(std::span<const MultiFitness> points);
 
 // The infeasible members in the order they take free slots: lower violation key first
 // (IEEE total order), equal keys by the lower tie key (`keys[i]` belongs to
 // `infeasible[i]`), a stable sort otherwise.
 template <std::size_t K>
-Positions fill_order(std::span<const MultiFitness<K>> points, std::span<const std::uint64_t> infeasible,
+Positions fill_order(std::span<const MultiFitness> points, std::span<const std::uint64_t> infeasible,
                      std::span<const std::uint64_t> keys);
 
 // Each maximised objective's sign bit flipped; the violation dropped.
 template <std::size_t K>
-std::vector<Point<K>> oriented_objectives(std::span<const MultiFitness<K>> points, Senses<K> senses);
+std::vector<Point<K>> oriented_objectives(std::span<const MultiFitness> points, Senses<K> senses);
 template <std::size_t K>
 std::vector<Point<K>> oriented_objectives_at(std::span<const std::uint64_t> positions,
-                                             std::span<const MultiFitness<K>> points, Senses<K> senses);
+                                             std::span<const MultiFitness> points, Senses<K> senses);
 template <std::size_t K>
-std::vector<MultiFitness<K>> gather_evaluations(std::span<const std::uint64_t> positions,
-                                                std::span<const MultiFitness<K>> points);
+std::vector<MultiFitness> gather_evaluations(std::span<const std::uint64_t> positions,
+                                                std::span<const MultiFitness> points);
 
 // What normalisation carries from one generation to the next, in oriented values.
 template <std::size_t K>
@@ -185,20 +183,20 @@ struct Survival {
 // The next population of `population_size` members out of the merged points (at most
 // all of them). Draws either the fill's tie keys or the niching shuffles, never both.
 template <std::size_t K>
-Survival survive(std::span<const MultiFitness<K>> points, std::uint64_t population_size, Senses<K> senses,
+Survival survive(std::span<const MultiFitness> points, std::uint64_t population_size, Senses<K> senses,
                  const Directions<K>& directions, ReferencePoints<K>& reference, NicheWorkspace& workspace,
                  StreamRng& rng);
 
 #define QUORLANE_NSGA3_SURVIVAL(EXTERN, K)                                                                         \
-    EXTERN template Positions feasible_indices<K>(std::span<const MultiFitness<K>>);                               \
-    EXTERN template Positions infeasible_indices<K>(std::span<const MultiFitness<K>>);                             \
-    EXTERN template Positions fill_order<K>(std::span<const MultiFitness<K>>, std::span<const std::uint64_t>,       \
+    EXTERN template Positions feasible_indices<K>(std::span<const MultiFitness>);                               \
+    EXTERN template Positions infeasible_indices<K>(std::span<const MultiFitness>);                             \
+    EXTERN template Positions fill_order<K>(std::span<const MultiFitness>, std::span<const std::uint64_t>,       \
                                             std::span<const std::uint64_t>);                                       \
-    EXTERN template std::vector<Point<K>> oriented_objectives<K>(std::span<const MultiFitness<K>>, Senses<K>);     \
+    EXTERN template std::vector<Point<K>> oriented_objectives<K>(std::span<const MultiFitness>, Senses<K>);     \
     EXTERN template std::vector<Point<K>> oriented_objectives_at<K>(std::span<const std::uint64_t>,                \
-                                                                    std::span<const MultiFitness<K>>, Senses<K>);  \
-    EXTERN template std::vector<MultiFitness<K>> gather_evaluations<K>(std::span<const std::uint64_t>,             \
-                                                                       std::span<const MultiFitness<K>>);          \
+                                                                    std::span<const MultiFitness>, Senses<K>);  \
+    EXTERN template std::vector<MultiFitness> gather_evaluations<K>(std::span<const std::uint64_t>,             \
+                                                                       std::span<const MultiFitness>);          \
     EXTERN template void update_ideal_and_extremes<K>(ReferencePoints<K>&, std::span<const Point<K>>,              \
                                                       std::span<const std::uint64_t>);                             \
     EXTERN template std::array<Point<K>, K> translate<K>(const std::array<Point<K>, K>&, const Point<K>&);         \
@@ -212,7 +210,7 @@ Survival survive(std::span<const MultiFitness<K>> points, std::uint64_t populati
     EXTERN template std::vector<Association> associate_all<K>(std::span<const std::uint64_t>, const Directions<K>&, \
                                                               std::span<const Point<K>>, const Point<K>&,          \
                                                               const Point<K>&, std::span<const DirectionNorm>);    \
-    EXTERN template Survival survive<K>(std::span<const MultiFitness<K>>, std::uint64_t, Senses<K>,                \
+    EXTERN template Survival survive<K>(std::span<const MultiFitness>, std::uint64_t, Senses<K>,                \
                                         const Directions<K>&, ReferencePoints<K>&, NicheWorkspace&, StreamRng&);
 
 QUORLANE_NSGA3_SURVIVAL(extern, 2)

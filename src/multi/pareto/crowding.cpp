@@ -7,7 +7,7 @@
 namespace quorlane::multi::pareto {
 
 template <std::size_t K>
-std::vector<double> crowding_distance(std::span<const MultiFitness<K>> points, std::span<const std::uint64_t> front) {
+std::vector<double> crowding_distance(std::span<const MultiFitness> points, std::span<const std::uint64_t> front) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     const std::size_t m = front.size();
     std::vector<double> distance(m, 0.0);
@@ -42,7 +42,7 @@ std::vector<double> crowding_distance(std::span<const MultiFitness<K>> points, s
 }
 
 #define QUORLANE_PARETO_CROWDING(K)                                                                          \
-    template std::vector<double> crowding_distance<K>(std::span<const MultiFitness<K>>, std::span<const std::uint64_t>);
+    template std::vector<double> crowding_distance<K>(std::span<const MultiFitness>, std::span<const std::uint64_t>);
 QUORLANE_PARETO_CROWDING(2)
 QUORLANE_PARETO_CROWDING(3)
 QUORLANE_PARETO_CROWDING(4)

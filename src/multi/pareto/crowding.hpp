@@ -19,10 +19,10 @@ namespace quorlane::multi::pareto {
 // One distance per entry of `front`, in its order; 0, positive or +inf. A front with an
 // invalid member gets 0 everywhere.
 template <std::size_t K>
-std::vector<double> crowding_distance(std::span<const MultiFitness<K>> points, std::span<const std::uint64_t> front);
+std::vector<double> crowding_distance(std::span<const MultiFitness> points, std::span<const std::uint64_t> front);
 
 #define QUORLANE_PARETO_CROWDING(K)                                                                          \
-    extern template std::vector<double> crowding_distance<K>(std::span<const MultiFitness<K>>,               \
+    extern template std::vector<double> crowding_distance<K>(std::span<const MultiFitness>,               \
                                                              std::span<const std::uint64_t>);
 QUORLANE_PARETO_CROWDING(2)
 QUORLANE_PARETO_CROWDING(3)

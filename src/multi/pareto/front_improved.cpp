@@ -5,7 +5,7 @@ namespace {
 
 // q dominates p under the constrained rule; p and q are not both invalid.
 template <std::size_t K>
-bool constrained_dominates(const MultiFitness<K>& q, const MultiFitness<K>& p, Senses<K> senses) {
+bool constrained_dominates(const MultiFitness& q, const MultiFitness& p, Senses<K> senses) {
     if (p.is_invalid()) return !q.is_invalid();
     if (q.is_invalid()) return false;
     if (q.violation != p.violation) return q.violation < p.violation;
@@ -24,7 +24,7 @@ bool constrained_dominates(const MultiFitness<K>& q, const MultiFitness<K>& p, S
 }  // namespace
 
 template <std::size_t K>
-bool same_point(const MultiFitness<K>& a, const MultiFitness<K>& b) {
+bool same_point(const MultiFitness& a, const MultiFitness& b) {
     const bool a_invalid = a.is_invalid(), b_invalid = b.is_invalid();
     if (a_invalid || b_invalid) return a_invalid && b_invalid;
     for (std::size_t j = 0; j < K; ++j)
@@ -33,7 +33,7 @@ bool same_point(const MultiFitness<K>& a, const MultiFitness<K>& b) {
 }
 
 template <std::size_t K>
-bool front_improved(std::span<const MultiFitness<K>> new_points, std::span<const MultiFitness<K>> old_points,
+bool front_improved(std::span<const MultiFitness> new_points, std::span<const MultiFitness> old_points,
                     Senses<K> senses) {
     if (new_points.empty()) return false;
     // The cursor only makes an unchanged front cheap; it never changes the answer.
@@ -70,8 +70,8 @@ bool front_improved(std::span<const MultiFitness<K>> new_points, std::span<const
 }
 
 #define QUORLANE_PARETO_FRONT_IMPROVED(K)                                                                   \
-    template bool same_point<K>(const MultiFitness<K>&, const MultiFitness<K>&);                            \
-    template bool front_improved<K>(std::span<const MultiFitness<K>>, std::span<const MultiFitness<K>>, Senses<K>);
+    template bool same_point<K>(const MultiFitness&, const MultiFitness&);                            \
+    template bool front_improved<K>(std::span<const MultiFitness>, std::span<const MultiFitness>, Senses<K>);
 QUORLANE_PARETO_FRONT_IMPROVED(2)
 QUORLANE_PARETO_FRONT_IMPROVED(3)
 QUORLANE_PARETO_FRONT_IMPROVED(4)

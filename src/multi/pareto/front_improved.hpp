@@ -15,15 +15,15 @@ namespace quorlane::multi::pareto {
 
 // Both invalid, or both valid with every objective value and the violation equal (==).
 template <std::size_t K>
-bool same_point(const MultiFitness<K>& a, const MultiFitness<K>& b);
+bool same_point(const MultiFitness& a, const MultiFitness& b);
 
 template <std::size_t K>
-bool front_improved(std::span<const MultiFitness<K>> new_points, std::span<const MultiFitness<K>> old_points,
+bool front_improved(std::span<const MultiFitness> new_points, std::span<const MultiFitness> old_points,
                     Senses<K> senses);
 
 #define QUORLANE_PARETO_FRONT_IMPROVED(K)                                                                   \
-    extern template bool same_point<K>(const MultiFitness<K>&, const MultiFitness<K>&);                     \
-    extern template bool front_improved<K>(std::span<const MultiFitness<K>>, std::span<const MultiFitness<K>>, \
+    extern template bool same_point<K>(const MultiFitness&, const MultiFitness&);                     \
+    extern template bool front_improved<K>(std::span<const MultiFitness>, std::span<const MultiFitness>, \
                                            Senses<K>);
 QUORLANE_PARETO_FRONT_IMPROVED(2)
 QUORLANE_PARETO_FRONT_IMPROVED(3)

@@ -46,7 +46,7 @@ std::size_t first_free_front(std::size_t count, Dominated&& dominated) {
 
 template <std::size_t K>
 std::vector<std::array<double, K>> signed_objectives(std::span<const std::uint64_t> indices,
-                                                     std::span<const MultiFitness<K>> points, Senses<K> senses) {
+                                                     std::span<const MultiFitness> points, Senses<K> senses) {
     std::vector<std::array<double, K>> out;
     out.reserve(indices.size());
     for (std::uint64_t i : indices) {
@@ -69,7 +69,7 @@ std::size_t find_front(const std::vector<std::vector<std::array<double, K>>>& fr
 }
 
 template <std::size_t K>
-Fronts non_dominated_sort(std::span<const MultiFitness<K>> points, Senses<K> senses) {
+Fronts non_dominated_sort(std::span<const MultiFitness> points, Senses<K> senses) {
     std::vector<std::uint64_t> invalid, infeasible, feasible;
     for (std::uint64_t i = 0; i < points.size(); ++i) {
         if (points[i].is_invalid()) invalid.push_back(i);
@@ -147,10 +147,10 @@ Fronts non_dominated_sort(std::span<const MultiFitness<K>> points, Senses<K> sen
 
 #define QUORLANE_PARETO_SORT(K)                                                                                   \
     template std::vector<std::array<double, K>> signed_objectives<K>(std::span<const std::uint64_t>,              \
-                                                                     std::span<const MultiFitness<K>>, Senses<K>); \
+                                                                     std::span<const MultiFitness>, Senses<K>); \
     template std::size_t find_front<K>(const std::vector<std::vector<std::array<double, K>>>&,                    \
                                        const std::array<double, K>&);                                             \
-    template Fronts non_dominated_sort<K>(std::span<const MultiFitness<K>>, Senses<K>);
+    template Fronts non_dominated_sort<K>(std::span<const MultiFitness>, Senses<K>);
 QUORLANE_PARETO_SORT(2)
 QUORLANE_PARETO_SORT(3)
 QUORLANE_PARETO_SORT(4)

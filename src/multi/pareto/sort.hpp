@@ -36,7 +36,7 @@ using Senses = std::span<const Objective, K>;
 // flipped (smaller is better everywhere), in the order of `indices`.
 template <std::size_t K>
 std::vector<std::array<double, K>> signed_objectives(std::span<const std::uint64_t> indices,
-                                                     std::span<const MultiFitness<K>> points, Senses<K> senses);
+                                                     std::span<const MultiFitness> points, Senses<K> senses);
 
 // The first front none of whose members dominates p, or fronts.size() when every front
 // has one. p must come after every member in the lexicographic order of the sort.
@@ -45,14 +45,14 @@ std::size_t find_front(const std::vector<std::vector<std::array<double, K>>>& fr
 
 // The fronts, best first; each lists input indices in ascending order.
 template <std::size_t K>
-Fronts non_dominated_sort(std::span<const MultiFitness<K>> points, Senses<K> senses);
+Fronts non_dominated_sort(std::span<const MultiFitness> points, Senses<K> senses);
 
 #define QUORLANE_PARETO_SORT(K)                                                                                   \
     extern template std::vector<std::array<double, K>> signed_objectives<K>(                                      \
-        std::span<const std::uint64_t>, std::span<const MultiFitness<K>>, Senses<K>);                             \
+        std::span<const std::uint64_t>, std::span<const MultiFitness>, Senses<K>);                             \
     extern template std::size_t find_front<K>(const std::vector<std::vector<std::array<double, K>>>&,             \
                                               const std::array<double, K>&);                                      \
-    extern template Fronts non_dominated_sort<K>(std::span<const MultiFitness<K>>, Senses<K>);
+    extern template Fronts non_dominated_sort<K>(std::span<const MultiFitness>, Senses<K>);
 QUORLANE_PARETO_SORT(2)
 QUORLANE_PARETO_SORT(3)
 QUORLANE_PARETO_SORT(4)

@@ -252,13 +252,13 @@ Point<M> c3_dtlz4_values(const Point<M>& f) {
 
 // A NaN constraint value makes the violation NaN, and so the evaluation invalid.
 template <std::size_t M>
-MultiFitness<M> with_violation(const Point<M>& f, double g) {
-    return MultiFitness<M>::new_or_invalid(f, quorlane::problems::constraint_violation(std::span(&g, 1), {}, 0.0));
+MultiFitness with_violation(const Point<M>& f, double g) {
+    return MultiFitness::new_or_invalid(f, quorlane::problems::constraint_violation(std::span(&g, 1), {}, 0.0));
 }
 
 template <std::size_t M>
-MultiFitness<M> with_violations(const Point<M>& f, const Point<M>& g) {
-    return MultiFitness<M>::new_or_invalid(f, quorlane::problems::constraint_violation(g, {}, 0.0));
+MultiFitness with_violations(const Point<M>& f, const Point<M>& g) {
+    return MultiFitness::new_or_invalid(f, quorlane::problems::constraint_violation(g, {}, 0.0));
 }
 
 ConstraintValues one_value(double g) { return ConstraintValues{{g}, {}}; }
@@ -352,7 +352,7 @@ ConvexC2Dtlz2<M> ConvexC2Dtlz2<M>::with_radius(std::uint64_t variables, double r
 // Evaluation and constraint values.
 
 template <std::size_t M>
-MultiFitness<M> C1Dtlz1<M>::evaluate(std::span<const double> x) const {
+MultiFitness C1Dtlz1<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Point<M> f = dtlz::dtlz1_objectives<M>(x);
     return with_violation<M>(f, c1_dtlz1_value<M>(f));
@@ -364,7 +364,7 @@ ConstraintValues C1Dtlz1<M>::constraints(std::span<const double> x) const {
 }
 
 template <std::size_t M>
-MultiFitness<M> C1Dtlz3<M>::evaluate(std::span<const double> x) const {
+MultiFitness C1Dtlz3<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Point<M> f = dtlz::dtlz3_objectives<M>(x);
     return with_violation<M>(f, c1_dtlz3_value<M>(f, radius_));
@@ -376,7 +376,7 @@ ConstraintValues C1Dtlz3<M>::constraints(std::span<const double> x) const {
 }
 
 template <std::size_t M>
-MultiFitness<M> C2Dtlz2<M>::evaluate(std::span<const double> x) const {
+MultiFitness C2Dtlz2<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Point<M> f = dtlz::dtlz2_objectives<M>(x);
     return with_violation<M>(f, c2_dtlz2_value<M>(f, radius_));
@@ -388,7 +388,7 @@ ConstraintValues C2Dtlz2<M>::constraints(std::span<const double> x) const {
 }
 
 template <std::size_t M>
-MultiFitness<M> ConvexC2Dtlz2<M>::evaluate(std::span<const double> x) const {
+MultiFitness ConvexC2Dtlz2<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Point<M> f = convex_objectives<M>(x);
     return with_violation<M>(f, convex_c2_dtlz2_value<M>(f, radius_));
@@ -400,7 +400,7 @@ ConstraintValues ConvexC2Dtlz2<M>::constraints(std::span<const double> x) const 
 }
 
 template <std::size_t M>
-MultiFitness<M> C3Dtlz1<M>::evaluate(std::span<const double> x) const {
+MultiFitness C3Dtlz1<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Point<M> f = dtlz::dtlz1_objectives<M>(x);
     return with_violations<M>(f, c3_dtlz1_values<M>(f));
@@ -412,7 +412,7 @@ ConstraintValues C3Dtlz1<M>::constraints(std::span<const double> x) const {
 }
 
 template <std::size_t M>
-MultiFitness<M> C3Dtlz4<M>::evaluate(std::span<const double> x) const {
+MultiFitness C3Dtlz4<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Point<M> f = dtlz::dtlz4_objectives<M>(x);
     return with_violations<M>(f, c3_dtlz4_values<M>(f));

@@ -80,7 +80,7 @@ std::vector<Point2> front_candidates(const LatticeMap<2>& map, std::uint64_t n);
 // descriptions from Python are validated before, with messages of their own.
 #define QUORLANE_CDTLZ_OPERATIONS                                                                   \
     std::string_view name() const override;                                                         \
-    MultiFitness<M> evaluate(std::span<const double> x) const override;                             \
+    MultiFitness evaluate(std::span<const double> x) const override;                             \
     std::string_view reference() const override;                                                    \
     std::optional<std::string_view> reference_url() const override;                                 \
     std::uint64_t constraint_count() const override;                                                \

@@ -61,8 +61,8 @@ Real square_bounds(std::uint64_t n, double low, double high) {
     return table_bounds(table);
 }
 
-MultiFitness<3> three_objectives(double f1, double f2, double f3) {
-    return MultiFitness<3>::new_or_invalid({f1, f2, f3}, 0.0);
+MultiFitness three_objectives(double f1, double f2, double f3) {
+    return MultiFitness::new_or_invalid({f1, f2, f3}, 0.0);
 }
 
 // TNK's wavy boundary at angle θ, and the disc test of a point.
@@ -144,7 +144,7 @@ FonsecaFleming FonsecaFleming::create(std::uint64_t variables) {
 
 Real FonsecaFleming::bounds() const { return square_bounds(variables_, -4.0, 4.0); }
 
-MultiFitness<2> FonsecaFleming::evaluate(std::span<const double> x) const {
+MultiFitness FonsecaFleming::evaluate(std::span<const double> x) const {
     const double s = 1.0 / std::sqrt(static_cast<double>(x.size()));
     double a = -0.0, b = -0.0;
     for (double v : x) {
@@ -174,7 +174,7 @@ std::array<double, 2> Bnh::constraint_values(std::span<const double> x) {
     return {(sq(x[0] - 5.0) + x[1] * x[1]) - 25.0, (7.7 - sq(x[0] - 8.0)) - sq(x[1] + 3.0)};
 }
 
-MultiFitness<2> Bnh::evaluate(std::span<const double> x) const {
+MultiFitness Bnh::evaluate(std::span<const double> x) const {
     const auto g = constraint_values(x);
     return two_objectives((4.0 * x[0]) * x[0] + (4.0 * x[1]) * x[1], sq(x[0] - 5.0) + sq(x[1] - 5.0),
                           constraint_violation(g));
@@ -199,7 +199,7 @@ std::array<double, 2> Srn::constraint_values(std::span<const double> x) {
     return {(x[1] * x[1] + x[0] * x[0]) - 225.0, (x[0] - 3.0 * x[1]) + 10.0};
 }
 
-MultiFitness<2> Srn::evaluate(std::span<const double> x) const {
+MultiFitness Srn::evaluate(std::span<const double> x) const {
     const auto g = constraint_values(x);
     const Point2 f = srn_objectives(x[0], x[1]);
     return two_objectives(f[0], f[1], constraint_violation(g));
@@ -243,7 +243,7 @@ std::array<double, 2> Constr::constraint_values(std::span<const double> x) {
     return {(6.0 - x[1]) - 9.0 * x[0], (x[1] + 1.0) - 9.0 * x[0]};
 }
 
-MultiFitness<2> Constr::evaluate(std::span<const double> x) const {
+MultiFitness Constr::evaluate(std::span<const double> x) const {
     const auto g = constraint_values(x);
     return two_objectives(x[0], (x[1] + 1.0) / x[0], constraint_violation(g));
 }
@@ -290,7 +290,7 @@ std::array<double, 6> Osy::constraint_values(std::span<const double> x) {
             (4.0 - sq(x[4] - 3.0)) - x[5]};
 }
 
-MultiFitness<2> Osy::evaluate(std::span<const double> x) const {
+MultiFitness Osy::evaluate(std::span<const double> x) const {
     const auto g = constraint_values(x);
     const Point2 f = objectives(x);
     return two_objectives(f[0], f[1], constraint_violation(g));
@@ -324,7 +324,7 @@ std::array<double, 2> Tnk::constraint_values(std::span<const double> x) {
     return {g1, tnk_disc({x[0], x[1]})};
 }
 
-MultiFitness<2> Tnk::evaluate(std::span<const double> x) const {
+MultiFitness Tnk::evaluate(std::span<const double> x) const {
     // g2+ + g1+ has the bits of g1+ + g2+: one addition, in either order.
     const auto g = constraint_values(x);
     return two_objectives(x[0], x[1], constraint_violation(g));
@@ -383,7 +383,7 @@ std::optional<Point2> Tnk::nadir_point() const {
 
 Real Poloni::bounds() const { return square_bounds(2, -pi, pi); }
 
-MultiFitness<2> Poloni::evaluate(std::span<const double> x) const {
+MultiFitness Poloni::evaluate(std::span<const double> x) const {
     require_genes(name(), 2, x.size());
     auto b1 = [](double u, double v) {
         return (-1.5 * math::cos(v)) + (math::sin(v) + (0.5 * math::sin(u) - 2.0 * math::cos(u)));
@@ -405,7 +405,7 @@ Kursawe Kursawe::create(std::uint64_t variables) {
 
 Real Kursawe::bounds() const { return square_bounds(variables_, -5.0, 5.0); }
 
-MultiFitness<2> Kursawe::evaluate(std::span<const double> x) const {
+MultiFitness Kursawe::evaluate(std::span<const double> x) const {
     double f1 = -0.0, f2 = -0.0;
     for (std::size_t i = 0; i + 1 < x.size(); ++i) {
         f1 += math::exp(std::sqrt(x[i + 1] * x[i + 1] + x[i] * x[i]) * -0.2) * -10.0;
@@ -436,7 +436,7 @@ Point<3> vnt1_objectives(double x1, double x2) {
 }
 }  // namespace
 
-MultiFitness<3> Viennet1::evaluate(std::span<const double> x) const {
+MultiFitness Viennet1::evaluate(std::span<const double> x) const {
     require_genes(name(), 2, x.size());
     const Point<3> f = vnt1_objectives(x[0], x[1]);
     return three_objectives(f[0], f[1], f[2]);
@@ -455,7 +455,7 @@ std::optional<std::vector<Point<3>>> Viennet1::optimal_front(std::uint64_t point
     return weights;
 }
 
-MultiFitness<3> Viennet2::evaluate(std::span<const double> x) const {
+MultiFitness Viennet2::evaluate(std::span<const double> x) const {
     require_genes(name(), 2, x.size());
     const double x1 = x[0], x2 = x[1];
     return three_objectives((sq(x2 + 1.0) / 13.0 + sq(x1 - 2.0) * 0.5) + 3.0,
@@ -463,7 +463,7 @@ MultiFitness<3> Viennet2::evaluate(std::span<const double> x) const {
                             (sq((x1 + 2.0 * x2) - 1.0) / 175.0 + sq(2.0 * x2 - x1) / 17.0) - 13.0);
 }
 
-MultiFitness<3> Viennet3::evaluate(std::span<const double> x) const {
+MultiFitness Viennet3::evaluate(std::span<const double> x) const {
     require_genes(name(), 2, x.size());
     const double x1 = x[0], x2 = x[1];
     const double r = x1 * x1 + x2 * x2;
@@ -477,7 +477,7 @@ MultiFitness<3> Viennet3::evaluate(std::span<const double> x) const {
 Real Schaffer1::bounds() const { return square_bounds(1, -1000.0, 1000.0); }
 Real Schaffer2::bounds() const { return square_bounds(1, -5.0, 10.0); }
 
-MultiFitness<2> Schaffer1::evaluate(std::span<const double> x) const {
+MultiFitness Schaffer1::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     return two_objectives(x[0] * x[0], sq(x[0] - 2.0));
 }
@@ -492,7 +492,7 @@ std::optional<std::vector<Point2>> Schaffer1::optimal_front(std::uint64_t points
     return out;
 }
 
-MultiFitness<2> Schaffer2::evaluate(std::span<const double> x) const {
+MultiFitness Schaffer2::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const double v = x[0];
     double f1;

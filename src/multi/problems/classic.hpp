@@ -26,7 +26,7 @@ namespace quorlane::multi::problems {
 #define QUORLANE_CLASSIC_OPERATIONS(M)                                                               \
     std::string_view name() const override;                                                          \
     Real bounds() const override;                                                                    \
-    MultiFitness<M> evaluate(std::span<const double> x) const override;                              \
+    MultiFitness evaluate(std::span<const double> x) const override;                              \
     std::string_view reference() const override;                                                     \
     std::optional<std::string_view> reference_url() const override;                                  \
     std::optional<Point<M>> ideal_point() const override;                                            \

@@ -257,7 +257,7 @@ ConstraintValues Ctp1::constraints(std::span<const double> x) const {
     return {{c.begin(), c.end()}, {}};
 }
 
-MultiFitness<2> Ctp1::evaluate(std::span<const double> x) const {
+MultiFitness Ctp1::evaluate(std::span<const double> x) const {
     const auto c = ctp1_values(x);
     const double violation = constraint_violation(c);
     const double g = x[1] + 1.0;
@@ -319,7 +319,7 @@ ConstraintValues Ctp<Member>::constraints(std::span<const double> x) const {
 }
 
 template <int Member>
-MultiFitness<2> Ctp<Member>::evaluate(std::span<const double> x) const {
+MultiFitness Ctp<Member>::evaluate(std::span<const double> x) const {
     require_genes(name(), 2, x.size());
     const Point2 f = ripple_objectives(x);
     std::array<double, 2> values{};

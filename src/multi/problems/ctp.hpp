@@ -59,7 +59,7 @@ class Ctp1 final : public RealProblem<2> {
 public:
     std::string_view name() const override;
     Real bounds() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::string_view reference() const override;
     std::optional<std::string_view> reference_url() const override;
     std::uint64_t constraint_count() const override { return 2; }
@@ -77,7 +77,7 @@ class Ctp final : public RealProblem<2> {
 public:
     std::string_view name() const override;
     Real bounds() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::string_view reference() const override;
     std::optional<std::string_view> reference_url() const override;
     std::uint64_t constraint_count() const override { return Member == 8 ? 2 : 1; }

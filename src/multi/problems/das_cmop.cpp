@@ -605,9 +605,9 @@ auto DasCmop<Member>::objectives_and_values(std::span<const double> x) const
 }
 
 template <int Member>
-MultiFitness<DasCmop<Member>::K> DasCmop<Member>::evaluate(std::span<const double> x) const {
+MultiFitness DasCmop<Member>::evaluate(std::span<const double> x) const {
     const auto [f, values] = objectives_and_values(x);
-    return MultiFitness<K>::new_or_invalid(f, violation_of(values));
+    return MultiFitness::new_or_invalid(f, violation_of(values));
 }
 
 template <int Member>

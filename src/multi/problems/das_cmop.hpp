@@ -145,7 +145,7 @@ public:
 
     std::string_view name() const override;
     Real bounds() const override;
-    MultiFitness<K> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::string_view reference() const override { return das_cmop::reference; }
     std::optional<std::string_view> reference_url() const override { return das_cmop::url; }
     std::uint64_t constraint_count() const override { return K == 2 ? 11 : 7; }

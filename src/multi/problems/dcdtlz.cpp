@@ -146,10 +146,10 @@ std::string_view DcDtlz<M>::name() const {
 }
 
 template <std::size_t M>
-MultiFitness<M> DcDtlz<M>::evaluate(std::span<const double> x) const {
+MultiFitness DcDtlz<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const Evaluation<M> e = objectives_and_violation<M>(*this, x);
-    return MultiFitness<M>::new_or_invalid(e.objectives, e.violation);
+    return MultiFitness::new_or_invalid(e.objectives, e.violation);
 }
 
 template <std::size_t M>

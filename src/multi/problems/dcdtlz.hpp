@@ -50,7 +50,7 @@ public:
 
     std::string_view name() const override;
     Real bounds() const override { return unit_bounds(variables_); }
-    MultiFitness<M> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::string_view reference() const override;
     std::optional<std::string_view> reference_url() const override;
     std::uint64_t constraint_count() const override;

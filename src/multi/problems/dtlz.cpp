@@ -335,41 +335,41 @@ QUORLANE_DTLZ_TEXTS(Dtlz6, "DTLZ6", dtlz_2001_reference, dtlz_2001_url)
 QUORLANE_DTLZ_TEXTS(Dtlz7, "DTLZ7", dtlz_2001_reference, dtlz_2001_url)
 
 template <std::size_t M>
-MultiFitness<M> Dtlz1<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz1<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    return MultiFitness<M>::new_or_invalid(dtlz::dtlz1_objectives<M>(x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::dtlz1_objectives<M>(x), 0.0);
 }
 template <std::size_t M>
-MultiFitness<M> Dtlz2<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz2<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    return MultiFitness<M>::new_or_invalid(dtlz::dtlz2_objectives<M>(x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::dtlz2_objectives<M>(x), 0.0);
 }
 template <std::size_t M>
-MultiFitness<M> Dtlz3<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz3<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    return MultiFitness<M>::new_or_invalid(dtlz::dtlz3_objectives<M>(x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::dtlz3_objectives<M>(x), 0.0);
 }
 template <std::size_t M>
-MultiFitness<M> Dtlz4<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz4<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    return MultiFitness<M>::new_or_invalid(dtlz::dtlz4_objectives<M>(x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::dtlz4_objectives<M>(x), 0.0);
 }
 template <std::size_t M>
-MultiFitness<M> Dtlz5<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz5<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    return MultiFitness<M>::new_or_invalid(dtlz::degenerate_objectives<M>(squared_sum(distance_genes<M>(x)), x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::degenerate_objectives<M>(squared_sum(distance_genes<M>(x)), x), 0.0);
 }
 template <std::size_t M>
-MultiFitness<M> Dtlz6<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz6<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     double g = -0.0;
     for (double v : distance_genes<M>(x)) g += math::pow(v, 0.1);
-    return MultiFitness<M>::new_or_invalid(dtlz::degenerate_objectives<M>(g, x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::degenerate_objectives<M>(g, x), 0.0);
 }
 template <std::size_t M>
-MultiFitness<M> Dtlz7<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz7<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
-    return MultiFitness<M>::new_or_invalid(dtlz::dtlz7_objectives<M>(x), 0.0);
+    return MultiFitness::new_or_invalid(dtlz::dtlz7_objectives<M>(x), 0.0);
 }
 
 template <std::size_t M>

@@ -112,7 +112,7 @@ protected:
     public:                                                                                          \
         static Type create(std::uint64_t variables) { return Type(variables); }                      \
         std::string_view name() const override;                                                      \
-        MultiFitness<M> evaluate(std::span<const double> x) const override;                          \
+        MultiFitness evaluate(std::span<const double> x) const override;                          \
         std::string_view reference() const override;                                                 \
         std::optional<std::string_view> reference_url() const override;                              \
         std::optional<std::vector<Point<M>>> optimal_front(std::uint64_t points) const override;     \

@@ -48,8 +48,8 @@ std::array<double, M - 1> dtlz9_values(const Point<M>& f) {
 }
 
 template <std::size_t M, std::size_t K>
-MultiFitness<M> with_violation(const Point<M>& f, const std::array<double, K>& c) {
-    return MultiFitness<M>::new_or_invalid(f, quorlane::problems::constraint_violation(c, {}, 0.0));
+MultiFitness with_violation(const Point<M>& f, const std::array<double, K>& c) {
+    return MultiFitness::new_or_invalid(f, quorlane::problems::constraint_violation(c, {}, 0.0));
 }
 
 template <std::size_t K>
@@ -141,7 +141,7 @@ QUORLANE_DTLZ_TEXTS(Dtlz8, "DTLZ8", references::dtlz_2001, references::dtlz_2001
 QUORLANE_DTLZ_TEXTS(Dtlz9, "DTLZ9", references::dtlz_2001, references::dtlz_2001_url)
 
 template <std::size_t M>
-MultiFitness<M> Dtlz8<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz8<M>::evaluate(std::span<const double> x) const {
     const Point<M> f = dtlz8_objectives<M>(x);
     return with_violation<M>(f, dtlz8_values<M>(f));
 }
@@ -169,7 +169,7 @@ std::optional<Point<M>> Dtlz8<M>::nadir_point() const {
 }
 
 template <std::size_t M>
-MultiFitness<M> Dtlz9<M>::evaluate(std::span<const double> x) const {
+MultiFitness Dtlz9<M>::evaluate(std::span<const double> x) const {
     const Point<M> f = dtlz9_objectives<M>(x);
     return with_violation<M>(f, dtlz9_values<M>(f));
 }

@@ -39,7 +39,7 @@ std::vector<Point<M>> dtlz8_front(std::uint64_t n);
 
 #define QUORLANE_DTLZ_CONSTRAINED_OPERATIONS                                                        \
     std::string_view name() const override;                                                         \
-    MultiFitness<M> evaluate(std::span<const double> x) const override;                             \
+    MultiFitness evaluate(std::span<const double> x) const override;                             \
     std::string_view reference() const override;                                                    \
     std::optional<std::string_view> reference_url() const override;                                 \
     std::uint64_t constraint_count() const override;                                                \

@@ -51,12 +51,12 @@ QUORLANE_VARIANT_TEXTS(InvertedDtlz1, "Inverted DTLZ1", references::nsga3_part2,
 // Convex DTLZ2.
 
 template <std::size_t M>
-MultiFitness<M> ConvexDtlz2<M>::evaluate(std::span<const double> x) const {
+MultiFitness ConvexDtlz2<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     Point<M> f = dtlz::dtlz2_objectives<M>(x);
     for (std::size_t i = 0; i + 1 < M; ++i) f[i] = (f[i] * f[i]) * (f[i] * f[i]);
     f[M - 1] = f[M - 1] * f[M - 1];
-    return MultiFitness<M>::new_or_invalid(f, 0.0);
+    return MultiFitness::new_or_invalid(f, 0.0);
 }
 
 template <std::size_t M>
@@ -93,21 +93,21 @@ ScaledDtlz2<M> ScaledDtlz2<M>::with_factor(double factor) const {
 }
 
 template <std::size_t M>
-MultiFitness<M> ScaledDtlz1<M>::evaluate(std::span<const double> x) const {
+MultiFitness ScaledDtlz1<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     Point<M> f = dtlz::dtlz1_objectives<M>(x);
     const Point<M> scale = factor_powers<M>(factor_);
     for (std::size_t i = 1; i < M; ++i) f[i] = f[i] * scale[i];
-    return MultiFitness<M>::new_or_invalid(f, 0.0);
+    return MultiFitness::new_or_invalid(f, 0.0);
 }
 
 template <std::size_t M>
-MultiFitness<M> ScaledDtlz2<M>::evaluate(std::span<const double> x) const {
+MultiFitness ScaledDtlz2<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     Point<M> f = dtlz::dtlz2_objectives<M>(x);
     const Point<M> scale = factor_powers<M>(factor_);
     for (std::size_t i = 1; i < M; ++i) f[i] = f[i] * scale[i];
-    return MultiFitness<M>::new_or_invalid(f, 0.0);
+    return MultiFitness::new_or_invalid(f, 0.0);
 }
 
 template <std::size_t M>
@@ -143,12 +143,12 @@ std::optional<Point<M>> ScaledDtlz2<M>::nadir_point() const {
 // Inverted DTLZ1.
 
 template <std::size_t M>
-MultiFitness<M> InvertedDtlz1<M>::evaluate(std::span<const double> x) const {
+MultiFitness InvertedDtlz1<M>::evaluate(std::span<const double> x) const {
     require_genes(name(), M - 1, x.size());
     const double h = dtlz::multimodal_scale(distance_of<M>(x)) * 0.5;
     Point<M> f = dtlz::linear_objectives<M>(h, x);
     for (double& v : f) v = h - v;
-    return MultiFitness<M>::new_or_invalid(f, 0.0);
+    return MultiFitness::new_or_invalid(f, 0.0);
 }
 
 template <std::size_t M>

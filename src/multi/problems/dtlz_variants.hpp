@@ -22,7 +22,7 @@ namespace quorlane::multi::problems {
 
 #define QUORLANE_DTLZ_VARIANT_OPERATIONS                                                             \
     std::string_view name() const override;                                                          \
-    MultiFitness<M> evaluate(std::span<const double> x) const override;                              \
+    MultiFitness evaluate(std::span<const double> x) const override;                              \
     std::string_view reference() const override;                                                     \
     std::optional<std::string_view> reference_url() const override;                                  \
     std::optional<std::vector<Point<M>>> optimal_front(std::uint64_t points) const override;         \

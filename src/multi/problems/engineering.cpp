@@ -73,8 +73,8 @@ double summed_violation(const std::array<double, N>& values) {
 }
 
 template <std::size_t K, std::size_t N>
-MultiFitness<K> checked(const Point<K>& f, const std::array<double, N>& values) {
-    return MultiFitness<K>::new_or_invalid(f, summed_violation(values));
+MultiFitness checked(const Point<K>& f, const std::array<double, N>& values) {
+    return MultiFitness::new_or_invalid(f, summed_violation(values));
 }
 
 template <std::size_t N>
@@ -217,7 +217,7 @@ Real TwoBarTruss::bounds() const {
     static constexpr std::array<Bound, 3> r = {{{0, 0.01}, {0, 0.01}, {1, 3}}};
     return table_bounds(r);
 }
-MultiFitness<2> TwoBarTruss::evaluate(std::span<const double> x) const {
+MultiFitness TwoBarTruss::evaluate(std::span<const double> x) const {
     require_genes(name(), 3, x.size());
     const Point2 f = two_bar_objectives(x);
     return checked<2>(f, std::array<double, 1>{f[1] - 100000});
@@ -255,7 +255,7 @@ Real FourBarTruss::bounds() const {
     static constexpr std::array<Bound, 4> r = {{{1, 3}, {sqrt2, 3}, {sqrt2, 3}, {1, 3}}};
     return table_bounds(r);
 }
-MultiFitness<2> FourBarTruss::evaluate(std::span<const double> x) const {
+MultiFitness FourBarTruss::evaluate(std::span<const double> x) const {
     require_genes(name(), 4, x.size());
     return checked<2>(four_bar_objectives(x), std::array<double, 0>{});
 }
@@ -297,7 +297,7 @@ Real MultiWeldedBeam::bounds() const {
     static constexpr std::array<Bound, 4> r = {{{0.125, 5}, {0.1, 10}, {0.1, 10}, {0.125, 5}}};
     return table_bounds(r);
 }
-MultiFitness<2> MultiWeldedBeam::evaluate(std::span<const double> x) const {
+MultiFitness MultiWeldedBeam::evaluate(std::span<const double> x) const {
     require_genes(name(), 4, x.size());
     return checked<2>(welded_objectives(x), welded_values(x));
 }
@@ -316,7 +316,7 @@ std::optional<Point2> MultiWeldedBeam::nadir_point() const { return Point2{36.42
 std::string_view DiscBrake::name() const { return "DiscBrake"; }
 Real DiscBrake::bounds_of() { return table_bounds(ranges); }
 Real DiscBrake::bounds() const { return bounds_of(); }
-MultiFitness<2> DiscBrake::evaluate(std::span<const double> x) const {
+MultiFitness DiscBrake::evaluate(std::span<const double> x) const {
     require_genes(name(), 4, x.size());
     const Brake b = disc_brake(x);
     return checked<2>(b.f, b.g);
@@ -356,7 +356,7 @@ Point2 MultiSpeedReducer::objectives(std::span<const double> genes) {
 std::string_view MultiSpeedReducer::name() const { return "SpeedReducer"; }
 Real MultiSpeedReducer::bounds_of() { return table_bounds(ranges); }
 Real MultiSpeedReducer::bounds() const { return bounds_of(); }
-MultiFitness<2> MultiSpeedReducer::evaluate(std::span<const double> x) const {
+MultiFitness MultiSpeedReducer::evaluate(std::span<const double> x) const {
     require_genes(name(), 7, x.size());
     return checked<2>(objectives(x), reducer_values(x));
 }
@@ -397,7 +397,7 @@ std::array<double, 10> MultiCarSideImpact::constraint_values(std::span<const dou
 
 std::string_view MultiCarSideImpact::name() const { return "CarSideImpact"; }
 Real MultiCarSideImpact::bounds() const { return quorlane::problems::engineering::CarSideImpact::bounds(); }
-MultiFitness<3> MultiCarSideImpact::evaluate(std::span<const double> x) const {
+MultiFitness MultiCarSideImpact::evaluate(std::span<const double> x) const {
     require_genes(name(), 7, x.size());
     return checked<3>(objectives(x), constraint_values(x));
 }
@@ -439,7 +439,7 @@ Point<3> RocketInjector::objectives(std::span<const double> x) {
 
 std::string_view RocketInjector::name() const { return "RocketInjector"; }
 Real RocketInjector::bounds() const { return unit_bounds(4); }
-MultiFitness<3> RocketInjector::evaluate(std::span<const double> x) const {
+MultiFitness RocketInjector::evaluate(std::span<const double> x) const {
     require_genes(name(), 4, x.size());
     return checked<3>(objectives(x), std::array<double, 0>{});
 }
@@ -477,7 +477,7 @@ Real VehicleCrashworthiness::bounds() const {
     QUORLANE_ENSURE(real.has_value(), "valid bounds");
     return std::move(*real);
 }
-MultiFitness<3> VehicleCrashworthiness::evaluate(std::span<const double> x) const {
+MultiFitness VehicleCrashworthiness::evaluate(std::span<const double> x) const {
     require_genes(name(), 5, x.size());
     return checked<3>(objectives(x), std::array<double, 0>{});
 }
@@ -551,7 +551,7 @@ Real MarineDesign::bounds() const {
         {{150, 274.32}, {20, 32.31}, {10, 25}, {8, 11.71}, {0.63, 0.75}, {14, 18}}};
     return table_bounds(r);
 }
-MultiFitness<3> MarineDesign::evaluate(std::span<const double> x) const {
+MultiFitness MarineDesign::evaluate(std::span<const double> x) const {
     require_genes(name(), 6, x.size());
     return checked<3>(marine_objectives(x), constraint_values(x));
 }
@@ -609,7 +609,7 @@ Real WaterResourcePlanning::bounds() const {
     static constexpr std::array<Bound, 3> r = {{{0.01, 0.45}, {0.01, 0.1}, {0.01, 0.1}}};
     return table_bounds(r);
 }
-MultiFitness<5> WaterResourcePlanning::evaluate(std::span<const double> x) const {
+MultiFitness WaterResourcePlanning::evaluate(std::span<const double> x) const {
     require_genes(name(), 3, x.size());
     return checked<5>(objectives(x), constraint_values(x));
 }

@@ -42,7 +42,7 @@ std::vector<Point2> scale_to_box(std::vector<Point2> points, const Point2& lo, c
 #define QUORLANE_ENGINEERING_COMMON(K)                                     \
     std::string_view name() const override;                                \
     Real bounds() const override;                                          \
-    MultiFitness<K> evaluate(std::span<const double> x) const override;    \
+    MultiFitness evaluate(std::span<const double> x) const override;    \
     std::string_view reference() const override;                           \
     std::optional<std::string_view> reference_url() const override;        \
     std::uint64_t constraint_count() const override;                       \

@@ -479,7 +479,7 @@ ConstraintValues Mw<Member>::constraints(std::span<const double> x) const {
 }
 
 template <int Member>
-MultiFitness<2> Mw<Member>::evaluate(std::span<const double> x) const {
+MultiFitness Mw<Member>::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const Point2 f = objectives_of<Member>(x);
     const Values c = constraints_at<Member>(f[0], f[1]);

@@ -58,7 +58,7 @@ public:
 
     std::string_view name() const override;
     Real bounds() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::string_view reference() const override;
     std::optional<std::string_view> reference_url() const override;
     std::uint64_t constraint_count() const override;
@@ -100,7 +100,7 @@ QUORLANE_MW_MEMBER(13)
         std::uint64_t variables() const { return variables_; }                              \
         std::string_view name() const override;                                             \
         Real bounds() const override;                                                       \
-        MultiFitness<K> evaluate(std::span<const double> x) const override;                 \
+        MultiFitness evaluate(std::span<const double> x) const override;                 \
         std::string_view reference() const override;                                        \
         std::optional<std::string_view> reference_url() const override;                     \
         std::uint64_t constraint_count() const override { return 1; }                       \

@@ -102,9 +102,9 @@ Outcome<K> mw14(std::span<const double> x) {
 }
 
 template <std::size_t K>
-MultiFitness<K> checked_outcome(const Outcome<K>& o) {
+MultiFitness checked_outcome(const Outcome<K>& o) {
     const double violation = constraint_violation(std::span<const double>(&o.c, 1));
-    return MultiFitness<K>::new_or_invalid(o.f, violation);
+    return MultiFitness::new_or_invalid(o.f, violation);
 }
 
 template <std::size_t K>
@@ -208,7 +208,7 @@ std::vector<Point<K>> mw14_front(std::uint64_t points) {
         return mw::url;                                                                                \
     }                                                                                                 \
     template <std::size_t K>                                                                          \
-    MultiFitness<K> Type<K>::evaluate(std::span<const double> x) const {                              \
+    MultiFitness Type<K>::evaluate(std::span<const double> x) const {                              \
         require_genes(text, K - 1, x.size());                                                         \
         return checked_outcome<K>(outcome<K>(x));                                                     \
     }                                                                                                 \

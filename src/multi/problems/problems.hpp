@@ -52,7 +52,7 @@ public:
     // Never fails: a NaN objective, a NaN violation or a negative one gives the invalid
     // record (all NaN, violation 0); otherwise -0 comes back as +0. A genome shorter
     // than the formulas need stops with InternalFailure before anything is read.
-    virtual MultiFitness<M> evaluate(Genome genome) const = 0;
+    virtual MultiFitness evaluate(Genome genome) const = 0;
     virtual std::string_view reference() const = 0;
     virtual std::optional<std::string_view> reference_url() const = 0;
     virtual std::uint64_t constraint_count() const { return 0; }
@@ -96,8 +96,8 @@ Real unit_bounds(std::uint64_t n);
 Real table_bounds(std::span<const Bound> bounds);
 
 // The validated record of two objectives (see MultiProblem::evaluate).
-inline MultiFitness<2> two_objectives(double f1, double f2, double violation = 0.0) {
-    return MultiFitness<2>::new_or_invalid({f1, f2}, violation);
+inline MultiFitness two_objectives(double f1, double f2, double violation = 0.0) {
+    return MultiFitness::new_or_invalid({f1, f2}, violation);
 }
 
 // A double converted to an unsigned count: negative or NaN gives 0, 2^64 and above the

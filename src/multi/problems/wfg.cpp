@@ -370,8 +370,8 @@ Point<M> Problem<Member, M>::objectives(std::span<const double> z) const {
 }
 
 template <int Member, std::size_t M>
-MultiFitness<M> Problem<Member, M>::evaluate(std::span<const double> z) const {
-    return MultiFitness<M>::new_or_invalid(objectives(z), 0.0);
+MultiFitness Problem<Member, M>::evaluate(std::span<const double> z) const {
+    return MultiFitness::new_or_invalid(objectives(z), 0.0);
 }
 
 template <int Member, std::size_t M>

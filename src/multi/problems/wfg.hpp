@@ -103,7 +103,7 @@ public:
 
     std::string_view name() const override;
     Real bounds() const override { return gene_bounds(position_ + distance_); }
-    MultiFitness<M> evaluate(std::span<const double> z) const override;
+    MultiFitness evaluate(std::span<const double> z) const override;
     std::string_view reference() const override;
     std::optional<std::string_view> reference_url() const override;
     // Absent for WFG3 with 3 or more objectives, whose front is degenerate.

@@ -78,14 +78,14 @@ QUORLANE_ZDT_NAME(Zdt4, "ZDT4")
 QUORLANE_ZDT_NAME(Zdt6, "ZDT6")
 #undef QUORLANE_ZDT_NAME
 
-MultiFitness<2> Zdt1::evaluate(std::span<const double> x) const {
+MultiFitness Zdt1::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const double f1 = x[0];
     const double g = linear_g(x);
     return two_objectives(f1, (1.0 - std::sqrt(f1 / g)) * g);
 }
 
-MultiFitness<2> Zdt2::evaluate(std::span<const double> x) const {
+MultiFitness Zdt2::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const double f1 = x[0];
     const double g = linear_g(x);
@@ -93,7 +93,7 @@ MultiFitness<2> Zdt2::evaluate(std::span<const double> x) const {
     return two_objectives(f1, (1.0 - q * q) * g);
 }
 
-MultiFitness<2> Zdt3::evaluate(std::span<const double> x) const {
+MultiFitness Zdt3::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const double f1 = x[0];
     const double g = linear_g(x);
@@ -101,7 +101,7 @@ MultiFitness<2> Zdt3::evaluate(std::span<const double> x) const {
     return two_objectives(f1, ((1.0 - std::sqrt(q)) - math::sin(ten_pi * f1) * q) * g);
 }
 
-MultiFitness<2> Zdt4::evaluate(std::span<const double> x) const {
+MultiFitness Zdt4::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const double f1 = x[0];
     double sum = -0.0;
@@ -110,7 +110,7 @@ MultiFitness<2> Zdt4::evaluate(std::span<const double> x) const {
     return two_objectives(f1, (1.0 - std::sqrt(f1 / g)) * g);
 }
 
-MultiFitness<2> Zdt6::evaluate(std::span<const double> x) const {
+MultiFitness Zdt6::evaluate(std::span<const double> x) const {
     require_genes(name(), 1, x.size());
     const double u = math::sin(six_pi * x[0]);
     const double e = math::exp(-4.0 * x[0]);
@@ -222,7 +222,7 @@ std::vector<std::uint64_t> Zdt5::substring_ones(const BinaryGenome& genome) cons
     return out;
 }
 
-MultiFitness<2> Zdt5::evaluate(const BinaryGenome& genome) const {
+MultiFitness Zdt5::evaluate(const BinaryGenome& genome) const {
     std::uint64_t x1_ones = 0, g = 0;
     // A full substring scores 1, the least; otherwise 2 + its ones.
     count_ones(genome, first_bits_, substrings_, [&](std::uint64_t k, std::uint64_t ones) {

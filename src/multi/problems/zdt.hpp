@@ -39,7 +39,7 @@ class Zdt1 final : public ZdtProblem {
 public:
     static Zdt1 create(std::uint64_t variables) { return Zdt1(variables); }
     std::string_view name() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
 
 private:
@@ -50,7 +50,7 @@ class Zdt2 final : public ZdtProblem {
 public:
     static Zdt2 create(std::uint64_t variables) { return Zdt2(variables); }
     std::string_view name() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
 
 private:
@@ -61,7 +61,7 @@ class Zdt3 final : public ZdtProblem {
 public:
     static Zdt3 create(std::uint64_t variables) { return Zdt3(variables); }
     std::string_view name() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
     std::optional<Point2> ideal_point() const override;
     std::optional<Point2> nadir_point() const override;
@@ -76,7 +76,7 @@ class Zdt4 final : public ZdtProblem {
 public:
     static Zdt4 create(std::uint64_t variables) { return Zdt4(variables); }
     std::string_view name() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
     Real bounds() const override;  // gene 1 in [0, 1], the others in [-5, 5]
 
@@ -88,7 +88,7 @@ class Zdt6 final : public ZdtProblem {
 public:
     static Zdt6 create(std::uint64_t variables) { return Zdt6(variables); }
     std::string_view name() const override;
-    MultiFitness<2> evaluate(std::span<const double> x) const override;
+    MultiFitness evaluate(std::span<const double> x) const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;
     std::optional<Point2> ideal_point() const override;
     std::optional<Point2> nadir_point() const override;
@@ -109,7 +109,7 @@ public:
     std::string_view name() const override;
     Binary bounds() const override;
     // A genome of another length stops with InternalFailure.
-    MultiFitness<2> evaluate(const BinaryGenome& genome) const override;
+    MultiFitness evaluate(const BinaryGenome& genome) const override;
     std::string_view reference() const override;
     std::optional<std::string_view> reference_url() const override;
     std::optional<std::vector<Point2>> optimal_front(std::uint64_t points) const override;

@@ -19,7 +19,7 @@ constexpr double infinity = std::numeric_limits<double>::infinity();
 bool finite(double v) { return v - v == 0; }
 
 template <std::size_t K>
-double oriented_value(const MultiFitness<K>& point, Senses<K> senses, std::size_t j) {
+double oriented_value(const MultiFitness& point, Senses<K> senses, std::size_t j) {
     return senses[j] == Objective::Maximize ? -point.values[j] : point.values[j];
 }
 
@@ -237,11 +237,11 @@ std::vector<std::uint64_t> hypervolume_way(std::vector<Point<K>> normalized, con
 }  // namespace
 
 template <std::size_t K>
-std::optional<IdealNadir<K>> ideal_and_nadir(std::span<const MultiFitness<K>> points, Senses<K> senses) {
+std::optional<IdealNadir<K>> ideal_and_nadir(std::span<const MultiFitness> points, Senses<K> senses) {
     IdealNadir<K> bounds;
     std::array<bool, K> seen{};
     bool any = false;
-    for (const MultiFitness<K>& point : points) {
+    for (const MultiFitness& point : points) {
         if (point.is_invalid() || point.violation != 0) continue;
         any = true;
         for (std::size_t j = 0; j < K; ++j) {
@@ -276,7 +276,7 @@ Point<K> ranges(const IdealNadir<K>& bounds) {
 }
 
 template <std::size_t K>
-std::vector<Point<K>> normalized_objectives(std::span<const MultiFitness<K>> points, Senses<K> senses,
+std::vector<Point<K>> normalized_objectives(std::span<const MultiFitness> points, Senses<K> senses,
                                             const Point<K>& reference, const Point<K>& ideal, const Point<K>& range,
                                             std::span<const std::uint64_t> positions) {
     std::vector<Point<K>> out;
@@ -301,7 +301,7 @@ std::vector<double> limited_contributions(std::span<const Point<K>> points, cons
 }
 
 template <std::size_t K>
-std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness<K>> points, Senses<K> senses,
+std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness> points, Senses<K> senses,
                                              const std::optional<IdealNadir<K>>& bounds,
                                              std::span<const std::uint64_t> front, std::uint64_t places,
                                              StreamRng& rng) {
@@ -309,7 +309,7 @@ std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness<K>> po
     bool feasible = bounds.has_value();
     for (std::uint64_t i : front) {
         QUORLANE_ENSURE(i < points.size(), "a front position lies within the merged points");
-        const MultiFitness<K>& point = points[static_cast<std::size_t>(i)];
+        const MultiFitness& point = points[static_cast<std::size_t>(i)];
         if (point.is_invalid() || point.violation != 0) feasible = false;
     }
     if (!feasible) return random_way(front, places, rng);
@@ -323,7 +323,7 @@ std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness<K>> po
 }
 
 template <std::size_t K>
-bool constrained_dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, Senses<K> senses) {
+bool constrained_dominates(const MultiFitness& a, const MultiFitness& b, Senses<K> senses) {
     if (a.is_invalid()) return false;
     if (b.is_invalid()) return true;
     if (a.violation != b.violation) return a.violation < b.violation;
@@ -339,14 +339,14 @@ bool constrained_dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, S
 }
 
 template <std::size_t K>
-std::uint64_t tournament(std::span<const MultiFitness<K>> pool, Senses<K> senses, StreamRng& rng) {
+std::uint64_t tournament(std::span<const MultiFitness> pool, Senses<K> senses, StreamRng& rng) {
     const std::uint64_t n = pool.size();
     QUORLANE_ENSURE(n >= 2, "a tournament needs two members");
     const std::uint64_t i = rng.below(n);
     std::uint64_t j = rng.below(n - 1);
     if (j >= i) ++j;
-    const MultiFitness<K>& a = pool[static_cast<std::size_t>(i)];
-    const MultiFitness<K>& b = pool[static_cast<std::size_t>(j)];
+    const MultiFitness& a = pool[static_cast<std::size_t>(i)];
+    const MultiFitness& b = pool[static_cast<std::size_t>(j)];
     const double ea = a.is_invalid() ? infinity : a.violation;
     const double eb = b.is_invalid() ? infinity : b.violation;
     if (ea > 0 || eb > 0) {
@@ -360,7 +360,7 @@ std::uint64_t tournament(std::span<const MultiFitness<K>> pool, Senses<K> senses
 }
 
 template <std::size_t K>
-Survivors select_survivors(std::span<const MultiFitness<K>> points, Senses<K> senses, std::uint64_t population_size,
+Survivors select_survivors(std::span<const MultiFitness> points, Senses<K> senses, std::uint64_t population_size,
                            StreamRng& rng) {
     // Before the sort, whether or not a front overflows.
     const std::optional<IdealNadir<K>> bounds = ideal_and_nadir<K>(points, senses);

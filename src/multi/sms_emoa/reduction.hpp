@@ -41,7 +41,7 @@ struct IdealNadir {
 // Over the valid feasible points, per oriented objective, the least and the largest
 // finite value (0 and 1 when an objective has none); absent without such a point.
 template <std::size_t K>
-std::optional<IdealNadir<K>> ideal_and_nadir(std::span<const MultiFitness<K>> points, Senses<K> senses);
+std::optional<IdealNadir<K>> ideal_and_nadir(std::span<const MultiFitness> points, Senses<K> senses);
 
 // nadir - ideal where that is a finite number above 0, else 1.
 template <std::size_t K>
@@ -50,7 +50,7 @@ Point<K> ranges(const IdealNadir<K>& bounds);
 // The oriented objectives of the listed points, (v - ideal) / range, with +inf at the
 // reference and -inf at -1.
 template <std::size_t K>
-std::vector<Point<K>> normalized_objectives(std::span<const MultiFitness<K>> points, Senses<K> senses,
+std::vector<Point<K>> normalized_objectives(std::span<const MultiFitness> points, Senses<K> senses,
                                             const Point<K>& reference, const Point<K>& ideal, const Point<K>& range,
                                             std::span<const std::uint64_t> positions);
 
@@ -65,7 +65,7 @@ std::vector<double> limited_contributions(std::span<const Point<K>> points, cons
 // The `places` merged positions of `front` (ascending, more than `places` of them)
 // that survive, ascending.
 template <std::size_t K>
-std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness<K>> points, Senses<K> senses,
+std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness> points, Senses<K> senses,
                                              const std::optional<IdealNadir<K>>& bounds,
                                              std::span<const std::uint64_t> front, std::uint64_t places,
                                              StreamRng& rng);
@@ -73,12 +73,12 @@ std::vector<std::uint64_t> reduce_last_front(std::span<const MultiFitness<K>> po
 // Constrained dominance: an invalid point dominates nothing, a valid one every invalid
 // one, then the lower violation, then Pareto dominance among feasible points.
 template <std::size_t K>
-bool constrained_dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, Senses<K> senses);
+bool constrained_dominates(const MultiFitness& a, const MultiFitness& b, Senses<K> senses);
 
 // Binary tournament over the pool (at least two points): the lower effective violation
 // (invalid: +inf), then constrained dominance, else the top bit of one more draw.
 template <std::size_t K>
-std::uint64_t tournament(std::span<const MultiFitness<K>> pool, Senses<K> senses, StreamRng& rng);
+std::uint64_t tournament(std::span<const MultiFitness> pool, Senses<K> senses, StreamRng& rng);
 
 struct Survivors {
     std::vector<std::uint64_t> positions;  // the sort's whole fronts, then the reduced one
@@ -88,21 +88,21 @@ struct Survivors {
 // The next population out of the merged points: whole fronts while they fit, then the
 // first front that does not fit reduced to the places left.
 template <std::size_t K>
-Survivors select_survivors(std::span<const MultiFitness<K>> points, Senses<K> senses, std::uint64_t population_size,
+Survivors select_survivors(std::span<const MultiFitness> points, Senses<K> senses, std::uint64_t population_size,
                            StreamRng& rng);
 
 #define QUORLANE_SMS_EMOA_REDUCTION(EXTERN, K)                                                                     \
-    EXTERN template std::optional<IdealNadir<K>> ideal_and_nadir<K>(std::span<const MultiFitness<K>>, Senses<K>); \
+    EXTERN template std::optional<IdealNadir<K>> ideal_and_nadir<K>(std::span<const MultiFitness>, Senses<K>); \
     EXTERN template Point<K> ranges<K>(const IdealNadir<K>&);                                                     \
-    EXTERN template std::vector<Point<K>> normalized_objectives<K>(std::span<const MultiFitness<K>>, Senses<K>,   \
+    EXTERN template std::vector<Point<K>> normalized_objectives<K>(std::span<const MultiFitness>, Senses<K>,   \
                                                                    const Point<K>&, const Point<K>&,             \
                                                                    const Point<K>&, std::span<const std::uint64_t>); \
     EXTERN template std::vector<std::uint64_t> reduce_last_front<K>(                                              \
-        std::span<const MultiFitness<K>>, Senses<K>, const std::optional<IdealNadir<K>>&,                         \
+        std::span<const MultiFitness>, Senses<K>, const std::optional<IdealNadir<K>>&,                         \
         std::span<const std::uint64_t>, std::uint64_t, StreamRng&);                                               \
-    EXTERN template bool constrained_dominates<K>(const MultiFitness<K>&, const MultiFitness<K>&, Senses<K>);     \
-    EXTERN template std::uint64_t tournament<K>(std::span<const MultiFitness<K>>, Senses<K>, StreamRng&);         \
-    EXTERN template Survivors select_survivors<K>(std::span<const MultiFitness<K>>, Senses<K>, std::uint64_t,     \
+    EXTERN template bool constrained_dominates<K>(const MultiFitness&, const MultiFitness&, Senses<K>);     \
+    EXTERN template std::uint64_t tournament<K>(std::span<const MultiFitness>, Senses<K>, StreamRng&);         \
+    EXTERN template Survivors select_survivors<K>(std::span<const MultiFitness>, Senses<K>, std::uint64_t,     \
                                                   StreamRng&);
 
 QUORLANE_SMS_EMOA_REDUCTION(extern, 2)

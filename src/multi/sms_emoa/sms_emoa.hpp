@@ -46,7 +46,7 @@ struct SmsEmoaSettings {
 // (SmsEmoa::from_state). The spare genomes are not part of it.
 template <class G, class C, class M, std::size_t K>
 struct SmsEmoaState {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
+    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
     std::array<Objective, K> senses;
     std::uint64_t population_size;
@@ -72,7 +72,7 @@ class SmsEmoa {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
-    using Individual = quorlane::Individual<Genome, MultiFitness<K>>;
+    using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = SmsEmoaSettings<G, C, M, K>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
@@ -88,14 +88,14 @@ public:
     core::Ask<Individual> ask();
     // One evaluation per asked position, in order. TellWithoutAsk and FitnessCount
     // change nothing; the ask can then be told again.
-    Status tell(std::span<const MultiFitness<K>> values);
+    Status tell(std::span<const MultiFitness> values);
 
     // What the multi-objective loop reads after each tell.
     std::uint64_t generation() const { return generation_; }
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return last_improvement_; }
     std::span<const Individual> population() const { return population_; }
-    const Front<Genome, K>& front() const { return front_; }
+    const Front<Genome>& front() const { return front_; }
     // The children of the last selection that did not survive, with their evaluations.
     std::span<const Individual> discarded() const { return discarded_; }
 
@@ -134,7 +134,7 @@ private:
     std::vector<Individual> population_;
     std::vector<Individual> children_;
     std::vector<std::uint64_t> pending_;
-    Front<Genome, K> front_;
+    Front<Genome> front_;
     std::vector<Individual> discarded_;
     bool started_ = false;
     bool asked_ = false;

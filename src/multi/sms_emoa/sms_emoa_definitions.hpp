@@ -104,7 +104,7 @@ auto SmsEmoa<G, C, M, K>::ask() -> core::Ask<Individual> {
         pending_.resize(population_.size());
         std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
     } else {
-        const std::vector<MultiFitness<K>> pool = points_of(std::span<const Individual>(population_));
+        const std::vector<MultiFitness> pool = points_of(std::span<const Individual>(population_), K);
         const std::span<const Objective, K> senses(senses_);
         breed::breed(
             variation_, std::span<const Individual>(population_), offspring_, rng_,
@@ -123,7 +123,7 @@ auto SmsEmoa<G, C, M, K>::answer() const -> core::Ask<Individual> {
 }
 
 template <class G, class C, class M, std::size_t K>
-Status SmsEmoa<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+Status SmsEmoa<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -150,7 +150,7 @@ void SmsEmoa<G, C, M, K>::select_survivors() {
     const std::uint64_t n_old = population_.size();
     std::vector<Individual> merged = merge_generation(population_, children_);
 
-    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), K);
     const Survivors survivors = sms_emoa::select_survivors<K>(
         points, std::span<const Objective, K>(senses_), population_size_, rng_);
 
@@ -164,17 +164,17 @@ void SmsEmoa<G, C, M, K>::update_front(std::optional<std::uint64_t> first_front)
     const std::span<const Individual> population(population_);
     const std::span<const Objective, K> senses(senses_);
     // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness<K>> old_points = points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
     if (first_front) {
         QUORLANE_ENSURE(*first_front <= population_.size(), "the first front lies within the population");
-        store_front<Genome, K>(front_, population, PositionRange{0, *first_front});
+        store_front<Genome>(front_, population, PositionRange{0, *first_front});
     } else {
-        const std::vector<MultiFitness<K>> points = points_of(population);
+        const std::vector<MultiFitness> points = points_of(population, K);
         pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
-        store_front<Genome, K>(front_, population,
+        store_front<Genome>(front_, population,
                                OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
     }
-    const std::vector<MultiFitness<K>> new_points = points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
     if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
 }
 

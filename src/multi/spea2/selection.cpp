@@ -18,7 +18,7 @@ bool total_less(double a, double b) { return fitness_detail::total_order_key(a) 
 // Whether a dominates b, both valid: the lower violation, then Pareto dominance among
 // feasible points; equal positive violations dominate neither way.
 template <std::size_t K>
-bool dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, Senses<K> senses) {
+bool dominates(const MultiFitness& a, const MultiFitness& b, Senses<K> senses) {
     if (a.violation != b.violation) return a.violation < b.violation;
     if (a.violation > 0) return false;
     bool better = false;
@@ -34,16 +34,16 @@ bool dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, Senses<K> sen
 }  // namespace
 
 template <std::size_t K>
-void assign_fitness(std::span<const MultiFitness<K>> points, Senses<K> senses, Spea2Workspace& workspace) {
+void assign_fitness(std::span<const MultiFitness> points, Senses<K> senses, Spea2Workspace& workspace) {
     const std::size_t n = points.size();
     auto& strength = workspace.strength;
     auto& dominations = workspace.dominations;
     strength.assign(n, 0);
     dominations.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        const MultiFitness<K>& a = points[i];
+        const MultiFitness& a = points[i];
         for (std::size_t j = i + 1; j < n; ++j) {
-            const MultiFitness<K>& b = points[j];
+            const MultiFitness& b = points[j];
             if (a.is_invalid()) {
                 if (!b.is_invalid()) {
                     ++strength[j];
@@ -64,7 +64,7 @@ void assign_fitness(std::span<const MultiFitness<K>> points, Senses<K> senses, S
     // The spans of the finite values of the valid points.
     std::array<double, K> low{}, high{}, divisor{};
     std::array<bool, K> seen{};
-    for (const MultiFitness<K>& p : points) {
+    for (const MultiFitness& p : points) {
         if (p.is_invalid()) continue;
         for (std::size_t m = 0; m < K; ++m) {
             const double v = p.values[m];

@@ -45,7 +45,7 @@ struct Spea2Workspace {
 // The fitness of every point (K values and the violation; invalid: first value NaN)
 // into `member_fitness`, and their distances into `distances`.
 template <std::size_t K>
-void assign_fitness(std::span<const MultiFitness<K>> points, Senses<K> senses, Spea2Workspace& workspace);
+void assign_fitness(std::span<const MultiFitness> points, Senses<K> senses, Spea2Workspace& workspace);
 
 // The neighbour whose distance sets the density among n members: floor(sqrt(n)),
 // within 1 .. max(n - 1, 1).
@@ -85,7 +85,7 @@ std::uint64_t tournament(std::span<const double> selection_values, std::span<con
                          StreamRng& rng);
 
 #define QUORLANE_SPEA2_FITNESS(EXTERN, K) \
-    EXTERN template void assign_fitness<K>(std::span<const MultiFitness<K>>, Senses<K>, Spea2Workspace&);
+    EXTERN template void assign_fitness<K>(std::span<const MultiFitness>, Senses<K>, Spea2Workspace&);
 
 QUORLANE_SPEA2_FITNESS(extern, 2)
 QUORLANE_SPEA2_FITNESS(extern, 3)

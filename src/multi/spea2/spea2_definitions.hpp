@@ -126,7 +126,7 @@ auto Spea2<G, C, M, K>::answer() const -> core::Ask<Individual> {
 }
 
 template <class G, class C, class M, std::size_t K>
-Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
+Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -150,7 +150,7 @@ Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
 
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::assign_first_fitness() {
-    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(population_));
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), K);
     assign_fitness<K>(points, std::span<const Objective, K>(senses_), workspace_);
     archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
 }
@@ -161,7 +161,7 @@ void Spea2<G, C, M, K>::select_archive() {
     const std::uint64_t n_old = population_.size();
     std::vector<Individual> merged = merge_generation(population_, children_);
 
-    const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), K);
     assign_fitness<K>(points, std::span<const Objective, K>(senses_), workspace_);
     const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
 
@@ -176,13 +176,13 @@ template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::update_front() {
     const std::span<const Individual> population(population_);
     const std::span<const Objective, K> senses(senses_);
-    const std::vector<MultiFitness<K>> points = points_of(population);
+    const std::vector<MultiFitness> points = points_of(population, K);
     pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
     // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness<K>> old_points = points_of(std::span<const Individual>(front_));
-    store_front<Genome, K>(front_, population,
+    const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
+    store_front<Genome>(front_, population,
                            OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
-    const std::vector<MultiFitness<K>> new_points = points_of(std::span<const Individual>(front_));
+    const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
     if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
 }
 

@@ -44,6 +44,13 @@ std::vector<double> genes_of(const Genome& g) {
 }
 
 // Objective k: the squared distance of the genes to k, with a violation on the first gene.
+// The algorithm's objective count: the length of its senses.
+template <class A>
+std::size_t objective_count(const A& a) {
+    if constexpr (requires { a.senses(); }) return a.senses().size();
+    else return a.objectives().size();
+}
+
 template <class A>
 void step(A& a) {
     using Record = typename A::Individual::Record;
@@ -51,7 +58,7 @@ void step(A& a) {
     std::vector<Record> values;
     for (std::size_t j = 0; j < ask.size(); ++j) {
         const std::vector<double> x = genes_of(ask.at(j).genome);
-        typename Record::Values point{};
+        auto point = Record::Values::zeros(objective_count(a));
         for (std::size_t k = 0; k < point.size(); ++k)
             for (double v : x) point[k] += (v - static_cast<double>(k)) * (v - static_cast<double>(k));
         values.push_back(*Record::create(point, x[0] > 0.8 ? x[0] - 0.8 : 0.0));
@@ -458,7 +465,8 @@ TEST(MultiStateCodecs, MultiFitnessRecord) {
         const Bytes bytes = out.take();
         ASSERT_EQ(bytes.size(), 32u);
         PayloadReader in(bytes);
-        auto read = Record<MultiFitness<3>>::take(in);
+        in.set_objectives(3);
+        auto read = Record<MultiFitness>::take(in);
         ASSERT_EQ(read.has_value(), c.accepted);
         if (!read) {
             EXPECT_EQ(read.error(), PayloadError::RecordRejected);

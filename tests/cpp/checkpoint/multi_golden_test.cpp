@@ -21,6 +21,13 @@ constexpr std::string_view settings_text = R"({"golden":"multi"})";
 
 // Plain arithmetic only, so that every platform computes the same values: objective k
 // is the squared distance of the genes to k / K, with a violation above 0.9.
+// The algorithm's objective count: the length of its senses.
+template <class A>
+std::size_t objective_count(const A& a) {
+    if constexpr (requires { a.senses(); }) return a.senses().size();
+    else return a.objectives().size();
+}
+
 template <class A>
 void step(A& a) {
     using Record = typename A::Individual::Record;
@@ -28,7 +35,7 @@ void step(A& a) {
     std::vector<Record> values;
     for (std::size_t j = 0; j < ask.size(); ++j) {
         const auto& x = ask.at(j).genome;
-        typename Record::Values point{};
+        auto point = Record::Values::zeros(objective_count(a));
         for (std::size_t k = 0; k < point.size(); ++k) {
             const double centre = static_cast<double>(k) / static_cast<double>(point.size());
             for (double v : x) point[k] += (v - centre) * (v - centre);

@@ -14,7 +14,7 @@ namespace {
 using E = PayloadError;
 using B = std::vector<std::uint8_t>;
 using Op = gp::trees::Op;
-using TreeMember = Individual<gp::Tree, MultiFitness<2>>;
+using TreeMember = Individual<gp::Tree, MultiFitness>;
 using TreeBreeding = multi::Breeding<TreeRepresentation, gp::TreeCrossover, gp::TreeMutate>;
 
 B f64(double v) {
@@ -50,6 +50,7 @@ template <class T>
 Probe probe() {
     return [](const B& bytes) {
         PayloadReader in(bytes);
+        in.set_objectives(2);  // tree members hold two objectives
         auto value = Record<T>::take(in);
         if (!value) return Outcome{value.error(), {}};
         EXPECT_EQ(in.remaining(), 0u) << "the record leaves bytes unread";

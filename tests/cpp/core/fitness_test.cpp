@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "fitness.hpp"
+#include "internal_failure.hpp"
 
 namespace quorlane::fitness_test {
 namespace {
@@ -48,20 +49,44 @@ TEST(Fitness, CreateValidatesViolationFirstAndClearsNegativeZero) {
 }
 
 TEST(Fitness, MultiObjectiveRecords) {
-    auto nan_middle = MultiFitness<3>::create({1, nan, 2}, 0);
+    auto nan_middle = MultiFitness::create({1, nan, 2}, 0);
     ASSERT_FALSE(nan_middle);
     EXPECT_EQ(nan_middle.error().kind(), Error::Kind::NanFitness);
-    const auto invalid = MultiFitness<3>::new_or_invalid({1, nan, 2}, 0);
+    const auto invalid = MultiFitness::new_or_invalid({1, nan, 2}, 0);
     for (double v : invalid.values) EXPECT_TRUE(std::isnan(v));
     EXPECT_TRUE(same_bits(invalid.violation, 0.0));
     // The violation decides first, as for one objective.
-    auto negative = MultiFitness<2>::create({nan, nan}, -2);
+    auto negative = MultiFitness::create({nan, nan}, -2);
     ASSERT_FALSE(negative);
     EXPECT_EQ(negative.error().kind(), Error::Kind::InvalidFitness);
-    auto ok = MultiFitness<6>::create({-0.0, 1, 2, 3, 4, inf}, -0.0);
+    auto ok = MultiFitness::create({-0.0, 1, 2, 3, 4, inf}, -0.0);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(same_bits(ok->values[0], 0.0));
     EXPECT_TRUE(same_bits(ok->violation, 0.0));
+}
+
+// The objective count travels with the record: an invalid record and the outcome of a
+// failed evaluation keep it, slots past it take no part in equality, and a count
+// outside 2 to 6 is the caller's fault.
+TEST(Fitness, MultiObjectiveCount) {
+    EXPECT_EQ(MultiFitness::invalid(4).objectives(), 4u);
+    EXPECT_EQ(MultiFitness::new_or_invalid({1, nan, 2}, 0).objectives(), 3u);
+    const auto failed = MultiFitnessOutcome::invalid(5).check();
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(failed->is_invalid());
+    EXPECT_EQ(failed->objectives(), 5u);
+
+    MultiFitness::Values a{1, 2}, b{1, 2};
+    b.data()[4] = 9;  // past the count
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == (MultiFitness::Values{1, 2, 0}));
+
+    for (std::size_t count : {0, 1, 7}) EXPECT_THROW(MultiFitness::invalid(count), InternalFailure) << count;
+    EXPECT_THROW((void)MultiFitness::create({1.0}, 0), InternalFailure);
+    EXPECT_THROW((MultiFitness::Values{1, 2, 3, 4, 5, 6, 7}), InternalFailure);
+
+    for (std::size_t k = 2; k <= 6; ++k) EXPECT_EQ(with_objective_count(k, []<std::size_t K>() { return K; }), k);
+    EXPECT_THROW(with_objective_count(7, []<std::size_t K>() { return K; }), InternalFailure);
 }
 
 TEST(Fitness, OutcomeChecks) {
@@ -89,7 +114,7 @@ TEST(Fitness, OutcomeChecks) {
         EXPECT_TRUE(same_bits(checked->value, c.value) || (std::isnan(c.value) && std::isnan(checked->value)));
         EXPECT_TRUE(same_bits(checked->violation, c.violation));
     }
-    auto multi = MultiFitnessOutcome<2>::score({1, nan}).check();
+    auto multi = MultiFitnessOutcome::score({1, nan}).check();
     ASSERT_FALSE(multi);
     EXPECT_EQ(multi.error().kind(), Error::Kind::NanFitness);
 }

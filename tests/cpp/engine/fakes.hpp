@@ -220,7 +220,8 @@ public:
     std::vector<Outcome> evaluate_population(std::span<const TestGenome* const> genomes) const {
         std::vector<Outcome> out;
         for (const TestGenome* genome : genomes) out.push_back(evaluate(*genome));
-        out.resize(out.size() > drop ? out.size() - drop : 0, Outcome::invalid());
+        if constexpr (std::is_same_v<Outcome, FitnessOutcome>) out.resize(out.size() > drop ? out.size() - drop : 0, Outcome::invalid());
+        else out.resize(out.size() > drop ? out.size() - drop : 0, Outcome::invalid(2));
         return out;
     }
     std::uint64_t calls() const { return calls_.load(); }
@@ -233,8 +234,7 @@ private:
 
 // What an entry holds, as text, so that NaN and the sign of zero show.
 inline std::string describe(const Fitness& f) { return fmt::format("{}/{}", f.value, f.violation); }
-template <std::size_t K>
-std::string describe(const MultiFitness<K>& f) {
+inline std::string describe(const MultiFitness& f) {
     return fmt::format("{}/{}", fmt::join(f.values, ","), f.violation);
 }
 template <class Record>

@@ -19,9 +19,9 @@ namespace quorlane::engine::multi_engine_test {
 namespace {
 
 using Genome = std::vector<double>;
-using Record = MultiFitness<2>;
+using Record = MultiFitness;
 using Member = Individual<Genome, Record>;
-using Outcome = MultiFitnessOutcome<2>;
+using Outcome = MultiFitnessOutcome;
 
 // Asks for `asked` genomes per generation (all of them, the first time); keeps what
 // tell receives; the front is the last generation's members.
@@ -47,6 +47,7 @@ public:
         return {};
     }
 
+    std::size_t objective_count() const { return 2; }
     std::uint64_t generation() const { return generation_; }
     std::uint64_t evaluations() const { return evaluations_; }
     std::uint64_t last_improvement() const { return 0; }
@@ -146,10 +147,10 @@ TEST(MultiEngine, NanIsAnInvalidSolutionANegativeViolationEndsTheRun) {
 
 TEST(MultiEngine, APopulationSourceWithTheWrongCountEndsTheRun) {
     struct Short final : RunFitness<Genome, Outcome> {
-        Outcome evaluate(const Genome&) const override { return Outcome::invalid(); }
+        Outcome evaluate(const Genome&) const override { return Outcome::invalid(2); }
         bool evaluates_population() const override { return true; }
         std::vector<Outcome> evaluate_population(std::span<const Genome* const> genomes) const override {
-            return std::vector<Outcome>(genomes.size() - 1, Outcome::invalid());
+            return std::vector<Outcome>(genomes.size() - 1, Outcome::invalid(2));
         }
     } source;
     auto result = Engine(Scripted(4), source).stop_when(StopCondition::generations(3)).run();

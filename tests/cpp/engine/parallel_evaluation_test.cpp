@@ -59,8 +59,8 @@ TEST(ParallelEvaluation, EntriesInAskOrderEqualTheSerialWalkForAnyThreadCount) {
     EXPECT_TRUE(none.empty());
 }
 
-using Multi = MultiFitness<2>;
-using MultiOutcome = MultiFitnessOutcome<2>;
+using Multi = MultiFitness;
+using MultiOutcome = MultiFitnessOutcome;
 
 const std::vector<MultiOutcome> multi_rows = {
     MultiOutcome::score({1, 2}),
@@ -70,7 +70,7 @@ const std::vector<MultiOutcome> multi_rows = {
     MultiOutcome::constrained({nan, nan}, -0.25),
     MultiOutcome::constrained({1, 2}, nan),
     MultiOutcome::constrained({4, 5}, negative_zero),
-    MultiOutcome::invalid(),
+    MultiOutcome::invalid(2),
     MultiOutcome::ready(Multi{{negative_zero, nan}, 0}),
     MultiOutcome::constrained({inf, -inf}, inf),
 };

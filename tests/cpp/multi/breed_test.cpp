@@ -26,8 +26,8 @@ using op::test::draws_between;
 
 using Genes = std::vector<std::int64_t>;
 template <class G>
-using Member = Individual<G, MultiFitness<2>>;
-using Fit = MultiFitness<2>;
+using Member = Individual<G, MultiFitness>;
+using Fit = MultiFitness;
 
 struct NoKind {
     friend bool operator==(const NoKind&, const NoKind&) = default;

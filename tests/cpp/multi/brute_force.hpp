@@ -35,7 +35,7 @@ bool pareto_dominates(const std::array<double, K>& a, const std::array<double, K
 // Feasible points peeled front by front (a point joins when no remaining point
 // dominates it), then one front per distinct violation, then the invalid points.
 template <std::size_t K>
-std::vector<std::vector<std::uint64_t>> peeled_fronts(const std::vector<MultiFitness<K>>& points,
+std::vector<std::vector<std::uint64_t>> peeled_fronts(const std::vector<MultiFitness>& points,
                                                       const std::array<Objective, K>& senses) {
     std::vector<std::vector<std::uint64_t>> fronts;
     std::vector<std::uint64_t> remaining, invalid;

@@ -32,7 +32,7 @@ TEST(CrowdingDistance, WorkedCases) {
         {{{0, 4}, {1, 3}, {3, 1}, {4, 0}}, {0, 1, 2, 3}, {inf, 1.5, 1.5, inf}, "0.75 + 0.75 in each objective"},
     };
     for (const auto& c : cases) {
-        std::vector<MultiFitness<2>> points;
+        std::vector<MultiFitness> points;
         for (const auto& v : c.points) points.push_back({v, 0.0});
         EXPECT_EQ(crowding_distance<2>(points, c.front), c.distances) << c.why;
     }
@@ -40,9 +40,9 @@ TEST(CrowdingDistance, WorkedCases) {
 
 TEST(CrowdingDistance, AnInvalidMemberZeroesEveryDistance) {
     for (std::size_t m : {1, 2, 4}) {
-        std::vector<MultiFitness<2>> points;
+        std::vector<MultiFitness> points;
         for (std::size_t i = 0; i < m; ++i) points.push_back({{double(i), double(m - i)}, 0.0});
-        points.back() = MultiFitness<2>::invalid();
+        points.back() = MultiFitness::invalid(2);
         std::vector<std::uint64_t> front(m);
         for (std::size_t i = 0; i < m; ++i) front[i] = i;
         EXPECT_EQ(crowding_distance<2>(points, front), std::vector<double>(m, 0.0)) << m << " members";
@@ -55,8 +55,8 @@ TEST(CrowdingDistance, EveryKCopyAgreesOnPaddedPoints) {
     std::mt19937_64 rng(3);
     for (int round = 0; round < 30; ++round) {
         const std::size_t m = rng() % 12;
-        std::vector<MultiFitness<2>> p2;
-        std::vector<MultiFitness<6>> p6;
+        std::vector<MultiFitness> p2;
+        std::vector<MultiFitness> p6;
         std::vector<std::uint64_t> front;
         for (std::size_t i = 0; i < m; ++i) {
             const double a = double(rng() % 7), b = testing::unit(rng);

@@ -14,12 +14,12 @@ constexpr auto Min = Objective::Minimize;
 constexpr auto Max = Objective::Maximize;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-MultiFitness<2> p(double a, double b, double violation = 0) { return {{a, b}, violation}; }
-const MultiFitness<2> bad = MultiFitness<2>::invalid();
+MultiFitness p(double a, double b, double violation = 0) { return {{a, b}, violation}; }
+const MultiFitness bad = MultiFitness::invalid(2);
 
 TEST(FrontImproved, WorkedCases) {
     struct Case {
-        std::vector<MultiFitness<2>> fresh, old;
+        std::vector<MultiFitness> fresh, old;
         std::array<Objective, 2> senses;
         bool improved;
         const char* why;
@@ -50,7 +50,7 @@ TEST(FrontImproved, WorkedCases) {
 
 TEST(FrontImproved, SamePoint) {
     struct Case {
-        MultiFitness<2> a, b;
+        MultiFitness a, b;
         bool same;
     };
     const Case cases[] = {
@@ -62,18 +62,18 @@ TEST(FrontImproved, SamePoint) {
 }
 
 TEST(FrontImproved, EveryKCopyAgreesOnPaddedPoints) {
-    auto pad = [](const MultiFitness<2>& q) {
-        MultiFitness<5> r;
+    auto pad = [](const MultiFitness& q) {
+        MultiFitness r;
         r.values = {q.values[0], 3.0, q.values[1], 3.0, 3.0};
         if (q.is_invalid()) r.values.fill(nan);
         r.violation = q.violation;
         return r;
     };
-    const std::vector<std::vector<MultiFitness<2>>> sets{
+    const std::vector<std::vector<MultiFitness>> sets{
         {p(1, 1)}, {p(0, 1)}, {p(2, 1)}, {p(1, 1), p(0, 1)}, {bad}, {p(0, 0, 1)}, {p(3, 0), p(1, 1)}};
     for (const auto& fresh : sets)
         for (const auto& old : sets) {
-            std::vector<MultiFitness<5>> f5, o5;
+            std::vector<MultiFitness> f5, o5;
             for (const auto& q : fresh) f5.push_back(pad(q));
             for (const auto& q : old) o5.push_back(pad(q));
             EXPECT_EQ(front_improved<5>(f5, o5, std::array{Max, Min, Min, Max, Min}),

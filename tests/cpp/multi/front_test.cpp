@@ -16,7 +16,7 @@ namespace {
 
 using test::Colliding;
 using Genes = std::vector<std::int64_t>;
-using Fit = MultiFitness<2>;
+using Fit = MultiFitness;
 using Member = Individual<Genes, Fit>;
 
 Member member(Genes genes, std::optional<double> value, std::uint32_t age = 0) {
@@ -33,7 +33,7 @@ struct Seen {
     std::uint32_t age;
     friend bool operator==(const Seen&, const Seen&) = default;
 };
-std::vector<Seen> seen(const Front<Genes, 2>& front) {
+std::vector<Seen> seen(const Front<Genes>& front) {
     std::vector<Seen> out;
     for (const Member& m : front)
         out.push_back({m.genome, m.fitness ? std::optional<double>(m.fitness->values[0]) : std::nullopt, m.age});
@@ -60,9 +60,9 @@ TEST(StoreFront, KeepsTheFirstOfEachGenome) {
     for (const Case& c : cases) {
         // An old front to overwrite, with evaluations, longer and shorter than the new one.
         for (std::size_t old_size : {0u, 1u, 5u}) {
-            Front<Genes, 2> front;
+            Front<Genes> front;
             for (std::size_t i = 0; i < old_size; ++i) front.push_back(member({9, 9, 9}, 9.0, 9));
-            store_front<Genes, 2>(front, population, SharedPositions{c.positions});
+            store_front<Genes>(front, population, SharedPositions{c.positions});
             EXPECT_EQ(seen(front), c.front) << c.why << ", old front of " << old_size;
         }
     }
@@ -72,19 +72,19 @@ TEST(StoreFront, ReusesRecordsAndKeepsCapacity) {
     std::vector<Member> population;
     for (std::int64_t i = 0; i < 6; ++i) population.push_back(member({i, i, i}, static_cast<double>(i)));
     population[1].fitness.reset();
-    Front<Genes, 2> front;
-    store_front<Genes, 2>(front, population, PositionRange{0, 6});
+    Front<Genes> front;
+    store_front<Genes>(front, population, PositionRange{0, 6});
     ASSERT_EQ(front.size(), 6u);
     const std::size_t capacity = front.capacity();
     const std::int64_t* buffer = front[1].genome.data();
     // Shrinking keeps the list's capacity; an unevaluated member over an evaluated record.
-    store_front<Genes, 2>(front, population, SharedPositions{std::vector<std::uint64_t>{4, 1}});
+    store_front<Genes>(front, population, SharedPositions{std::vector<std::uint64_t>{4, 1}});
     EXPECT_EQ(seen(front), (std::vector<Seen>{{{4, 4, 4}, 4.0, 0}, {{1, 1, 1}, std::nullopt, 0}}));
     EXPECT_EQ(front.capacity(), capacity);
     EXPECT_EQ(front[1].genome.data(), buffer) << "the record's genome buffer is refilled, not replaced";
     // Growing again within the capacity does not move the records.
     const Member* records = front.data();
-    store_front<Genes, 2>(front, population, PositionRange{0, 5});
+    store_front<Genes>(front, population, PositionRange{0, 5});
     EXPECT_EQ(front.size(), 5u);
     EXPECT_EQ(front.data(), records);
 }
@@ -95,8 +95,8 @@ TEST(StoreFront, ForgedHashCollision) {
     using CMember = Individual<Colliding, Fit>;
     std::vector<CMember> population;
     for (std::int64_t g : {1, 2, 2, 1, 3}) population.emplace_back(Colliding{{g}}, Fit{{static_cast<double>(g), 0}, 0});
-    Front<Colliding, 2> front;
-    store_front<Colliding, 2>(front, population, PositionRange{0, 5});
+    Front<Colliding> front;
+    store_front<Colliding>(front, population, PositionRange{0, 5});
     ASSERT_EQ(front.size(), 3u);
     EXPECT_EQ(front[0].genome.genes, (Genes{1}));
     EXPECT_EQ(front[1].genome.genes, (Genes{2}));
@@ -106,39 +106,39 @@ TEST(StoreFront, ForgedHashCollision) {
 TEST(StoreFront, PositionSources) {
     std::vector<Member> population;
     for (std::int64_t i = 0; i < 10; ++i) population.push_back(member({i}, static_cast<double>(i)));
-    auto genes_of = [](const Front<Genes, 2>& front) {
+    auto genes_of = [](const Front<Genes>& front) {
         std::vector<std::int64_t> out;
         for (const Member& m : front) out.push_back(m.genome[0]);
         return out;
     };
-    Front<Genes, 2> front;
-    store_front<Genes, 2>(front, population, OwnedPositions{{4, 4, 1}});
+    Front<Genes> front;
+    store_front<Genes>(front, population, OwnedPositions{{4, 4, 1}});
     EXPECT_EQ(genes_of(front), (std::vector<std::int64_t>{4, 1})) << "a repeat in an owned list is skipped";
-    store_front<Genes, 2>(front, population, OwnedPositions{});
+    store_front<Genes>(front, population, OwnedPositions{});
     EXPECT_TRUE(front.empty());
 
     for (auto [start, end] : {std::pair<std::uint64_t, std::uint64_t>{5, 3}, {3, 3}}) {
         front.push_back(member({0}, 0.0));
-        store_front<Genes, 2>(front, population, PositionRange{start, end});
+        store_front<Genes>(front, population, PositionRange{start, end});
         EXPECT_TRUE(front.empty()) << start << ".." << end;
     }
-    store_front<Genes, 2>(front, population, PositionRange{7, 10});
+    store_front<Genes>(front, population, PositionRange{7, 10});
     EXPECT_EQ(genes_of(front), (std::vector<std::int64_t>{7, 8, 9}));
 
     const std::vector<std::uint64_t> lent = {2, 0};
-    store_front<Genes, 2>(front, population, SharedPositions{lent});
+    store_front<Genes>(front, population, SharedPositions{lent});
     EXPECT_EQ(genes_of(front), (std::vector<std::int64_t>{2, 0}));
     EXPECT_EQ(lent, (std::vector<std::uint64_t>{2, 0}));
 
     // Ranks: rank 0 at 3 and 7, considered in that order; room is made for the range.
     std::vector<std::uint64_t> ranks(10, 1);
     ranks[3] = ranks[7] = 0;
-    Front<Genes, 2> fresh;
-    store_front<Genes, 2>(fresh, population, RankedPositions{0, 10, ranks});
+    Front<Genes> fresh;
+    store_front<Genes>(fresh, population, RankedPositions{0, 10, ranks});
     EXPECT_EQ(genes_of(fresh), (std::vector<std::int64_t>{3, 7}));
     EXPECT_GE(fresh.capacity(), 10u);
     ranks[3] = ranks[7] = 2;
-    store_front<Genes, 2>(fresh, population, RankedPositions{0, 10, ranks});
+    store_front<Genes>(fresh, population, RankedPositions{0, 10, ranks});
     EXPECT_TRUE(fresh.empty()) << "no member of rank 0";
 }
 
@@ -146,28 +146,28 @@ TEST(StoreFront, PositionsOutsideThePopulationBreakAnInvariant) {
     std::vector<Member> population;
     for (std::int64_t i = 0; i < 4; ++i) population.push_back(member({i}, static_cast<double>(i)));
     auto old_front = [] {
-        Front<Genes, 2> front;
+        Front<Genes> front;
         for (int i = 0; i < 3; ++i) front.push_back(member({9}, 9.0));
         return front;
     };
     {
-        Front<Genes, 2> front = old_front();
-        EXPECT_THROW((store_front<Genes, 2>(front, population, SharedPositions{std::vector<std::uint64_t>{1, 4}})),
+        Front<Genes> front = old_front();
+        EXPECT_THROW((store_front<Genes>(front, population, SharedPositions{std::vector<std::uint64_t>{1, 4}})),
                      InternalFailure);
         ASSERT_EQ(front.size(), 3u) << "the members written, then the old records";
         EXPECT_EQ(front[0].genome, (Genes{1}));
         EXPECT_EQ(front[1].genome, (Genes{9}));
     }
     {
-        Front<Genes, 2> front = old_front();
-        EXPECT_THROW((store_front<Genes, 2>(front, population, PositionRange{4, 6})), InternalFailure);
+        Front<Genes> front = old_front();
+        EXPECT_THROW((store_front<Genes>(front, population, PositionRange{4, 6})), InternalFailure);
     }
     {
         // A rank list shorter than the range fails at its end, after the rank-0
         // members before it.
-        Front<Genes, 2> front = old_front();
+        Front<Genes> front = old_front();
         const std::vector<std::uint64_t> ranks = {1, 0};
-        EXPECT_THROW((store_front<Genes, 2>(front, population, RankedPositions{0, 4, ranks})), InternalFailure);
+        EXPECT_THROW((store_front<Genes>(front, population, RankedPositions{0, 4, ranks})), InternalFailure);
         EXPECT_EQ(front[0].genome, (Genes{1}));
         EXPECT_EQ(front[1].genome, (Genes{9}));
     }

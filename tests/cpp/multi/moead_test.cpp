@@ -574,7 +574,7 @@ TEST(MoeadDeCrossover, GeneChoiceAndRepair) {
 
 // ----- ask, tell and replacement
 
-using M2 = MultiFitness<2>;
+using M2 = MultiFitness;
 
 M2 point(double a, double b, double violation = 0) { return {{a, b}, violation}; }
 
@@ -600,7 +600,7 @@ TEST(MoeadReplacement, Cases) {
         std::vector<M2> after;     // the members' values afterwards; empty: see `check`
         std::function<void(const RealMoead<2>&)> check;
     };
-    const M2 invalid = M2::invalid();
+    const M2 invalid = M2::invalid(2);
     const std::vector<Case> cases = {
         {"a better child replaces every member of its pool", 2, {point(1, 1), point(1, 1)},
          {point(0.5, 0.5), invalid}, {point(0.5, 0.5), point(0.5, 0.5)}, nullptr},
@@ -670,7 +670,7 @@ TEST(MoeadDraws, PerTellByStreamPosition) {
         EXPECT_EQ(a.rng(), bred) << "a repeated ask draws nothing";
         EXPECT_TRUE(a.mating_scope().empty());
         StreamRng replay = a.rng();
-        ASSERT_TRUE(a.tell(std::vector<M2>(ask.positions.size(), M2::invalid())).has_value());
+        ASSERT_TRUE(a.tell(std::vector<M2>(ask.positions.size(), M2::invalid(2))).has_value());
         const std::uint64_t l = std::min<std::uint64_t>(neighbors, 7);
         for (std::uint64_t i = 7; i >= 2; --i) replay.below(i);
         for (std::uint64_t turn = 0; turn < 7; ++turn)
@@ -686,7 +686,7 @@ TEST(MoeadDraws, PerTellByStreamPosition) {
     EXPECT_EQ(std::vector<std::uint8_t>(a.mating_scope().begin(), a.mating_scope().end()),
               std::vector<std::uint8_t>(7, 1));
     StreamRng replay = a.rng();
-    ASSERT_TRUE(a.tell(std::vector<M2>(ask.positions.size(), M2::invalid())).has_value());
+    ASSERT_TRUE(a.tell(std::vector<M2>(ask.positions.size(), M2::invalid(2))).has_value());
     for (std::uint64_t i = 7; i >= 2; --i) replay.below(i);
     for (std::uint64_t turn = 0; turn < 7; ++turn)
         for (std::uint64_t p = 0; p < 7; ++p) replay.below(7 - p);

@@ -48,7 +48,7 @@ void check_case(const std::string& kind, std::size_t n, const std::string& sense
     const std::string where = "case " + std::to_string(number) + ": " + kind + ", K = " + std::to_string(K) +
                               ", n = " + std::to_string(n);
     if (kind == "rank") {
-        std::vector<MultiFitness<K>> fitness;
+        std::vector<MultiFitness> fitness;
         for (const auto& p : points) fitness.push_back({p, 0.0});
         const auto fronts = pareto::non_dominated_sort<K>(fitness, senses);
         std::vector<long> ours(n, -1);

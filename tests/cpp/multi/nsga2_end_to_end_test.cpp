@@ -37,7 +37,7 @@ void drive(A& a, std::uint64_t generations, F&& evaluate) {
 }
 
 // ZDT1: f1 = x1, g = 1 + 9 / (n - 1) * sum of x2..xn, f2 = g (1 - sqrt(f1 / g)).
-MultiFitness<2> zdt1(const std::vector<double>& x) {
+MultiFitness zdt1(const std::vector<double>& x) {
     double sum = 0;
     for (std::size_t i = 1; i < x.size(); ++i) sum += x[i];
     const double g = 1 + 9 * sum / static_cast<double>(x.size() - 1);
@@ -46,7 +46,7 @@ MultiFitness<2> zdt1(const std::vector<double>& x) {
 
 // DTLZ2 with three objectives: g = sum over x3..xn of (x - 1/2)^2, and the point of
 // radius 1 + g at the angles x1 pi / 2 and x2 pi / 2.
-MultiFitness<3> dtlz2(const std::vector<double>& x) {
+MultiFitness dtlz2(const std::vector<double>& x) {
     double g = 0;
     for (std::size_t i = 2; i < x.size(); ++i) g += (x[i] - 0.5) * (x[i] - 0.5);
     const double a = x[0] * std::numbers::pi / 2, b = x[1] * std::numbers::pi / 2;
@@ -121,7 +121,7 @@ TEST(Nsga2EndToEnd, SameSeedSameFrontBitForBit) {
 // Two objectives over any genome of numbers: the distance of the genes to 0 and to a
 // second target; every member is then a trade-off between the two.
 template <class Genome>
-MultiFitness<2> two_targets(const Genome& genes, double target) {
+MultiFitness two_targets(const Genome& genes, double target) {
     double a = 0, b = 0;
     for (std::size_t i = 0; i < genes.size(); ++i) {
         const double x = static_cast<double>(genes[i]);
@@ -142,7 +142,7 @@ TEST(Nsga2EndToEnd, OtherFamiliesKeepTheirInvariants) {
                 out += p[i] != i;
                 reversed += p[i] != p.size() - 1 - i;
             }
-            return MultiFitness<2>{{out, reversed}, 0};
+            return MultiFitness{{out, reversed}, 0};
         });
         for (const auto& member : a.population()) {
             std::vector<std::uint64_t> sorted = member.genome;
@@ -158,7 +158,7 @@ TEST(Nsga2EndToEnd, OtherFamiliesKeepTheirInvariants) {
         drive(a, 30, [](const BinaryGenome& g) {
             double ones = 0;
             for (std::uint64_t w : g.words) ones += std::popcount(w);
-            return MultiFitness<2>{{ones, static_cast<double>(g.len) - ones}, 0};
+            return MultiFitness{{ones, static_cast<double>(g.len) - ones}, 0};
         });
         for (const auto& member : a.population()) EXPECT_TRUE(Binary::check_words(member.genome).has_value());
         expect_distinct(a.front());

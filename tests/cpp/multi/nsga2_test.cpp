@@ -144,7 +144,7 @@ TEST(Nsga2Create, FirstPopulationAndSeed) {
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(rebuilt.population()[i].genome, drawn.population()[i].genome);
 }
 
-using Fit = MultiFitness<2>;
+using Fit = MultiFitness;
 
 Fit point(double f1, double f2, double violation = 0) { return {{f1, f2}, violation}; }
 
@@ -247,7 +247,7 @@ TEST(Nsga2Survival, CutFronts) {
         // within a tier the random keys decide. Empty: no front is cut.
         std::vector<std::vector<std::size_t>> tiers;
     };
-    const Fit bad = Fit::invalid();
+    const Fit bad = Fit::invalid(2);
     const std::vector<Case> cases = {
         // One front of 8 on the line f1 + f2 = 14 (merged x: 0 1 5 6 | 7 11 13 14): both
         // ends +inf, then 2 (x_next - x_prev) / 14: 6 at x = 11, 5 at x = 1, 5, 7, ...

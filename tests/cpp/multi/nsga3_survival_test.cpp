@@ -23,7 +23,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 using config::Objective;
 
-MultiFitness<2> pt(double a, double b, double violation = 0) { return {{a, b}, violation}; }
+MultiFitness pt(double a, double b, double violation = 0) { return {{a, b}, violation}; }
 
 std::array<Objective, 2> minimise2() { return {Objective::Minimize, Objective::Minimize}; }
 
@@ -34,8 +34,8 @@ std::uint64_t words_since(const StreamRng& before, const StreamRng& after) {
 
 TEST(Nsga3Split, FeasibilityAndFillOrder) {
     // Members 2 (never evaluated), 7 (violation 3), 9 (0.5) and 12 (3) are infeasible.
-    std::vector<MultiFitness<2>> points(13, pt(1, 1));
-    points[2] = MultiFitness<2>::invalid();
+    std::vector<MultiFitness> points(13, pt(1, 1));
+    points[2] = MultiFitness::invalid(2);
     points[7] = pt(1, 1, 3.0);
     points[9] = pt(1, 1, 0.5);
     points[12] = pt(1, 1, 3.0);
@@ -56,7 +56,7 @@ TEST(Nsga3Split, FeasibilityAndFillOrder) {
 
     // The smallest positive violation is infeasible; an infinite violation ties with an
     // invalid evaluation and only the keys order them.
-    const std::vector<MultiFitness<2>> edge = {pt(0, 0, 5e-324), pt(0, 0, inf), MultiFitness<2>::invalid()};
+    const std::vector<MultiFitness> edge = {pt(0, 0, 5e-324), pt(0, 0, inf), MultiFitness::invalid(2)};
     EXPECT_TRUE(feasible_indices<2>(edge).empty());
     const std::vector<std::uint64_t> keys = {3, 9, 4};
     EXPECT_EQ(fill_order<2>(edge, Positions{0, 1, 2}, keys), (Positions{0, 2, 1}));
@@ -64,7 +64,7 @@ TEST(Nsga3Split, FeasibilityAndFillOrder) {
 
 TEST(Nsga3Split, OrientationNegatesMaximisedObjectives) {
     const std::array<Objective, 3> senses = {Objective::Minimize, Objective::Maximize, Objective::Minimize};
-    const std::vector<MultiFitness<3>> points = {{{1.5, 2.0, -3.0}, 0}, {{0.0, 0.0, 1.0}, 0}, {{1.0, inf, 1.0}, 0}};
+    const std::vector<MultiFitness> points = {{{1.5, 2.0, -3.0}, 0}, {{0.0, 0.0, 1.0}, 0}, {{1.0, inf, 1.0}, 0}};
     const auto oriented = oriented_objectives<3>(points, Senses<3>(senses));
     EXPECT_EQ(oriented[0], (Point<3>{1.5, -2.0, -3.0}));
     EXPECT_TRUE(std::signbit(oriented[1][1])) << "a maximised 0 becomes -0";
@@ -347,7 +347,7 @@ struct Selection {
     std::uint64_t words;
 };
 
-Selection select(const std::vector<MultiFitness<2>>& points, std::uint64_t n, ReferencePoints<2>& ref,
+Selection select(const std::vector<MultiFitness>& points, std::uint64_t n, ReferencePoints<2>& ref,
                  const Directions<2>& directions = {{1, 0}, {0.5, 0.5}, {0, 1}}) {
     StreamRng rng = StreamRng::seed_from_u64(5);
     const StreamRng before = rng;
@@ -358,11 +358,11 @@ Selection select(const std::vector<MultiFitness<2>>& points, std::uint64_t n, Re
 }
 
 TEST(Nsga3Survive, DrawsKeysOrShufflesNeverBoth) {
-    const MultiFitness<2> bad = pt(0, 0, 2.0);
+    const MultiFitness bad = pt(0, 0, 2.0);
     {
         // Exactly N feasible: all of them, in merged order, and one key per infeasible.
         ReferencePoints<2> ref;
-        const auto sel = select({pt(0, 1), bad, pt(1, 0), MultiFitness<2>::invalid(), pt(2, 2)}, 3, ref);
+        const auto sel = select({pt(0, 1), bad, pt(1, 0), MultiFitness::invalid(2), pt(2, 2)}, 3, ref);
         EXPECT_EQ(sel.survival.survivors, (Positions{0, 2, 4}));
         EXPECT_EQ(sel.words, 4u);
         EXPECT_EQ(sel.survival.first_front, (Positions{0, 1}));
@@ -379,7 +379,7 @@ TEST(Nsga3Survive, DrawsKeysOrShufflesNeverBoth) {
     {
         // No feasible member: smallest violations, nothing oriented, no hint.
         ReferencePoints<2> ref;
-        const auto sel = select({pt(0, 0, 3.0), pt(0, 0, 1.0), MultiFitness<2>::invalid(), pt(0, 0, 2.0)}, 2, ref);
+        const auto sel = select({pt(0, 0, 3.0), pt(0, 0, 1.0), MultiFitness::invalid(2), pt(0, 0, 2.0)}, 2, ref);
         EXPECT_EQ(sel.survival.survivors, (Positions{1, 3}));
         EXPECT_EQ(sel.words, 8u);
         EXPECT_FALSE(sel.survival.first_front);
@@ -409,7 +409,7 @@ TEST(Nsga3Survive, DrawsKeysOrShufflesNeverBoth) {
 
 TEST(Nsga3Survive, WholeFrontsThenTheCutFront) {
     // N = 5: a front of 3, then a front of 4 cut to 2, then a dominated rest.
-    const std::vector<MultiFitness<2>> points = {pt(0, 3),   pt(1, 1.5), pt(3, 0),   pt(0.5, 4),
+    const std::vector<MultiFitness> points = {pt(0, 3),   pt(1, 1.5), pt(3, 0),   pt(0.5, 4),
                                                  pt(2, 2),   pt(4, 0.5), pt(1.5, 3), pt(9, 9)};
     ReferencePoints<2> ref;
     const auto sel = select(points, 5, ref, {{1, 0}, {0.75, 0.25}, {0.5, 0.5}, {0.25, 0.75}, {0, 1}});

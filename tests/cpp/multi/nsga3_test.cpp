@@ -144,25 +144,25 @@ TEST(Nsga3Create, SeedAndInitialPopulation) {
 
 using Member = RealNsga3<2>::Individual;
 
-Member member(std::optional<MultiFitness<2>> fitness) {
+Member member(std::optional<MultiFitness> fitness) {
     Member m(std::vector<double>{0.5});
     m.fitness = fitness;
     return m;
 }
 
 TEST(Nsga3Tournament, LowerViolationWinsTiesByOneBit) {
-    const MultiFitness<2> feasible{{1, 1}, 0}, small{{1, 1}, 0.5}, large{{1, 1}, 3};
+    const MultiFitness feasible{{1, 1}, 0}, small{{1, 1}, 0.5}, large{{1, 1}, 3};
     struct Case {
         const char* why;
-        std::optional<MultiFitness<2>> a, b;
+        std::optional<MultiFitness> a, b;
         int winner;  // 0: a, 1: b, -1: the bit decides
     } cases[] = {
         {"feasible beats infeasible", feasible, large, 0},
         {"smaller violation wins", large, small, 1},
         {"evaluated infeasible beats unevaluated", std::nullopt, large, 1},
-        {"an invalid evaluation loses to a finite violation", MultiFitness<2>::invalid(), large, 1},
+        {"an invalid evaluation loses to a finite violation", MultiFitness::invalid(2), large, 1},
         {"two feasible", feasible, feasible, -1},
-        {"unevaluated and invalid", std::nullopt, MultiFitness<2>::invalid(), -1},
+        {"unevaluated and invalid", std::nullopt, MultiFitness::invalid(2), -1},
     };
     for (const Case& c : cases) {
         const std::vector<Member> population = {member(c.a), member(c.b)};
@@ -200,7 +200,7 @@ void drive(A& a, std::uint64_t generations, F&& evaluate) {
     }
 }
 
-MultiFitness<2> two_sums(const std::vector<double>& x) {
+MultiFitness two_sums(const std::vector<double>& x) {
     double a = 0, b = 0;
     for (double v : x) {
         a += v * v;
@@ -211,7 +211,7 @@ MultiFitness<2> two_sums(const std::vector<double>& x) {
 
 TEST(Nsga3Step, AskTellLifecycle) {
     auto a = value_or_throw(RealNsga3<2>::create(real3_settings<2>(lattice<2>(5), 8, 3, 4)));
-    std::vector<MultiFitness<2>> values(7, MultiFitness<2>{{1, 1}, 0});
+    std::vector<MultiFitness> values(7, MultiFitness{{1, 1}, 0});
     EXPECT_EQ(a.tell(values).error().message(), "`tell` was called without a preceding `ask`");
     const StreamRng seeded = a.rng();
     const auto first = a.ask();
@@ -222,7 +222,7 @@ TEST(Nsga3Step, AskTellLifecycle) {
     // The first tell stores in order, draws nothing and selects nothing.
     values.clear();
     for (std::size_t j = 0; j < 8; ++j) values.push_back(two_sums(a.population()[j].genome));
-    values[3] = MultiFitness<2>{{0.0, 0.0}, 2.0};  // infeasible
+    values[3] = MultiFitness{{0.0, 0.0}, 2.0};  // infeasible
     ASSERT_TRUE(a.tell(values));
     EXPECT_EQ(a.rng(), seeded);
     EXPECT_EQ(a.generation(), 0u);
@@ -239,7 +239,7 @@ TEST(Nsga3Step, AskTellLifecycle) {
     EXPECT_EQ(a.rng(), after_breeding);
     EXPECT_EQ(again.size(), bred.size());
     EXPECT_EQ(a.offspring().size(), 8u);
-    std::vector<MultiFitness<2>> child_values;
+    std::vector<MultiFitness> child_values;
     for (std::size_t j = 0; j < again.size(); ++j) child_values.push_back(two_sums(again.at(j).genome));
     ASSERT_TRUE(a.tell(child_values));
     EXPECT_EQ(a.generation(), 1u);
@@ -258,7 +258,7 @@ TEST(Nsga3Step, DuplicateInitialGenomesAreStoredOnce) {
     auto a = value_or_throw(RealNsga3<2>::create(std::move(s)));
     a.ask();
     // Only the two equal genomes are non-dominated.
-    const std::vector<MultiFitness<2>> values = {{{0, 0}, 0}, {{0, 0}, 0}, {{1, 1}, 0}, {{2, 2}, 0}};
+    const std::vector<MultiFitness> values = {{{0, 0}, 0}, {{0, 0}, 0}, {{1, 1}, 0}, {{2, 2}, 0}};
     ASSERT_TRUE(a.tell(values));
     ASSERT_EQ(a.front().size(), 1u);
     EXPECT_EQ(a.front()[0].genome, (std::vector<double>{0.5, 0.5}));
@@ -270,13 +270,13 @@ TEST(Nsga3Step, FrontUpdateAndImprovement) {
     auto s = real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 2, 2, 5);
     s.initial_genomes = {{0.1, 0.1}, {0.2, 0.2}};
     auto a = value_or_throw(RealNsga3<2>::create(std::move(s)));
-    auto tell_all = [&a](MultiFitness<2> value) {
+    auto tell_all = [&a](MultiFitness value) {
         const auto ask = a.ask();
-        const std::vector<MultiFitness<2>> values(ask.size(), value);
+        const std::vector<MultiFitness> values(ask.size(), value);
         ASSERT_TRUE(a.tell(values));
     };
     a.ask();
-    ASSERT_TRUE(a.tell(std::vector<MultiFitness<2>>{{{1, 1}, 0}, {{2, 2}, 0}}));
+    ASSERT_TRUE(a.tell(std::vector<MultiFitness>{{{1, 1}, 0}, {{2, 2}, 0}}));
     ASSERT_EQ(a.front().size(), 1u);
     EXPECT_EQ(a.front()[0].genome, (std::vector<double>{0.1, 0.1}));
     // Dominated children: the same front point, no improvement.
@@ -292,7 +292,7 @@ TEST(Nsga3Step, FrontUpdateAndImprovement) {
     // No feasible member at all: the front holds the least violation.
     auto b = value_or_throw(RealNsga3<2>::create(real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 3, 2, 6)));
     b.ask();
-    ASSERT_TRUE(b.tell(std::vector<MultiFitness<2>>{{{1, 1}, 3}, {{5, 5}, 2}, MultiFitness<2>::invalid()}));
+    ASSERT_TRUE(b.tell(std::vector<MultiFitness>{{{1, 1}, 3}, {{5, 5}, 2}, MultiFitness::invalid(2)}));
     ASSERT_EQ(b.front().size(), 1u);
     EXPECT_EQ(b.front()[0].fitness->violation, 2.0);
     EXPECT_EQ(b.reference_points(), ReferencePoints<2>());
@@ -306,8 +306,8 @@ TEST(Nsga3Step, RecyclesGenomeBuffersAndAges) {
     std::uint32_t oldest = 0;
     for (int g = 0; g <= 80; ++g) {
         drive(a, 0, [](const std::vector<double>& x) {
-            const MultiFitness<2> f = two_sums(x);
-            return MultiFitness<3>{{f.values[0], f.values[1], x[0]}, 0};
+            const MultiFitness f = two_sums(x);
+            return MultiFitness{{f.values[0], f.values[1], x[0]}, 0};
         });
         held.push_back(a.population().size() + a.discarded().size() + a.spare_genome_count());
         for (const auto& m : a.population()) oldest = std::max(oldest, m.age);
@@ -326,7 +326,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
     auto bits = [](const BinaryGenome& g) {
         std::uint64_t ones = 0;
         for (std::uint64_t i = 0; i < g.len; ++i) ones += g.bit(i) ? 1 : 0;
-        return MultiFitness<3>{{static_cast<double>(ones), static_cast<double>(g.len - ones), 1.0}, 0};
+        return MultiFitness{{static_cast<double>(ones), static_cast<double>(g.len - ones), 1.0}, 0};
     };
     auto ints = [](const std::vector<std::int64_t>& g) {
         double a = 0, b = 0, c = 0;
@@ -335,7 +335,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
             b += static_cast<double>((v - 3) * (v - 3));
             c += static_cast<double>(v > 0 ? v : -v);
         }
-        return MultiFitness<3>{{a, b, c}, a > 40 ? a - 40 : 0};
+        return MultiFitness{{a, b, c}, a > 40 ? a - 40 : 0};
     };
     auto perms = [](const std::vector<std::uint64_t>& g) {
         double a = 0, b = 0, c = 0;
@@ -344,7 +344,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
             b += static_cast<double>(g[i] > i ? g[i] - i : i - g[i]);
             c += static_cast<double>((g[i] + i) % 3);
         }
-        return MultiFitness<3>{{a, b, c}, 0};
+        return MultiFitness{{a, b, c}, 0};
     };
     const auto directions = lattice<3>(4);
     auto binary = [&] {
@@ -382,7 +382,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
             a += v * v;
             b += (v - 1) * (v - 1);
         }
-        return MultiFitness<3>{{a, b, g.genes[0]}, 0};
+        return MultiFitness{{a, b, g.genes[0]}, 0};
     };
     auto run_twice = [](auto make, auto create, auto fitness, auto valid) {
         auto a = value_or_throw(create(make()));
@@ -428,7 +428,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
 TEST(Nsga3Step, FeasibleMembersStayAhead) {
     auto a = value_or_throw(RealNsga3<2>::create(real3_settings<2>(lattice<2>(7), std::nullopt, 3, 6)));
     auto constrained = [](const std::vector<double>& x) {
-        MultiFitness<2> f = two_sums(x);
+        MultiFitness f = two_sums(x);
         f.violation = x[0] < 0.8 ? 0.8 - x[0] : 0.0;
         return f;
     };

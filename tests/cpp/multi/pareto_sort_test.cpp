@@ -19,12 +19,12 @@ constexpr auto Min = Objective::Minimize;
 constexpr auto Max = Objective::Maximize;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-MultiFitness<2> point(double a, double b, double violation = 0) { return {{a, b}, violation}; }
-MultiFitness<2> invalid() { return MultiFitness<2>::invalid(); }
+MultiFitness point(double a, double b, double violation = 0) { return {{a, b}, violation}; }
+MultiFitness invalid() { return MultiFitness::invalid(2); }
 
 TEST(NonDominatedSort, WorkedCases) {
     struct Case {
-        std::vector<MultiFitness<2>> points;
+        std::vector<MultiFitness> points;
         std::array<Objective, 2> senses;
         Fronts fronts;
         const char* why;
@@ -59,10 +59,10 @@ void check_against_peeling(std::uint64_t seed) {
         const std::size_t n = rng() % 40;
         const int grid = round % 3 == 0 ? 0 : 2 + static_cast<int>(round % 5);
         auto values = testing::random_points<K>(rng, n, grid);
-        std::vector<MultiFitness<K>> points;
+        std::vector<MultiFitness> points;
         for (const auto& v : values) {
             const auto kind = rng() % 10;
-            if (kind == 0) points.push_back(MultiFitness<K>::invalid());
+            if (kind == 0) points.push_back(MultiFitness::invalid(K));
             else if (kind == 1) points.push_back({v, static_cast<double>(rng() % 3 + 1) / 4});
             else points.push_back({v, 0.0});
         }
@@ -84,10 +84,11 @@ TEST(NonDominatedSort, AgreesWithPeelingForEveryK) {
 // Padding with constant objectives changes nothing: the K = 2 fast path and the general
 // search give the same fronts.
 template <std::size_t K>
-std::vector<MultiFitness<K>> padded(const std::vector<MultiFitness<2>>& points) {
-    std::vector<MultiFitness<K>> out;
+std::vector<MultiFitness> padded(const std::vector<MultiFitness>& points) {
+    std::vector<MultiFitness> out;
     for (const auto& p : points) {
-        MultiFitness<K> q;
+        MultiFitness q;
+        q.values.resize(K);
         q.violation = p.violation;
         q.values.fill(p.is_invalid() ? nan : 7.0);
         q.values[0] = p.values[0];
@@ -100,7 +101,7 @@ std::vector<MultiFitness<K>> padded(const std::vector<MultiFitness<2>>& points) 
 TEST(NonDominatedSort, EveryKCopyAgreesOnPaddedPoints) {
     std::mt19937_64 rng(11);
     for (int round = 0; round < 40; ++round) {
-        std::vector<MultiFitness<2>> points;
+        std::vector<MultiFitness> points;
         for (std::size_t i = 0, n = rng() % 50; i < n; ++i) {
             const auto kind = rng() % 8;
             if (kind == 0) points.push_back(invalid());
@@ -117,7 +118,7 @@ TEST(NonDominatedSort, EveryKCopyAgreesOnPaddedPoints) {
 }
 
 TEST(NonDominatedSort, SignedObjectivesFlipMaximisedSigns) {
-    const std::vector<MultiFitness<2>> points{point(1, 2), point(0.0, 0.0)};
+    const std::vector<MultiFitness> points{point(1, 2), point(0.0, 0.0)};
     const std::vector<std::uint64_t> indices{1, 0};
     const auto v = signed_objectives<2>(indices, points, std::array{Min, Max});
     ASSERT_EQ(v.size(), 2u);

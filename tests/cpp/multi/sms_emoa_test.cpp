@@ -97,7 +97,7 @@ TEST(SmsEmoaCreate, RefusesInOrder) {
     EXPECT_EQ(made.rng(), rng);
 }
 
-using Fit = MultiFitness<2>;
+using Fit = MultiFitness;
 Fit point(double f1, double f2, double violation = 0) { return {{f1, f2}, violation}; }
 const std::array<Objective, 2> minimise2 = {Objective::Minimize, Objective::Minimize};
 
@@ -146,7 +146,7 @@ TEST(SmsEmoaReduction, WorkedFronts) {
 TEST(SmsEmoaReduction, InfeasibleAndInvalidFrontsTakeTheRandomWay) {
     const std::vector<std::vector<Fit>> fronts = {
         {point(0, 1, 0.5), point(1, 0, 0.5), point(2, 2, 0.5), point(3, 1, 0.5), point(1, 3, 0.5)},
-        std::vector<Fit>(5, Fit::invalid()),
+        std::vector<Fit>(5, Fit::invalid(2)),
     };
     for (const auto& points : fronts)
         for (std::uint64_t seed = 0; seed < 8; ++seed) {
@@ -167,7 +167,7 @@ TEST(SmsEmoaReduction, InfeasibleAndInvalidFrontsTakeTheRandomWay) {
 TEST(SmsEmoaReduction, IdealNadirAndNormalisation) {
     const std::array<Objective, 2> max_min = {Objective::Maximize, Objective::Minimize};
     // Only valid feasible points count; infinite values are left out per objective.
-    const std::vector<Fit> points = {point(2, inf), point(-1, 5), point(9, 9, 0.5), Fit::invalid(), point(inf, 5)};
+    const std::vector<Fit> points = {point(2, inf), point(-1, 5), point(9, 9, 0.5), Fit::invalid(2), point(inf, 5)};
     const auto bounds = sms_emoa::ideal_and_nadir<2>(points, max_min);
     ASSERT_TRUE(bounds.has_value());
     EXPECT_EQ(bounds->ideal, (std::array<double, 2>{-2, 5}));
@@ -180,7 +180,7 @@ TEST(SmsEmoaReduction, IdealNadirAndNormalisation) {
     EXPECT_EQ(normalized[1], (std::array<double, 2>{1, 0}));
     EXPECT_EQ(normalized[2], (std::array<double, 2>{-1, 0})) << "+inf maximised is -1";
     // No valid feasible point: no bounds; an objective without a finite value: 0 and 1.
-    EXPECT_FALSE(sms_emoa::ideal_and_nadir<2>(std::vector<Fit>{point(1, 1, 2), Fit::invalid()}, minimise2));
+    EXPECT_FALSE(sms_emoa::ideal_and_nadir<2>(std::vector<Fit>{point(1, 1, 2), Fit::invalid(2)}, minimise2));
     const auto lonely = sms_emoa::ideal_and_nadir<2>(std::vector<Fit>{point(inf, 1), point(-inf, 2)}, minimise2);
     EXPECT_EQ(lonely->ideal, (std::array<double, 2>{0, 1}));
     EXPECT_EQ(lonely->nadir, (std::array<double, 2>{1, 2}));
@@ -220,8 +220,8 @@ TEST(SmsEmoaTournament, ConstrainedDominance) {
         {"(max, min): (3, 1) beats (2, 1)", point(3, 1), point(2, 1), 0},
         {"(max, min): (3, 2) and (2, 1) tie", point(3, 2), point(2, 1), -1},
         {"equal points tie", point(1, 1), point(1, 1), -1},
-        {"both invalid tie", Fit::invalid(), Fit::invalid(), -1},
-        {"invalid loses to violation 5", Fit::invalid(), point(9, 9, 5), 1},
+        {"both invalid tie", Fit::invalid(2), Fit::invalid(2), -1},
+        {"invalid loses to violation 5", Fit::invalid(2), point(9, 9, 5), 1},
         {"0.25 beats 0.5 whatever the objectives", point(-9, 9, 0.5), point(9, -9, 0.25), 1},
         {"equal positive violations tie", point(9, 0, 0.5), point(0, 9, 0.5), -1},
         {"feasible beats infeasible", point(0, 9, 0.1), point(0, 9), 1},
@@ -239,9 +239,9 @@ TEST(SmsEmoaTournament, ConstrainedDominance) {
             EXPECT_EQ(rng, replay) << c.why;
         }
     }
-    EXPECT_TRUE(sms_emoa::constrained_dominates<2>(point(1, 1), Fit::invalid(), minimise2));
-    EXPECT_FALSE(sms_emoa::constrained_dominates<2>(Fit::invalid(), point(1, 1), minimise2));
-    EXPECT_FALSE(sms_emoa::constrained_dominates<2>(Fit::invalid(), Fit::invalid(), minimise2));
+    EXPECT_TRUE(sms_emoa::constrained_dominates<2>(point(1, 1), Fit::invalid(2), minimise2));
+    EXPECT_FALSE(sms_emoa::constrained_dominates<2>(Fit::invalid(2), point(1, 1), minimise2));
+    EXPECT_FALSE(sms_emoa::constrained_dominates<2>(Fit::invalid(2), Fit::invalid(2), minimise2));
 }
 
 // Points on the positive unit sphere scaled into [0, 1], mutually non-dominated.
@@ -321,7 +321,7 @@ template <std::size_t K>
 void check_removals(std::size_t n, std::uint64_t seed) {
     StreamRng rng = StreamRng::seed_from_u64(seed);
     const auto points = sphere<K>(rng, n);
-    std::vector<MultiFitness<K>> fitness;
+    std::vector<MultiFitness> fitness;
     for (const auto& p : points) fitness.push_back({p, 0.0});
     std::array<Objective, K> senses;
     senses.fill(Objective::Minimize);
@@ -357,7 +357,7 @@ TEST(SmsEmoaContributions, RemovalsTakeWhatTheSlicingTakes) {
 // Both algorithms' ask and tell share these behaviours.
 template <class A>
 void check_ask_tell(A a) {
-    using F = MultiFitness<2>;
+    using F = MultiFitness;
     EXPECT_EQ(a.tell({}).error().kind(), Error::Kind::TellWithoutAsk);
     const auto first = a.ask();
     ASSERT_EQ(first.size(), 4u);

@@ -84,7 +84,7 @@ TEST(Spea2Create, RefusesInOrder) {
               "invalid genome: the genes are no permutation of 0 to 2");
 }
 
-using Fit = MultiFitness<2>;
+using Fit = MultiFitness;
 Fit point(double f1, double f2, double violation = 0) { return {{f1, f2}, violation}; }
 const std::array<Objective, 2> minimise2 = {Objective::Minimize, Objective::Minimize};
 
@@ -107,9 +107,9 @@ TEST(Spea2Fitness, WorkedValues) {
          {1 / (2 + root_half), 1 / (2 + root_half), 1 / (2 + root_half)}},
         {"violations", {point(1, 1, 0.5), point(0, 0, 0.5), point(5, 5, 0.2), point(3, 3)}, minimise2, {0, 0, 2, 3},
          {5, 5, 3, 0}, {}},
-        {"one valid among invalid ones", {Fit::invalid(), point(1, 1), Fit::invalid()}, minimise2, {0, 2, 0},
+        {"one valid among invalid ones", {Fit::invalid(2), point(1, 1), Fit::invalid(2)}, minimise2, {0, 2, 0},
          {2, 0, 2}, {2, 0, 2}},
-        {"every member invalid", {Fit::invalid(), Fit::invalid(), Fit::invalid()}, minimise2, {0, 0, 0}, {0, 0, 0},
+        {"every member invalid", {Fit::invalid(2), Fit::invalid(2), Fit::invalid(2)}, minimise2, {0, 0, 0}, {0, 0, 0},
          {0, 0, 0}},
         {"twins at distance 0", {point(1, 1), point(1, 1)}, minimise2, {0, 0}, {0, 0}, {0.5, 0.5}},
         {"one member", {point(1, 1)}, minimise2, {0}, {0}, {0}},
@@ -137,7 +137,7 @@ TEST(Spea2Fitness, WorkedValues) {
 TEST(Spea2Fitness, Distances) {
     // Spans over the valid finite values: 4 and 1 (an objective with one value); an
     // infinite value differs from everything but its own kind.
-    const std::vector<Fit> points = {point(0, 7), point(4, 7), point(inf, 7), point(inf, 7), Fit::invalid()};
+    const std::vector<Fit> points = {point(0, 7), point(4, 7), point(inf, 7), point(inf, 7), Fit::invalid(2)};
     spea2::Spea2Workspace w;
     spea2::assign_fitness<2>(points, minimise2, w);
     const auto d = [&](std::size_t a, std::size_t b) { return w.distances[a * 5 + b]; };
@@ -211,7 +211,7 @@ TEST(Spea2Selection, Truncation) {
     // Every distance infinite (all members invalid): the earliest go, the last P stay,
     // here the children of a merged list of 2P.
     const std::size_t n = 8;
-    std::vector<Fit> invalid(n, Fit::invalid());
+    std::vector<Fit> invalid(n, Fit::invalid(2));
     spea2::Spea2Workspace w;
     spea2::assign_fitness<2>(invalid, minimise2, w);
     EXPECT_EQ(spea2::environmental_selection(w, n, 4), (std::vector<std::uint64_t>{4, 5, 6, 7}));

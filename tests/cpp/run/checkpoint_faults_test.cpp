@@ -112,8 +112,7 @@ public:
     void observe(const View<std::vector<std::uint64_t>>&) override {}
     void observe(const View<BinaryGenome>&) override {}
     void observe(const View<AdaptiveRealGenome>&) override {}
-    void observe_front(const FrontView<RealGenes, 2>& view) override { at(view.progress.generation); }
-    void observe_front(const FrontView<RealGenes, 3>& view) override { at(view.progress.generation); }
+    void observe_front(const FrontView<RealGenes>& view) override { at(view.progress.generation); }
     algorithm::continuation::StageHookPtr on_stage() override { return std::make_shared<Quiet>(); }
     void run_released(Released& run) override { run.run(); }
 

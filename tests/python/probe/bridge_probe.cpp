@@ -132,7 +132,7 @@ Ref scored_body(const Arguments& args) {
 
 template <class Genome, std::size_t K>
 Ref multi(PyObject* o, bool with_genomes) {
-    using Member = Individual<Genome, MultiFitness<K>>;
+    using Member = Individual<Genome, MultiFitness>;
     std::vector<Member> out;
     for_each_item(o, "Sequence", [&](PyObject* item) {
         auto pair = tuple_items(item, 2, "tuple");
@@ -141,14 +141,15 @@ Ref multi(PyObject* o, bool with_genomes) {
             auto fitness = tuple_items(pair[1], 2, "tuple");
             auto values = list<double>(fitness[0]);
             if (values.size() != K) raise_value_error("wrong objective count");
-            MultiFitness<K> record;
+            MultiFitness record;
+            record.values = MultiFitness::Values::zeros(K);
             for (std::size_t k = 0; k < K; ++k) record.values[k] = values[k];
             record.violation = to_f64(fitness[1]);
             individual.fitness = record;
         }
         out.push_back(std::move(individual));
     });
-    return snapshot::into_py(snapshot::from_individuals(std::span<const Member>(out), with_genomes));
+    return snapshot::into_py(snapshot::from_individuals(std::span<const Member>(out), with_genomes, K));
 }
 
 const Signature multi_sig("multi_snapshot()",

@@ -89,8 +89,8 @@ TEST(ConstrainedDtlz, WorkedValues) {
     }
     // A NaN gene: the invalid evaluation; NaN constraint values.
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    expect_invalid<3>(eval(C3Dtlz4<3>::create(7), {0.5, nan, 0.5, 0.5, 0.5, 0.5, 0.5}));
-    expect_invalid<2>(eval(C2Dtlz2<2>::create(3), {0.5, 0.5, nan}));
+    expect_invalid(eval(C3Dtlz4<3>::create(7), {0.5, nan, 0.5, 0.5, 0.5, 0.5, 0.5}));
+    expect_invalid(eval(C2Dtlz2<2>::create(3), {0.5, 0.5, nan}));
     EXPECT_TRUE(std::isnan(C2Dtlz2<2>::create(3).constraints(std::vector<double>{0.5, 0.5, nan}).inequalities[0]));
     EXPECT_THROW((void)eval(C1Dtlz1<4>::create(8), {0.5, 0.5}), InternalFailure);
     // Nadir points.

@@ -46,25 +46,25 @@ TEST(DasCmop, WorkedValues) {
     EXPECT_NEAR(c[1], 0.5965735902799727, 1e-15);
     EXPECT_NEAR(c[2], -0.2708333, 1e-7);
     for (std::size_t k = 2; k < 11; ++k) EXPECT_LE(c[k], 0.0) << k;
-    const MultiFitness<2> f = eval(one, origin);
+    const MultiFitness f = eval(one, origin);
     expect_bits(f.values, {0.0, 1.0});
     EXPECT_EQ(f.violation, c[1]);
 
     // DAS-CMOP3 with (0, 1, 0) at (1, 1): g = 0, the band is 0.5 +- 0.0001, r = 0.
     const auto three = DasCmop3::create(2, Difficulty{0, 1, 0});
-    const MultiFitness<2> f3 = eval(three, {1, 1});
+    const MultiFitness f3 = eval(three, {1, 1});
     EXPECT_NEAR(f3.values[0], 1.0, 0);
     EXPECT_NEAR(f3.values[1], 3.06e-16, 1e-17);
     EXPECT_NEAR(f3.violation, 0.4999, 1e-15);
     EXPECT_EQ(three.constraints(std::vector<double>{1, 1}).inequalities[1], std::abs(0.0 - 0.5) - 0.0001);
 
     // Difficulty (0, 0, 0) leaves everything feasible.
-    const MultiFitness<2> f2 = eval(DasCmop2::create(2, easy), {0.25, 0.5});
+    const MultiFitness f2 = eval(DasCmop2::create(2, easy), {0.25, 0.5});
     expect_near(f2.values, {0.26376, 0.51376}, 1e-5);
     EXPECT_EQ(f2.violation, 0.0);
     EXPECT_FALSE(std::signbit(f2.violation));
     const auto nine = DasCmop9::create(4, easy);
-    const MultiFitness<3> f9 = eval(nine, {0.2, 0.4, 0.7, 0.1});
+    const MultiFitness f9 = eval(nine, {0.2, 0.4, 0.7, 0.1});
     expect_near(f9.values, {1.45185, 1.24144, 0.99144}, 1e-5);
     EXPECT_EQ(f9.violation, 0.0);
     EXPECT_EQ(nine.constraints(std::vector<double>{0.2, 0.4, 0.7, 0.1}).inequalities.size(), 7u);
@@ -89,8 +89,8 @@ TEST(DasCmop, MembersAtTheirPoints) {
         {"DAS-CMOP8", {0.6837204946, 0.8808394202, 0.6139904997}, {}},
         {"DAS-CMOP9", {0.6747832238, 0.8719021494, 0.605053229}, {}},
     };
-    const auto two = [](const MultiFitness<2>& f) { return std::vector<double>(f.values.begin(), f.values.end()); };
-    const auto three = [](const MultiFitness<3>& f) { return std::vector<double>(f.values.begin(), f.values.end()); };
+    const auto two = [](const MultiFitness& f) { return std::vector<double>(f.values.begin(), f.values.end()); };
+    const auto three = [](const MultiFitness& f) { return std::vector<double>(f.values.begin(), f.values.end()); };
     cases[0].got = two(eval(DasCmop1::create(3, easy), a));
     cases[1].got = two(eval(DasCmop2::create(3, easy), a));
     cases[2].got = two(eval(DasCmop3::create(3, easy), a));

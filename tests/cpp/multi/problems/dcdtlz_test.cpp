@@ -105,7 +105,7 @@ TEST(DcDtlz, ConstraintValues) {
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
     x[5] = nan;
-    expect_invalid<3>(eval(dc3, x));
+    expect_invalid(eval(dc3, x));
     EXPECT_EQ(make<3>(DcFamily::Dc3, DcBase::Dtlz3).name(), "DC3-DTLZ3");
     EXPECT_EQ(make<5>(DcFamily::Dc2, DcBase::Dtlz1).name(), "DC2-DTLZ1");
 }

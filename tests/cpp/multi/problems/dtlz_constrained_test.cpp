@@ -44,7 +44,7 @@ TEST(Dtlz8, WorkedValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     auto bad = zeros;
     bad[7] = nan;
-    expect_invalid<3>(eval(p, bad));
+    expect_invalid(eval(p, bad));
     EXPECT_EQ(Dtlz8<6>::create(60).constraint_count(), 6u);
     EXPECT_EQ(Dtlz8<4>::create(40).nadir_point(), (Point<4>{0.75, 0.75, 0.75, 1.0}));
     EXPECT_EQ(Dtlz8<4>::create(40).ideal_point(), filled<4>(0.0));
@@ -62,7 +62,7 @@ TEST(Dtlz9, WorkedValues) {
     EXPECT_EQ(p.constraints(zeros).inequalities, (std::vector<double>{1.0}));
     auto negative = zeros;
     negative[3] = -0.5;
-    expect_invalid<2>(eval(p, negative));
+    expect_invalid(eval(p, negative));
     EXPECT_EQ(p.constraint_count(), 1u);
     EXPECT_EQ(Dtlz9<5>::create(50).constraint_count(), 4u);
     EXPECT_EQ(Dtlz9<3>::create(30).nadir_point(), filled<3>(1.0));

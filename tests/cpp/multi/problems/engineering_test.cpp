@@ -23,19 +23,19 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(Engineering, TrussValues) {
     const TwoBarTruss two;
-    const MultiFitness<2> f = eval(two, {0.01, 0.01, 3});
+    const MultiFitness f = eval(two, {0.01, 0.01, 3});
     EXPECT_NEAR(f.values[0], 0.05 + 0.01 * std::sqrt(10.0), 1e-16);
     EXPECT_EQ(f.values[1], 8432.74042711568);
     EXPECT_EQ(f.violation, 0.0);
     EXPECT_FALSE(std::signbit(f.violation));
     // A bar of no section: infinite stress, carried, not invalid.
-    const MultiFitness<2> open = eval(two, {0, 0.01, 3});
+    const MultiFitness open = eval(two, {0, 0.01, 3});
     EXPECT_EQ(open.values[1], inf);
     EXPECT_EQ(open.violation, inf);
     EXPECT_FALSE(std::isnan(open.values[0]));
     EXPECT_EQ(two.constraints(std::vector<double>{0.01, 0.01, 3}).inequalities,
               std::vector<double>{8432.74042711568 - 100000});
-    const MultiFitness<2> none = eval(two, {0, 0, 3});
+    const MultiFitness none = eval(two, {0, 0, 3});
     expect_bits(none.values, {0.0, inf});
     EXPECT_EQ(none.violation, inf);
 
@@ -114,7 +114,7 @@ TEST(Engineering, WeldedBeamSpeedReducerDiscBrake) {
     const std::vector<double> a = {0.24436895344837853, 6.218606918428453, 8.29147176971324, 0.24436895344837922};
     const std::vector<double> b = {1.7345105868939485, 0.4790053274385754, 10, 5};
     expect_bits(eval(beam, a).values, {2.3811341168918188, 0.01575916439153145});
-    const MultiFitness<2> fb = eval(beam, b);
+    const MultiFitness fb = eval(beam, b);
     expect_bits(fb.values, {36.42124539246574, 0.00043903999999999997});
     EXPECT_EQ(fb.violation, 0.0);
     const std::vector<double> square = {1, 5, 5, 1};
@@ -129,7 +129,7 @@ TEST(Engineering, WeldedBeamSpeedReducerDiscBrake) {
     expect_bits(eval(reducer, half).values, eval(reducer, whole).values);
     expect_bits(eval(reducer, below).values, eval(reducer, low).values);
     const std::vector<double> ra = {3.5, 0.7, 17, 7.3, 7.400000000000013, 3.168758048542292, 5.0};
-    const MultiFitness<2> fa = eval(reducer, ra);
+    const MultiFitness fa = eval(reducer, ra);
     EXPECT_EQ(fa.violation, 0.0);
     EXPECT_LT(fa.values[1], 1300.0);
     EXPECT_GT(fa.values[1], 1300.0 - 1e-9);
@@ -143,11 +143,11 @@ TEST(Engineering, WeldedBeamSpeedReducerDiscBrake) {
 
     const DiscBrake brake;
     const std::vector<double> da = {55, 75, 3000, 2};
-    const MultiFitness<2> fd = eval(brake, da);
+    const MultiFitness fd = eval(brake, da);
     expect_bits(fd.values, {0.12739999999999999, 16.65492498369211});
     EXPECT_EQ(brake.constraints(da).inequalities[0], 0.0);
     EXPECT_EQ(fd.violation, 0.0);
-    const MultiFitness<2> many = eval(brake, {55, 75, 1000, 20});
+    const MultiFitness many = eval(brake, {55, 75, 1000, 20});
     EXPECT_EQ(many.violation, 22.5);
     expect_near(many.values, {2.4206, 4.9964775}, 1e-6);
     expect_bits(eval(brake, {60, 90, 1500, 2.5}).values, eval(brake, {60, 90, 1500, 3}).values);
@@ -170,7 +170,7 @@ TEST(Engineering, ThreeObjectiveDesigns) {
     EXPECT_FALSE(car.optimal_front(10).has_value());
 
     const RocketInjector rocket;
-    const MultiFitness<3> zero = eval(rocket, {0, 0, 0, 0});
+    const MultiFitness zero = eval(rocket, {0, 0, 0, 0});
     expect_bits(zero.values, {0.692, 0.37, 0.153});
     EXPECT_EQ(zero.violation, 0.0);
     EXPECT_FALSE(std::signbit(zero.violation));
@@ -248,7 +248,7 @@ TEST(Engineering, WaterResourcePlanning) {
     for (double v : g) sum += v > 0 ? v : 0;
     EXPECT_NEAR(eval(water, low).violation, sum, 1e-9);
 
-    const MultiFitness<5> corner = eval(water, {0.45, 0.1, 0.01});
+    const MultiFitness corner = eval(water, {0.45, 0.1, 0.01});
     EXPECT_EQ(corner.violation, 0.0);
     const Point<5> ideal = *water.ideal_point(), nadir = *water.nadir_point();
     for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(corner.values[k], nadir[k]);

@@ -15,7 +15,7 @@
 namespace quorlane::multi::problems::test_support {
 
 template <std::size_t M>
-MultiFitness<M> eval(const RealProblem<M>& problem, const std::vector<double>& x) {
+MultiFitness eval(const RealProblem<M>& problem, const std::vector<double>& x) {
     return problem.evaluate(std::span<const double>(x));
 }
 
@@ -27,8 +27,7 @@ auto front_of(const Problem& problem, std::uint64_t n) {
 }
 
 // Every objective NaN and violation 0.
-template <std::size_t M>
-void expect_invalid(const MultiFitness<M>& f) {
+inline void expect_invalid(const MultiFitness& f) {
     for (double v : f.values) EXPECT_TRUE(std::isnan(v));
     EXPECT_EQ(f.violation, 0.0);
     EXPECT_FALSE(std::signbit(f.violation));
@@ -46,6 +45,20 @@ void expect_bits(const std::array<double, M>& got, const std::array<double, M>& 
 template <std::size_t M>
 void expect_near(const std::array<double, M>& got, const std::array<double, M>& want, double tol) {
     for (std::size_t i = 0; i < M; ++i) EXPECT_NEAR(got[i], want[i], tol) << "objective " << i + 1;
+}
+
+// The same for an evaluation's values, whose count must match too.
+inline void expect_bits(const MultiFitness::Values& got, const MultiFitness::Values& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i], want[i]) << "objective " << i + 1;
+        EXPECT_EQ(std::signbit(got[i]), std::signbit(want[i])) << "objective " << i + 1;
+    }
+}
+
+inline void expect_near(const MultiFitness::Values& got, const MultiFitness::Values& want, double tol) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "objective " << i + 1;
 }
 
 // No point of the list dominates another (all objectives minimised).

@@ -19,9 +19,9 @@
 namespace quorlane::multi::problems::pool_evaluation_test {
 namespace {
 
-template <std::size_t M>
-bool same_bits(const MultiFitness<M>& a, const MultiFitness<M>& b) {
-    return std::memcmp(a.values.data(), b.values.data(), sizeof(double) * M) == 0 &&
+bool same_bits(const MultiFitness& a, const MultiFitness& b) {
+    return a.values.size() == b.values.size() &&
+           std::memcmp(a.values.data(), b.values.data(), sizeof(double) * a.values.size()) == 0 &&
            std::memcmp(&a.violation, &b.violation, sizeof(double)) == 0;
 }
 
@@ -34,7 +34,7 @@ void serial_equals_parallel(const MultiProblem<Kind, M>& problem, std::uint64_t 
     std::vector<typename Kind::Genome> genomes;
     genomes.reserve(count);
     for (std::size_t i = 0; i < count; ++i) genomes.push_back(kind.random_genome(rng));
-    std::vector<MultiFitness<M>> serial(count), parallel(count);
+    std::vector<MultiFitness> serial(count), parallel(count);
     for (std::size_t i = 0; i < count; ++i) serial[i] = problem.evaluate(genomes[i]);
     pool::parallel_for(count, [&](std::size_t i) { parallel[i] = problem.evaluate(genomes[i]); });
     std::size_t differ = 0;
