@@ -59,11 +59,6 @@ double moved(double u, double o) {
 
 }  // namespace
 
-std::string_view Gradients::name() const {
-    static constexpr std::string_view names[] = {"Auto", "Supplied", "Forward", "Central"};
-    return names[value_.index()];
-}
-
 Result<Gradients> Gradients::resolve(bool supplies_gradient, const Real& real) const {
     if (std::optional<double> step = bad_step(*this)) return fail(invalid_step(*step));
     if (std::holds_alternative<Auto>(value_)) {

@@ -583,14 +583,7 @@ Status Lbfgsb::request_reevaluation() {
 Result<json::Value> Lbfgsb::setting(std::string_view name) const {
     if (name == "memory") return json::Value(std::uint64_t{model_.memory()});
     if (name == "pairs") return json::Value(std::uint64_t{model_.count()});
-    if (name == "gradients") {
-        switch (gradient_source_.variant().index()) {
-        case 0: return json::Value("auto");
-        case 1: return json::Value("supplied");
-        case 2: return json::Value("forward");
-        default: return json::Value("central");
-        }
-    }
+    if (name == "gradients") return json::Value(std::string(gradient_source_.tag()));
     if (name == "converged") return stopped_by_ ? json::Value(stop_name(*stopped_by_)) : json::Value(nullptr);
     if (name == "iterations") return json::Value(iterations_);
     if (name == "restart_count") return json::Value(restart_count_);

@@ -33,15 +33,6 @@ std::string reals_text(std::span<const double> values) {
     return out.take();
 }
 
-const char* source_name(const Gradients& source) {
-    switch (source.variant().index()) {
-    case 0: return "auto";
-    case 1: return "supplied";
-    case 2: return "forward";
-    default: return "central";
-    }
-}
-
 ControlResult<std::string> get_first_order(const FirstOrder& method, std::string_view name) {
     if (name == "steps") return count_text(method.steps());
     if (name == "iterations") return count_text(method.iterations());
@@ -52,7 +43,7 @@ ControlResult<std::string> get_first_order(const FirstOrder& method, std::string
     // The largest unblocked component of the projected gradient at the last valid
     // point: the number the gradient test compares with its tolerance.
     if (name == "gradient_norm") return control::number_text(method.gradient_norm());
-    if (name == "gradients") return string_text(source_name(method.gradient_source()));
+    if (name == "gradients") return string_text(method.gradient_source().tag());
     if (name == "converged") {
         const auto stop = method.stopped_by();
         return stop ? string_text(algorithm::first_order::stop_name(*stop)) : std::string("null");
