@@ -59,8 +59,13 @@ double moved(double u, double o) {
 
 }  // namespace
 
-Result<Gradients> Gradients::resolve(bool supplies_gradient, const Real& real) const {
+Status Gradients::check_step() const {
     if (std::optional<double> step = bad_step(*this)) return fail(invalid_step(*step));
+    return {};
+}
+
+Result<Gradients> Gradients::resolve(bool supplies_gradient, const Real& real) const {
+    if (Status ok = check_step(); !ok) return fail(std::move(ok).error());
     if (std::holds_alternative<Auto>(value_)) {
         if (supplies_gradient) return Gradients(Supplied{});
         std::size_t free = real.free_genes().size();

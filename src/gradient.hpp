@@ -60,6 +60,10 @@ public:
     // "auto", "supplied", "forward" or "central".
     std::string_view tag() const { return gradient_sources[value_.index()].tag; }
 
+    // InvalidSetting on "gradients" for a Forward or Central step that is not finite and
+    // above 0.
+    Status check_step() const;
+
     // The policy to use with a fitness function that does or does not supply gradients:
     // never Auto. InvalidSetting on "gradients" for a step that is not finite and above
     // 0, for Auto beyond `auto_limit` free genes without a supplied gradient, and for

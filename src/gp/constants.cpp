@@ -10,6 +10,7 @@
 #include "overload.hpp"
 #include "rng/sampling.hpp"
 #include "rng/stream_rng.hpp"
+#include "settings.hpp"
 
 namespace quorlane::gp {
 
@@ -55,8 +56,7 @@ Result<Constants> Constants::choice(std::vector<double> values) {
         list += "]";
         return fail(refuse_constants(fmt::format("the values must be finite, and at least one, got {}", list)));
     }
-    if (values.size() > choice_limit)
-        return fail(refuse_constants(fmt::format("must be at most {} (2^24), got {}", choice_limit, values.size())));
+    if (auto ok = settings::check_at_most_2_24("constants", values.size()); !ok) return fail(std::move(ok).error());
     return Constants(Choice{std::move(values)});
 }
 
