@@ -17,7 +17,6 @@ namespace quorlane::gp {
 namespace {
 
 constexpr std::int64_t integer_limit = std::int64_t{1} << 53;
-constexpr std::size_t choice_limit = std::size_t{1} << 24;
 
 Error refuse_constants(std::string reason) { return Error::invalid_setting("constants", std::move(reason)); }
 

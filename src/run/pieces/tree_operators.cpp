@@ -18,8 +18,6 @@
 namespace quorlane::run {
 namespace {
 
-constexpr std::uint64_t tree_operator_limit = std::uint64_t{1} << 24;
-
 std::string tree_invalid(std::string_view setting, std::string_view reason) {
     return fmt::format("invalid setting `{}`: {}", setting, reason);
 }
