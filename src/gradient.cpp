@@ -59,13 +59,13 @@ double moved(double u, double o) {
 
 }  // namespace
 
-std::string_view Gradients::name() const {
-    static constexpr std::string_view names[] = {"Auto", "Supplied", "Forward", "Central"};
-    return names[value_.index()];
+Status Gradients::check_step() const {
+    if (std::optional<double> step = bad_step(*this)) return fail(invalid_step(*step));
+    return {};
 }
 
 Result<Gradients> Gradients::resolve(bool supplies_gradient, const Real& real) const {
-    if (std::optional<double> step = bad_step(*this)) return fail(invalid_step(*step));
+    if (Status ok = check_step(); !ok) return fail(std::move(ok).error());
     if (std::holds_alternative<Auto>(value_)) {
         if (supplies_gradient) return Gradients(Supplied{});
         std::size_t free = real.free_genes().size();

@@ -17,6 +17,7 @@
 
 #include "error.hpp"
 #include "genome/real.hpp"
+#include "gradient_sources.hpp"
 
 namespace quorlane {
 
@@ -42,6 +43,7 @@ public:
         friend bool operator==(const Central&, const Central&) = default;
     };
     using Variant = std::variant<Auto, Supplied, Forward, Central>;
+    static_assert(std::variant_size_v<Variant> == gradient_sources.size(), "one row per source");
 
     static constexpr double forward_step = 0x1p-26;                 // 1.4901161193847656e-08
     static constexpr double central_step = 6.0554544523933395e-06;  // ∛(2^-52), correctly rounded
@@ -53,8 +55,14 @@ public:
     Gradients(Central v) : value_(v) {}
 
     const Variant& variant() const { return value_; }
-    // "Auto", "Supplied", "Forward" or "Central".
-    std::string_view name() const;
+    // Its row of `gradient_sources`: "Auto", "Supplied", "Forward" or "Central".
+    std::string_view name() const { return gradient_sources[value_.index()].name; }
+    // "auto", "supplied", "forward" or "central".
+    std::string_view tag() const { return gradient_sources[value_.index()].tag; }
+
+    // InvalidSetting on "gradients" for a Forward or Central step that is not finite and
+    // above 0.
+    Status check_step() const;
 
     // The policy to use with a fitness function that does or does not supply gradients:
     // never Auto. InvalidSetting on "gradients" for a step that is not finite and above

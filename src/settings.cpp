@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "float_text.hpp"
 
@@ -29,6 +30,44 @@ Result<std::uint64_t> check_at_most_2_24(const char* setting, std::uint64_t valu
 Status check_at_least_1(const char* setting, std::uint64_t value) {
     if (value == 0) return fail(Error::invalid_setting(setting, "must be at least 1"));
     return {};
+}
+
+Status check_at_least_1_got_0(const char* setting, std::uint64_t value) {
+    if (value == 0) return fail(Error::invalid_setting(setting, "must be at least 1, got 0"));
+    return {};
+}
+
+Status check_1_to_2_24(const char* setting, std::uint64_t value) {
+    if (Status ok = check_at_least_1(setting, value); !ok) return ok;
+    if (auto ok = check_at_most_2_24(setting, value); !ok) return fail(std::move(ok).error());
+    return {};
+}
+
+Status check_1_to_2_24_got_0(const char* setting, std::uint64_t value) {
+    if (Status ok = check_at_least_1_got_0(setting, value); !ok) return ok;
+    if (auto ok = check_at_most_2_24(setting, value); !ok) return fail(std::move(ok).error());
+    return {};
+}
+
+Status check_between_1_and_2_24(const char* setting, std::uint64_t value) {
+    if (value >= 1 && value <= max_count) return {};
+    return fail(Error::invalid_setting(setting, fmt::format("must be between 1 and 2^24, got {}", value)));
+}
+
+Status check_at_least_1_generation(const char* setting, std::uint64_t value) {
+    if (value == 0) return fail(Error::invalid_setting(setting, "must be at least 1 generation"));
+    return {};
+}
+
+Status check_restart_times(std::optional<std::uint64_t> times) {
+    if (times && *times == 0)
+        return fail(Error::invalid_setting("restarts", "times must be at least 1 (`Restarts::Never` for none)"));
+    return {};
+}
+
+Status check_above_0_at_most_2(const char* setting, double value) {
+    if (value > 0 && value <= 2) return {};
+    return refuse(setting, "greater than 0 and at most 2", value);
 }
 
 Status check_above_0_at_most_1(const char* setting, double value) {

@@ -5,6 +5,7 @@
 // written so that NaN fails it.
 
 #include <cstdint>
+#include <optional>
 
 #include "error.hpp"
 
@@ -15,11 +16,28 @@ inline constexpr std::uint64_t max_count = 16777216;  // 2^24
 // Sizes above 2^24 are refused so that no builder allocates unbounded memory.
 Result<std::uint64_t> check_at_most_2_24(const char* setting, std::uint64_t value);
 
+// "at least 1" has two wordings, both part of the messages users read; each family
+// keeps its own.
 // A count of 0: "must be at least 1".
 Status check_at_least_1(const char* setting, std::uint64_t value);
+// A count of 0, shown: "must be at least 1, got 0".
+Status check_at_least_1_got_0(const char* setting, std::uint64_t value);
+// 1 to 2^24: check_at_least_1, then check_at_most_2_24.
+Status check_1_to_2_24(const char* setting, std::uint64_t value);
+// 1 to 2^24: check_at_least_1_got_0, then check_at_most_2_24.
+Status check_1_to_2_24_got_0(const char* setting, std::uint64_t value);
+// 1 to 2^24 in one text: "must be between 1 and 2^24, got {}".
+Status check_between_1_and_2_24(const char* setting, std::uint64_t value);
+// A period of 0 generations: "must be at least 1 generation".
+Status check_at_least_1_generation(const char* setting, std::uint64_t value);
+// Restarts of a local method, 0 times: "times must be at least 1 (`Restarts::Never` for
+// none)" on "restarts"; absent restarts are never.
+Status check_restart_times(std::optional<std::uint64_t> times);
 
 // (0, 1]: "must be greater than 0 and at most 1, got {}".
 Status check_above_0_at_most_1(const char* setting, double value);
+// (0, 2]: "must be greater than 0 and at most 2, got {}".
+Status check_above_0_at_most_2(const char* setting, double value);
 // [0, 1]: "must be between 0 and 1, got {}".
 Status check_between_0_and_1(const char* setting, double value);
 // [0, inf), -0 passing: "must be 0 or more and finite, got {}".

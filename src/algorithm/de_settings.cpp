@@ -61,9 +61,7 @@ double Strategy::archive_rate() const {
 
 Status Control::check(const Control& control) {
     if (const auto* c = std::get_if<Fixed>(&control)) {
-        if (!(c->f > 0 && c->f <= 2))
-            return fail(Error::invalid_setting(
-                "f", fmt::format("must be greater than 0 and at most 2, got {}", float_display(c->f))));
+        if (Status ok = settings::check_above_0_at_most_2("f", c->f); !ok) return ok;
         return check_cr(c->cr);
     }
     if (const auto* c = std::get_if<Dither>(&control)) {

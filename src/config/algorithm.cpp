@@ -16,7 +16,7 @@ using json::usize;
 using json::variant_record;
 
 constexpr auto json_schema(type_t<Ga>) {
-    return record<Ga>("Ga", field("population_size", &Ga::population_size, usize), field("seed", &Ga::seed),
+    return record<Ga>(kind_name<Ga>(), field("population_size", &Ga::population_size, usize), field("seed", &Ga::seed),
                       field("select", &Ga::select), field("crossover", &Ga::crossover), field("mutate", &Ga::mutate),
                       field("crossover_rate", &Ga::crossover_rate), field("mutation_rate", &Ga::mutation_rate),
                       field("scheme", &Ga::scheme), field("parallel_breeding", &Ga::parallel_breeding),
@@ -24,7 +24,7 @@ constexpr auto json_schema(type_t<Ga>) {
 }
 
 constexpr auto json_schema(type_t<Neat>) {
-    return record<Neat>("Neat", field("population_size", &Neat::population_size, usize),
+    return record<Neat>(kind_name<Neat>(), field("population_size", &Neat::population_size, usize),
                         field("compatibility", &Neat::compatibility), field("weight_mutation", &Neat::weight_mutation),
                         field("weight_deviations", &Neat::weight_deviations),
                         field("structural_mutation", &Neat::structural_mutation),
@@ -35,13 +35,13 @@ constexpr auto json_schema(type_t<Neat>) {
 }
 
 constexpr auto json_schema(type_t<De>) {
-    return record<De>("De", field("population_size", &De::population_size, usize), field("seed", &De::seed),
+    return record<De>(kind_name<De>(), field("population_size", &De::population_size, usize), field("seed", &De::seed),
                       field("l_shade", &De::l_shade), field("strategy", &De::strategy), field("control", &De::control),
                       field("restarts", &De::restarts), field("parallel_breeding", &De::parallel_breeding));
 }
 
 constexpr auto json_schema(type_t<Bo>) {
-    return record<Bo>("Bo", field("initial_points", &Bo::initial_points, usize),
+    return record<Bo>(kind_name<Bo>(), field("initial_points", &Bo::initial_points, usize),
                       field("initial_genomes", &Bo::initial_genomes), field("acquisition", &Bo::acquisition),
                       field("kernel", &Bo::kernel), field("noise", &Bo::noise), field("output", &Bo::output),
                       field("raw_samples", &Bo::raw_samples, usize),
@@ -61,7 +61,7 @@ bool operator==(const Continuation& a, const Continuation& b) {
 }
 
 constexpr auto json_schema(type_t<Es>) {
-    return variant_record<Es>("Algorithm", "Es", field("parents", &Es::parents, usize),
+    return variant_record<Es>("Algorithm", kind_name<Es>(), field("parents", &Es::parents, usize),
                               field("offspring", &Es::offspring, usize), field("recombination", &Es::recombination),
                               field("rho", &Es::rho, usize), field("selection", &Es::selection),
                               field("step_sizes", &Es::step_sizes), field("initial_step", &Es::initial_step),
@@ -69,25 +69,25 @@ constexpr auto json_schema(type_t<Es>) {
 }
 
 constexpr auto json_schema(type_t<Islands>) {
-    return variant_record<Islands>("Algorithm", "Islands", field("islands", &Islands::islands),
+    return variant_record<Islands>("Algorithm", kind_name<Islands>(), field("islands", &Islands::islands),
                                    field("topology", &Islands::topology), field("interval", &Islands::interval),
                                    field("migrants", &Islands::migrants, usize), field("seed", &Islands::seed));
 }
 
 constexpr auto json_schema(type_t<Cmaes>) {
-    return variant_record<Cmaes>("Algorithm", "Cmaes", field("population_size", &Cmaes::population_size, usize),
+    return variant_record<Cmaes>("Algorithm", kind_name<Cmaes>(), field("population_size", &Cmaes::population_size, usize),
                                  field("seed", &Cmaes::seed), field("restarts", &Cmaes::restarts),
                                  field("initial_step", &Cmaes::initial_step), field("covariance", &Cmaes::covariance),
                                  field("min_step", &Cmaes::min_step));
 }
 
 constexpr auto json_schema(type_t<Pso>) {
-    return variant_record<Pso>("Algorithm", "Pso", field("population_size", &Pso::population_size, usize),
+    return variant_record<Pso>("Algorithm", kind_name<Pso>(), field("population_size", &Pso::population_size, usize),
                                field("seed", &Pso::seed), field("ring", &Pso::ring, usize));
 }
 
 constexpr auto json_schema(type_t<OpenEs>) {
-    return variant_record<OpenEs>("Algorithm", "OpenEs", field("population_size", &OpenEs::population_size, usize),
+    return variant_record<OpenEs>("Algorithm", kind_name<OpenEs>(), field("population_size", &OpenEs::population_size, usize),
                                   field("sigma", &OpenEs::sigma), field("optimizer", &OpenEs::optimizer),
                                   field("weight_decay", &OpenEs::weight_decay),
                                   field("evaluate_mean", &OpenEs::evaluate_mean),
@@ -96,7 +96,7 @@ constexpr auto json_schema(type_t<OpenEs>) {
 }
 
 constexpr auto json_schema(type_t<LocalSearch>) {
-    return variant_record<LocalSearch>("Algorithm", "LocalSearch", field("seed", &LocalSearch::seed),
+    return variant_record<LocalSearch>("Algorithm", kind_name<LocalSearch>(), field("seed", &LocalSearch::seed),
                                        field("neighbor", &LocalSearch::neighbor),
                                        field("neighbors", &LocalSearch::neighbors, usize),
                                        field("acceptance", &LocalSearch::acceptance),
@@ -104,7 +104,7 @@ constexpr auto json_schema(type_t<LocalSearch>) {
 }
 
 constexpr auto json_schema(type_t<FirstOrder>) {
-    return variant_record<FirstOrder>("Algorithm", "FirstOrder", field("step", &FirstOrder::step),
+    return variant_record<FirstOrder>("Algorithm", kind_name<FirstOrder>(), field("step", &FirstOrder::step),
                                       field("gradients", &FirstOrder::gradients),
                                       field("difference_step", &FirstOrder::difference_step),
                                       field("gradient_tolerance", &FirstOrder::gradient_tolerance),
@@ -115,7 +115,7 @@ constexpr auto json_schema(type_t<FirstOrder>) {
 }
 
 constexpr auto json_schema(type_t<NelderMead>) {
-    return variant_record<NelderMead>("Algorithm", "NelderMead", field("coefficients", &NelderMead::coefficients),
+    return variant_record<NelderMead>("Algorithm", kind_name<NelderMead>(), field("coefficients", &NelderMead::coefficients),
                                       field("initial_step", &NelderMead::initial_step),
                                       field("initial_step_absolute", &NelderMead::initial_step_absolute),
                                       field("tolerance", &NelderMead::tolerance),
@@ -126,7 +126,7 @@ constexpr auto json_schema(type_t<NelderMead>) {
 }
 
 constexpr auto json_schema(type_t<Mma>) {
-    return variant_record<Mma>("Algorithm", "Mma", field("method", &Mma::method),
+    return variant_record<Mma>("Algorithm", kind_name<Mma>(), field("method", &Mma::method),
                                field("asymptote_initial", &Mma::asymptote_initial),
                                field("asymptote_decrease", &Mma::asymptote_decrease),
                                field("asymptote_increase", &Mma::asymptote_increase),
@@ -138,7 +138,7 @@ constexpr auto json_schema(type_t<Mma>) {
 }
 
 constexpr auto json_schema(type_t<Lbfgsb>) {
-    return variant_record<Lbfgsb>("Algorithm", "Lbfgsb", field("memory", &Lbfgsb::memory, usize),
+    return variant_record<Lbfgsb>("Algorithm", kind_name<Lbfgsb>(), field("memory", &Lbfgsb::memory, usize),
                                   field("gradients", &Lbfgsb::gradients),
                                   field("difference_step", &Lbfgsb::difference_step),
                                   field("gradient_tolerance", &Lbfgsb::gradient_tolerance),
@@ -149,31 +149,31 @@ constexpr auto json_schema(type_t<Lbfgsb>) {
 }
 
 constexpr auto json_schema(type_t<Continuation>) {
-    return variant_record<Continuation>("Algorithm", "Continuation", field("algorithm", &Continuation::algorithm),
+    return variant_record<Continuation>("Algorithm", kind_name<Continuation>(), field("algorithm", &Continuation::algorithm),
                                         field("stages", &Continuation::stages, usize),
                                         field("generations", &Continuation::generations),
                                         field("keep", &Continuation::keep));
 }
 
 constexpr auto json_schema(type_t<Nsga2>) {
-    return variant_record<Nsga2>("Algorithm", "Nsga2", field("population_size", &Nsga2::population_size, usize),
+    return variant_record<Nsga2>("Algorithm", kind_name<Nsga2>(), field("population_size", &Nsga2::population_size, usize),
                                  field("seed", &Nsga2::seed), field("variation", &Nsga2::variation),
                                  field("initial_genomes", &Nsga2::initial_genomes));
 }
 
 constexpr auto json_schema(type_t<Nsga3>) {
-    return variant_record<Nsga3>("Algorithm", "Nsga3", field("reference_directions", &Nsga3::reference_directions),
+    return variant_record<Nsga3>("Algorithm", kind_name<Nsga3>(), field("reference_directions", &Nsga3::reference_directions),
                                  field("population_size", &Nsga3::population_size, usize), field("seed", &Nsga3::seed),
                                  field("variation", &Nsga3::variation));
 }
 
 constexpr auto json_schema(type_t<Spea2>) {
-    return variant_record<Spea2>("Algorithm", "Spea2", field("population_size", &Spea2::population_size, usize),
+    return variant_record<Spea2>("Algorithm", kind_name<Spea2>(), field("population_size", &Spea2::population_size, usize),
                                  field("seed", &Spea2::seed), field("variation", &Spea2::variation));
 }
 
 constexpr auto json_schema(type_t<Moead>) {
-    return variant_record<Moead>("Algorithm", "Moead", field("weights", &Moead::weights),
+    return variant_record<Moead>("Algorithm", kind_name<Moead>(), field("weights", &Moead::weights),
                                  field("neighbors", &Moead::neighbors, usize),
                                  field("neighbor_mating", &Moead::neighbor_mating),
                                  field("max_replacements", &Moead::max_replacements, usize),
@@ -182,7 +182,7 @@ constexpr auto json_schema(type_t<Moead>) {
 }
 
 constexpr auto json_schema(type_t<SmsEmoa>) {
-    return variant_record<SmsEmoa>("Algorithm", "SmsEmoa", field("population_size", &SmsEmoa::population_size, usize),
+    return variant_record<SmsEmoa>("Algorithm", kind_name<SmsEmoa>(), field("population_size", &SmsEmoa::population_size, usize),
                                    field("offspring", &SmsEmoa::offspring, usize), field("seed", &SmsEmoa::seed),
                                    field("variation", &SmsEmoa::variation));
 }

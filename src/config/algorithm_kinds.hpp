@@ -87,4 +87,10 @@ consteval std::array<std::string_view, algorithm_kinds.size()> algorithm_tags() 
 
 constexpr const AlgorithmKind& kind_of(const Algorithm& algorithm) { return algorithm_kinds[algorithm.index()]; }
 
+// The class name of alternative T: the name its record's messages show.
+template <class T>
+consteval std::string_view kind_name() {
+    return algorithm_kinds[algorithm_kinds_detail::alternative_index<T>()].name;
+}
+
 }  // namespace quorlane::config

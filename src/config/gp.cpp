@@ -4,6 +4,7 @@
 
 #include "config/gp_description.hpp"
 #include "config/gp_reading.hpp"
+#include "overload.hpp"
 
 namespace quorlane::config {
 
@@ -135,21 +136,14 @@ void write_part(json::Writer& writer, const ConstantsConfig& value) {
 }
 
 Result<gp::Constants> ConstantsConfig::check(const ConstantsConfig& config) {
-    switch (config.index()) {
-        case 0: {
-            const auto& u = std::get<0>(config);
-            return gp::Constants::uniform(u.low, u.high);
-        }
-        case 1: {
-            const auto& i = std::get<1>(config);
-            return gp::Constants::integers(i.low, i.high);
-        }
-        case 2: return gp::Constants::choice(std::get<2>(config).values);
-        default: {
-            const auto& n = std::get<3>(config);
-            return gp::Constants::normal(n.mean, n.deviation);
-        }
-    }
+    namespace c = constants_config;
+    return std::visit(Overload{
+                          [](const c::Uniform& u) { return gp::Constants::uniform(u.low, u.high); },
+                          [](const c::Integers& i) { return gp::Constants::integers(i.low, i.high); },
+                          [](const c::Choice& choice) { return gp::Constants::choice(choice.values); },
+                          [](const c::Normal& n) { return gp::Constants::normal(n.mean, n.deviation); },
+                      },
+                      static_cast<const ConstantsConfig::variant&>(config));
 }
 
 std::expected<gp::Constants, std::string> ConstantsConfig::from_json(std::string_view text) {

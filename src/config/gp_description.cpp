@@ -2,6 +2,7 @@
 
 #include "config/gp_reading.hpp"
 #include "json/writer.hpp"
+#include "overload.hpp"
 
 namespace quorlane::gp {
 
@@ -67,22 +68,19 @@ Result<GeneralSet> from_raw(config::RawPrimitiveSet raw) {
 }
 
 config::RawConstants to_raw(const Constants& constants) {
-    const auto& kind = constants.kind();
-    switch (kind.index()) {
-        case 0: {
-            const auto& u = std::get<0>(kind);
-            return config::raw::Uniform{u.low, u.high};
-        }
-        case 1: {
-            const auto& i = std::get<1>(kind);
-            return config::raw::Integers{i.low, i.high};
-        }
-        case 2: return std::get<2>(kind).values;
-        default: {
-            const auto& n = std::get<3>(kind);
-            return config::raw::Normal{n.mean, n.deviation};
-        }
-    }
+    return std::visit(Overload{
+                          [](const Constants::Uniform& u) -> config::RawConstants {
+                              return config::raw::Uniform{u.low, u.high};
+                          },
+                          [](const Constants::Integers& i) -> config::RawConstants {
+                              return config::raw::Integers{i.low, i.high};
+                          },
+                          [](const Constants::Choice& c) -> config::RawConstants { return c.values; },
+                          [](const Constants::Normal& n) -> config::RawConstants {
+                              return config::raw::Normal{n.mean, n.deviation};
+                          },
+                      },
+                      constants.kind());
 }
 
 config::RawPrimitiveSet to_raw(const GeneralSet& set) {
@@ -164,21 +162,13 @@ std::expected<Tree, std::string> tree_from_json(std::string_view text) {
 
 // A member of Constants, defined beside the other readings of a description.
 Result<Constants> Constants::from_raw(const config::RawConstants& raw) {
-    switch (raw.index()) {
-        case 0: {
-            const auto& u = std::get<0>(raw);
-            return uniform(u.low, u.high);
-        }
-        case 1: {
-            const auto& i = std::get<1>(raw);
-            return integers(i.low, i.high);
-        }
-        case 2: return choice(std::get<2>(raw));
-        default: {
-            const auto& n = std::get<3>(raw);
-            return normal(n.mean, n.deviation);
-        }
-    }
+    return std::visit(Overload{
+                          [](const config::raw::Uniform& u) { return uniform(u.low, u.high); },
+                          [](const config::raw::Integers& i) { return integers(i.low, i.high); },
+                          [](const std::vector<double>& values) { return choice(values); },
+                          [](const config::raw::Normal& n) { return normal(n.mean, n.deviation); },
+                      },
+                      static_cast<const config::RawConstants::variant&>(raw));
 }
 
 }  // namespace quorlane::gp

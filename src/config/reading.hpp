@@ -5,6 +5,7 @@
 // so that no translation unit instantiates the whole configuration. Include it only where
 // records are read or written; algorithms include the record headers alone.
 
+#include <cstddef>
 #include <string_view>
 
 #include "config/algorithm.hpp"
@@ -15,6 +16,7 @@
 #include "config/gp_reading.hpp"
 #include "config/run.hpp"
 #include "config/text.hpp"
+#include "gradient_sources.hpp"
 #include "json/schema.hpp"
 
 // The reader finds a named value's names in its own namespace.
@@ -42,8 +44,13 @@ constexpr auto json_schema(json::type_t<CmaesRestarts>) {
 }
 constexpr auto json_schema(json::type_t<Covariance>) { return json::names<Covariance>("full", "diagonal"); }
 constexpr auto json_schema(json::type_t<MmaMethod>) { return json::names<MmaMethod>("mma", "gcmma"); }
+// The enum lists the sources in the order of the policy's alternatives, whose tags it reads.
+static_assert(static_cast<std::size_t>(Gradients::Central) + 1 == gradient_sources.size() &&
+                  gradient_sources[static_cast<std::size_t>(Gradients::Supplied)].name == "Supplied" &&
+                  gradient_sources[static_cast<std::size_t>(Gradients::Forward)].name == "Forward",
+              "the enum in the order of the sources' table");
 constexpr auto json_schema(json::type_t<Gradients>) {
-    return json::names<Gradients>("auto", "supplied", "forward", "central");
+    return json::Names<Gradients, gradient_sources.size()>{gradient_tags()};
 }
 constexpr auto json_schema(json::type_t<Topology>) {
     return json::names<Topology>("ring", "fully_connected", "random", "isolated");

@@ -37,6 +37,7 @@
 #include "evaluation/serial.hpp"
 #include "fitness.hpp"
 #include "internal_failure.hpp"
+#include "settings.hpp"
 
 namespace quorlane::engine {
 
@@ -238,8 +239,9 @@ Result<typename Engine<A, F>::RunOutcome> Engine<A, F>::run() {
     if (!stop_ && !abort_) return fail(Error::missing_setting("stop_when"));
     if (stop_)
         if (Status valid = stop_->validate(); !valid) return fail(std::move(valid).error());
-    if (checkpoint_ && checkpoint_every_ == 0)
-        return fail(Error::invalid_setting("checkpoint_every", "must be at least 1 generation"));
+    if (checkpoint_)
+        if (Status ok = settings::check_at_least_1_generation("checkpoint_every", checkpoint_every_); !ok)
+            return fail(std::move(ok).error());
     if constexpr (core::Staged<A>)
         if (!algorithm_.has_on_stage()) return fail(Error::missing_setting("on_stage"));
     if constexpr (core::WantsExtras<A>)

@@ -32,6 +32,7 @@
 #include "error.hpp"
 #include "evaluation/generation.hpp"
 #include "fitness.hpp"
+#include "settings.hpp"
 
 namespace quorlane::engine {
 
@@ -121,8 +122,9 @@ Result<typename MultiEngine<A>::RunOutcome> MultiEngine<A>::run() {
         if (Status valid = stop_->validate(); !valid) return fail(std::move(valid).error());
         if (stop_->has_target()) return fail(Error::invalid_setting("stop_when", multi_target_reason));
     }
-    if (checkpoint_ && checkpoint_every_ == 0)
-        return fail(Error::invalid_setting("checkpoint_every", "must be at least 1 generation"));
+    if (checkpoint_)
+        if (Status ok = settings::check_at_least_1_generation("checkpoint_every", checkpoint_every_); !ok)
+            return fail(std::move(ok).error());
 
     // Only a restored algorithm can meet a stop rule before its first generation.
     if (algorithm_.evaluations() != 0) {

@@ -2,15 +2,9 @@
 
 #include <cmath>
 
+#include "overload.hpp"
+
 namespace quorlane::engine {
-namespace {
-
-template <class... F>
-struct Overload : F... {
-    using F::operator()...;
-};
-
-}  // namespace
 
 StopCondition StopCondition::or_(StopCondition first, StopCondition second) {
     if (auto* any = std::get_if<AnyOf>(&first.node_)) {

@@ -11,6 +11,7 @@
 #include "internal_failure.hpp"
 #include "rng/sampling.hpp"
 #include "rng/stream_rng.hpp"
+#include "settings.hpp"
 
 namespace quorlane::gp {
 
@@ -252,10 +253,7 @@ bool GpMutation::mutate(const GpMutation& mutation, Tree& tree, const Limits& li
 }
 
 Result<TreeMutate> TreeMutate::mix(std::vector<GpMutation> mutations, std::vector<double> weights) {
-    constexpr std::size_t most_members = std::size_t{1} << 24;
-    if (mutations.size() > most_members)
-        return fail(Error::invalid_setting("mutations", "must be at most 16777216 (2^24), got " +
-                                                            std::to_string(mutations.size())));
+    if (auto ok = settings::check_at_most_2_24("mutations", mutations.size()); !ok) return fail(std::move(ok).error());
     QUORLANE_ENSURE(mutations.size() == weights.size(), "a weight per mutation of a mix");
     // Summed in order from -0, so that an empty mix shows its total as "-0".
     double total = -0.0;

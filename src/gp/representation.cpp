@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "rng/stream_rng.hpp"
+#include "settings.hpp"
 
 namespace quorlane::gp::representation {
 
@@ -16,10 +17,8 @@ std::pair<std::uint64_t, bool> Init::draw(const Init& init, StreamRng& rng) {
 }
 
 Status check(const Tables& set, const Init& init, std::uint64_t max_depth, std::uint64_t max_size) {
-    if (max_depth > max_limit)
-        return fail(Error::invalid_setting("max_depth", fmt::format("must be at most {} (2^24), got {}", max_limit, max_depth)));
-    if (max_size > max_limit)
-        return fail(Error::invalid_setting("max_size", fmt::format("must be at most {} (2^24), got {}", max_limit, max_size)));
+    if (auto ok = settings::check_at_most_2_24("max_depth", max_depth); !ok) return fail(std::move(ok).error());
+    if (auto ok = settings::check_at_most_2_24("max_size", max_size); !ok) return fail(std::move(ok).error());
     if (max_size == 0) return fail(Error::invalid_setting("max_size", "a tree has at least 1 node"));
     const Type root = set.root();
     const std::uint32_t smallest = set.smallest(root, max_depth);

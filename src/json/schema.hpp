@@ -52,8 +52,11 @@
 // json::read_first<T>(text) leaves what follows the first value unexamined;
 // json::from_value<T>(value) reads from a value read as a whole. Each gives the value or
 // one ReadError (message, line and column, key path). Writing: json::to_json(value) gives
-// the compact text, keys in declaration order, tagged kinds with "type" first.
+// the compact text, keys in declaration order, tagged kinds with "type" first;
+// json::to_json(value, KeyOrder::Bytes), and any writer made with that order, puts every
+// record's keys ("type" among them) in ascending byte order instead.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -447,13 +450,46 @@ void write_into(Writer& writer, const T& value);
 
 namespace detail {
 
+template <class S, class Fields, std::size_t... I>
+void write_field_at(Writer& writer, const S& value, const Fields& fields, std::size_t index,
+                    std::index_sequence<I...>) {
+    (void)((index == I ? (writer.key(std::get<I>(fields).key), write_into(writer, value.*(std::get<I>(fields).member)),
+                          true)
+                       : false) ||
+           ...);
+}
+
+// The members of a record; a tagged kind's tag goes with them as the member "type".
 template <class S, class... F>
-void write_fields(Writer& writer, const S& value, const Record<S, F...>& r) {
-    std::apply(
-        [&](const auto&... f) {
-            ((writer.key(f.key), write_into(writer, value.*(f.member))), ...);
-        },
-        r.fields);
+void write_fields(Writer& writer, const S& value, const Record<S, F...>& r,
+                  std::optional<std::string_view> tag = std::nullopt) {
+    constexpr std::size_t n = sizeof...(F);
+    if (writer.key_order() == KeyOrder::Declared) {
+        if (tag) {
+            writer.key("type");
+            writer.string(*tag);
+        }
+        std::apply([&](const auto&... f) { ((writer.key(f.key), write_into(writer, value.*(f.member))), ...); },
+                   r.fields);
+        return;
+    }
+    // Byte order: the fields by key, and the tag where "type" falls among them.
+    std::array<std::size_t, n> order{};
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return r.keys[a] < r.keys[b]; });
+    bool tag_written = !tag;
+    for (const std::size_t i : order) {
+        if (!tag_written && std::string_view("type") < r.keys[i]) {
+            writer.key("type");
+            writer.string(*tag);
+            tag_written = true;
+        }
+        write_field_at(writer, value, r.fields, i, std::index_sequence_for<F...>{});
+    }
+    if (!tag_written) {
+        writer.key("type");
+        writer.string(*tag);
+    }
 }
 
 template <class S, class... F>
@@ -467,9 +503,10 @@ template <class V, std::size_t N>
 void write_with(Writer& writer, const V& value, const Tagged<V, N>& t) {
     const variant_base_t<V>& base = value;
     writer.begin_object();
-    writer.key("type");
-    writer.string(t.tags[base.index()]);
-    std::visit([&](const auto& kind) { write_fields(writer, kind, schema_of<std::remove_cvref_t<decltype(kind)>>); }, base);
+    const std::string_view tag = t.tags[base.index()];
+    std::visit(
+        [&](const auto& kind) { write_fields(writer, kind, schema_of<std::remove_cvref_t<decltype(kind)>>, tag); },
+        base);
     writer.end_object();
 }
 
@@ -549,10 +586,10 @@ void write_as(Writer& writer, const T& value, const Schema& schema) {
     detail::write_with(writer, value, schema);
 }
 
-// The compact text of a value.
+// The compact text of a value, each record's keys in `order`.
 template <class T>
-std::string to_json(const T& value) {
-    Writer writer;
+std::string to_json(const T& value, KeyOrder order = KeyOrder::Declared) {
+    Writer writer(order);
     write_into(writer, value);
     return writer.take();
 }

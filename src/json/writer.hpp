@@ -1,6 +1,8 @@
 #pragma once
 // The compact JSON writer: no white space, members in the order they are written, reals
-// in their shortest round-trip form and non-finite reals as null.
+// in their shortest round-trip form and non-finite reals as null. Its key order is what a
+// described record (json/schema.hpp) follows: the record's declaration order, or
+// ascending byte order for texts that promise it.
 
 #include <cstdint>
 #include <string>
@@ -11,8 +13,15 @@
 
 namespace quorlane::json {
 
+enum class KeyOrder : std::uint8_t { Declared, Bytes };
+
 class Writer {
 public:
+    Writer() = default;
+    explicit Writer(KeyOrder order) : order_(order) {}
+
+    KeyOrder key_order() const { return order_; }
+
     void null();
     void boolean(bool b);
     void unsigned_integer(std::uint64_t v);
@@ -38,6 +47,7 @@ private:
     std::string out_;
     std::vector<bool> first_;  // per open array or object: nothing written in it yet
     bool after_key_ = false;
+    KeyOrder order_ = KeyOrder::Declared;
 };
 
 std::string write(const Value& value);

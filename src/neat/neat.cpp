@@ -9,6 +9,7 @@
 
 #include "float_text.hpp"
 #include "internal_failure.hpp"
+#include "settings.hpp"
 
 namespace quorlane::neat {
 
@@ -62,12 +63,11 @@ Status check_settings(const NeatSettings& s) {
     if (auto ok = check_probabilities("structural_mutation", {s.add_node, s.add_connection}); !ok) return ok;
     if (auto ok = check_probabilities("reproduction", {s.mutation_only, s.interspecies, s.disable}); !ok) return ok;
     for (double d : {s.perturb_deviation, s.new_weight_deviation})
-        if (!(d > 0.0) || !std::isfinite(d))
-            return fail(Error::invalid_setting("weight_deviations", fmt::format("must be positive and finite, got {}", float_display(d))));
+        if (Status ok = settings::check_positive_finite("weight_deviations", d); !ok) return ok;
     if (!(s.survival > 0.0 && s.survival <= 1.0))
         return fail(Error::invalid_setting(
             "selection", fmt::format("the survival fraction must be in (0, 1], got {}", float_display(s.survival))));
-    if (s.stagnation < 1) return fail(Error::invalid_setting("stagnation", "must be at least 1"));
+    if (Status ok = settings::check_at_least_1("stagnation", s.stagnation); !ok) return ok;
     if (s.raw_sharing && s.minimize) return fail(Error::invalid_setting("sharing", "raw fitness sharing needs maximization"));
     return {};
 }

@@ -8,6 +8,7 @@
 
 #include "internal_failure.hpp"
 #include "neat/network/genome.hpp"
+#include "settings.hpp"
 
 namespace quorlane::nn {
 
@@ -22,12 +23,7 @@ std::uint64_t product_plus(std::uint64_t a, std::uint64_t b, std::uint64_t c) {
     return s;
 }
 
-Status check_size(const char* setting, std::uint64_t size) {
-    if (size == 0) return fail(Error::invalid_setting(setting, "must be at least 1, got 0"));
-    if (size > max_size)
-        return fail(Error::invalid_setting(setting, fmt::format("must be at most {} (2^24), got {}", max_size, size)));
-    return {};
-}
+Status check_size(const char* setting, std::uint64_t size) { return settings::check_1_to_2_24_got_0(setting, size); }
 
 Status check_total(std::uint64_t total) {
     if (total > max_size)

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gradient.hpp"
@@ -24,6 +25,25 @@ Real genes(std::size_t free, std::size_t fixed) {
 }
 
 const std::string step_reason = "invalid setting `gradients`: a finite-difference step must be finite and above 0, got ";
+
+// The configuration and the control read the tag, messages show the name: each source
+// has its own pair, whatever its step.
+TEST(Gradients, TagsAndNames) {
+    struct Case {
+        Gradients policy;
+        std::string_view tag, name;
+    };
+    const Case cases[] = {
+        {Gradients::Auto{}, "auto", "Auto"},
+        {Gradients::Supplied{}, "supplied", "Supplied"},
+        {Gradients::Forward{0.5}, "forward", "Forward"},
+        {Gradients::Central{}, "central", "Central"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.policy.tag(), c.tag);
+        EXPECT_EQ(c.policy.name(), c.name);
+    }
+}
 
 TEST(Gradients, Resolve) {
     const std::string auto_reason =

@@ -19,6 +19,7 @@
 #include "lib/registry.hpp"
 #include "rng/stream_rng.hpp"
 #include "run/trees.hpp"
+#include "settings.hpp"
 #include "trees/trees.hpp"
 
 namespace quorlane::py::trees {
@@ -102,9 +103,8 @@ Ref gp_ramped_half_and_half(const Arguments& a) {
     {
         WithoutLock released;
         StreamRng rng = StreamRng::seed_from_u64(seed);
-        if (count > gp::representation::max_limit) {
-            refusal = error_message(Error::invalid_setting(
-                "count", fmt::format("must be at most 16777216 (2^24), got {}", count)));
+        if (auto ok = settings::check_at_most_2_24("count", count); !ok) {
+            refusal = error_message(ok.error());
         } else {
             const std::uint64_t low = gp.init().low, range = gp.init().high - gp.init().low + 1;
             std::unordered_set<gp::Tree, NodesHash> seen;

@@ -19,6 +19,7 @@
 #include "math/portable.hpp"
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::bo {
 namespace {
@@ -38,11 +39,7 @@ Error confidence_bound_with_constraints(std::uint64_t m) {
                                m));
 }
 
-Status count_in_range(const char* name, std::uint64_t n) {
-    if (n == 0) return fail(setting(name, "must be at least 1, got 0"));
-    if (n > size_limit) return fail(setting(name, fmt::format("must be at most {} (2^24), got {}", size_limit, n)));
-    return {};
-}
+Status count_in_range(const char* name, std::uint64_t n) { return settings::check_1_to_2_24_got_0(name, n); }
 
 // The same length and the same bits in every gene (so 0.0 and -0.0 differ).
 template <class T>

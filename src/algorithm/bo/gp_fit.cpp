@@ -14,6 +14,7 @@
 #include "math/portable.hpp"
 #include "pool.hpp"
 #include "rng/stream_rng.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::bo {
 namespace {
@@ -145,7 +146,8 @@ Result<GaussianProcess> create_model(const ModelDescription& description, std::s
     for (std::size_t i = 0; i < values.size(); ++i)
         if (!std::isfinite(values[i]))
             return fail(values_error(fmt::format("value {} isn't finite: {}", i, float_debug(values[i]))));
-    if (description.starts == 0) return fail(Error::invalid_setting("starts", "must be at least 1, got 0"));
+    if (Status ok = settings::check_at_least_1_got_0("starts", description.starts); !ok)
+        return fail(std::move(ok).error());
     if (auto ok = model::NoiseConfig::check(description.noise); !ok) return fail(ok.error());
     model::UnitCube cube = model::UnitCube::create(description.bounds);
     const std::size_t n = points.size(), d = cube.dimension();

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "internal_failure.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::bo::space {
 namespace {
@@ -83,8 +84,7 @@ std::optional<std::vector<IntegerGenome>> lattice(std::span<const IntegerBound> 
 Result<std::vector<IntegerGenome>> latin_hypercube(std::span<const IntegerBound> bounds, std::uint64_t n,
                                                    StreamRng& rng) {
     if (n == 0) return fail(Error::invalid_setting("n", "a Latin hypercube needs at least 1 genome"));
-    if (n > 16777216)
-        return fail(Error::invalid_setting("n", fmt::format("must be at most {} (2^24), got {}", 16777216, n)));
+    if (auto ok = settings::check_at_most_2_24("n", n); !ok) return fail(std::move(ok).error());
     const std::size_t count = static_cast<std::size_t>(n);
     std::vector<IntegerGenome> out(count);
     std::vector<std::uint64_t> strata(count);

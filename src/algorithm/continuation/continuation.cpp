@@ -1,6 +1,7 @@
 // The stage step of a continuation and its three instantiations.
 
 #include "algorithm/continuation/continuation.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::continuation {
 
@@ -14,7 +15,7 @@ bool inner_converged(const mma::Mma& method) { return method.converged(); }
 template <InnerMethod Inner>
 Result<Continuation<Inner>> ContinuationBuilder<Inner>::build() && {
     if (!stages_) return fail(Error::missing_setting("stages"));
-    if (*stages_ == 0) return fail(Error::invalid_setting("stages", "must be at least 1, got 0"));
+    if (Status ok = settings::check_at_least_1_got_0("stages", *stages_); !ok) return fail(std::move(ok).error());
     if (generations_ && *generations_ == 0)
         return fail(Error::invalid_setting("generations", "a stage's budget must be at least 1 generation, got 0"));
     if (!on_stage_) return fail(Error::missing_setting("on_stage"));

@@ -10,6 +10,7 @@
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::first_order {
 namespace {
@@ -24,12 +25,6 @@ bool is_nan(const Individual<Genome>& x) { return !x.fitness || x.fitness->is_in
 double scale(double x) {
     const double a = std::abs(x);
     return a > 1.0 ? a : 1.0;
-}
-
-std::optional<double> difference_step(const Gradients& g) {
-    if (const auto* f = std::get_if<Gradients::Forward>(&g.variant())) return f->step;
-    if (const auto* c = std::get_if<Gradients::Central>(&g.variant())) return c->step;
-    return std::nullopt;
 }
 
 Error step_error(std::string reason) { return Error::invalid_setting("step", std::move(reason)); }
@@ -75,17 +70,11 @@ Status FirstOrderStep::check(const FirstOrderStep& s) {
 
 Result<FirstOrder> FirstOrder::create(FirstOrderSettings s) {
     if (Status ok = FirstOrderStep::check(s.step); !ok) return fail(std::move(ok).error());
-    if (const std::optional<double> step = difference_step(s.gradients); step && !(finite(*step) && *step > 0.0))
-        return fail(Error::invalid_setting(
-            "gradients",
-            fmt::format("a finite-difference step must be finite and above 0, got {}", float_display(*step))));
-    if (s.restarts && *s.restarts == 0)
-        return fail(Error::invalid_setting("restarts", "times must be at least 1 (`Restarts::Never` for none)"));
+    if (Status ok = s.gradients.check_step(); !ok) return fail(std::move(ok).error());
+    if (Status ok = settings::check_restart_times(s.restarts); !ok) return fail(std::move(ok).error());
     for (const auto& [name, value] : {std::pair{"gradient_tolerance", s.gradient_tolerance},
                                       std::pair{"step_tolerance", s.step_tolerance}})
-        if (!(finite(value) && value >= 0.0))
-            return fail(Error::invalid_setting(
-                name, fmt::format("must be 0 or more and finite, got {}", float_display(value))));
+        if (Status ok = settings::check_0_or_more_finite(name, value); !ok) return fail(std::move(ok).error());
     if (s.initial_genome)
         if (Status ok = s.real.check(*s.initial_genome); !ok) return fail(std::move(ok).error());
 
@@ -381,9 +370,7 @@ Status FirstOrder::request_reevaluation() {
 }
 
 Status FirstOrder::set_multiplier(double multiplier) {
-    if (!(multiplier > 0.0 && finite(multiplier)))
-        return fail(Error::invalid_setting(
-            "multiplier", fmt::format("must be greater than 0 and finite, got {}", float_display(multiplier))));
+    if (Status ok = settings::check_above_0_finite("multiplier", multiplier); !ok) return ok;
     multiplier_ = multiplier;
     return {};
 }

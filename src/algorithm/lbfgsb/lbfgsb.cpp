@@ -580,30 +580,9 @@ Status Lbfgsb::request_reevaluation() {
     return {};
 }
 
-Result<json::Value> Lbfgsb::setting(std::string_view name) const {
-    if (name == "memory") return json::Value(std::uint64_t{model_.memory()});
-    if (name == "pairs") return json::Value(std::uint64_t{model_.count()});
-    if (name == "gradients") {
-        switch (gradient_source_.variant().index()) {
-        case 0: return json::Value("auto");
-        case 1: return json::Value("supplied");
-        case 2: return json::Value("forward");
-        default: return json::Value("central");
-        }
-    }
-    if (name == "converged") return stopped_by_ ? json::Value(stop_name(*stopped_by_)) : json::Value(nullptr);
-    if (name == "iterations") return json::Value(iterations_);
-    if (name == "restart_count") return json::Value(restart_count_);
-    if (name == "skipped_pairs") return json::Value(skipped_pairs_);
-    if (name == "memory_resets") return json::Value(memory_resets_);
-    if (name == "gradient_evaluations") return json::Value(gradient_evaluations_);
-    if (name == "stencil_evaluations") return json::Value(stencil_evaluations_);
-    if (name == "projected_gradient") {
-        if (!evaluated_) return json::Value(nullptr);
-        const double norm = projected_gradient_norm(iterate_.genome, iterate_gradient_, lower_, upper_);
-        return finite(norm) ? json::Value(norm) : json::Value(nullptr);
-    }
-    return fail(Error::invalid_setting("control", fmt::format("the algorithm has no setting `{}` to control", name)));
+std::optional<double> Lbfgsb::projected_gradient() const {
+    if (!evaluated_) return std::nullopt;
+    return projected_gradient_norm(iterate_.genome, iterate_gradient_, lower_, upper_);
 }
 
 }  // namespace quorlane::algorithm::lbfgsb

@@ -24,7 +24,6 @@
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
-#include "json/value.hpp"
 #include "gradient.hpp"
 #include "individual.hpp"
 #include "rng/stream_rng.hpp"
@@ -151,9 +150,9 @@ public:
     // allocation that fails, throw std::bad_alloc. Either way the search is unchanged:
     // the new model and its scratch are in place before the old model goes.
     Status set_memory(std::uint64_t memory);
-    // A value a control callback can read by name ("memory", "pairs", "gradients",
-    // "converged", the counters and "projected_gradient").
-    Result<json::Value> setting(std::string_view name) const;
+    // The largest unblocked component of the projected gradient at the iterate; none
+    // before the iterate's first evaluation.
+    std::optional<double> projected_gradient() const;
 
     const Individual* best() const { return best_ ? &*best_ : nullptr; }
     std::uint64_t generation() const { return generations_; }

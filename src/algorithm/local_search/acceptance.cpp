@@ -6,6 +6,7 @@
 
 #include "float_text.hpp"
 #include "math/portable.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::local_search {
 namespace {
@@ -37,18 +38,10 @@ Status Acceptance::check(const Acceptance& a) {
     switch (a.kind) {
     case Kind::Improving:
     case Kind::NotWorse: return {};
-    case Kind::Tabu:
-        if (a.tenure == 0) return fail(Error::invalid_setting("tenure", "must be at least 1"));
-        return {};
+    case Kind::Tabu: return settings::check_at_least_1("tenure", a.tenure);
     case Kind::Annealing:
-        if (!(a.initial_temperature > 0.0 && std::isfinite(a.initial_temperature)))
-            return fail(Error::invalid_setting(
-                "initial_temperature",
-                fmt::format("must be positive and finite, got {}", float_display(a.initial_temperature))));
-        if (!(a.cooling > 0.0 && a.cooling <= 1.0))
-            return fail(Error::invalid_setting(
-                "cooling", fmt::format("must be greater than 0 and at most 1, got {}", float_display(a.cooling))));
-        return {};
+        if (Status ok = settings::check_positive_finite("initial_temperature", a.initial_temperature); !ok) return ok;
+        return settings::check_above_0_at_most_1("cooling", a.cooling);
     }
     return {};
 }

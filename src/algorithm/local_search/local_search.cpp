@@ -7,6 +7,7 @@
 
 #include "algorithm/storage_limit.hpp"
 #include "internal_failure.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::local_search {
 namespace {
@@ -34,10 +35,7 @@ void neighbour_into(const M& move, const G& kind, const typename G::Genome& g, t
 
 template <class G, class M>
 Result<LocalSearch<G, M>> LocalSearch<G, M>::create(LocalSearchSettings<G, M> s) {
-    if (s.neighbors == 0) return fail(Error::invalid_setting("neighbors", "must be at least 1"));
-    if (s.neighbors > max_neighbors)
-        return fail(Error::invalid_setting(
-            "neighbors", fmt::format("must be at most {} (2^24), got {}", max_neighbors, s.neighbors)));
+    if (Status ok = settings::check_1_to_2_24("neighbors", s.neighbors); !ok) return fail(std::move(ok).error());
     if (Status ok = Acceptance::check(s.acceptance); !ok) return fail(std::move(ok).error());
     if (s.restart && (s.restart->patience == 0 || s.restart->kicks == 0 || s.restart->kicks > max_neighbors))
         return fail(Error::invalid_setting(
@@ -132,10 +130,7 @@ typename LocalSearch<G, M>::Genome LocalSearch<G, M>::neighbour(const M& move, c
 
 template <class G, class M>
 Status LocalSearch<G, M>::set_neighbors(std::uint64_t neighbors) {
-    if (neighbors == 0) return fail(Error::invalid_setting("neighbors", "must be at least 1"));
-    if (neighbors > max_neighbors)
-        return fail(Error::invalid_setting("neighbors",
-                                           fmt::format("must be at most {} (2^24), got {}", max_neighbors, neighbors)));
+    if (Status ok = settings::check_1_to_2_24("neighbors", neighbors); !ok) return ok;
     require_allocatable(neighbors, values_per_genome(kind_));
     neighbors_ = neighbors;
     return {};

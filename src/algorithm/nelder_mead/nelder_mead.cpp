@@ -9,6 +9,7 @@
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::nelder_mead {
 namespace {
@@ -46,17 +47,12 @@ Result<NelderMead> NelderMead::create(NelderMeadSettings s) {
                             float_display(c.reflection), float_display(c.expansion), float_display(c.contraction),
                             float_display(c.shrink))));
     }
-    if (s.restarts && *s.restarts == 0)
-        return fail(Error::invalid_setting("restarts", "times must be at least 1 (`Restarts::Never` for none)"));
+    if (Status ok = settings::check_restart_times(s.restarts); !ok) return fail(std::move(ok).error());
     const double step = s.initial_step.value;
-    if (s.initial_step.absolute) {
-        if (!(step > 0.0 && finite(step)))
-            return fail(Error::invalid_setting(
-                "initial_step_absolute", fmt::format("must be positive and finite, got {}", float_display(step))));
-    } else if (!(step > 0.0 && step <= 1.0)) {
-        return fail(Error::invalid_setting(
-            "initial_step", fmt::format("must be greater than 0 and at most 1, got {}", float_display(step))));
-    }
+    if (Status ok = s.initial_step.absolute ? settings::check_positive_finite("initial_step_absolute", step)
+                                            : settings::check_above_0_at_most_1("initial_step", step);
+        !ok)
+        return fail(std::move(ok).error());
     if (!(s.tolerance > 0.0 && s.tolerance < 1.0))
         return fail(Error::invalid_setting(
             "tolerance", fmt::format("must be greater than 0 and smaller than 1, got {}", float_display(s.tolerance))));

@@ -10,9 +10,7 @@
 namespace quorlane::multi::moead {
 
 Result<DifferentialEvolutionCrossover> DifferentialEvolutionCrossover::create(double f, double cr, DeRepair repair) {
-    if (!(f > 0.0 && f <= 2.0))
-        return fail(Error::invalid_setting(
-            "de_f", fmt::format("must be greater than 0 and at most 2, got {}", float_display(f))));
+    if (Status ok = settings::check_above_0_at_most_2("de_f", f); !ok) return fail(std::move(ok).error());
     if (Status ok = settings::check_between_0_and_1("de_cr", cr); !ok) return fail(ok.error());
     return DifferentialEvolutionCrossover{f, cr, op::RateSampler::create(cr), repair};
 }

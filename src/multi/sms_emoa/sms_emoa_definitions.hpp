@@ -29,8 +29,8 @@ namespace quorlane::multi::sms_emoa {
 namespace detail {
 
 inline Result<std::uint64_t> check_offspring(std::uint64_t offspring) {
-    if (offspring == 0) return fail(Error::invalid_setting("offspring", "must be at least 1"));
-    return settings::check_at_most_2_24("offspring", offspring);
+    if (Status ok = settings::check_1_to_2_24("offspring", offspring); !ok) return fail(std::move(ok).error());
+    return offspring;
 }
 
 }  // namespace detail

@@ -56,13 +56,21 @@ constexpr auto json_schema(json::type_t<ConnectionGene>) {
         .skipping_unknown();
 }
 
-std::string network_to_json(const NeatNetwork& network) {
+namespace {
+
+NetworkText text_of(const NeatNetwork& network) {
     NetworkText text{network.inputs, network.outputs, {}, network.connections};
     text.nodes.reserve(network.nodes.size());
     for (const NodeGene& n : network.nodes)
         text.nodes.push_back({n.id, n.kind, static_cast<ActivationName>(n.activation)});
-    return json::to_json(text);
+    return text;
 }
+
+}  // namespace
+
+std::string network_to_json(const NeatNetwork& network) { return json::to_json(text_of(network)); }
+
+void write_network(json::Writer& writer, const NeatNetwork& network) { json::write_into(writer, text_of(network)); }
 
 json::Read<NeatNetwork> network_from_json(std::string_view text) {
     auto read = json::read<NetworkText>(text);

@@ -125,9 +125,7 @@ struct ItemDraw {
 Result<Knapsack> Knapsack::generate(const KnapsackClassConfig& kind, std::uint64_t items, std::uint64_t range,
                                     std::uint64_t instance, std::uint64_t instances, std::uint64_t seed) {
     using namespace knapsack_class;
-    if (items < 1 || items > settings::max_count) {
-        return fail(Error::invalid_setting("items", fmt::format("must be between 1 and 2^24, got {}", items)));
-    }
+    if (Status ok = settings::check_between_1_and_2_24("items", items); !ok) return fail(std::move(ok).error());
     if (range < 1 || range > two_to_32) {
         return fail(Error::invalid_setting("range", fmt::format("must be between 1 and 2^32, got {}", range)));
     }

@@ -23,9 +23,7 @@ inline std::uint64_t gene(const BinaryGenome& genome, std::uint64_t i) { return 
 }  // namespace
 
 Result<NkLandscape> NkLandscape::create(std::uint64_t n, std::uint64_t k, Neighborhood neighborhood, std::uint64_t seed) {
-    if (n == 0 || n > settings::max_count) {
-        return fail(Error::invalid_setting("n", fmt::format("must be between 1 and 2^24, got {}", n)));
-    }
+    if (Status ok = settings::check_between_1_and_2_24("n", n); !ok) return fail(std::move(ok).error());
     if (k >= n) return fail(Error::invalid_setting("k", fmt::format("must be below n = {}, got {}", n, k)));
     if (k >= 63 || (u128{n} << (k + 1)) > settings::max_count) {
         return fail(Error::invalid_setting(

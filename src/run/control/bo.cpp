@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "config/bo.hpp"
+#include "config/reading.hpp"
 #include "json/schema.hpp"
 #include "json/writer.hpp"
 #include "model/gp.hpp"
@@ -20,45 +21,30 @@ namespace {
 
 namespace bo = algorithm::bo;
 
-const char* fantasy_text(std::optional<bo::Liar> fantasy) {
-    if (!fantasy) return "believer";
+// The record a setter reads, the inverse of liar_of.
+config::Fantasy fantasy_record(std::optional<bo::Liar> fantasy) {
+    if (!fantasy) return config::Fantasy::Believer;
     switch (*fantasy) {
-    case bo::Liar::Min: return "liar-min";
-    case bo::Liar::Mean: return "liar-mean";
-    case bo::Liar::Max: return "liar-max";
+    case bo::Liar::Min: return config::Fantasy::LiarMin;
+    case bo::Liar::Mean: return config::Fantasy::LiarMean;
+    case bo::Liar::Max: return config::Fantasy::LiarMax;
     }
-    return "believer";
+    return config::Fantasy::Believer;
 }
 
-// Keys in ascending byte order: "beta" before "type" before "xi".
+// The record a setter reads, written back with its keys in ascending byte order ("beta"
+// before "type" before "xi").
 std::string acquisition_text(const bo::Acquisition& acquisition) {
     using Kind = bo::Acquisition::Kind;
-    json::Writer out;
-    out.begin_object();
+    namespace a = config::acquisition;
+    config::Acquisition record = a::LogExpectedImprovement{};
     switch (acquisition.kind) {
-    case Kind::ExpectedImprovement:
-        out.key("type");
-        out.string("expected_improvement");
-        break;
-    case Kind::LogExpectedImprovement:
-        out.key("type");
-        out.string("log_expected_improvement");
-        break;
-    case Kind::ProbabilityOfImprovement:
-        out.key("type");
-        out.string("probability_of_improvement");
-        out.key("xi");
-        out.real(acquisition.parameter);
-        break;
-    case Kind::UpperConfidenceBound:
-        out.key("beta");
-        out.real(acquisition.parameter);
-        out.key("type");
-        out.string("upper_confidence_bound");
-        break;
+    case Kind::ExpectedImprovement: record = a::ExpectedImprovement{}; break;
+    case Kind::LogExpectedImprovement: break;
+    case Kind::ProbabilityOfImprovement: record = a::ProbabilityOfImprovement{acquisition.parameter}; break;
+    case Kind::UpperConfidenceBound: record = a::UpperConfidenceBound{acquisition.parameter}; break;
     }
-    out.end_object();
-    return out.take();
+    return json::to_json(record, json::KeyOrder::Bytes);
 }
 
 template <class G>
@@ -66,7 +52,7 @@ ControlResult<std::string> get_bo(const bo::Bo<G>& b, std::string_view name) {
     json::Writer out;
     if (name == "batch") out.unsigned_integer(b.batch());
     else if (name == "initial_points") out.unsigned_integer(b.initial_points());
-    else if (name == "fantasy") out.string(fantasy_text(b.fantasy()));
+    else if (name == "fantasy") return json::to_json(fantasy_record(b.fantasy()));
     else if (name == "acquisition") return acquisition_text(b.acquisition());
     else if (name == "constraints") {
         if (const auto count = b.constraint_count()) out.unsigned_integer(*count);

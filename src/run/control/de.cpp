@@ -1,10 +1,10 @@
 #include "run/control/de.hpp"
 
-#include <type_traits>
 #include <variant>
 
 #include "config/de.hpp"
-#include "json/writer.hpp"
+#include "config/reading.hpp"
+#include "overload.hpp"
 #include "run/control/values.hpp"
 #include "run/pieces/de.hpp"
 
@@ -13,61 +13,35 @@ namespace {
 
 namespace de = algorithm::de;
 
-// Keys in ascending byte order.
+// The records a setter reads, written back with their keys in ascending byte order.
 std::string strategy_text(const de::Strategy& strategy) {
-    json::Writer out;
-    std::visit(
-        [&](const auto& s) {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, de::Rand1>) out.string("rand1");
-            else if constexpr (std::is_same_v<S, de::Best1>) out.string("best1");
-            else {
-                out.begin_object();
-                out.key("archive");
-                out.real(s.archive);
-                if constexpr (std::is_same_v<S, de::CurrentToPBest>) {
-                    out.key("p");
-                    out.real(s.p);
-                } else {
-                    out.key("max_p");
-                    out.real(s.max_p);
-                }
-                out.end_object();
-            }
+    const config::DeStrategy record = std::visit(
+        Overload{
+            [](const de::Rand1&) -> config::DeStrategy { return config::DeStrategyName::Rand1; },
+            [](const de::Best1&) -> config::DeStrategy { return config::DeStrategyName::Best1; },
+            [](const de::CurrentToPBest& s) -> config::DeStrategy {
+                return config::de::CurrentToPBest{.p = s.p, .archive = s.archive};
+            },
+            [](const de::CurrentToPBestRandomP& s) -> config::DeStrategy {
+                return config::de::CurrentToPBestRandomP{.max_p = s.max_p, .archive = s.archive};
+            },
         },
         static_cast<const de::Strategy::variant&>(strategy));
-    return out.take();
+    return json::to_json(record, json::KeyOrder::Bytes);
 }
 
 std::string control_text(const de::Control& control) {
-    json::Writer out;
-    out.begin_object();
-    std::visit(
-        [&](const auto& c) {
-            using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, de::Fixed>) {
-                out.key("cr");
-                out.real(c.cr);
-                out.key("f");
-                out.real(c.f);
-            } else if constexpr (std::is_same_v<C, de::Dither>) {
-                out.key("cr");
-                out.real(c.cr);
-                out.key("max_f");
-                out.real(c.max_f);
-                out.key("min_f");
-                out.real(c.min_f);
-            } else if constexpr (std::is_same_v<C, de::Jade>) {
-                out.key("c");
-                out.real(c.c);
-            } else {
-                out.key("memory");
-                out.unsigned_integer(c.memory);
-            }
+    const config::DeControl record = std::visit(
+        Overload{
+            [](const de::Fixed& c) -> config::DeControl { return config::de::Fixed{.f = c.f, .cr = c.cr}; },
+            [](const de::Dither& c) -> config::DeControl {
+                return config::de::Dither{.min_f = c.min_f, .max_f = c.max_f, .cr = c.cr};
+            },
+            [](const de::Jade& c) -> config::DeControl { return config::de::Jade{.c = c.c}; },
+            [](const de::Shade& c) -> config::DeControl { return config::de::Shade{.memory = c.memory}; },
         },
         static_cast<const de::Control::variant&>(control));
-    out.end_object();
-    return out.take();
+    return json::to_json(record, json::KeyOrder::Bytes);
 }
 
 ControlResult<std::string> get_de(const de::De& de, std::string_view name) {

@@ -33,15 +33,6 @@ std::string reals_text(std::span<const double> values) {
     return out.take();
 }
 
-const char* source_name(const Gradients& source) {
-    switch (source.variant().index()) {
-    case 0: return "auto";
-    case 1: return "supplied";
-    case 2: return "forward";
-    default: return "central";
-    }
-}
-
 ControlResult<std::string> get_first_order(const FirstOrder& method, std::string_view name) {
     if (name == "steps") return count_text(method.steps());
     if (name == "iterations") return count_text(method.iterations());
@@ -52,7 +43,7 @@ ControlResult<std::string> get_first_order(const FirstOrder& method, std::string
     // The largest unblocked component of the projected gradient at the last valid
     // point: the number the gradient test compares with its tolerance.
     if (name == "gradient_norm") return control::number_text(method.gradient_norm());
-    if (name == "gradients") return string_text(source_name(method.gradient_source()));
+    if (name == "gradients") return string_text(method.gradient_source().tag());
     if (name == "converged") {
         const auto stop = method.stopped_by();
         return stop ? string_text(algorithm::first_order::stop_name(*stop)) : std::string("null");
@@ -71,9 +62,25 @@ ControlStatus set_first_order(FirstOrder& method, std::string_view name, std::st
 }
 
 ControlResult<std::string> get_lbfgsb(const Lbfgsb& method, std::string_view name) {
-    Result<json::Value> value = method.setting(name);
-    if (!value) return no_setting(name);
-    return json::write(*value);
+    if (name == "memory") return count_text(method.model().memory());
+    if (name == "pairs") return count_text(method.model().count());
+    if (name == "gradients") return string_text(method.gradient_source().tag());
+    if (name == "converged") {
+        const auto stop = method.stopped_by();
+        return stop ? string_text(algorithm::lbfgsb::stop_name(*stop)) : std::string("null");
+    }
+    if (name == "iterations") return count_text(method.iterations());
+    if (name == "restart_count") return count_text(method.restart_count());
+    if (name == "skipped_pairs") return count_text(method.skipped_pairs());
+    if (name == "memory_resets") return count_text(method.memory_resets());
+    if (name == "gradient_evaluations") return count_text(method.gradient_evaluations());
+    if (name == "stencil_evaluations") return count_text(method.stencil_evaluations());
+    // Null before the first evaluation and when not finite.
+    if (name == "projected_gradient") {
+        const std::optional<double> norm = method.projected_gradient();
+        return norm ? control::number_text(*norm) : std::string("null");
+    }
+    return no_setting(name);
 }
 
 ControlStatus set_lbfgsb(Lbfgsb& method, std::string_view name, std::string_view value) {

@@ -1,95 +1,59 @@
 #include "run/control/neat.hpp"
 
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "json/schema.hpp"
+#include "neat/network/json.hpp"
 #include "run/control/values.hpp"
 
 namespace quorlane::run {
 namespace {
 
-std::string_view neat_activation_name(neat::Activation activation) {
-    switch (activation) {
-        case neat::Activation::Identity: return "Identity";
-        case neat::Activation::Tanh: return "Tanh";
-        case neat::Activation::Sigmoid: return "Sigmoid";
-        case neat::Activation::Relu: return "Relu";
-        case neat::Activation::SteepSigmoid: return "SteepSigmoid";
-    }
-    return "Identity";
+// The representative genome, written as the network text is.
+struct SpeciesGenome {
+    const neat::NeatNetwork* network = nullptr;
+};
+
+void write_species_genome(json::Writer& out, const SpeciesGenome& genome) { neat::write_network(out, *genome.network); }
+
+constexpr auto json_schema(json::type_t<SpeciesGenome>) {
+    return json::custom<SpeciesGenome>(nullptr, write_species_genome);
 }
 
-std::string_view neat_node_kind_name(neat::NodeKind kind) {
-    switch (kind) {
-        case neat::NodeKind::Input: return "Input";
-        case neat::NodeKind::Bias: return "Bias";
-        case neat::NodeKind::Output: return "Output";
-        case neat::NodeKind::Hidden: return "Hidden";
-    }
-    return "Input";
-}
+struct SpeciesText {
+    std::optional<double> best_fitness;  // the writer gives null when not finite
+    std::uint64_t created = 0;
+    std::uint64_t id = 0;
+    std::uint64_t improved = 0;
+    std::vector<std::uint64_t> members;
+    SpeciesGenome representative;
+};
 
-// Unlike the pickled text, every object here lists its keys in ascending byte order.
-void write_neat_genome(json::Writer& out, const neat::NeatNetwork& genome) {
-    out.begin_object();
-    out.key("connections");
-    out.begin_array();
-    for (const neat::ConnectionGene& c : genome.connections) {
-        out.begin_object();
-        out.key("enabled");
-        out.boolean(c.enabled);
-        out.key("from");
-        out.unsigned_integer(c.from);
-        out.key("innovation");
-        out.unsigned_integer(c.innovation);
-        out.key("to");
-        out.unsigned_integer(c.to);
-        out.key("weight");
-        out.real(c.weight);
-        out.end_object();
-    }
-    out.end_array();
-    out.key("inputs");
-    out.unsigned_integer(genome.inputs);
-    out.key("nodes");
-    out.begin_array();
-    for (const neat::NodeGene& n : genome.nodes) {
-        out.begin_object();
-        out.key("activation");
-        out.string(neat_activation_name(n.activation));
-        out.key("id");
-        out.unsigned_integer(n.id);
-        out.key("kind");
-        out.string(neat_node_kind_name(n.kind));
-        out.end_object();
-    }
-    out.end_array();
-    out.key("outputs");
-    out.unsigned_integer(genome.outputs);
-    out.end_object();
+constexpr auto json_schema(json::type_t<SpeciesText>) {
+    using json::field;
+    return json::record<SpeciesText>("Species", field("best_fitness", &SpeciesText::best_fitness),
+                                     field("created", &SpeciesText::created), field("id", &SpeciesText::id),
+                                     field("improved", &SpeciesText::improved),
+                                     field("members", &SpeciesText::members),
+                                     field("representative", &SpeciesText::representative));
 }
 
 }  // namespace
 
 void species_to_json(json::Writer& out, const neat::Species& species) {
-    out.begin_object();
-    out.key("best_fitness");
-    if (species.best) out.real(species.best->value);  // the writer gives null when not finite
-    else out.null();
-    out.key("created");
-    out.unsigned_integer(species.created);
-    out.key("id");
-    out.unsigned_integer(species.id);
-    out.key("improved");
-    out.unsigned_integer(species.last_improved);
-    out.key("members");
-    out.begin_array();
-    for (std::size_t m : species.members) out.unsigned_integer(m);
-    out.end_array();
-    out.key("representative");
-    write_neat_genome(out, species.representative);
-    out.end_object();
+    SpeciesText text{.created = species.created,
+                     .id = species.id,
+                     .improved = species.last_improved,
+                     .members = {species.members.begin(), species.members.end()},
+                     .representative = {&species.representative}};
+    if (species.best) text.best_fitness = species.best->value;
+    json::write_into(out, text);
 }
 
 ControlResult<std::string> Control<neat::Neat>::get(neat::Neat& neat, std::string_view name) {
-    json::Writer out;
+    json::Writer out(json::KeyOrder::Bytes);
     if (name == "innovations") out.unsigned_integer(neat.next_innovation());
     else if (name == "seed") out.unsigned_integer(neat.seed());
     else if (name == "species") {

@@ -20,8 +20,8 @@ struct Control<neat::Neat> : NoModel {
     static ControlStatus reevaluate(neat::Neat& neat);
 };
 
-// One species as an object, keys in ascending byte order, the representative genome
-// with sorted keys as well.
+// One species as an object, its keys and the representative genome's in the writer's
+// order (the control's getter writes them in ascending byte order).
 void species_to_json(json::Writer& out, const neat::Species& species);
 
 }  // namespace quorlane::run

@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "json/writer.hpp"
+#include "json/schema.hpp"
 #include "run/control/values.hpp"
 
 namespace quorlane::run {
@@ -18,14 +18,7 @@ using algorithm::pso::Pso;
 
 ControlResult<std::string> Control<Pso>::get(Pso& pso, std::string_view name) {
     if (name == "inertia") return control::number_text(pso.state().inertia);
-    if (name == "acceleration") {
-        json::Writer out;
-        out.begin_array();
-        out.real(pso.state().acceleration.first);
-        out.real(pso.state().acceleration.second);
-        out.end_array();
-        return out.take();
-    }
+    if (name == "acceleration") return json::to_json(pso.state().acceleration);
     return no_setting(name);
 }
 

@@ -13,11 +13,10 @@
 #include "operator/choice.hpp"
 #include "operator/rate.hpp"
 #include "run/pieces/messages.hpp"
+#include "settings.hpp"
 
 namespace quorlane::run {
 namespace {
-
-constexpr std::uint64_t tree_operator_limit = std::uint64_t{1} << 24;
 
 std::string tree_invalid(std::string_view setting, std::string_view reason) {
     return fmt::format("invalid setting `{}`: {}", setting, reason);
@@ -31,9 +30,8 @@ Built<gp::TreeCrossover> tree_crossover(const config::Crossover& crossover) {
         return gp::TreeCrossover{gp::OnePointCrossover{}};
     if (const auto* subtree = std::get_if<config::crossover::Subtree>(&crossover)) {
         const double rate = subtree->internal_rate.value_or(0.9);
-        if (!(rate >= 0.0 && rate <= 1.0))
-            return std::unexpected(tree_invalid("SubtreeCrossover.internal_rate",
-                                                "must be between 0 and 1, got " + float_display(rate)));
+        if (Status ok = settings::check_between_0_and_1("SubtreeCrossover.internal_rate", rate); !ok)
+            return std::unexpected(ok.error().message());
         return gp::TreeCrossover{gp::SubtreeCrossover{rate}};
     }
     return std::unexpected(op::unsuitable_kind(op::class_name(static_cast<op::CrossoverKind>(crossover.index())),
@@ -44,9 +42,8 @@ Built<gp::TreeCrossover> tree_crossover(const config::Crossover& crossover) {
 Built<gp::GpMutation> tree_single_mutation(const config::Mutate& mutate) {
     if (const auto* subtree = std::get_if<config::mutate::Subtree>(&mutate)) {
         const std::uint64_t depth = subtree->max_depth.value_or(4);
-        if (depth > tree_operator_limit)
-            return std::unexpected(tree_invalid("SubtreeMutation.max_depth",
-                                                fmt::format("must be at most 16777216 (2^24), got {}", depth)));
+        if (auto ok = settings::check_at_most_2_24("SubtreeMutation.max_depth", depth); !ok)
+            return std::unexpected(ok.error().message());
         return gp::GpMutation{gp::SubtreeMutation{depth}};
     }
     if (const auto* point = std::get_if<config::mutate::Point>(&mutate)) {
@@ -54,21 +51,20 @@ Built<gp::GpMutation> tree_single_mutation(const config::Mutate& mutate) {
             return std::unexpected(std::string("a mutation needs either `rate` (per gene) or `count` (genes)"));
         if (point->rate) {
             const double rate = *point->rate;
-            if (!(rate > 0.0 && rate <= 1.0))
-                return std::unexpected(tree_invalid("PointMutation.rate",
-                                                    "must be greater than 0 and at most 1, got " + float_display(rate)));
+            if (Status ok = settings::check_above_0_at_most_1("PointMutation.rate", rate); !ok)
+                return std::unexpected(ok.error().message());
             return gp::GpMutation{gp::PointMutation{op::MutationAmount::rate(op::RateSampler::create(rate))}};
         }
-        if (*point->count < 1) return std::unexpected(tree_invalid("PointMutation.count", "must be at least 1"));
+        if (Status ok = settings::check_at_least_1("PointMutation.count", *point->count); !ok)
+            return std::unexpected(ok.error().message());
         return gp::GpMutation{gp::PointMutation{op::MutationAmount::count(*point->count)}};
     }
     if (std::holds_alternative<config::mutate::Hoist>(mutate)) return gp::GpMutation{gp::HoistMutation{}};
     if (std::holds_alternative<config::mutate::Shrink>(mutate)) return gp::GpMutation{gp::ShrinkMutation{}};
     if (const auto* constant = std::get_if<config::mutate::Constant>(&mutate)) {
         const double sigma = constant->sigma;
-        if (!(sigma > 0.0 && std::isfinite(sigma)))
-            return std::unexpected(
-                tree_invalid("ConstantMutation.sigma", "must be positive and finite, got " + float_display(sigma)));
+        if (Status ok = settings::check_positive_finite("ConstantMutation.sigma", sigma); !ok)
+            return std::unexpected(ok.error().message());
         return gp::GpMutation{gp::ConstantMutation{sigma}};
     }
     return std::unexpected(op::unsuitable_kind(

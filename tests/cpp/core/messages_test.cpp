@@ -122,6 +122,11 @@ TEST(SettingsChecks, MessageFamilies) {
         {settings::check_above_0_finite, 2.0, ""},
         {settings::check_above_0_finite, -0.0, "invalid setting `s`: must be greater than 0 and finite, got -0"},
         {settings::check_above_0_finite, nan, "invalid setting `s`: must be greater than 0 and finite, got NaN"},
+        {settings::check_above_0_at_most_2, 2.0, ""},
+        {settings::check_above_0_at_most_2, 5e-324, ""},
+        {settings::check_above_0_at_most_2, 0.0, "invalid setting `s`: must be greater than 0 and at most 2, got 0"},
+        {settings::check_above_0_at_most_2, 2.5, "invalid setting `s`: must be greater than 0 and at most 2, got 2.5"},
+        {settings::check_above_0_at_most_2, nan, "invalid setting `s`: must be greater than 0 and at most 2, got NaN"},
     };
     for (const Case& c : cases) {
         const Status got = c.check("s", c.value);
@@ -138,6 +143,45 @@ TEST(SettingsChecks, MessageFamilies) {
               "invalid setting `acceleration`: must be 0 or more and finite, got 1 and -inf");
     EXPECT_TRUE(settings::check_at_least_1("memory", 1).has_value());
     EXPECT_EQ(settings::check_at_least_1("memory", 0).error().message(), "invalid setting `memory`: must be at least 1");
+
+    // The counts: each family keeps its wording of "at least 1", and the upper end is
+    // 2^24 inclusive.
+    using CountCheck = Status (*)(const char*, std::uint64_t);
+    struct CountCase {
+        CountCheck check;
+        std::uint64_t value;
+        const char* message;  // empty: accepted
+    };
+    const CountCase counts[] = {
+        {settings::check_at_least_1_got_0, 1, ""},
+        {settings::check_at_least_1_got_0, 0, "invalid setting `n`: must be at least 1, got 0"},
+        {settings::check_1_to_2_24, 16777216, ""},
+        {settings::check_1_to_2_24, 0, "invalid setting `n`: must be at least 1"},
+        {settings::check_1_to_2_24, 16777217, "invalid setting `n`: must be at most 16777216 (2^24), got 16777217"},
+        {settings::check_1_to_2_24_got_0, 1, ""},
+        {settings::check_1_to_2_24_got_0, 0, "invalid setting `n`: must be at least 1, got 0"},
+        {settings::check_1_to_2_24_got_0, 16777217,
+         "invalid setting `n`: must be at most 16777216 (2^24), got 16777217"},
+        {settings::check_between_1_and_2_24, 16777216, ""},
+        {settings::check_between_1_and_2_24, 0, "invalid setting `n`: must be between 1 and 2^24, got 0"},
+        {settings::check_between_1_and_2_24, 16777217, "invalid setting `n`: must be between 1 and 2^24, got 16777217"},
+        {settings::check_at_least_1_generation, 1, ""},
+        {settings::check_at_least_1_generation, 0, "invalid setting `n`: must be at least 1 generation"},
+    };
+    for (const CountCase& c : counts) {
+        const Status got = c.check("n", c.value);
+        if (c.message[0] == '\0') {
+            EXPECT_TRUE(got.has_value()) << c.value;
+        } else {
+            ASSERT_FALSE(got.has_value()) << c.message;
+            EXPECT_EQ(got.error().message(), c.message);
+        }
+    }
+
+    EXPECT_TRUE(settings::check_restart_times(std::nullopt).has_value());
+    EXPECT_TRUE(settings::check_restart_times(1).has_value());
+    EXPECT_EQ(settings::check_restart_times(0).error().message(),
+              "invalid setting `restarts`: times must be at least 1 (`Restarts::Never` for none)");
 }
 
 }  // namespace

@@ -61,6 +61,21 @@ TEST(JsonRecords, WorkedExampleReadsAndWritesBack) {
     auto again = read<example::Run>(written);
     ASSERT_TRUE(again.has_value()) << describe(again.error());
     EXPECT_TRUE(*again == expected);
+
+    // In byte order every record's keys are sorted, "type" among them (after "seed", before
+    // a later key or last), down through lists, untagged forms and nested choices; the
+    // values are the same, and the text reads back to the same run.
+    const std::string sorted = to_json(*run, KeyOrder::Bytes);
+    EXPECT_EQ(sorted,
+              R"({"algorithm":{"islands":[{"keep":"point","offspring":35,"parents":5,"type":"es"},)"
+              R"({"decomposition":{"theta":5.0,"type":"pbi"},"neighbours":20,"type":"moead"},)"
+              R"({"parallel_breeding":null,"population_size":null,"strategy":{"archive":1.0,"p":0.2},"type":"de"}],)"
+              R"("seed":null,"type":"islands"},"genome":{"bounds":[[-5.5,5.5],[0.0,1.0]],"type":"real"},)"
+              R"("objectives":["minimize","maximize"],)"
+              R"("stop":{"evaluations":null,"generations":100,"seconds":null,"stagnation":null,"target":null}})");
+    auto from_sorted = read<example::Run>(sorted);
+    ASSERT_TRUE(from_sorted.has_value()) << describe(from_sorted.error());
+    EXPECT_TRUE(*from_sorted == expected);
 }
 
 TEST(JsonRecords, RunFaults) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "run/control/gradient.hpp"
 #include "run/control/local.hpp"
@@ -89,6 +91,30 @@ TEST(ControlLocal, ReevaluationWaitsForATellAndIsRefusedWhileAnAskIsOut) {
     check_turns<Lbfgsb>(&lbfgsb);
     check_turns<Mma>(&mma);
     check_turns<NelderMead>(&nelder_mead);
+}
+
+// L-BFGS-B's getter reads the method's accessors; a name it does not know is refused as
+// every getter refuses one.
+TEST(ControlLocal, LbfgsbReadsBeforeAndAfterItsGradientsAreResolved) {
+    algorithm::lbfgsb::LbfgsbSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {-2, 2}}).value(), .memory = 4};
+    s.seed = 5;
+    Lbfgsb method = Lbfgsb::create(std::move(s)).value();
+    const std::pair<const char*, const char*> before[] = {
+        {"gradients", "\"forward\""},  // Auto until resolved
+        {"converged", "null"},
+        {"projected_gradient", "null"},  // nothing evaluated yet
+        {"memory", "4"},
+        {"pairs", "0"},
+        {"iterations", "0"},
+        {"restart_count", "0"},
+        {"gradient_evaluations", "0"},
+    };
+    for (const auto& [name, text] : before) EXPECT_EQ(Control<Lbfgsb>::get(method, name).value(), text) << name;
+    ASSERT_TRUE(method.set_provides({.gradient = true}).has_value());
+    EXPECT_EQ(Control<Lbfgsb>::get(method, "gradients").value(), "\"supplied\"");
+    const auto unknown = Control<Lbfgsb>::get(method, "step");
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().message, "the algorithm has no setting `step` to control");
 }
 
 TEST(ControlLocal, AMemoryThatCannotBeHadLeavesTheModel) {

@@ -129,21 +129,17 @@ TEST(Lbfgsb, PointsPerAsk) {
     EXPECT_EQ(refused.error().setting(), std::string("gradients"));
 }
 
-TEST(Lbfgsb, ReadableSettings) {
+// What the control reads of the method is checked beside the other getters
+// (tests/cpp/run/control_local_test.cpp).
+TEST(Lbfgsb, MemoryChanges) {
     LbfgsbSettings s = settings(box({{-2, 2}, {-2, 2}}));
     s.memory = 4;
     Lbfgsb a = Lbfgsb::create(std::move(s)).value();
-    EXPECT_EQ(a.setting("gradients").value(), json::Value("forward"));  // Auto until resolved
-    EXPECT_EQ(a.setting("converged").value(), json::Value(nullptr));
-    EXPECT_EQ(a.setting("projected_gradient").value(), json::Value(nullptr));
-    EXPECT_EQ(a.setting("memory").value(), json::Value(std::uint64_t{4}));
-    ASSERT_TRUE(a.set_provides({.gradient = true}).has_value());
-    EXPECT_EQ(a.setting("gradients").value(), json::Value("supplied"));
-    EXPECT_EQ(a.setting("step").error().message(),
-              "invalid setting `control`: the algorithm has no setting `step` to control");
+    EXPECT_EQ(a.model().memory(), 4u);
+    EXPECT_FALSE(a.projected_gradient().has_value());  // nothing evaluated yet
     EXPECT_EQ(a.set_memory(0).error().message(), "invalid setting `memory`: must be at least 1 correction pair, got 0");
     ASSERT_TRUE(a.set_memory(7).has_value());
-    EXPECT_EQ(a.setting("memory").value(), json::Value(std::uint64_t{7}));
+    EXPECT_EQ(a.model().memory(), 7u);
 }
 
 TEST(Lbfgsb, TellRules) {
