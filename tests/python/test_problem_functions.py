@@ -4,8 +4,6 @@ descriptions."""
 
 import json
 import math
-import os
-import pathlib
 import subprocess
 import threading
 import time
@@ -15,7 +13,6 @@ import pytest
 
 import quorlane
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 SPHERE2 = '{"type": "sphere", "dimensions": 2}'
 ONE_MAX8 = '{"type": "one_max", "bits": 8}'
 GEAR = '{"type": "gear_train"}'
@@ -101,14 +98,6 @@ def test_invalid_rows_are_nan():
     assert np.isnan(objectives[0]).all() and not np.isnan(objectives[1]).any()
     objectives, violations = quorlane.evaluate('{"type": "bnh"}', f64([[math.nan, 1.0]]))
     assert np.isnan(objectives).all() and np.isnan(violations).all()
-
-
-@pytest.fixture(scope="module")
-def cli():
-    path = pathlib.Path(os.environ.get("QUORLANE_MO_EVAL_CLI", ROOT / "build" / "dev" / "tests" / "cpp" / "mo_eval_cli"))
-    if not path.exists():
-        pytest.fail(f"{path} is missing: build the C++ tests first (make build)")
-    return path
 
 
 # (description, cli name, objectives, variables, extra, constrained)
