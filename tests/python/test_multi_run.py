@@ -5,10 +5,8 @@ determinism and the refusals."""
 import json
 import math
 import os
-import signal
 import subprocess
 import sys
-import threading
 import time
 
 import numpy as np
@@ -17,6 +15,7 @@ import pytest
 import quorlane
 from multi_support import FAMILIES, KEYS, Counted, assert_non_dominated, objectives, run, same
 from problem_support import never_called, nsga2
+from thread_support import counts_during, interrupt_after
 
 
 def config(family, k=2, population=12, seed=7, stop=None, **algorithm):
@@ -245,14 +244,7 @@ def test_interrupt_stops_within_a_second(mode):
         time.sleep(0.001)
         return objectives(x, 2)
 
-    sent = []
-
-    def send():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    timer = threading.Timer(0.3, send)
-    timer.start()
+    timer, sent = interrupt_after(0.3)
     try:
         with pytest.raises(KeyboardInterrupt):
             run(config("real", 2, stop={"seconds": 60.0}), fitness, mode)
@@ -262,23 +254,8 @@ def test_interrupt_stops_within_a_second(mode):
 
 
 def test_other_threads_run_meanwhile():
-    counts = [0]
-    done = threading.Event()
-
-    def count():
-        while not done.is_set():
-            counts[0] += 1
-
-    thread = threading.Thread(target=count)
-    thread.start()
-    try:
-        time.sleep(0.05)
-        before = counts[0]
-        result = quorlane.run(config("real", 2, stop={"seconds": 0.5}), zdt1_batch, batch=True)
-        during = counts[0] - before
-    finally:
-        done.set()
-        thread.join()
+    result, during = counts_during(
+        lambda: quorlane.run(config("real", 2, stop={"seconds": 0.5}), zdt1_batch, batch=True))
     assert result["stop_reason"] == "time"
     assert during > 10000
 
