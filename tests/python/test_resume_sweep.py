@@ -14,6 +14,7 @@ import pytest
 import quorlane
 from gp_support import description
 from resume_support import check_resume_matches_unbroken
+from run_support import rosenbrock as valley
 
 NAMES_HEADER = pathlib.Path(__file__).resolve().parents[2] / "src" / "checkpoint" / "names.hpp"
 
@@ -39,11 +40,6 @@ def type_name_of(image):
 def squares(x):
     x = np.asarray(x, dtype=float)
     return float(((x - 1.0) ** 2).sum())
-
-
-def valley(x):
-    x = np.asarray(x, dtype=float)
-    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
 
 
 def objectives_of(k):
