@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "checkpoint/records.hpp"
+#include "payload_bytes.hpp"
+#include "record_probe.hpp"
 #include "operator/crossover.hpp"
 
 namespace quorlane::checkpoint::records_test {
@@ -15,38 +17,9 @@ namespace {
 using E = PayloadError;
 using B = std::vector<std::uint8_t>;
 
-B f64(double v) {
-    B out(8);
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return out;
-}
-B cat(std::initializer_list<B> parts) {
-    B out;
-    for (const B& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// Decodes exactly `bytes` as a T: the error kind, or success with the bytes that
-// re-encoding the value gives.
-struct Outcome {
-    std::optional<E> error;
-    B again;
-};
-using Probe = std::function<Outcome(const B&)>;
-
-template <class T>
-Probe probe() {
-    return [](const B& bytes) {
-        PayloadReader in(bytes);
-        auto value = Record<T>::take(in);
-        if (!value) return Outcome{value.error(), {}};
-        EXPECT_EQ(in.remaining(), 0u) << "the record leaves bytes unread";
-        PayloadWriter out;
-        Record<T>::put(out, *value);
-        return Outcome{std::nullopt, out.bytes()};
-    };
-}
+using record_probe::Outcome;
+using record_probe::Probe;
+using record_probe::probe;
 
 const Probe objective = [](const B& bytes) {
     PayloadReader in(bytes);

@@ -7,6 +7,8 @@
 
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/tree_records.hpp"
+#include "payload_bytes.hpp"
+#include "record_probe.hpp"
 
 namespace quorlane::checkpoint::tree_records_test {
 namespace {
@@ -17,17 +19,6 @@ using Op = gp::trees::Op;
 using TreeMember = Individual<gp::Tree, MultiFitness<2>>;
 using TreeBreeding = multi::Breeding<TreeRepresentation, gp::TreeCrossover, gp::TreeMutate>;
 
-B f64(double v) {
-    B out(8);
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return out;
-}
-B cat(std::initializer_list<B> parts) {
-    B out;
-    for (const B& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 B prefix(B bytes, std::size_t n) {
     bytes.resize(n);
     return bytes;
@@ -38,26 +29,9 @@ B text(std::string_view s) {
     return out;
 }
 
-// Decodes exactly `bytes` as a T: the error kind, or success with the bytes that
-// re-encoding the value gives.
-struct Outcome {
-    std::optional<E> error;
-    B again;
-};
-using Probe = std::function<Outcome(const B&)>;
-
-template <class T>
-Probe probe() {
-    return [](const B& bytes) {
-        PayloadReader in(bytes);
-        auto value = Record<T>::take(in);
-        if (!value) return Outcome{value.error(), {}};
-        EXPECT_EQ(in.remaining(), 0u) << "the record leaves bytes unread";
-        PayloadWriter out;
-        Record<T>::put(out, *value);
-        return Outcome{std::nullopt, out.bytes()};
-    };
-}
+using record_probe::Outcome;
+using record_probe::Probe;
+using record_probe::probe;
 
 // A representation's bytes, field by field, so that a row changes one field: the type
 // "real"; add(real, real) and the variable x; uniform constants in [-1, 1]; root real;
