@@ -59,12 +59,11 @@ def never_called(x):
     raise AssertionError("the built-in problem evaluates the run")
 
 
-def check_short_runs(problem, bounds, **settings):
-    """A short NSGA-II run (`nsga2(bounds, **settings)`, 24 members, 12 generations) on a
-    built-in problem: the front is the problem's own values of the front genomes, and the
-    worker pool gives the serial values bit for bit. Returns the serial and the parallel
-    result."""
-    text = nsga2(bounds, **settings)
+def check_short_runs(problem, bounds, seed=9, objectives=2):
+    """A short NSGA-II run (24 members, 12 generations) on a built-in problem: the front
+    is the problem's own values of the front genomes, and the worker pool gives the
+    serial values bit for bit. Returns the serial and the parallel result."""
+    text = nsga2(bounds, seed=seed, objectives=objectives)
     result = quorlane.run(text, never_called, problem=problem)
     assert result["evaluations"] == 24 * 13
     objectives, violations = quorlane.evaluate(problem, result["front_genomes"])
