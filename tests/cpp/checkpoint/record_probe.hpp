@@ -1,11 +1,12 @@
 #pragma once
-// Decoding exactly a byte string as one record type, for the record tests' byte tables:
-// the error kind, or success with the bytes that re-encoding the value gives.
+// The record tests' byte tables: each row decodes exactly a byte string as one record
+// type, to the error kind, or to success with the bytes that re-encoding the value gives.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <span>
 
 #include "checkpoint/records.hpp"
 
@@ -28,6 +29,27 @@ Probe probe() {
         Record<T>::put(out, *value);
         return Outcome{std::nullopt, out.bytes()};
     };
+}
+
+// One byte example of a byte table: what decodes (and encodes back to the same bytes, or
+// to `canonical` where reading normalises), or the refusal with its kind.
+struct ByteRow {
+    const char* why;
+    Probe probe;
+    Bytes bytes;
+    std::optional<PayloadError> error;
+    std::optional<Bytes> canonical = std::nullopt;
+};
+
+inline void check_byte_rows(std::span<const ByteRow> rows) {
+    for (const ByteRow& row : rows) {
+        SCOPED_TRACE(row.why);
+        const Outcome got = row.probe(row.bytes);
+        EXPECT_EQ(got.error, row.error);
+        if (!row.error && !got.error) {
+            EXPECT_EQ(got.again, row.canonical.value_or(row.bytes));
+        }
+    }
 }
 
 }  // namespace quorlane::checkpoint::record_probe

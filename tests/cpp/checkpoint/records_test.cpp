@@ -47,13 +47,7 @@ using RealMember = Individual<Real::Genome>;
 // each refusal with its kind.
 TEST(SharedRecords, ByteTable) {
     const B key(32, 0);
-    struct Row {
-        const char* why;
-        Probe probe;
-        B bytes;
-        std::optional<E> error;
-        std::optional<B> canonical = std::nullopt;
-    } rows[] = {
+    const record_probe::ByteRow rows[] = {
         // evaluations
         {"fitness NaN with a negative violation is the invalid one", probe<Fitness>(),
          cat({f64(std::nan("")), f64(-3.0)}), std::nullopt, cat({f64(std::nan("")), f64(0.0)})},
@@ -177,13 +171,7 @@ TEST(SharedRecords, ByteTable) {
         {"stream with a spare", probe<StreamRng>(), cat({key, {0x05, 0x11, 0x01}, f64(-0.5)}),
          std::nullopt},
     };
-    for (const Row& row : rows) {
-        const Outcome got = row.probe(row.bytes);
-        EXPECT_EQ(got.error, row.error) << row.why;
-        if (!row.error && !got.error) {
-            EXPECT_EQ(got.again, row.canonical.value_or(row.bytes)) << row.why;
-        }
-    }
+    record_probe::check_byte_rows(rows);
 }
 
 TEST(SharedRecords, PreparedRatesEncodeTheirPlan) {

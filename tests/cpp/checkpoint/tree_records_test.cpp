@@ -64,13 +64,7 @@ B x_as(B operation) { return cat({{0x01}, text("x"), operation, {0x00, 0x00}}); 
 // Every byte example of the tree records: what decodes (and encodes back to the same
 // bytes, or to `canonical`), and each refusal with its kind.
 TEST(TreeRecords, ByteTable) {
-    struct Row {
-        const char* why;
-        Probe probe;
-        B bytes;
-        std::optional<E> error;
-        std::optional<B> canonical = std::nullopt;
-    } rows[] = {
+    const record_probe::ByteRow rows[] = {
         // the representation
         {"the base representation", probe<TreeRepresentation>(), Repr().bytes(), std::nullopt},
         {"integer constants -1 and 1 are the varints 1 and 2", probe<TreeRepresentation>(),
@@ -251,14 +245,7 @@ TEST(TreeRecords, ByteTable) {
          cat({with([](Repr& r) { r.init = {0x03}; }).bytes(), {0x01, 0x00, 0x02, 0x01, 0x02, 0x00}}),
          E::RecordRejected},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.why);
-        const Outcome got = row.probe(row.bytes);
-        EXPECT_EQ(got.error, row.error);
-        if (!row.error && !got.error) {
-            EXPECT_EQ(got.again, row.canonical.value_or(row.bytes));
-        }
-    }
+    record_probe::check_byte_rows(rows);
 }
 
 B encoded_repr(const TreeRepresentation& gp) {
