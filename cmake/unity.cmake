@@ -79,9 +79,9 @@ endfunction()
 # The core folders whose files share no name at namespace scope, for quorlane_unity's
 # FOLDERS (the native build and the cross test use the same list).
 set(QUORLANE_UNITY_CORE_FOLDERS "src" "src/algorithm" "src/algorithm/(bo|local_search|mma)" "src/genome"
-    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3|problems)" "src/problems(/(binary|cec2006|engineering|control))?"
+    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3|problems)" "src/problems(/(binary|cec2006|engineering|control|catalog))?"
     "src/config" "src/nn" "src/math" "src/gp" "src/json" "src/rng" "src/linalg" "src/operator" "src/algorithm/lbfgsb" "src/multi/indicator")
 # The folders of heavy units (routes, engines, codecs, explicit instantiations), grouped a
 # few files a unit; their files too share no name at namespace scope.
-set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/control" "src/checkpoint" "src/neat(/network)?"
+set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/(control|pieces)" "src/checkpoint" "src/neat(/network)?"
     "src/multi/instances" "src/multi/(nsga3|moead|spea2|sms_emoa)/instances")

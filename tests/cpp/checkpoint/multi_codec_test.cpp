@@ -62,7 +62,7 @@ void step(A& a) {
 
 template <class A>
 void check_round_trips(A a, int generations) {
-    SCOPED_TRACE(std::string(Codec<A>::name));
+    SCOPED_TRACE(std::string(Codec<A>::name()));
     checkpoint::check_round_trips(std::move(a), [](A& x) { step(x); }, generations,
                                   [](const A& back) { EXPECT_EQ(back.spare_genome_count(), 0u); });
 }

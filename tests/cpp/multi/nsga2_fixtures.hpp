@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "config/enums.hpp"
 #include "multi/nsga2.hpp"
 
 namespace quorlane::multi::test {
