@@ -130,7 +130,12 @@ bench: bench-venv bench-module bench-build
 # Fuzzing the JSON reader with libFuzzer (clang with its runtime: apt-get install clang-19
 # libclang-rt-19-dev, or another version). Not part of `make test` or CI.
 # FUZZ_SECONDS bounds the run; the corpus grows in build/fuzz/json_corpus.
-FUZZ_CXX ?= $(firstword $(foreach v,19 18 17 16 15 14,$(shell command -v clang++-$(v) 2>/dev/null)) $(shell command -v clang++ 2>/dev/null))
+# clang++-19, else the newest clang++-NN on the PATH (Debian installs each version under
+# its own name), else plain clang++.
+FUZZ_CXX ?= $(firstword $(shell command -v clang++-19 2>/dev/null) \
+  $(shell IFS=:; for d in $$PATH; do ls "$$d"/clang++-[0-9]* 2>/dev/null; done | \
+    awk -F'clang[+][+]-' '$$2 ~ /^[0-9]+$$/ {print $$2, $$0}' | sort -n | tail -n 1 | cut -d' ' -f2-) \
+  $(shell command -v clang++ 2>/dev/null))
 FUZZ_SECONDS ?= 300
 fuzz-json:
 	@[ -n "$(FUZZ_CXX)" ] || { echo "fuzz-json needs clang++ with libFuzzer"; exit 1; }

@@ -18,7 +18,11 @@ typedef std::int64_t L __attribute__((vector_size(16)));
 typedef std::int32_t I __attribute__((vector_size(8)));
 
 // The square root of each lane, correctly rounded like the scalar routines' std::sqrt.
-#if defined(__x86_64__)
+// clang's element-wise form is the same instruction (sqrtpd); clang 20 and later have no
+// x86 builtin for it.
+#if defined(__x86_64__) && defined(__clang__) && __has_builtin(__builtin_elementwise_sqrt)
+inline D lane_sqrt(D v) { return __builtin_elementwise_sqrt(v); }
+#elif defined(__x86_64__)
 inline D lane_sqrt(D v) { return __builtin_ia32_sqrtpd(v); }
 #elif defined(__aarch64__) && !defined(__clang__)
 inline D lane_sqrt(D v) { return __builtin_aarch64_sqrtv2df(v); }

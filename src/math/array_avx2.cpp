@@ -27,7 +27,13 @@ typedef double D __attribute__((vector_size(32)));
 typedef std::int64_t L __attribute__((vector_size(32)));
 typedef std::int32_t I __attribute__((vector_size(16)));
 
+// clang's element-wise form is the same instruction (vsqrtpd); clang 20 and later have no
+// x86 builtin for it.
+#if defined(__clang__) && __has_builtin(__builtin_elementwise_sqrt)
+inline D lane_sqrt(D v) { return __builtin_elementwise_sqrt(v); }
+#else
 inline D lane_sqrt(D v) { return __builtin_ia32_sqrtpd256(v); }
+#endif
 
 #include "math/lane_kernels.hpp"
 #include "math/lane_kernels_more.hpp"

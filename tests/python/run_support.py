@@ -4,6 +4,8 @@ a bounded real genome and a Python fitness whose value is easy to recompute."""
 import json
 import math
 
+import numpy as np
+
 BOUNDS = [[-5.0, 3.0], [-2.0, 6.0], [0.5, 4.0], [-1.0, 1.0]]
 
 ALGORITHMS = {
@@ -43,6 +45,20 @@ def sphere(x):
 def bumpy(x):
     """A shifted bowl with ripples; its minimum lies inside BOUNDS."""
     return sum((v - 0.75) ** 2 + 0.1 * (1.0 - math.cos(3.0 * (v - 0.75))) for v in x)
+
+
+def rosenbrock(x):
+    x = np.asarray(x, dtype=float)
+    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
+
+
+def rosenbrock_gradient(x):
+    """Rosenbrock's gradient, written out."""
+    x = np.asarray(x, dtype=float)
+    g = np.zeros_like(x)
+    g[:-1] = -400.0 * x[:-1] * (x[1:] - x[:-1] ** 2) - 2.0 * (1.0 - x[:-1])
+    g[1:] += 200.0 * (x[1:] - x[:-1] ** 2)
+    return g
 
 
 class Counted:

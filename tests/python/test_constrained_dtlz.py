@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 import quorlane
-from problem_support import call_problem
+from problem_support import call_problem, check_short_runs, ours
 
 many = pytest.importorskip("pymoo.problems.many")
 from pymoo.util.ref_dirs import get_reference_directions  # noqa: E402
@@ -21,12 +21,6 @@ def description(tag, m, **extra):
 
 def genomes(n_var, seed, count=200):
     return np.random.default_rng(seed).random((count, n_var))
-
-
-def ours(problem, x):
-    objectives, violations = quorlane.evaluate(problem, x)
-    values = np.array([quorlane.constraints(problem, row) for row in x])
-    return objectives, violations, values
 
 
 def close(a, b):
@@ -210,30 +204,7 @@ def test_refusals(call, problem, message):
 
 # ---- runs on the built-in problems ------------------------------------------------------------
 
-def nsga2(n, m, population=24, generations=12, seed=5):
-    return json.dumps({
-        "genome": {"type": "real", "bounds": [[0.0, 1.0]] * n},
-        "algorithm": {"type": "nsga2", "population_size": population, "seed": seed,
-                      "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
-                                    "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
-        "objectives": ["minimize"] * m, "stop": {"generations": generations}})
-
-
-def never_called(x):
-    raise AssertionError("the built-in problem evaluates the run")
-
-
 @pytest.mark.parametrize("tag, m, n", [("c2_dtlz2", 3, 12), ("dc1_dtlz1", 2, 6), ("dtlz8", 3, 30)])
 def test_short_runs(tag, m, n):
-    problem = description(tag, m)
-    result = quorlane.run(nsga2(n, m), never_called, problem=problem)
-    assert result["evaluations"] == 24 * 13
-    genomes = result["front_genomes"]
-    objectives, violations = quorlane.evaluate(problem, genomes)
-    assert np.array_equal(result["front_objectives"], objectives)
-    assert np.array_equal(result["front_violations"], violations)
-    # The worker pool gives the serial values bit for bit.
-    parallel = quorlane.run(nsga2(n, m), never_called, problem=problem, parallel=True)
-    for key in ("front_genomes", "front_objectives", "front_violations"):
-        assert parallel[key].tobytes() == result[key].tobytes(), key
+    result, parallel = check_short_runs(description(tag, m), [[0.0, 1.0]] * n, seed=5, objectives=m)
     assert parallel["evaluations"] == result["evaluations"]

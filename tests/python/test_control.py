@@ -10,6 +10,7 @@ import numpy as np
 import pytest
 
 import quorlane
+from control_support import get, invalid, outcome, put, unknown
 
 OUTSIDE = "the running algorithm can be changed only during its control call"
 SPHERE = json.dumps({"type": "sphere", "dimensions": 4})
@@ -35,13 +36,6 @@ def config(algorithm, generations=6, genome=REAL):
 
 def sphere(x):
     return float(np.sum(np.asarray(x) ** 2))
-
-
-def outcome(call):
-    try:
-        return call()
-    except Exception as error:  # the table compares the type and the text
-        return (type(error).__name__, str(error))
 
 
 def at_first_call(algorithm, steps):
@@ -242,22 +236,6 @@ def test_multi_objective_runs_accept_control_and_never_call_it():
 
 
 # ---- the settings of each algorithm ----------------------------------------------------------
-
-def get(name):
-    return lambda r: r.get(name)
-
-
-def put(name, value):
-    return lambda r: r.set(name, value)
-
-
-def unknown(name):
-    return ("ValueError", f"the algorithm has no setting `{name}` to control")
-
-
-def invalid(name, reason):
-    return ("ValueError", f"invalid setting `{name}`: {reason}")
-
 
 SHARED = [(lambda r: r.model(), None),
           (lambda r: r.acquisition(np.zeros((2, 4))), ("ValueError", "the algorithm has no acquisition function")),

@@ -11,6 +11,7 @@ import pytest
 from scipy.special import log_ndtr
 
 import quorlane
+from control_support import get as read, outcome, put
 
 BO = {"type": "bo", "seed": 11, "initial_points": 4, "raw_samples": 64, "acquisition_starts": 2,
       "hyperparameter_starts": 2}
@@ -30,13 +31,6 @@ def bowl(x):
     return float((x[0] - 0.7) ** 2 + 2.0 * (x[1] - 1.3) ** 2 + np.sin(3.0 * x[0]))
 
 
-def outcome(call):
-    try:
-        return call()
-    except Exception as error:  # the table compares the type and the text
-        return (type(error).__name__, str(error))
-
-
 def unreadable(name):
     """A parse failure of the setting: the JSON reader's own words follow the prefix."""
     return lambda seen: seen[0] == "ValueError" and seen[1].startswith(f"invalid setting `{name}`: ")
@@ -52,14 +46,6 @@ def at_first_call(steps, generations=1, genome=REAL, fitness=bowl, **run):
     quorlane.run(config(generations, genome), fitness, control=control, **run)
     for (step, expected), got in zip(steps, seen, strict=True):
         assert expected(got) if callable(expected) else got == expected
-
-
-def put(name, value):
-    return lambda r: r.set(name, value)
-
-
-def read(name):
-    return lambda r: r.get(name)
 
 
 def refused(text):

@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import quorlane
+from control_support import get, invalid, outcome, put, unknown
 
 REAL4 = {"type": "real", "bounds": [[-2.0, 2.0]] * 4}
 LOCAL = {"type": "local_search", "seed": 3, "neighbor": {"type": "gaussian", "sigma": 0.2, "rate": 1.0},
@@ -52,13 +53,6 @@ def run(algorithm, control, generations=6, **more):
     return quorlane.run(config(algorithm, generations), value, control=control, **kwargs)
 
 
-def outcome(call):
-    try:
-        return call()
-    except Exception as error:  # the table compares the type and the text
-        return (type(error).__name__, str(error))
-
-
 def at_call(algorithm, steps, at=0, **more):
     seen = []
 
@@ -68,22 +62,6 @@ def at_call(algorithm, steps, at=0, **more):
 
     run(algorithm, control, **more)
     return seen
-
-
-def get(name):
-    return lambda r: r.get(name)
-
-
-def put(name, value):
-    return lambda r: r.set(name, value)
-
-
-def unknown(name):
-    return ("ValueError", f"the algorithm has no setting `{name}` to control")
-
-
-def invalid(name, reason):
-    return ("ValueError", f"invalid setting `{name}`: {reason}")
 
 
 READER = ("ValueError", None)  # the JSON reader's own text, checked by its start

@@ -2,42 +2,20 @@
 agreement with pymoo (a test-only oracle) on seeded random genomes, the problem
 functions on their rows, and short NSGA-II runs on the built-in problems."""
 
-import json
 import zlib
 
 import numpy as np
 import pytest
 
 import quorlane
-from problem_support import call_problem
+from problem_support import call_problem, check_short_runs, description, ours, peer_genomes, relative_close
 
 dascmop = pytest.importorskip("pymoo.problems.multi.dascmop")
-
-
-def description(tag, **extra):
-    return json.dumps({"type": tag, **extra})
-
-
-def ours(problem, x):
-    objectives, violations = quorlane.evaluate(problem, x)
-    values = np.array([quorlane.constraints(problem, row) for row in x])
-    return objectives, violations, values
-
-
-def relative_close(a, b, tol=1e-12):
-    """Within tol relative to the larger of |b| and 1."""
-    a, b = np.asarray(a), np.asarray(b)
-    assert a.shape == b.shape
-    assert np.all(np.abs(a - b) <= tol * np.maximum(np.abs(b), 1.0)), np.max(np.abs(a - b) / np.maximum(np.abs(b), 1.0))
 
 
 def violation_sums(values):
     """The positive parts added left to right, as the problems add them."""
     return np.array([sum(max(v, 0.0) for v in row) for row in values])
-
-
-def genomes(peer, seed, count=200):
-    return peer.xl + (peer.xu - peer.xl) * np.random.default_rng(seed).random((count, peer.n_var))
 
 
 DIFFICULTIES = [(0.0, 0.5, 0.5), (0.5, 0.5, 0.5), (0.3, 1.0, 0.7), (1.0, 0.2, 0.0), (0.0, 0.0, 0.0)]
@@ -47,7 +25,7 @@ DIFFICULTIES = [(0.0, 0.5, 0.5), (0.5, 0.5, 0.5), (0.3, 1.0, 0.7), (1.0, 0.2, 0.
 def test_das_cmop_agrees_with_pymoo(k):
     for difficulty in DIFFICULTIES:
         peer = getattr(dascmop, f"DASCMOP{k}")(difficulty, n_var=30)
-        x = genomes(peer, zlib.crc32(f"dascmop{k}{difficulty}".encode()))
+        x = peer_genomes(peer, zlib.crc32(f"dascmop{k}{difficulty}".encode()), 200)
         problem = description(f"das_cmop{k}", variables=30, difficulty=list(difficulty))
         f, g = peer.evaluate(x, return_values_of=["F", "G"])
         objectives, violations, values = ours(problem, x)
@@ -71,7 +49,7 @@ def test_engineering_designs_agree_with_pymoo():
 
     for tag, peer, exact in [("two_bar_truss", Truss2D(), True), ("multi_welded_beam", WeldedBeam(), False),
                              ("multi_car_side_impact", Carside(), False), ("water_resource_planning", WRM(), True)]:
-        x = genomes(peer, zlib.crc32(tag.encode()), 300)
+        x = peer_genomes(peer, zlib.crc32(tag.encode()), 300)
         problem = description(tag)
         assert np.array_equal(quorlane.problem_info(problem)["bounds"], np.stack([peer.xl, peer.xu], axis=1).tolist())
         f, g = peer.evaluate(x, return_values_of=["F", "G"])
@@ -167,30 +145,9 @@ def test_refusals(call, problem, message):
     assert str(caught.value) == message
 
 
-def nsga2(bounds, population=24, generations=12, seed=9):
-    n = len(bounds)
-    return json.dumps({
-        "genome": {"type": "real", "bounds": bounds},
-        "algorithm": {"type": "nsga2", "population_size": population, "seed": seed,
-                      "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
-                                    "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
-        "objectives": ["minimize"] * 2, "stop": {"generations": generations}})
-
-
-def never_called(x):
-    raise AssertionError("the built-in problem evaluates the run")
-
-
 @pytest.mark.parametrize("problem, bounds", [
     (description("das_cmop1", variables=10), [[0.0, 1.0]] * 10),
     (description("two_bar_truss"), [[0.0, 0.01], [0.0, 0.01], [1.0, 3.0]]),
 ])
 def test_short_runs(problem, bounds):
-    result = quorlane.run(nsga2(bounds), never_called, problem=problem)
-    assert result["evaluations"] == 24 * 13
-    objectives, violations = quorlane.evaluate(problem, result["front_genomes"])
-    assert np.array_equal(result["front_objectives"], objectives)
-    assert np.array_equal(result["front_violations"], violations)
-    parallel = quorlane.run(nsga2(bounds), never_called, problem=problem, parallel=True)
-    for key in ("front_genomes", "front_objectives", "front_violations"):
-        assert parallel[key].tobytes() == result[key].tobytes(), key
+    check_short_runs(problem, bounds)

@@ -13,7 +13,8 @@ import pytest
 
 import quorlane as q
 from gp_support import description
-from test_gp_trees import raises, ticks_during
+from test_gp_trees import raises
+from thread_support import ticks_during
 
 KOZA1 = q.RegressionProblem("Koza-1")
 MUX = q.BooleanProblem("multiplexer", 2)

@@ -7,14 +7,13 @@ import pickle
 import struct
 import subprocess
 import sys
-import threading
-import time
 
 import numpy as np
 import pytest
 
 import quorlane as q
 from gp_support import ALL_FUNCTIONS, UNIFORM, description, user_set
+from thread_support import ticks_during
 
 ARITH = q.regression_primitives(["add", "sub", "mul"], ["x"], UNIFORM)
 TWO = q.regression_primitives(["add", "mul", "sin"], ["x", "y"])
@@ -362,26 +361,6 @@ def test_user_mode_calls_once_per_node_in_reverse_prefix_order():
 
     with pytest.raises(KeyError):
         user_set().parse("g(x)").evaluate({"x": 1, "y": 2}, {"f": f, "g": boom})
-
-
-def ticks_during(call):
-    ticks, done = [], threading.Event()
-
-    def tick():
-        while not done.is_set():
-            ticks.append(time.perf_counter())
-            time.sleep(0.001)
-
-    thread = threading.Thread(target=tick)
-    thread.start()
-    try:
-        start = time.perf_counter()
-        call()
-        end = time.perf_counter()
-    finally:
-        done.set()
-        thread.join()
-    return len([t for t in ticks if start < t < end])
 
 
 def test_another_thread_runs_during_evaluation_and_generation():

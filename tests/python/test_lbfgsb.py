@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import quorlane
+from run_support import rosenbrock, rosenbrock_gradient
 
 BOX2 = [[-5.0, 5.0], [-5.0, 5.0]]
 KEYS_COMPARED = ["best_genome", "best_fitness", "violation", "generations", "evaluations", "stop_reason"]
@@ -18,19 +19,6 @@ def config(algorithm=None, stop=None, bounds=BOX2, objectives=("minimize",)):
     algorithm = {"type": "lbfgsb", **(algorithm or {})}
     return json.dumps({"genome": {"type": "real", "bounds": bounds}, "algorithm": algorithm,
                        "objectives": list(objectives), "stop": stop or {"generations": 1000}})
-
-
-def rosenbrock(x):
-    x = np.asarray(x)
-    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
-
-
-def rosenbrock_gradient(x):
-    x = np.asarray(x, dtype=float)
-    g = np.zeros_like(x)
-    g[:-1] = -400.0 * x[:-1] * (x[1:] - x[:-1] ** 2) - 2.0 * (1.0 - x[:-1])
-    g[1:] += 200.0 * (x[1:] - x[:-1] ** 2)
-    return g
 
 
 def same(a, b):

@@ -8,21 +8,9 @@ import numpy as np
 import pytest
 
 import quorlane
+from run_support import rosenbrock, rosenbrock_gradient
 
 optimize = pytest.importorskip("scipy.optimize")
-
-
-def rosenbrock(x):
-    x = np.asarray(x)
-    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
-
-
-def rosenbrock_gradient(x):
-    x = np.asarray(x, dtype=float)
-    g = np.zeros_like(x)
-    g[:-1] = -400.0 * x[:-1] * (x[1:] - x[:-1] ** 2) - 2.0 * (1.0 - x[:-1])
-    g[1:] += 200.0 * (x[1:] - x[:-1] ** 2)
-    return g
 
 
 def beale(x):

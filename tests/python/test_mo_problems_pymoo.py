@@ -7,8 +7,6 @@ pymoo is a test-only oracle; several of its constraint functions are scaled vers
 of ours, so constraints are compared in sign only.
 """
 
-import os
-import pathlib
 import subprocess
 import zlib
 
@@ -18,15 +16,6 @@ import pytest
 pymoo_problems = pytest.importorskip("pymoo.problems")
 from pymoo.util.ref_dirs import get_reference_directions  # noqa: E402
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-
-
-@pytest.fixture(scope="module")
-def cli():
-    path = pathlib.Path(os.environ.get("QUORLANE_MO_EVAL_CLI", ROOT / "build" / "dev" / "tests" / "cpp" / "mo_eval_cli"))
-    if not path.exists():
-        pytest.fail(f"{path} is missing: build the C++ tests first (make build)")
-    return path
 
 
 def run_cli(cli, args, stdin=""):

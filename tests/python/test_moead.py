@@ -9,24 +9,14 @@ import numpy as np
 import pytest
 
 import quorlane
+from multi_support import FAMILIES as GENOME_FAMILIES, KEYS, PM, objectives
 
-KEYS = ["front_genomes", "front_objectives", "front_violations", "generations", "evaluations", "seconds",
-        "stop_reason"]
-
-SBX = {"type": "simulated_binary", "eta": 15.0}
-PM = {"type": "polynomial", "eta": 20.0, "rate": 0.2}
 DE = {"type": "differential_evolution", "f": 0.5, "cr": 0.9}
 
-# family: (genome record, crossover, mutation)
-FAMILIES = {
-    "real": ({"type": "real", "bounds": [[0.0, 1.0]] * 5}, SBX, PM),
-    "real_de": ({"type": "real", "bounds": [[0.0, 1.0]] * 5}, DE, PM),
-    "integer": ({"type": "integer", "bounds": [[0, 9]] * 4}, {"type": "uniform"}, {"type": "uniform", "rate": 0.3}),
-    "binary": ({"type": "binary", "length": 70}, {"type": "uniform"}, {"type": "bit_flip", "rate": 0.02}),
-    "permutation": ({"type": "permutation", "length": 6}, {"type": "order"}, {"type": "swap", "count": 1}),
-    "adaptive_real": ({"type": "adaptive_real", "bounds": [[0.0, 1.0]] * 3, "initial_step": 0.2},
-                      {"type": "uniform"}, {"type": "self_adaptive"}),
-}
+# family: (genome record, crossover, mutation): NSGA-II's families, and the real genome
+# with the differential-evolution crossover of MOEA/D-DE.
+FAMILIES = {family: row[:3] for family, row in GENOME_FAMILIES.items()} | {
+    "real_de": (GENOME_FAMILIES["real"][0], DE, PM)}
 
 # Small lattices of about ten weight vectors per objective count.
 DIVISIONS = {2: 9, 3: 3, 4: 2, 5: 2, 6: 1}
@@ -44,17 +34,6 @@ def config(family="real", k=2, seed=7, stop=None, variation=None, objectives=Non
     return json.dumps({"genome": genome, "algorithm": record,
                        "objectives": objectives if objectives is not None else ["minimize"] * k,
                        "stop": {"generations": 6} if stop is None else stop})
-
-
-def objectives(x, k):
-    v = [float(g) for g in x]
-    out = []
-    for c in range(k):
-        total = 0.0
-        for g in v:
-            total = total + (g - c) ** 2
-        out.append(total)
-    return out
 
 
 def fitness(k, mode):

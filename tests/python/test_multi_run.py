@@ -5,35 +5,17 @@ determinism and the refusals."""
 import json
 import math
 import os
-import signal
 import subprocess
 import sys
-import threading
 import time
 
 import numpy as np
 import pytest
 
 import quorlane
-
-KEYS = ["front_genomes", "front_objectives", "front_violations", "generations", "evaluations", "seconds",
-        "stop_reason"]
-
-SBX = {"type": "simulated_binary", "eta": 15.0}
-PM = {"type": "polynomial", "eta": 20.0, "rate": 0.2}
-
-# family: (genome record, crossover, mutation, dtype, width of a front row)
-FAMILIES = {
-    "real": ({"type": "real", "bounds": [[0.0, 1.0]] * 5}, SBX, PM, np.float64, 5),
-    "integer": ({"type": "integer", "bounds": [[0, 9]] * 4}, {"type": "uniform"}, {"type": "uniform", "rate": 0.3},
-                np.int64, 4),
-    "binary": ({"type": "binary", "length": 70}, {"type": "uniform"}, {"type": "bit_flip", "rate": 0.02},
-               np.bool_, 70),
-    "permutation": ({"type": "permutation", "length": 6}, {"type": "order"}, {"type": "swap", "count": 1},
-                    np.int64, 6),
-    "adaptive_real": ({"type": "adaptive_real", "bounds": [[0.0, 1.0]] * 3, "initial_step": 0.2},
-                      {"type": "uniform"}, {"type": "self_adaptive"}, np.float64, 3),
-}
+from multi_support import FAMILIES, KEYS, Counted, assert_non_dominated, objectives, run, same
+from problem_support import never_called, nsga2
+from thread_support import counts_during, interrupt_after
 
 
 def config(family, k=2, population=12, seed=7, stop=None, **algorithm):
@@ -42,59 +24,6 @@ def config(family, k=2, population=12, seed=7, stop=None, **algorithm):
               "variation": {"crossover": crossover, "mutate": mutate}, **algorithm}
     return json.dumps({"genome": genome, "algorithm": record, "objectives": ["minimize"] * k,
                        "stop": {"generations": 6} if stop is None else stop})
-
-
-def objectives(x, k):
-    """K objectives of any genome row: the squared distances to 0, 1, ..., k-1, summed
-    left to right."""
-    v = [float(g) for g in x]
-    out = []
-    for c in range(k):
-        total = 0.0
-        for g in v:
-            total = total + (g - c) ** 2
-        out.append(total)
-    return out
-
-
-class Counted:
-    """A fitness that counts the genomes it was given, per genome or in a batch."""
-
-    def __init__(self, k, batch=False):
-        self.k, self.batch, self.genomes = k, batch, 0
-
-    def __call__(self, x):
-        if self.batch:
-            self.genomes += len(x)
-            return np.array([objectives(row, self.k) for row in x], dtype=np.float64), None
-        self.genomes += 1
-        return objectives(x, self.k)
-
-
-def dominates(a, b):
-    return bool(np.all(a <= b) and np.any(a < b))
-
-
-def assert_non_dominated(front):
-    for i in range(len(front)):
-        for j in range(len(front)):
-            assert i == j or not dominates(front[j], front[i])
-
-
-def run(text, fitness, mode="serial", **kwargs):
-    return quorlane.run(text, fitness, batch=mode == "batch", parallel=mode == "parallel", **kwargs)
-
-
-def same(a, b):
-    assert list(a) == list(b)
-    for key in KEYS:
-        if key == "seconds":
-            continue
-        if isinstance(a[key], np.ndarray):
-            assert a[key].dtype == b[key].dtype and a[key].shape == b[key].shape
-            assert a[key].tobytes() == b[key].tobytes(), key
-        else:
-            assert a[key] == b[key], key
 
 
 @pytest.mark.parametrize("mode", ["serial", "batch", "parallel"])
@@ -139,7 +68,7 @@ def test_one_seed_one_front_across_processes():
     script = (
         "import sys, json, hashlib, quorlane\n"
         "sys.path.insert(0, sys.argv[1])\n"
-        "from test_multi_run import objectives\n"
+        "from multi_support import objectives\n"
         "r = quorlane.run(sys.argv[2], lambda x: objectives(x, 3))\n"
         "print(json.dumps([hashlib.sha256(r[k].tobytes()).hexdigest() for k in "
         "('front_genomes', 'front_objectives', 'front_violations')] + [r['generations'], r['evaluations']]))\n")
@@ -166,13 +95,7 @@ def hypervolume_2d(points, reference):
 
 
 def test_zdt1_reaches_its_hypervolume():
-    text = json.dumps({
-        "genome": {"type": "real", "bounds": [[0.0, 1.0]] * 30},
-        "algorithm": {"type": "nsga2", "population_size": 100, "seed": 1,
-                      "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0,
-                                                                  "rate": 1.0 / 30}}},
-        "objectives": ["minimize", "minimize"], "stop": {"generations": 250}})
-    result = quorlane.run(text, zdt1_batch, batch=True)
+    result = quorlane.run(real_config(30, 2), zdt1_batch, batch=True)
     assert result["evaluations"] == 100 * 251
     assert hypervolume_2d(result["front_objectives"], (1.1, 1.1)) >= 0.86
 
@@ -194,12 +117,7 @@ def dtlz2(x, k):
 @pytest.mark.parametrize("k", [2, 3, 4, 5, 6])
 def test_dtlz2_for_every_objective_count(k):
     n = k + 9
-    text = json.dumps({
-        "genome": {"type": "real", "bounds": [[0.0, 1.0]] * n},
-        "algorithm": {"type": "nsga2", "population_size": 40, "seed": k,
-                      "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
-        "objectives": ["minimize"] * k, "stop": {"generations": 20}})
-    result = quorlane.run(text, lambda x: dtlz2(x, k))
+    result = quorlane.run(real_config(n, k, population=40, generations=20, seed=k), lambda x: dtlz2(x, k))
     values = result["front_objectives"]
     assert values.shape[1] == k and result["front_genomes"].shape[1] == n
     assert values.tolist() == [dtlz2(row, k) for row in result["front_genomes"]]
@@ -326,14 +244,7 @@ def test_interrupt_stops_within_a_second(mode):
         time.sleep(0.001)
         return objectives(x, 2)
 
-    sent = []
-
-    def send():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    timer = threading.Timer(0.3, send)
-    timer.start()
+    timer, sent = interrupt_after(0.3)
     try:
         with pytest.raises(KeyboardInterrupt):
             run(config("real", 2, stop={"seconds": 60.0}), fitness, mode)
@@ -343,23 +254,8 @@ def test_interrupt_stops_within_a_second(mode):
 
 
 def test_other_threads_run_meanwhile():
-    counts = [0]
-    done = threading.Event()
-
-    def count():
-        while not done.is_set():
-            counts[0] += 1
-
-    thread = threading.Thread(target=count)
-    thread.start()
-    try:
-        time.sleep(0.05)
-        before = counts[0]
-        result = quorlane.run(config("real", 2, stop={"seconds": 0.5}), zdt1_batch, batch=True)
-        during = counts[0] - before
-    finally:
-        done.set()
-        thread.join()
+    result, during = counts_during(
+        lambda: quorlane.run(config("real", 2, stop={"seconds": 0.5}), zdt1_batch, batch=True))
     assert result["stop_reason"] == "time"
     assert during > 10000
 
@@ -568,15 +464,7 @@ def zdt1_in_order(x):
 
 
 def real_config(n, k, population=100, generations=250, seed=1):
-    return json.dumps({
-        "genome": {"type": "real", "bounds": [[0.0, 1.0]] * n},
-        "algorithm": {"type": "nsga2", "population_size": population, "seed": seed,
-                      "variation": {"crossover": SBX, "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
-        "objectives": ["minimize"] * k, "stop": {"generations": generations}})
-
-
-def never_called(x):
-    raise AssertionError("the built-in problem evaluates the run")
+    return nsga2([[0.0, 1.0]] * n, population, generations, seed, objectives=k)
 
 
 ZDT1 = json.dumps({"type": "zdt1", "variables": 30})

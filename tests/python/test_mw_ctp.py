@@ -2,38 +2,15 @@
 seeded random genomes, the problem functions on their rows, and short NSGA-II runs on
 the built-in problems."""
 
-import json
 import zlib
 
 import numpy as np
 import pytest
 
 import quorlane
-from problem_support import call_problem
+from problem_support import call_problem, check_short_runs, description, ours, peer_genomes, relative_close
 
 pymoo_problems = pytest.importorskip("pymoo.problems")
-
-
-def description(tag, **extra):
-    return json.dumps({"type": tag, **extra})
-
-
-def ours(problem, x):
-    objectives, violations = quorlane.evaluate(problem, x)
-    values = np.array([quorlane.constraints(problem, row) for row in x])
-    return objectives, violations, values
-
-
-def relative_close(a, b, tol=1e-12):
-    """Within tol relative to the larger of |b| and 1."""
-    a, b = np.asarray(a), np.asarray(b)
-    assert a.shape == b.shape
-    assert np.all(np.abs(a - b) <= tol * np.maximum(np.abs(b), 1.0)), np.max(np.abs(a - b) / np.maximum(np.abs(b), 1.0))
-
-
-def genomes(peer, seed, count=300):
-    x = peer.xl + (peer.xu - peer.xl) * np.random.default_rng(seed).random((count, peer.n_var))
-    return x
 
 
 TWO_OBJECTIVE_MW = [1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13]
@@ -42,7 +19,7 @@ TWO_OBJECTIVE_MW = [1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13]
 @pytest.mark.parametrize("k", TWO_OBJECTIVE_MW)
 def test_two_objective_mw_agree_with_pymoo(k):
     peer = pymoo_problems.get_problem(f"mw{k}", n_var=15)
-    x = genomes(peer, zlib.crc32(f"mw{k}".encode()))
+    x = peer_genomes(peer, zlib.crc32(f"mw{k}".encode()), 300)
     # Half of the genomes on the front's distance-variable surface, where the
     # constraints decide.
     x[:150, 1:] = x[:150, 1:] * 0.01 + np.arange(1, 15) / 15 * (0.99 if k in (2, 6, 10, 13) else 0)
@@ -63,7 +40,7 @@ def test_two_objective_mw_agree_with_pymoo(k):
 def test_scalable_mw_agree_with_pymoo(k, m):
     n = m + 12
     peer = pymoo_problems.get_problem(f"mw{k}", n_var=n, n_obj=m)
-    x = genomes(peer, zlib.crc32(f"mw{k}".encode()) + m)
+    x = peer_genomes(peer, zlib.crc32(f"mw{k}".encode()) + m, 300)
     # Half of the genomes near g = 1, where the constraint decides.
     if k == 14:
         # g3 = 1: each distance gene 1 - (its predecessor - 1/2)^2.
@@ -171,30 +148,9 @@ def test_refusals(call, problem, message):
 
 # ---- runs on the built-in problems ------------------------------------------------------------
 
-def nsga2(bounds, population=24, generations=12, seed=9):
-    n = len(bounds)
-    return json.dumps({
-        "genome": {"type": "real", "bounds": bounds},
-        "algorithm": {"type": "nsga2", "population_size": population, "seed": seed,
-                      "variation": {"crossover": {"type": "simulated_binary", "eta": 15.0},
-                                    "mutate": {"type": "polynomial", "eta": 20.0, "rate": 1 / n}}},
-        "objectives": ["minimize"] * 2, "stop": {"generations": generations}})
-
-
-def never_called(x):
-    raise AssertionError("the built-in problem evaluates the run")
-
-
 @pytest.mark.parametrize("problem, bounds", [
     (description("mw1", variables=15), [[0.0, 1.0]] * 15),
     (description("ctp2"), [[0.0, 1.0]] * 2),
 ])
 def test_short_runs(problem, bounds):
-    result = quorlane.run(nsga2(bounds), never_called, problem=problem)
-    assert result["evaluations"] == 24 * 13
-    objectives, violations = quorlane.evaluate(problem, result["front_genomes"])
-    assert np.array_equal(result["front_objectives"], objectives)
-    assert np.array_equal(result["front_violations"], violations)
-    parallel = quorlane.run(nsga2(bounds), never_called, problem=problem, parallel=True)
-    for key in ("front_genomes", "front_objectives", "front_violations"):
-        assert parallel[key].tobytes() == result[key].tobytes(), key
+    check_short_runs(problem, bounds)

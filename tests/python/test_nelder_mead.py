@@ -8,17 +8,13 @@ import pytest
 from scipy.optimize import minimize
 
 import quorlane
+from run_support import rosenbrock
 
 
 def config(algorithm=None, bounds=((-5.0, 5.0), (-5.0, 5.0)), stop=None, objectives=("minimize",)):
     return json.dumps({"genome": {"type": "real", "bounds": [list(b) for b in bounds]},
                        "algorithm": {"type": "nelder_mead", **(algorithm or {})},
                        "objectives": list(objectives), "stop": stop or {"generations": 5000}})
-
-
-def rosenbrock(x):
-    x = np.asarray(x, dtype=float)
-    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
 
 
 def himmelblau(x):

@@ -6,13 +6,12 @@ interpreter lock released during `forward`."""
 import json
 import math
 import struct
-import threading
-import time
 
 import numpy as np
 import pytest
 
 import quorlane as q
+from thread_support import ticks_during
 
 
 def mlp(layers, bias=True, activation="tanh", output_activation="identity"):
@@ -240,24 +239,7 @@ def test_forward_releases_the_interpreter_lock():
     n = q.Network(mlp([64, 64, 64, 1]))
     w = np.full(n.parameters, 0.01)
     x = np.ones((6000, 64))
-    ticks = []
-    done = threading.Event()
-
-    def tick():
-        while not done.is_set():
-            ticks.append(time.perf_counter())
-            time.sleep(0.001)
-
-    thread = threading.Thread(target=tick)
-    thread.start()
-    try:
-        start = time.perf_counter()
-        n.forward(w, x)
-        end = time.perf_counter()
-    finally:
-        done.set()
-        thread.join()
-    assert len([t for t in ticks if start < t < end]) >= 2
+    assert ticks_during(lambda: n.forward(w, x)) >= 2
 
 
 # ---- Policies ---------------------------------------------------------------------------------

@@ -11,7 +11,7 @@ import pytest
 
 import quorlane
 
-from test_multi_run import FAMILIES, Counted, assert_non_dominated, objectives, same
+from multi_support import FAMILIES, Counted, assert_non_dominated, objectives, same
 
 SBX = {"type": "simulated_binary", "eta": 30.0}
 

@@ -4,18 +4,14 @@ descriptions."""
 
 import json
 import math
-import os
-import pathlib
 import subprocess
-import threading
-import time
 
 import numpy as np
 import pytest
 
 import quorlane
+from thread_support import ticks_during
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
 SPHERE2 = '{"type": "sphere", "dimensions": 2}'
 ONE_MAX8 = '{"type": "one_max", "bits": 8}'
 GEAR = '{"type": "gear_train"}'
@@ -103,14 +99,6 @@ def test_invalid_rows_are_nan():
     assert np.isnan(objectives).all() and np.isnan(violations).all()
 
 
-@pytest.fixture(scope="module")
-def cli():
-    path = pathlib.Path(os.environ.get("QUORLANE_MO_EVAL_CLI", ROOT / "build" / "dev" / "tests" / "cpp" / "mo_eval_cli"))
-    if not path.exists():
-        pytest.fail(f"{path} is missing: build the C++ tests first (make build)")
-    return path
-
-
 # (description, cli name, objectives, variables, extra, constrained)
 SAME_AS_CPP = [
     ({"type": "zdt3", "variables": 7}, "zdt3", 2, 7, None, False),
@@ -171,24 +159,7 @@ def test_other_threads_run_during_a_long_evaluate():
     # A rotated sphere costs n^2 per row: a second or so for these rows, on 16 MB of genomes.
     problem = '{"type": "rotated", "problem": {"type": "sphere", "dimensions": 500}, "seed": 1}'
     genomes = np.full((4000, 500), 0.5)
-    ticks = []
-    done = threading.Event()
-
-    def tick():
-        while not done.is_set():
-            ticks.append(time.perf_counter())
-            time.sleep(0.001)
-
-    thread = threading.Thread(target=tick)
-    thread.start()
-    try:
-        start = time.perf_counter()
-        quorlane.evaluate(problem, genomes)
-        end = time.perf_counter()
-    finally:
-        done.set()
-        thread.join()
-    assert len([t for t in ticks if start < t < end]) >= 2
+    assert ticks_during(lambda: quorlane.evaluate(problem, genomes)) >= 2
 
 
 # ---- constraints ------------------------------------------------------------------------

@@ -10,19 +10,7 @@ import pytest
 
 import quorlane
 from resume_support import check_resume_matches_unbroken, without_seconds
-
-
-def valley(x):
-    x = np.asarray(x)
-    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
-
-
-def valley_gradient(x):
-    x = np.asarray(x, dtype=float)
-    g = np.zeros_like(x)
-    g[:-1] = -400.0 * x[:-1] * (x[1:] - x[:-1] ** 2) - 2.0 * (1.0 - x[:-1])
-    g[1:] += 200.0 * (x[1:] - x[:-1] ** 2)
-    return g
+from run_support import rosenbrock as valley, rosenbrock_gradient as valley_gradient
 
 
 FOUR = {"type": "real", "bounds": [[-2, 2], [-2, 2], [0.5, 0.5], [-1.5, 3]]}

@@ -7,6 +7,7 @@ import json
 import pytest
 
 import quorlane
+from problem_support import never_called
 from resume_support import check_resume_matches_unbroken, without_seconds
 
 SBX = {"type": "simulated_binary", "eta": 15.0}
@@ -53,10 +54,6 @@ def spread(x):
     """Two objectives of any genome row, in plain Python arithmetic."""
     v = [float(g) for g in x]
     return [sum(g * g for g in v), sum((g - 1.0) ** 2 for g in v)]
-
-
-def never_called(x):
-    raise AssertionError("the built-in problem evaluates the run")
 
 
 ZDT1 = json.dumps({"type": "zdt1", "variables": 8})

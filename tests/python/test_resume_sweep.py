@@ -15,6 +15,7 @@ import pytest
 import quorlane
 from gp_support import description
 from resume_support import check_resume_matches_unbroken
+from run_support import rosenbrock as valley
 
 NAMES_TABLE = pathlib.Path(__file__).resolve().parents[2] / "tests" / "cpp" / "checkpoint" / "saved_type_name_test.cpp"
 
@@ -41,11 +42,6 @@ def type_name_of(image):
 def squares(x):
     x = np.asarray(x, dtype=float)
     return float(((x - 1.0) ** 2).sum())
-
-
-def valley(x):
-    x = np.asarray(x, dtype=float)
-    return float(np.sum(100.0 * (x[1:] - x[:-1] ** 2) ** 2 + (1.0 - x[:-1]) ** 2))
 
 
 def objectives_of(k):

@@ -1,6 +1,3 @@
-import os
-import signal
-import threading
 import time
 
 import numpy as np
@@ -8,6 +5,7 @@ import pytest
 
 import quorlane
 from run_support import ALGORITHMS, BOUNDS, Counted, bumpy, config, sphere_problem
+from thread_support import counts_during, interrupt_after
 
 
 class Boom(Exception):
@@ -101,18 +99,6 @@ def test_observer_exception_comes_back():
     assert caught.value is raised
 
 
-def interrupt_after(seconds):
-    sent = []
-
-    def send():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    timer = threading.Timer(seconds, send)
-    timer.start()
-    return timer, sent
-
-
 @pytest.mark.parametrize("source", ["problem", "python"])
 def test_interrupt_stops_within_a_second(source):
     kwargs = {"problem": sphere_problem()} if source == "problem" else {}
@@ -131,23 +117,8 @@ def test_interrupt_stops_within_a_second(source):
 
 
 def test_other_threads_run_meanwhile():
-    counts = [0]
-    done = threading.Event()
-
-    def count():
-        while not done.is_set():
-            counts[0] += 1
-
-    thread = threading.Thread(target=count)
-    thread.start()
-    try:
-        time.sleep(0.05)
-        before = counts[0]
-        result = quorlane.run(config("cmaes", {"seconds": 0.5}), None, problem=sphere_problem())
-        during = counts[0] - before
-    finally:
-        done.set()
-        thread.join()
+    result, during = counts_during(
+        lambda: quorlane.run(config("cmaes", {"seconds": 0.5}), None, problem=sphere_problem()))
     assert result["stop_reason"] in ("time", "converged")
     # Holding the interpreter lock for the whole run would leave the thread nearly idle.
     assert during > 10000

@@ -2,8 +2,6 @@
 the lock while a large rotation is drawn and stops on Ctrl-C."""
 
 import json
-import os
-import signal
 import threading
 import time
 
@@ -11,6 +9,7 @@ import pytest
 
 import quorlane
 from run_support import config
+from thread_support import interrupt_after
 
 
 def rotated(n, seed=3):
@@ -46,14 +45,7 @@ def test_an_array_of_no_kind_is_refused(problem):
 
 def test_interrupt_stops_a_large_rotation():
     # 4096 genes take well over a minute to rotate; the interrupt must not wait for it.
-    sent = []
-
-    def send():
-        sent.append(time.monotonic())
-        os.kill(os.getpid(), signal.SIGINT)
-
-    timer = threading.Timer(0.5, send)
-    timer.start()
+    timer, sent = interrupt_after(0.5)
     try:
         with pytest.raises(KeyboardInterrupt):
             run_on(rotated(4096), 4096)

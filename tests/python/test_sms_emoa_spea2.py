@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import quorlane
-from test_multi_run import FAMILIES, KEYS, Counted, assert_non_dominated, objectives, run, same
+from multi_support import FAMILIES, KEYS, Counted, assert_non_dominated, objectives, run, same
 
 ALGORITHMS = ["sms_emoa", "spea2"]
 

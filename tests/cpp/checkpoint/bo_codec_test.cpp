@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "payload_bytes.hpp"
 #include "checkpoint/bo_codec.hpp"
 
 namespace quorlane::checkpoint::bo_codec_test {
@@ -19,23 +20,9 @@ namespace {
 
 namespace bo = algorithm::bo;
 
-Bytes f64(double v) {
-    Bytes out;
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 template <class G>
 std::optional<PayloadError> refusal(const Bytes& bytes) {
-    Decoded<bo::Bo<G>> a = decoded<bo::Bo<G>>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
+    return checkpoint::refusal<bo::Bo<G>>(bytes);
 }
 
 template <class G>

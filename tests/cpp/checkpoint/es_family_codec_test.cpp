@@ -12,6 +12,7 @@
 #include <string>
 
 #include "codec_testing.hpp"
+#include "payload_bytes.hpp"
 #include "../es/support.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/es_codec.hpp"
@@ -27,29 +28,6 @@ namespace pso = algorithm::pso;
 namespace cmaes = algorithm::cmaes;
 namespace oes = algorithm::open_es;
 using algorithm::testing::box;
-
-// Decodes exactly `bytes`: the error kind, or none when the state passes its checks.
-template <class A>
-std::optional<PayloadError> refusal(const Bytes& bytes) {
-    PayloadReader in(bytes);
-    Decoded<A> a = Codec<A>::decode(in);
-    if (!a) return a.error();
-    if (in.remaining() != 0) return PayloadError::EndOfPayload;
-    if (!Codec<A>::validate(*a)) return PayloadError::RecordRejected;
-    return std::nullopt;
-}
-
-Bytes f64_bytes(double v) {
-    Bytes out;
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 template <class I>
 Bytes members_bytes(const std::vector<I>& members) {
@@ -150,7 +128,7 @@ TEST(EsFamilyCodecs, FieldBytes) {
         make_es(3, 6, 2, EsSelection::Comma, StepSizes::One, es::RecombinationSetting{Recombination::Dominant, 2});
     const es::Es three = make_es(3, 4, 2, EsSelection::Comma, StepSizes::One, std::nullopt);
     const Bytes a = encoded(intermediate), b = encoded(dominant), c = encoded(three);
-    const Bytes one_step = Bytes{0x01} + f64_bytes(0.3);
+    const Bytes one_step = Bytes{0x01} + f64(0.3);
     const std::size_t steps_at = find(c, members_bytes(three.state().population)) +
                                  members_bytes(three.state().population).size();
 
@@ -167,7 +145,7 @@ TEST(EsFamilyCodecs, FieldBytes) {
     const cmaes::Cmaes diagonal = make_cmaes(box(3, 0, 1), true, cmaes::CmaesRestarts::Never);
     const Bytes d = encoded(diagonal);
     const std::size_t covariance_at = find(d, values_bytes(diagonal.state().mean)) + 1 + 3 * 8 + 16;
-    const Bytes ones = Bytes{0x03} + f64_bytes(1.0) + f64_bytes(1.0) + f64_bytes(1.0);
+    const Bytes ones = Bytes{0x03} + f64(1.0) + f64(1.0) + f64(1.0);
 
     // OpenES over 3 genes: bounds, the population size and σ, then the optimiser.
     const oes::OpenEs sgd = make_open_es(4, oes::Sgd{0.05, 0.8}, false);
@@ -189,7 +167,7 @@ TEST(EsFamilyCodecs, FieldBytes) {
         {"global", slice(g, 49, 1), {0x00}},
         {"ring of 2", slice(r, 49, 2), {0x01, 0x02}},
         {"inertia, accelerations, velocity limit", slice(g, 50, 32),
-         f64_bytes(0.7298) + f64_bytes(1.49618) + f64_bytes(1.49618) + f64_bytes(1.0)},
+         f64(0.7298) + f64(1.49618) + f64(1.49618) + f64(1.0)},
         {"twenty velocities over 3 genes", slice(g, velocities_at, 1 + 20 * 25), velocities},
         {"PSO as built", slice(g, g.size() - 10, 10), construction_end},
         {"diagonal covariance, no eigenvectors", slice(d, covariance_at, 1 + 3 * 8 + 1), ones + Bytes{0x00}},
@@ -197,8 +175,8 @@ TEST(EsFamilyCodecs, FieldBytes) {
          slice(d, find_last(d, members_bytes(diagonal.state().steps)) + members_bytes(diagonal.state().steps).size(), 3),
          {0x00, 0x00, 0x00}},
         {"CMA-ES as built: not started, nothing asked, no best", slice(d, d.size() - 8, 8), Bytes(8, 0x00)},
-        {"sgd", slice(s, optimizer_at, 17), Bytes{0x00} + f64_bytes(0.05) + f64_bytes(0.8)},
-        {"adam", slice(m, optimizer_at, 25), Bytes{0x01} + f64_bytes(0.01) + f64_bytes(0.9) + f64_bytes(0.999)},
+        {"sgd", slice(s, optimizer_at, 17), Bytes{0x00} + f64(0.05) + f64(0.8)},
+        {"adam", slice(m, optimizer_at, 25), Bytes{0x01} + f64(0.01) + f64(0.9) + f64(0.999)},
         {"evaluate_mean with 4 samples: 2 noise vectors then 5 members", Bytes{m[noise_at], m[noise_at + 1 + 2 * 25]},
          {0x02, 0x05}},
         {"OpenES as built: not started, no best", slice(m, m.size() - 8, 8), Bytes(8, 0x00)},
@@ -468,7 +446,7 @@ TEST(EsFamilyCodecs, InfeasibleGenerationsAreSavedAbsent) {
     const Bytes bytes = encoded(c);
     const Bytes steps = members_bytes(c.state().steps);
     const std::size_t at = find_last(bytes, steps) + steps.size();
-    EXPECT_EQ(slice(bytes, at, 11), (Bytes{0x02, 0x00, 0x01} + f64_bytes(best)));
+    EXPECT_EQ(slice(bytes, at, 11), (Bytes{0x02, 0x00, 0x01} + f64(best)));
     PayloadReader in(bytes);
     const cmaes::Cmaes back = Codec<cmaes::Cmaes>::decode(in).value();
     EXPECT_EQ(back.state().best_history, c.state().best_history);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "payload_bytes.hpp"
 #include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/gradient_records.hpp"
@@ -28,25 +29,9 @@ namespace {
 namespace lb = algorithm::lbfgsb;
 using Vec = std::vector<double>;
 
-Bytes f64_bytes(double v) {
-    Bytes out;
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
-    return out;
-}
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 Bytes zeros(std::size_t n) { return Bytes(n, 0); }
 
-std::optional<PayloadError> refusal(const Bytes& bytes) {
-    Decoded<lb::Lbfgsb> a = decoded<lb::Lbfgsb>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
-}
+std::optional<PayloadError> refusal(const Bytes& bytes) { return checkpoint::refusal<lb::Lbfgsb>(bytes); }
 
 // A curved valley with a fixed middle gene; plain arithmetic only.
 double valley(std::span<const double> x) {
@@ -83,7 +68,7 @@ TEST(LbfgsbCodec, ByteExamples) {
     put_gradients(gradients, Gradients::Forward{});
     put_gradients(gradients, Gradients::Central{0.5});
     put_gradients(gradients, Gradients::Supplied{});
-    EXPECT_EQ(gradients.bytes(), (Bytes{2, 0, 3, 1} + f64_bytes(0.5) + Bytes{1}));
+    EXPECT_EQ(gradients.bytes(), (Bytes{2, 0, 3, 1} + f64(0.5) + Bytes{1}));
 
     PayloadWriter restarts;
     put_restarts(restarts, std::nullopt);
@@ -94,7 +79,7 @@ TEST(LbfgsbCodec, ByteExamples) {
     PayloadWriter memory;
     put_lbfgsb_memory(memory, lb::LbfgsbModel(2, 1).record());
     EXPECT_EQ(memory.bytes(), (Bytes{2, 1, 2} + zeros(16) + Bytes{2} + zeros(16) + Bytes{0, 0} + Bytes{1} + zeros(8) +
-                               Bytes{1} + zeros(8) + Bytes{1} + zeros(8) + f64_bytes(1.0)));
+                               Bytes{1} + zeros(8) + Bytes{1} + zeros(8) + f64(1.0)));
 
     // A line search under way that never met a non-finite value ends in three 0
     // bytes; one that converged at 0.5 ends in 1, 1 and the 8 bytes of 0.5.
@@ -106,11 +91,11 @@ TEST(LbfgsbCodec, ByteExamples) {
     search.outcome = lb::LineSearchOutcome{lb::LineSearchOutcome::Kind::Converged, 0.5};
     PayloadWriter done;
     put_line_search(done, search);
-    EXPECT_EQ(Bytes(done.bytes().end() - 12, done.bytes().end()), (Bytes{0, 0, 1, 1} + f64_bytes(0.5)));
+    EXPECT_EQ(Bytes(done.bytes().end() - 12, done.bytes().end()), (Bytes{0, 0, 1, 1} + f64(0.5)));
     search.outcome = lb::LineSearchOutcome{lb::LineSearchOutcome::Kind::Stopped, 0.25, lb::LineSearchEnd::NonFinite};
     PayloadWriter stopped;
     put_line_search(stopped, search);
-    EXPECT_EQ(Bytes(stopped.bytes().end() - 11, stopped.bytes().end()), (Bytes{1, 2} + f64_bytes(0.25) + Bytes{5}));
+    EXPECT_EQ(Bytes(stopped.bytes().end() - 11, stopped.bytes().end()), (Bytes{1, 2} + f64(0.25) + Bytes{5}));
 
     // Supplied gradients write 0 for the stencil; forward differences 1, then it.
     lb::Lbfgsb supplied = make(Gradients::Supplied{});
@@ -284,11 +269,7 @@ TEST(LbfgsbCodec, RefusesInconsistentStates) {
 
 namespace fo = algorithm::first_order;
 
-std::optional<PayloadError> first_order_refusal(const Bytes& bytes) {
-    Decoded<fo::FirstOrder> a = decoded<fo::FirstOrder>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
-}
+std::optional<PayloadError> first_order_refusal(const Bytes& bytes) { return checkpoint::refusal<fo::FirstOrder>(bytes); }
 
 fo::FirstOrder make_first_order(fo::FirstOrderStep::Kind kind, Gradients gradients) {
     fo::FirstOrderSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
@@ -328,9 +309,9 @@ TEST(FirstOrderCodec, ByteExamples) {
     const Bytes fresh = first_order_bytes(s);
     const std::size_t rule = 49;
     EXPECT_EQ(Bytes(fresh.begin() + rule, fresh.begin() + rule + 33),
-              Bytes{3} + f64_bytes(0.01) + f64_bytes(0.9) + f64_bytes(0.999) + f64_bytes(1e-8));
+              Bytes{3} + f64(0.01) + f64(0.9) + f64(0.999) + f64(1e-8));
     // Then the multiplier 1.0, forward differences without a step twice, and a stencil.
-    EXPECT_EQ(Bytes(fresh.begin() + rule + 33, fresh.begin() + rule + 46), (f64_bytes(1.0) + Bytes{2, 0, 2, 0, 1}));
+    EXPECT_EQ(Bytes(fresh.begin() + rule + 33, fresh.begin() + rule + 46), (f64(1.0) + Bytes{2, 0, 2, 0, 1}));
     // "converged" absent is the one byte 0, "step" the bytes 1, 1: the lengths differ by one.
     s.converged = fo::FirstOrderStop::Step;
     const Bytes stepped = first_order_bytes(s);
@@ -348,7 +329,7 @@ TEST(FirstOrderCodec, ByteExamples) {
     // Supplied gradients write 0 for the stencil.
     fo::FirstOrder supplied = make_first_order(fo::FirstOrderStep::Kind::Gradient, Gradients::Supplied{});
     const Bytes none = first_order_bytes(supplied.state());
-    EXPECT_EQ(Bytes(none.begin() + 49, none.begin() + 49 + 20), (Bytes{0} + f64_bytes(0.01) + f64_bytes(1.0) + Bytes{1, 1, 0}));
+    EXPECT_EQ(Bytes(none.begin() + 49, none.begin() + 49 + 20), (Bytes{0} + f64(0.01) + f64(1.0) + Bytes{1, 1, 0}));
     EXPECT_EQ(first_order_refusal(Bytes(fresh.begin(), fresh.end() - 1)), PayloadError::EndOfPayload);
 }
 
@@ -430,11 +411,7 @@ TEST(FirstOrderCodec, RefusesInconsistentStates) {
 
 namespace nm = algorithm::nelder_mead;
 
-std::optional<PayloadError> nelder_mead_refusal(const Bytes& bytes) {
-    Decoded<nm::NelderMead> a = decoded<nm::NelderMead>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
-}
+std::optional<PayloadError> nelder_mead_refusal(const Bytes& bytes) { return checkpoint::refusal<nm::NelderMead>(bytes); }
 
 nm::NelderMead make_nelder_mead(bool speculative, nm::NelderMeadCoefficients coefficients = {}) {
     nm::NelderMeadSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
@@ -470,12 +447,12 @@ TEST(NelderMeadCodec, ByteExamples) {
     // the four coefficients in use.
     const std::size_t at = 49;
     EXPECT_EQ(Bytes(fresh.begin() + at, fresh.begin() + at + 4), (Bytes{2, 0, 2, 2}));
-    const Bytes four = f64_bytes(1) + f64_bytes(2.5) + f64_bytes(0.25) + f64_bytes(0.75);
+    const Bytes four = f64(1) + f64(2.5) + f64(0.25) + f64(0.75);
     EXPECT_EQ(Bytes(fresh.begin() + at + 4, fresh.begin() + at + 68), four + four);
     // The standard setting: its index alone, then its coefficients.
     const Bytes standard = encoded(make_nelder_mead(false, {.kind = nm::NelderMeadCoefficients::Kind::Standard}));
     EXPECT_EQ(Bytes(standard.begin() + at + 3, standard.begin() + at + 36),
-              (Bytes{1} + f64_bytes(1) + f64_bytes(2) + f64_bytes(0.5) + f64_bytes(0.5)));
+              (Bytes{1} + f64(1) + f64(2) + f64(0.5) + f64(0.5)));
     // A fresh state ends: no best, last improvement 0, after asked false, no
     // positions, counters 0.
     EXPECT_EQ(Bytes(fresh.end() - 6, fresh.end()), (Bytes{0, 0, 0, 0, 0, 0}));
@@ -583,11 +560,7 @@ using IntegerSearch = ls::LocalSearch<Integer, op::UniformMutation>;
 using PermutationSearch = ls::LocalSearch<Permutation, op::OrderMutation>;
 
 template <class A>
-std::optional<PayloadError> search_refusal(const Bytes& bytes) {
-    Decoded<A> a = decoded<A>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
-}
+std::optional<PayloadError> search_refusal(const Bytes& bytes) { return checkpoint::refusal<A>(bytes); }
 
 template <class A>
 Bytes search_bytes(const typename Codec<A>::State& s) {
@@ -653,7 +626,7 @@ TEST(LocalSearchCodec, ByteExamples) {
     const Bytes annealing =
         encoded(make_integer_search({.kind = ls::Acceptance::Kind::Annealing, .initial_temperature = 2, .cooling = 0.5}));
     EXPECT_EQ(Bytes(annealing.begin() + rule, annealing.begin() + rule + 25),
-              (Bytes{2} + f64_bytes(2) + f64_bytes(0.5) + f64_bytes(2)));  // then the temperature
+              (Bytes{2} + f64(2) + f64(0.5) + f64(2)));  // then the temperature
     Bytes broken = fresh;
     broken[rule] = 4;
     EXPECT_EQ(search_refusal<IntegerSearch>(broken), PayloadError::RecordRejected);
@@ -780,11 +753,7 @@ TEST(LocalSearchCodec, RefusesInconsistentStates) {
 
 namespace mm = algorithm::mma;
 
-std::optional<PayloadError> mma_refusal(const Bytes& bytes) {
-    Decoded<mm::Mma> a = decoded<mm::Mma>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
-}
+std::optional<PayloadError> mma_refusal(const Bytes& bytes) { return checkpoint::refusal<mm::Mma>(bytes); }
 
 mm::Mma make_mma(mm::MmaMethod method, bool constrained) {
     mm::MmaSettings s{.real = Real::create(std::vector<Bound>{{-2, 2}, {0.25, 0.25}, {-1.5, 3}}).value()};
@@ -831,7 +800,7 @@ TEST(MmaCodec, ByteExamples) {
     EXPECT_EQ(bytes[33], 0);
     EXPECT_EQ(bytes[count_at], 0);
     // Phase start, no convergence, the KKT residual NaN ... and no best.
-    const Bytes start = Bytes{0, 0} + f64_bytes(std::numeric_limits<double>::quiet_NaN());
+    const Bytes start = Bytes{0, 0} + f64(std::numeric_limits<double>::quiet_NaN());
     EXPECT_NE(std::search(bytes.begin(), bytes.end(), start.begin(), start.end()), bytes.end());
     EXPECT_EQ(bytes[bytes.size() - 2], 0);
     // A restoration with 3 attempts is written 2, 3.
@@ -839,7 +808,7 @@ TEST(MmaCodec, ByteExamples) {
     s.phase = mm::MmaPhase::Restoring;
     s.restoration_attempts = 3;
     const Bytes restoring = mma_bytes(s);
-    const Bytes two_three = Bytes{2, 3, 0} + f64_bytes(std::numeric_limits<double>::quiet_NaN());
+    const Bytes two_three = Bytes{2, 3, 0} + f64(std::numeric_limits<double>::quiet_NaN());
     EXPECT_NE(std::search(restoring.begin(), restoring.end(), two_three.begin(), two_three.end()), restoring.end());
     // A "gcmma" state without constraints: per-function lists of 1, no multipliers.
     mm::Mma gcmma = make_mma(mm::MmaMethod::Gcmma, false);

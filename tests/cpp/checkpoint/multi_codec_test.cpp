@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "codec_testing.hpp"
+#include "payload_bytes.hpp"
 #include "../multi/nsga3_fixtures.hpp"
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/nsga2_codec.hpp"
@@ -69,16 +70,8 @@ void step(A& a) {
 template <class A>
 void check_round_trips(A a, int generations) {
     SCOPED_TRACE(std::string(Codec<A>::name()));
-    for (int g = 0; g <= generations; ++g) {
-        const Bytes saved = encoded(a);
-        Decoded<A> back = decoded<A>(saved);
-        ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
-        ASSERT_EQ(encoded(*back), saved) << "generation " << g;
-        EXPECT_EQ(back->spare_genome_count(), 0u);
-        step(*back);
-        step(a);
-        ASSERT_EQ(encoded(*back), encoded(a)) << "generation " << g << " goes on otherwise";
-    }
+    checkpoint::check_round_trips(std::move(a), [](A& x) { step(x); }, generations,
+                                  [](const A& back) { EXPECT_EQ(back.spare_genome_count(), 0u); });
 }
 
 template <std::size_t K>
@@ -218,13 +211,6 @@ TEST(MultiStateCodecs, MoeadSpea2AndSmsEmoaRoundTripOnEveryListGenomeAndObjectiv
 
 using Real2 = multi::RealNsga2<2>;
 
-Bytes f64_bytes(double v) {
-    Bytes b(8);
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) b[i] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return b;
-}
-
 bool contains_at(const Bytes& bytes, std::size_t at, const Bytes& part) {
     return at + part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin() + at);
 }
@@ -272,7 +258,7 @@ TEST(MultiStateCodecs, Nsga2ByteLayout) {
     step(told);
     ASSERT_TRUE(std::ranges::any_of(told.crowding(), [](double d) { return std::isinf(d); }));
     const Bytes told_bytes = encoded(told);
-    const Bytes inf = f64_bytes(std::numeric_limits<double>::infinity());
+    const Bytes inf = f64(std::numeric_limits<double>::infinity());
     EXPECT_NE(std::search(told_bytes.begin(), told_bytes.end(), inf.begin(), inf.end()), told_bytes.end());
     Decoded<Real2> back = decoded<Real2>(told_bytes);
     ASSERT_TRUE(back);
@@ -397,8 +383,8 @@ TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
     const Real3 fresh = nsga3_from<Real3>(real_settings<2>(6, 4, 5));
     const Bytes bytes = encoded(fresh);
     Bytes tail;
-    for (int k = 0; k < 2; ++k) std::ranges::copy(f64_bytes(std::numeric_limits<double>::infinity()), std::back_inserter(tail));
-    for (int k = 0; k < 2; ++k) std::ranges::copy(f64_bytes(-std::numeric_limits<double>::infinity()), std::back_inserter(tail));
+    for (int k = 0; k < 2; ++k) std::ranges::copy(f64(std::numeric_limits<double>::infinity()), std::back_inserter(tail));
+    for (int k = 0; k < 2; ++k) std::ranges::copy(f64(-std::numeric_limits<double>::infinity()), std::back_inserter(tail));
     tail.insert(tail.end(), 6, 0);
     ASSERT_GE(bytes.size(), tail.size());
     EXPECT_EQ(Bytes(bytes.end() - static_cast<std::ptrdiff_t>(tail.size()), bytes.end()), tail);
@@ -553,7 +539,7 @@ TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
     settings.objectives = {config::Objective::Minimize, config::Objective::Maximize};
     const Moead2 fresh = moead_from<Moead2>(settings);
     const Bytes bytes = encoded(fresh);
-    const Bytes inf = f64_bytes(std::numeric_limits<double>::infinity());
+    const Bytes inf = f64(std::numeric_limits<double>::infinity());
     // Senses after the breeding record; at the end five empty lists, the ideal point at
     // +infinity, two flags and three counters.
     EXPECT_TRUE(contains_at(bytes, after_breeding(fresh), {0x01, 0x00}));
@@ -564,7 +550,7 @@ TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
     // the 8 bytes of 5.
     PayloadWriter sampler;
     Record<op::RateSampler>::put(sampler, fresh.mating_sampler());
-    const Bytes mating = cat({f64_bytes(0.9), sampler.take()});
+    const Bytes mating = cat({f64(0.9), sampler.take()});
     const std::size_t decomposition = find(bytes, mating) + mating.size() + 1;
     ASSERT_LT(decomposition, bytes.size());
     EXPECT_EQ(bytes[decomposition - 1], 0x02);
@@ -650,7 +636,7 @@ TEST(MultiStateCodecs, DifferentialEvolutionCrossoverRecord) {
     const Bytes bytes = out.take();
     PayloadWriter sampler;
     Record<op::RateSampler>::put(sampler, op::RateSampler::create(0.9));
-    EXPECT_EQ(bytes, cat({f64_bytes(0.5), f64_bytes(0.9), sampler.take(), Bytes{0x01}}));
+    EXPECT_EQ(bytes, cat({f64(0.5), f64(0.9), sampler.take(), Bytes{0x01}}));
     PayloadReader in(bytes);
     auto back = Record<multi::moead::DifferentialEvolutionCrossover>::take(in);
     ASSERT_TRUE(back);

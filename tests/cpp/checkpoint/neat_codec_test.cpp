@@ -16,17 +16,13 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "payload_bytes.hpp"
 #include "checkpoint/neat_codec.hpp"
 
 namespace quorlane::checkpoint::neat_codec_test {
 namespace {
 
 using neat::Neat;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 Bytes v(std::uint64_t x) {
     Bytes out;
@@ -35,13 +31,6 @@ Bytes v(std::uint64_t x) {
         x >>= 7;
         out.push_back(x != 0 ? static_cast<std::uint8_t>(low | 0x80) : low);
     } while (x != 0);
-    return out;
-}
-
-Bytes f64(double d) {
-    Bytes out;
-    const auto bits = std::bit_cast<std::uint64_t>(d);
-    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(bits >> (8 * i)));
     return out;
 }
 
@@ -147,11 +136,7 @@ Hand with_split() {
     return h;
 }
 
-std::optional<PayloadError> refusal(const Bytes& bytes) {
-    Decoded<Neat> a = decoded<Neat>(bytes);
-    if (!a) return a.error();
-    return std::nullopt;
-}
+std::optional<PayloadError> refusal(const Bytes& bytes) { return checkpoint::refusal<Neat>(bytes); }
 
 TEST(NeatCodec, AConstructedStateIsItsBytes) {
     neat::NeatSettings s;

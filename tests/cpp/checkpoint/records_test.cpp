@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "checkpoint/records.hpp"
+#include "payload_bytes.hpp"
+#include "record_probe.hpp"
 #include "operator/crossover.hpp"
 
 namespace quorlane::checkpoint::records_test {
@@ -15,38 +17,9 @@ namespace {
 using E = PayloadError;
 using B = std::vector<std::uint8_t>;
 
-B f64(double v) {
-    B out(8);
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return out;
-}
-B cat(std::initializer_list<B> parts) {
-    B out;
-    for (const B& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-// Decodes exactly `bytes` as a T: the error kind, or success with the bytes that
-// re-encoding the value gives.
-struct Outcome {
-    std::optional<E> error;
-    B again;
-};
-using Probe = std::function<Outcome(const B&)>;
-
-template <class T>
-Probe probe() {
-    return [](const B& bytes) {
-        PayloadReader in(bytes);
-        auto value = Record<T>::take(in);
-        if (!value) return Outcome{value.error(), {}};
-        EXPECT_EQ(in.remaining(), 0u) << "the record leaves bytes unread";
-        PayloadWriter out;
-        Record<T>::put(out, *value);
-        return Outcome{std::nullopt, out.bytes()};
-    };
-}
+using record_probe::Outcome;
+using record_probe::Probe;
+using record_probe::probe;
 
 const Probe objective = [](const B& bytes) {
     PayloadReader in(bytes);
@@ -74,13 +47,7 @@ using RealMember = Individual<Real::Genome>;
 // each refusal with its kind.
 TEST(SharedRecords, ByteTable) {
     const B key(32, 0);
-    struct Row {
-        const char* why;
-        Probe probe;
-        B bytes;
-        std::optional<E> error;
-        std::optional<B> canonical = std::nullopt;
-    } rows[] = {
+    const record_probe::ByteRow rows[] = {
         // evaluations
         {"fitness NaN with a negative violation is the invalid one", probe<Fitness>(),
          cat({f64(std::nan("")), f64(-3.0)}), std::nullopt, cat({f64(std::nan("")), f64(0.0)})},
@@ -204,13 +171,7 @@ TEST(SharedRecords, ByteTable) {
         {"stream with a spare", probe<StreamRng>(), cat({key, {0x05, 0x11, 0x01}, f64(-0.5)}),
          std::nullopt},
     };
-    for (const Row& row : rows) {
-        const Outcome got = row.probe(row.bytes);
-        EXPECT_EQ(got.error, row.error) << row.why;
-        if (!row.error && !got.error) {
-            EXPECT_EQ(got.again, row.canonical.value_or(row.bytes)) << row.why;
-        }
-    }
+    record_probe::check_byte_rows(rows);
 }
 
 TEST(SharedRecords, PreparedRatesEncodeTheirPlan) {

@@ -30,21 +30,6 @@ double sphere_of(std::span<const double> x) {
 }
 Fitness real_score(const std::vector<double>& x) { return Fitness{sphere_of(x), 0}; }
 
-// A state saved after any number of generations decodes to a state that encodes to
-// the same bytes, and both go on to the same bytes again.
-template <class A, class Step>
-void check_round_trips(A a, Step step, int generations) {
-    for (int g = 0; g <= generations; ++g) {
-        const Bytes saved = encoded(a);
-        Decoded<A> back = decoded<A>(saved);
-        ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
-        ASSERT_EQ(encoded(*back), saved) << "generation " << g;
-        step(*back);
-        step(a);
-        ASSERT_EQ(encoded(*back), encoded(a)) << "generation " << g << " goes on otherwise";
-    }
-}
-
 TEST(StateCodecs, GeneticAlgorithmsRoundTripOnEveryListGenome) {
     using namespace ga::fixtures;
     check_round_trips(make(permutation_settings(10)),

@@ -21,15 +21,7 @@ using namespace tree_fixtures;
 template <class A>
 void check_round_trips(A a, int generations) {
     SCOPED_TRACE(std::string(Codec<A>::name()));
-    for (int g = 0; g <= generations; ++g) {
-        const Bytes saved = encoded(a);
-        Decoded<A> back = decoded<A>(saved);
-        ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
-        ASSERT_EQ(encoded(*back), saved) << "generation " << g;
-        step(*back);
-        step(a);
-        ASSERT_EQ(encoded(*back), encoded(a)) << "generation " << g << " goes on otherwise";
-    }
+    checkpoint::check_round_trips(std::move(a), [](A& x) { step(x); }, generations);
 }
 
 TEST(TreeStates, RoundTripAndGoOn) {

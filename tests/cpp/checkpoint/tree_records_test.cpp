@@ -7,6 +7,8 @@
 
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/tree_records.hpp"
+#include "payload_bytes.hpp"
+#include "record_probe.hpp"
 
 namespace quorlane::checkpoint::tree_records_test {
 namespace {
@@ -17,17 +19,6 @@ using Op = gp::trees::Op;
 using TreeMember = Individual<gp::Tree, MultiFitness>;
 using TreeBreeding = multi::Breeding<TreeRepresentation, gp::TreeCrossover, gp::TreeMutate>;
 
-B f64(double v) {
-    B out(8);
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(bits >> (8 * i));
-    return out;
-}
-B cat(std::initializer_list<B> parts) {
-    B out;
-    for (const B& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 B prefix(B bytes, std::size_t n) {
     bytes.resize(n);
     return bytes;
@@ -38,26 +29,13 @@ B text(std::string_view s) {
     return out;
 }
 
-// Decodes exactly `bytes` as a T: the error kind, or success with the bytes that
-// re-encoding the value gives.
-struct Outcome {
-    std::optional<E> error;
-    B again;
-};
-using Probe = std::function<Outcome(const B&)>;
+using record_probe::Outcome;
+using record_probe::Probe;
 
+// Tree members hold two objectives.
 template <class T>
 Probe probe() {
-    return [](const B& bytes) {
-        PayloadReader in(bytes);
-        in.set_objectives(2);  // tree members hold two objectives
-        auto value = Record<T>::take(in);
-        if (!value) return Outcome{value.error(), {}};
-        EXPECT_EQ(in.remaining(), 0u) << "the record leaves bytes unread";
-        PayloadWriter out;
-        Record<T>::put(out, *value);
-        return Outcome{std::nullopt, out.bytes()};
-    };
+    return record_probe::probe<T>(2);
 }
 
 // A representation's bytes, field by field, so that a row changes one field: the type
@@ -91,13 +69,7 @@ B x_as(B operation) { return cat({{0x01}, text("x"), operation, {0x00, 0x00}}); 
 // Every byte example of the tree records: what decodes (and encodes back to the same
 // bytes, or to `canonical`), and each refusal with its kind.
 TEST(TreeRecords, ByteTable) {
-    struct Row {
-        const char* why;
-        Probe probe;
-        B bytes;
-        std::optional<E> error;
-        std::optional<B> canonical = std::nullopt;
-    } rows[] = {
+    const record_probe::ByteRow rows[] = {
         // the representation
         {"the base representation", probe<TreeRepresentation>(), Repr().bytes(), std::nullopt},
         {"integer constants -1 and 1 are the varints 1 and 2", probe<TreeRepresentation>(),
@@ -278,14 +250,7 @@ TEST(TreeRecords, ByteTable) {
          cat({with([](Repr& r) { r.init = {0x03}; }).bytes(), {0x01, 0x00, 0x02, 0x01, 0x02, 0x00}}),
          E::RecordRejected},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.why);
-        const Outcome got = row.probe(row.bytes);
-        EXPECT_EQ(got.error, row.error);
-        if (!row.error && !got.error) {
-            EXPECT_EQ(got.again, row.canonical.value_or(row.bytes));
-        }
-    }
+    record_probe::check_byte_rows(rows);
 }
 
 B encoded_repr(const TreeRepresentation& gp) {

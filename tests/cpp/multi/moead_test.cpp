@@ -20,6 +20,7 @@ namespace quorlane::multi::moead::moead_test {
 namespace {
 
 using test::minimise_all;
+using test::outcome;
 using test::rate;
 using test::value_or_throw;
 
@@ -64,11 +65,6 @@ RealDeMoead<2>::Settings de_settings(Weights<2> weights, double neighbor_mating 
             .seed = 5,
             .crossover = value_or_throw(DifferentialEvolutionCrossover::create(0.5, 1.0, DeRepair::Bounce)),
             .mutate = op::RealMutation(op::PolynomialMutation(rate(1.0 / 3), 20))};
-}
-
-template <class A>
-std::string outcome(const Result<A>& made) {
-    return made ? std::string() : made.error().message();
 }
 
 TEST(MoeadCreate, RefusesInOrder) {

@@ -1,8 +1,10 @@
 #pragma once
-// Settings of NSGA-II for each genome family, small and valid, for the tests to edit.
+// Settings of NSGA-II for each genome family, small and valid, for the tests to edit,
+// and the message of a refused construction.
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "config/enums.hpp"
 #include "multi/nsga2.hpp"
@@ -13,6 +15,12 @@ template <class T>
 T value_or_throw(Result<T> made) {
     if (!made) throw std::runtime_error(made.error().message());
     return std::move(*made);
+}
+
+// The message of a refused construction, or "" when it succeeded.
+template <class A>
+std::string outcome(const Result<A>& made) {
+    return made ? std::string() : made.error().message();
 }
 
 inline op::MutationAmount rate(double p) { return op::MutationAmount::rate(op::RateSampler::create(p)); }

@@ -26,11 +26,6 @@ using namespace multi::test;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-template <class A>
-std::string outcome(const Result<A>& made) {
-    return made ? std::string() : made.error().message();
-}
-
 TEST(Nsga3Create, RefusesInOrder) {
     using Settings = RealNsga3<2>::Settings;
     using Edit = std::function<void(Settings&)>;

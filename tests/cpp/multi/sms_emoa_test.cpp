@@ -29,11 +29,6 @@ using config::Objective;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-template <class A>
-std::string outcome(const Result<A>& made) {
-    return made ? std::string() : made.error().message();
-}
-
 // NSGA-II's fixture settings as SMS-EMOA's.
 template <std::size_t K, class N>
 auto sms_settings(N n, std::optional<std::uint64_t> offspring = std::nullopt) {

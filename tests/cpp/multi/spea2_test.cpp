@@ -25,11 +25,6 @@ using config::Objective;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-template <class A>
-std::string outcome(const Result<A>& made) {
-    return made ? std::string() : made.error().message();
-}
-
 template <std::size_t K, class N>
 auto spea2_settings(N n) {
     using G = std::remove_cvref_t<decltype(n.genome)>;
