@@ -1,4 +1,4 @@
-// The NSGA-II codec over every list genome kind and real genomes, for 2 to 6 objectives.
+// The NSGA-II codec over every list genome kind and real genomes.
 
 #include "checkpoint/nsga2_codec_definitions.hpp"
 

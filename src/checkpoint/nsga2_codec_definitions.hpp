@@ -13,11 +13,11 @@
 namespace quorlane::checkpoint {
 
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::Nsga2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::Nsga2<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     using Member = typename A::Individual;
     Record<multi::Breeding<G, C, M>>::put(out, a.breeding());
-    put_senses(out, a.objectives());
+    put_senses(out, a.objectives().span());
     out.put_varint(a.population_size());
     out.put_f64(a.crossover_rate());
     out.put_f64(a.mutation_rate());
@@ -30,12 +30,12 @@ void Codec<multi::Nsga2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
     put_progress(out, a, a.started());
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
+template <class G, class C, class M>
+auto Codec<multi::Nsga2<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
     using Member = typename A::Individual;
     using BreedingRecord = Record<multi::Breeding<G, C, M>>;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    std::array<config::Objective, K> senses{};
+    ObjectiveSenses senses;
     if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
     QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
     QUORLANE_TAKE(crossover_rate, in.take_f64());
@@ -73,8 +73,8 @@ auto Codec<multi::Nsga2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
     });
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::Nsga2<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::Nsga2<G, C, M>>::validate(const A& a) {
     if (!generation_fits(a)) return false;
     const std::uint64_t n = a.population_size();
     // Once told, one rank and one distance per member, and every member and every

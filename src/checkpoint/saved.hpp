@@ -9,8 +9,12 @@
 //   static Decoded<A> decode(PayloadReader&);      // reads exactly the state
 //   static bool validate(const A&);                // the decoded state's own checks
 // A refusal of decode or validate reaches the user as RecordRejected, never with
-// the check's own words. A multi-objective codec's name is `name(std::size_t k = K)`:
-// its objective count is part of the name.
+// the check's own words. An algorithm whose objective count is a run-time value has
+// a codec with
+//   static std::string name(std::size_t k);          // the name for k objectives
+//   static std::size_t objective_count(const A&);    // the algorithm's count
+// instead of name(), and its decode reads as many objectives as the reader's count,
+// which the reader of a file sets from the name it accepts.
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <expected>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,19 +31,44 @@
 #include "checkpoint/frame.hpp"
 #include "checkpoint/payload.hpp"
 #include "error.hpp"
+#include "objective.hpp"
 
 namespace quorlane::checkpoint {
 
 template <class A>
 struct Codec;
 
+// A codec whose name carries the algorithm's objective count.
 template <class A>
-concept Saveable = requires(PayloadWriter& w, PayloadReader& r, const A& a) {
-    { Codec<A>::name() } -> std::convertible_to<std::string_view>;
+concept CountedName = requires(const A& a, std::size_t k) {
+    { Codec<A>::name(k) } -> std::convertible_to<std::string_view>;
+    { Codec<A>::objective_count(a) } -> std::convertible_to<std::size_t>;
+};
+
+template <class A>
+concept Saveable = (requires { { Codec<A>::name() } -> std::convertible_to<std::string_view>; } || CountedName<A>) &&
+                   requires(PayloadWriter& w, PayloadReader& r, const A& a) {
     Codec<A>::encode(w, a);
     { Codec<A>::decode(r) } -> std::same_as<Decoded<A>>;
     { Codec<A>::validate(a) } -> std::same_as<bool>;
 };
+
+// What a reader of `algorithm`'s type expects beside the payload: the type name and the
+// objective count (0 where the name carries none).
+struct SavedName {
+    std::string name;
+    std::size_t objectives = 0;
+};
+
+template <Saveable A>
+SavedName saved_name(const A& algorithm) {
+    if constexpr (CountedName<A>) {
+        const std::size_t k = Codec<A>::objective_count(algorithm);
+        return {std::string(Codec<A>::name(k)), k};
+    } else {
+        return {std::string(Codec<A>::name()), 0};
+    }
+}
 
 // The owned form, as the reader returns it; the writer takes both parts borrowed.
 template <class A>
@@ -72,27 +102,56 @@ struct LoadError {
 template <class A>
 using Loaded = std::expected<Saved<A>, LoadError>;
 
-// Reads `file` in place: the checksum and the decoder run over the caller's bytes.
+// Reads `file` in place as a checkpoint of the type `expected` names: the checksum
+// and the decoder run over the caller's bytes.
 template <Saveable A>
-Loaded<A> load(ByteSpan file) {
+Loaded<A> load(ByteSpan file, const SavedName& expected) {
     auto refuse = [](Error e, bool other = false) { return std::unexpected<LoadError>(LoadError{std::move(e), other}); };
     bool other_type = false;
-    Result<ByteSpan> payload = open_frame(file, Codec<A>::name(), other_type);
+    Result<ByteSpan> payload = open_frame(file, expected.name, other_type);
     if (!payload) return refuse(std::move(payload.error()), other_type);
     PayloadReader in(*payload);
+    if (expected.objectives != 0) in.set_objectives(expected.objectives);
     Decoded<Saved<A>> saved = decode_saved<A>(in);
     if (!saved) return refuse(undecodable(saved.error()));
     if (in.remaining() != 0) return refuse(bytes_left_over());
     return std::move(*saved);
 }
 
+// The same for a type whose name has no objective count.
+template <Saveable A>
+    requires(!CountedName<A>)
+Loaded<A> load(ByteSpan file) {
+    return load<A>(file, SavedName{std::string(Codec<A>::name()), 0});
+}
+
+// The same for a type whose name carries the objective count: a checkpoint of any
+// count. The refusal of a file of no count is the one against the lowest.
+template <Saveable A>
+    requires CountedName<A>
+Loaded<A> load(ByteSpan file) {
+    std::optional<Loaded<A>> first;
+    for (std::size_t k = 2; k <= ObjectiveSenses::capacity; ++k) {
+        Loaded<A> loaded = load<A>(file, SavedName{std::string(Codec<A>::name(k)), k});
+        if (loaded || !loaded.error().other_type) return loaded;
+        if (!first) first.emplace(std::move(loaded));
+    }
+    return std::move(*first);
+}
+
 // The refusal of a file read as its head alone (files::read_checkpoint): the one
 // load gives the whole file.
 template <Saveable A>
-Loaded<A> load(ByteSpan head, Unread rest) {
+Loaded<A> load(ByteSpan head, Unread rest, const SavedName& expected) {
     bool other_type = false;
-    Error error = refuse_frame(head, rest, Codec<A>::name(), other_type);
+    Error error = refuse_frame(head, rest, expected.name, other_type);
     return std::unexpected<LoadError>(LoadError{std::move(error), other_type});
+}
+
+template <Saveable A>
+    requires(!CountedName<A>)
+Loaded<A> load(ByteSpan head, Unread rest) {
+    return load<A>(head, rest, SavedName{std::string(Codec<A>::name()), 0});
 }
 
 // Puts a new checkpoint of `algorithm` at `path`, never leaving a partial file there.
@@ -113,7 +172,7 @@ Status save(const std::string& path, std::string_view settings, const A& algorit
             } catch (const std::bad_alloc&) {
             } catch (const std::length_error&) {
             }
-            const std::size_t payload_start = begin_frame(out, Codec<A>::name());
+            const std::size_t payload_start = begin_frame(out, saved_name(algorithm).name);
             encode_saved(out, settings, algorithm);
             Bytes image = out.take();
             end_frame(image, payload_start);

@@ -9,7 +9,8 @@
 // 2002.
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
-// takes them) and the objective count K. The combinations a run builds are
+// takes them); the objective count is a run-time value, reaching the sort and the
+// crowding compiled for it once per survival. The combinations a run builds are
 // instantiated in instances/nsga2.cpp; other combinations include
 // nsga2_definitions.hpp.
 
@@ -51,10 +52,10 @@ struct Variation {
 };
 
 // What Nsga2::create takes; it is consumed by the call.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct Nsga2Settings {
     G genome;
-    std::array<Objective, K> objectives{};
+    ObjectiveSenses objectives{};
     std::optional<std::uint64_t> population_size{};
     std::optional<std::uint64_t> seed{};  // absent: drawn from the operating system
     Variation<C, M> variation;
@@ -63,11 +64,11 @@ struct Nsga2Settings {
 
 // The saved fields in the order of the saved state: what a checkpoint restores
 // (Nsga2::from_state). The spare genome storage is not part of it.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct Nsga2State {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
-    std::array<Objective, K> senses;
+    ObjectiveSenses senses;
     std::uint64_t population_size;
     double crossover_rate;
     double mutation_rate;
@@ -87,13 +88,13 @@ struct Nsga2State {
     std::uint64_t last_improvement;
 };
 
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 class Nsga2 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
-    using Settings = Nsga2Settings<G, C, M, K>;
+    using Settings = Nsga2Settings<G, C, M>;
 
     static constexpr std::uint64_t max_population = std::uint64_t{1} << 24;
 
@@ -102,7 +103,7 @@ public:
     // initial population after the given initial genomes.
     static Result<Nsga2> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Nsga2 from_state(Nsga2State<G, C, M, K> state);
+    static Nsga2 from_state(Nsga2State<G, C, M> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -128,7 +129,7 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& breeding() const { return breeding_; }
-    const std::array<Objective, K>& objectives() const { return objectives_; }
+    const ObjectiveSenses& objectives() const { return objectives_; }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }
     double mutation_rate() const { return mutation_rate_; }
@@ -144,16 +145,23 @@ public:
 
 private:
     Nsga2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
-    explicit Nsga2(Nsga2State<G, C, M, K>&& state);
+    explicit Nsga2(Nsga2State<G, C, M>&& state);
 
     core::Ask<Individual> answer() const;
     void rank_first_population();
     void select_survivors();
     void rebuild_front();
+    // The same for the objective count K of the senses.
+    template <std::size_t K>
+    void rank_first_population_for();
+    template <std::size_t K>
+    void select_survivors_for();
+    template <std::size_t K>
+    void rebuild_front_for();
 
     // In the order of the saved state.
     Breeding<G, C, M> breeding_;
-    std::array<Objective, K> objectives_;
+    ObjectiveSenses objectives_;
     std::uint64_t population_size_;
     double crossover_rate_;
     double mutation_rate_;
@@ -177,28 +185,16 @@ private:
 };
 
 // The combinations a run builds, one translation unit per genome family.
-template <std::size_t K>
-using PermutationNsga2 = Nsga2<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
-template <std::size_t K>
-using RealNsga2 = Nsga2<Real, op::RealCrossover, op::RealMutation, K>;
-template <std::size_t K>
-using BinaryNsga2 = Nsga2<Binary, op::ListCrossover, op::BitFlip, K>;
-template <std::size_t K>
-using IntegerNsga2 = Nsga2<Integer, op::ListCrossover, op::UniformMutation, K>;
-template <std::size_t K>
-using AdaptiveRealNsga2 = Nsga2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+using PermutationNsga2 = Nsga2<Permutation, op::OrderCrossovers, op::OrderMutation>;
+using RealNsga2 = Nsga2<Real, op::RealCrossover, op::RealMutation>;
+using BinaryNsga2 = Nsga2<Binary, op::ListCrossover, op::BitFlip>;
+using IntegerNsga2 = Nsga2<Integer, op::ListCrossover, op::UniformMutation>;
+using AdaptiveRealNsga2 = Nsga2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
-#define QUORLANE_MULTI_NSGA2_ALL_K(EXTERN, G, C, M) \
-    EXTERN template class Nsga2<G, C, M, 2>;        \
-    EXTERN template class Nsga2<G, C, M, 3>;        \
-    EXTERN template class Nsga2<G, C, M, 4>;        \
-    EXTERN template class Nsga2<G, C, M, 5>;        \
-    EXTERN template class Nsga2<G, C, M, 6>;
-
-QUORLANE_MULTI_NSGA2_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_NSGA2_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_NSGA2_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_NSGA2_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_NSGA2_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+extern template class Nsga2<Permutation, op::OrderCrossovers, op::OrderMutation>;
+extern template class Nsga2<Real, op::RealCrossover, op::RealMutation>;
+extern template class Nsga2<Binary, op::ListCrossover, op::BitFlip>;
+extern template class Nsga2<Integer, op::ListCrossover, op::UniformMutation>;
+extern template class Nsga2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi

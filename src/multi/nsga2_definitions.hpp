@@ -73,8 +73,8 @@ struct Chosen {
 
 }  // namespace nsga2_detail
 
-template <class G, class C, class M, std::size_t K>
-Result<Nsga2<G, C, M, K>> Nsga2<G, C, M, K>::create(Settings settings) {
+template <class G, class C, class M>
+Result<Nsga2<G, C, M>> Nsga2<G, C, M>::create(Settings settings) {
     const Result<std::uint64_t> n = nsga2_detail::check_population_size(settings.population_size);
     if (!n) return fail(n.error());
     if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
@@ -85,8 +85,8 @@ Result<Nsga2<G, C, M, K>> Nsga2<G, C, M, K>::create(Settings settings) {
     return Nsga2(std::move(settings), *n, seed);
 }
 
-template <class G, class C, class M, std::size_t K>
-Nsga2<G, C, M, K>::Nsga2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+template <class G, class C, class M>
+Nsga2<G, C, M>::Nsga2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
     : breeding_{std::move(settings.genome),
                 std::move(settings.variation.crossover),
                 std::move(settings.variation.mutate),
@@ -102,8 +102,8 @@ Nsga2<G, C, M, K>::Nsga2(Settings&& settings, std::uint64_t population_size, std
     start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
 }
 
-template <class G, class C, class M, std::size_t K>
-Nsga2<G, C, M, K>::Nsga2(Nsga2State<G, C, M, K>&& state)
+template <class G, class C, class M>
+Nsga2<G, C, M>::Nsga2(Nsga2State<G, C, M>&& state)
     : breeding_(std::move(state.breeding)),
       objectives_(state.senses),
       population_size_(state.population_size),
@@ -124,13 +124,13 @@ Nsga2<G, C, M, K>::Nsga2(Nsga2State<G, C, M, K>&& state)
       evaluations_(state.evaluations),
       last_improvement_(state.last_improvement) {}
 
-template <class G, class C, class M, std::size_t K>
-Nsga2<G, C, M, K> Nsga2<G, C, M, K>::from_state(Nsga2State<G, C, M, K> state) {
+template <class G, class C, class M>
+Nsga2<G, C, M> Nsga2<G, C, M>::from_state(Nsga2State<G, C, M> state) {
     return Nsga2(std::move(state));
 }
 
-template <class G, class C, class M, std::size_t K>
-std::uint64_t Nsga2<G, C, M, K>::crowded_tournament(std::span<const std::uint64_t> ranks,
+template <class G, class C, class M>
+std::uint64_t Nsga2<G, C, M>::crowded_tournament(std::span<const std::uint64_t> ranks,
                                                     std::span<const double> crowding, StreamRng& rng) {
     const std::uint64_t n = ranks.size();
     QUORLANE_ENSURE(n >= 2, "a tournament needs two members");
@@ -145,8 +145,8 @@ std::uint64_t Nsga2<G, C, M, K>::crowded_tournament(std::span<const std::uint64_
     return (rng.next_u64() >> 63) != 0 ? j : i;
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Nsga2<G, C, M, K>::ask() -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto Nsga2<G, C, M>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();
     if (!started_) {
@@ -164,14 +164,14 @@ auto Nsga2<G, C, M, K>::ask() -> core::Ask<Individual> {
     return answer();
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Nsga2<G, C, M, K>::answer() const -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto Nsga2<G, C, M>::answer() const -> core::Ask<Individual> {
     const std::vector<Individual>& list = started_ ? offspring_ : population_;
     return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
 }
 
-template <class G, class C, class M, std::size_t K>
-Status Nsga2<G, C, M, K>::tell(std::span<const MultiFitness> values) {
+template <class G, class C, class M>
+Status Nsga2<G, C, M>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -191,13 +191,29 @@ Status Nsga2<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     return {};
 }
 
-template <class G, class C, class M, std::size_t K>
-void Nsga2<G, C, M, K>::rank_first_population() {
+template <class G, class C, class M>
+void Nsga2<G, C, M>::rank_first_population() {
+    with_objective_count(objectives_.size(), [&]<std::size_t K>() { rank_first_population_for<K>(); });
+}
+
+template <class G, class C, class M>
+void Nsga2<G, C, M>::select_survivors() {
+    with_objective_count(objectives_.size(), [&]<std::size_t K>() { select_survivors_for<K>(); });
+}
+
+template <class G, class C, class M>
+void Nsga2<G, C, M>::rebuild_front() {
+    with_objective_count(objectives_.size(), [&]<std::size_t K>() { rebuild_front_for<K>(); });
+}
+
+template <class G, class C, class M>
+template <std::size_t K>
+void Nsga2<G, C, M>::rank_first_population_for() {
     std::vector<MultiFitness> points;
     points.reserve(population_.size());
     for (const Individual& member : population_) points.push_back(nsga2_detail::point_of(member, K));
     const std::span<const MultiFitness> all(points);
-    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, pareto::Senses<K>(objectives_));
+    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, objectives_.template fixed<K>());
     ranks_.assign(population_.size(), 0);
     crowding_.assign(population_.size(), 0.0);
     for (std::size_t h = 0; h < fronts.size(); ++h) {
@@ -209,8 +225,9 @@ void Nsga2<G, C, M, K>::rank_first_population() {
     }
 }
 
-template <class G, class C, class M, std::size_t K>
-void Nsga2<G, C, M, K>::select_survivors() {
+template <class G, class C, class M>
+template <std::size_t K>
+void Nsga2<G, C, M>::select_survivors_for() {
     // Parents first, then children: within a front the surviving parents come first.
     std::vector<Individual> merged = std::move(population_);
     population_.clear();
@@ -223,7 +240,7 @@ void Nsga2<G, C, M, K>::select_survivors() {
     points.reserve(merged.size());
     for (const Individual& member : merged) points.push_back(nsga2_detail::point_of(member, K));
     const std::span<const MultiFitness> all(points);
-    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, pareto::Senses<K>(objectives_));
+    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, objectives_.template fixed<K>());
 
     std::vector<nsga2_detail::Chosen> chosen;
     chosen.reserve(static_cast<std::size_t>(population_size_));
@@ -275,9 +292,10 @@ void Nsga2<G, C, M, K>::select_survivors() {
         if (!marked[i]) spare_genomes_.push_back(std::move(merged[i].genome));
 }
 
-template <class G, class C, class M, std::size_t K>
-void Nsga2<G, C, M, K>::rebuild_front() {
-    if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
+template <class G, class C, class M>
+template <std::size_t K>
+void Nsga2<G, C, M>::rebuild_front_for() {
+    if (rebuild_improves<K>(front_, objectives_.template fixed<K>(), [&] {
             store_front<Genome>(front_, std::span<const Individual>(population_),
                                    RankedPositions{0, population_.size(), ranks_});
         }))

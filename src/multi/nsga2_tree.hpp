@@ -9,8 +9,8 @@
 
 namespace quorlane::multi {
 
-using TreeNsga2 = Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate, 2>;
-extern template class Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate, 2>;
+using TreeNsga2 = Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate>;
+extern template class Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate>;
 QUORLANE_MULTI_STORE_FRONT(extern, gp::Tree)
 
 }  // namespace quorlane::multi

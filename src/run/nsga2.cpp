@@ -1,6 +1,6 @@
 // The "nsga2" route of every list genome kind and of real genomes: the kind's two
-// operators (their refusals first), the number of objectives (2 to 6), then for that
-// number: no `initial_genomes`, the settings with the defaults of omitted keys
+// operators (their refusals first), the number of objectives (2 to 6), then: no
+// `initial_genomes`, the settings with the defaults of omitted keys
 // (crossover rate 0.9, mutation rate 1.0, duplicates eliminated), NSGA-II's own checks
 // through error_message, and the run through run_any_front (run/any_front.hpp), whose
 // engine and driver every multi-objective algorithm shares. The algorithm itself is
@@ -29,18 +29,19 @@ std::string objective_count_message(std::size_t count) {
 
 namespace {
 
-template <class G, std::size_t K>
-using Nsga2Of = multi::Nsga2<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation, K>;
+template <class G>
+using Nsga2Of = multi::Nsga2<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
 
-template <class G, std::size_t K>
-Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome,
+template <class G>
+Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome, ObjectiveSenses senses,
                        typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
                        const Request& request, Hooks& hooks) {
-    using A = Nsga2Of<G, K>;
+    using A = Nsga2Of<G>;
     if (settings.initial_genomes) return Refusal{"initial_genomes are the trees of a ql.gp.Gp genome"};
+    const std::size_t count = senses.size();
     typename A::Settings filled{
         .genome = genome,
-        .objectives = objective_senses<K>(request),
+        .objectives = senses,
         .population_size = settings.population_size,
         .seed = settings.seed,
         .variation = list_variation<multi::Variation>(settings.variation, std::move(crossover), std::move(mutation)),
@@ -48,16 +49,16 @@ Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
     using Any = AnyFront<typename A::Genome>;
-    return run_any_front<typename A::Genome>(Any(std::move(*built), K), request, hooks);
+    return run_any_front<typename A::Genome>(Any(std::move(*built), count), request, hooks);
 }
 
 template <class G>
 Finished run_nsga2_route(const config::algorithm::Nsga2& settings, const G& genome, const Request& request,
                          Hooks& hooks) {
     return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
-        return for_objective_count(request.objectives.size(), [&](auto k) {
-            return run_nsga2_for<G, decltype(k)::value>(settings, genome, std::move(crossover), std::move(mutation),
-                                                         request, hooks);
+        return with_objective_senses(request, [&](ObjectiveSenses senses) {
+            return run_nsga2_for<G>(settings, genome, senses, std::move(crossover), std::move(mutation), request,
+                                    hooks);
         });
     });
 }

@@ -7,6 +7,6 @@
 namespace quorlane::multi {
 
 QUORLANE_MULTI_STORE_FRONT(, gp::Tree)
-template class Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate, 2>;
+template class Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate>;
 
 }  // namespace quorlane::multi

@@ -19,10 +19,19 @@ Bytes encoded(const A& a) {
     return out.take();
 }
 
-// Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
+// The objective count a reader of `a`'s type is given: 0 where its name has none.
 template <class A>
-Decoded<A> decoded(const Bytes& bytes) {
+std::size_t objectives_of(const A& a) {
+    if constexpr (CountedName<A>) return Codec<A>::objective_count(a);
+    else return 0;
+}
+
+// Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
+// `objectives`: the count a file's type name gives the reader, where it gives one.
+template <class A>
+Decoded<A> decoded(const Bytes& bytes, std::size_t objectives = 0) {
     PayloadReader in(bytes);
+    if (objectives != 0) in.set_objectives(objectives);
     Decoded<A> a = Codec<A>::decode(in);
     if (a && in.remaining() != 0) return reject(PayloadError::EndOfPayload);
     if (a && !Codec<A>::validate(*a)) return reject();
@@ -36,7 +45,7 @@ template <class A, class Step, class Check>
 void check_round_trips(A a, Step step, int generations, Check check) {
     for (int g = 0; g <= generations; ++g) {
         const Bytes saved = encoded(a);
-        Decoded<A> back = decoded<A>(saved);
+        Decoded<A> back = decoded<A>(saved, objectives_of(a));
         ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
         ASSERT_EQ(encoded(*back), saved) << "generation " << g;
         check(*back);
@@ -53,8 +62,8 @@ void check_round_trips(A a, Step step, int generations) {
 
 // Decodes exactly `bytes`: the error kind, or none when the state passes its checks.
 template <class A>
-std::optional<PayloadError> refusal(const Bytes& bytes) {
-    Decoded<A> a = decoded<A>(bytes);
+std::optional<PayloadError> refusal(const Bytes& bytes, std::size_t objectives = 0) {
+    Decoded<A> a = decoded<A>(bytes, objectives);
     if (!a) return a.error();
     return std::nullopt;
 }

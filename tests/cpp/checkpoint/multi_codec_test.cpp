@@ -69,18 +69,18 @@ void step(A& a) {
 
 template <class A>
 void check_round_trips(A a, int generations) {
-    SCOPED_TRACE(std::string(Codec<A>::name()));
+    SCOPED_TRACE(saved_name(a).name);
     checkpoint::check_round_trips(std::move(a), [](A& x) { step(x); }, generations,
                                   [](const A& back) { EXPECT_EQ(back.spare_genome_count(), 0u); });
 }
 
 template <std::size_t K>
 void nsga2_round_trips_for_k() {
-    check_round_trips(value_or_throw(multi::RealNsga2<K>::create(real_settings<K>(8, 4, 11))), 4);
-    check_round_trips(value_or_throw(multi::PermutationNsga2<K>::create(permutation_settings<K>(8, 6, 12))), 4);
-    check_round_trips(value_or_throw(multi::BinaryNsga2<K>::create(binary_settings<K>(8, 70, 13))), 4);
-    check_round_trips(value_or_throw(multi::IntegerNsga2<K>::create(integer_settings<K>(8, 5, 14))), 4);
-    check_round_trips(value_or_throw(multi::AdaptiveRealNsga2<K>::create(adaptive_settings<K>(8, 3, 15))), 4);
+    check_round_trips(value_or_throw(multi::RealNsga2::create(real_settings<K>(8, 4, 11))), 4);
+    check_round_trips(value_or_throw(multi::PermutationNsga2::create(permutation_settings<K>(8, 6, 12))), 4);
+    check_round_trips(value_or_throw(multi::BinaryNsga2::create(binary_settings<K>(8, 70, 13))), 4);
+    check_round_trips(value_or_throw(multi::IntegerNsga2::create(integer_settings<K>(8, 5, 14))), 4);
+    check_round_trips(value_or_throw(multi::AdaptiveRealNsga2::create(adaptive_settings<K>(8, 3, 15))), 4);
 }
 
 TEST(MultiStateCodecs, Nsga2RoundTripsOnEveryListGenomeAndObjectiveCount) {
@@ -93,9 +93,8 @@ TEST(MultiStateCodecs, Nsga2RoundTripsOnEveryListGenomeAndObjectiveCount) {
 
 // NSGA-III with the genome, operators and senses of NSGA-II's settings and the
 // lattice of 3 divisions.
-template <class Nsga3, class Settings>
+template <class Nsga3, std::size_t K, class Settings>
 Nsga3 nsga3_from(Settings s) {
-    constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
     return value_or_throw(Nsga3::create({.reference_directions = lattice<K>(3),
                                          .population_size = s.population_size,
                                          .seed = s.seed,
@@ -111,11 +110,11 @@ Nsga3 nsga3_from(Settings s) {
 template <std::size_t K>
 void nsga3_round_trips_for_k() {
     using namespace multi::nsga3;
-    check_round_trips(nsga3_from<RealNsga3<K>>(real_settings<K>(8, 4, 11)), 4);
-    check_round_trips(nsga3_from<PermutationNsga3<K>>(permutation_settings<K>(8, 6, 12)), 4);
-    check_round_trips(nsga3_from<BinaryNsga3<K>>(binary_settings<K>(8, 70, 13)), 4);
-    check_round_trips(nsga3_from<IntegerNsga3<K>>(integer_settings<K>(8, 5, 14)), 4);
-    check_round_trips(nsga3_from<AdaptiveRealNsga3<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(nsga3_from<RealNsga3<K>, K>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(nsga3_from<PermutationNsga3<K>, K>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(nsga3_from<BinaryNsga3<K>, K>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(nsga3_from<IntegerNsga3<K>, K>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(nsga3_from<AdaptiveRealNsga3<K>, K>(adaptive_settings<K>(8, 3, 15)), 4);
 }
 
 TEST(MultiStateCodecs, Nsga3RoundTripsOnEveryListGenomeAndObjectiveCount) {
@@ -151,7 +150,7 @@ A sms_emoa_from(Settings s, std::uint64_t offspring = 5) {
 template <class A, class Settings, class Crossover>
 A moead_with(Settings s, Crossover crossover,
              multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
-    constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
+    constexpr std::size_t K = std::tuple_size_v<decltype(A::Settings::objectives)>;
     return value_or_throw(A::create({.genome = std::move(s.genome),
                                      .objectives = s.objectives,
                                      .weights = lattice<K>(2),
@@ -209,7 +208,7 @@ TEST(MultiStateCodecs, MoeadSpea2AndSmsEmoaRoundTripOnEveryListGenomeAndObjectiv
     other_families_round_trip_for_k<6>();
 }
 
-using Real2 = multi::RealNsga2<2>;
+using Real2 = multi::RealNsga2;
 
 bool contains_at(const Bytes& bytes, std::size_t at, const Bytes& part) {
     return at + part.size() <= bytes.size() && std::equal(part.begin(), part.end(), bytes.begin() + at);
@@ -241,7 +240,7 @@ TEST(MultiStateCodecs, Nsga2ByteLayout) {
     EXPECT_EQ(Bytes(bytes.end() - 11, bytes.end()), Bytes(11, 0));
 
     auto wide = real_settings<3>(200, 4, 3);
-    const auto three = value_or_throw(multi::RealNsga2<3>::create(std::move(wide)));
+    const auto three = value_or_throw(multi::RealNsga2::create(std::move(wide)));
     const Bytes three_bytes = encoded(three);
     EXPECT_TRUE(contains_at(three_bytes, after_breeding(three), {0x01, 0x01, 0x01, 0xc8, 0x01}));
 
@@ -260,7 +259,7 @@ TEST(MultiStateCodecs, Nsga2ByteLayout) {
     const Bytes told_bytes = encoded(told);
     const Bytes inf = f64(std::numeric_limits<double>::infinity());
     EXPECT_NE(std::search(told_bytes.begin(), told_bytes.end(), inf.begin(), inf.end()), told_bytes.end());
-    Decoded<Real2> back = decoded<Real2>(told_bytes);
+    Decoded<Real2> back = decoded<Real2>(told_bytes, 2);
     ASSERT_TRUE(back);
     EXPECT_TRUE(std::ranges::equal(back->crowding(), told.crowding(), [](double a, double b) {
         return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -274,7 +273,7 @@ Bytes edited(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> re
     return bytes;
 }
 
-multi::Nsga2State<Real, op::RealCrossover, op::RealMutation, 2> state_of(const Real2& a) {
+multi::Nsga2State<Real, op::RealCrossover, op::RealMutation> state_of(const Real2& a) {
     auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
     return {a.breeding(), a.objectives(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(),
             a.rng(), list(a.population()), list(a.ranks()), list(a.crowding()), list(a.offspring()),
@@ -287,7 +286,7 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
     step(told);
     step(told);
     const Bytes good = encoded(told);
-    ASSERT_TRUE(decoded<Real2>(good));
+    ASSERT_TRUE(decoded<Real2>(good, 2));
     const std::size_t senses = after_breeding(told);
     const std::size_t flags = good.size() - 5;  // then three one-byte counters
     ASSERT_EQ(told.generation(), 1u);
@@ -311,7 +310,7 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
     };
     for (const ByteCase& c : byte_cases) {
         SCOPED_TRACE(c.what);
-        Decoded<Real2> back = decoded<Real2>(c.bytes);
+        Decoded<Real2> back = decoded<Real2>(c.bytes, 2);
         if (c.error) {
             ASSERT_FALSE(back);
             EXPECT_EQ(back.error(), *c.error);
@@ -321,7 +320,7 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
         }
     }
 
-    using State = multi::Nsga2State<Real, op::RealCrossover, op::RealMutation, 2>;
+    using State = multi::Nsga2State<Real, op::RealCrossover, op::RealMutation>;
     struct FieldCase {
         const char* what;
         void (*edit)(State&);
@@ -349,18 +348,18 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
         SCOPED_TRACE(c.what);
         State s = state_of(told);
         c.edit(s);
-        Decoded<Real2> back = decoded<Real2>(encoded(Real2::from_state(std::move(s))));
+        Decoded<Real2> back = decoded<Real2>(encoded(Real2::from_state(std::move(s))), 2);
         ASSERT_FALSE(back);
         EXPECT_EQ(back.error(), PayloadError::RecordRejected);
     }
 
     // A permutation genome that is no permutation, and a state asked and saved before
     // its tell, which reads back with the same pending positions.
-    auto perm = value_or_throw(multi::PermutationNsga2<2>::create(permutation_settings<2>(6, 5, 2)));
+    auto perm = value_or_throw(multi::PermutationNsga2::create(permutation_settings<2>(6, 5, 2)));
     step(perm);
     (void)perm.ask();
     const auto pending = std::vector(perm.pending().begin(), perm.pending().end());
-    Decoded<multi::PermutationNsga2<2>> asked = decoded<multi::PermutationNsga2<2>>(encoded(perm));
+    Decoded<multi::PermutationNsga2> asked = decoded<multi::PermutationNsga2>(encoded(perm), 2);
     ASSERT_TRUE(asked);
     EXPECT_TRUE(asked->asked());
     EXPECT_TRUE(std::ranges::equal(asked->pending(), pending));
@@ -380,7 +379,7 @@ State3 state_of(const Real3& a) {
 TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
     // Straight after construction: ideal +inf and worst -inf per objective, no extremes,
     // two flags and three counters.
-    const Real3 fresh = nsga3_from<Real3>(real_settings<2>(6, 4, 5));
+    const Real3 fresh = nsga3_from<Real3, 2>(real_settings<2>(6, 4, 5));
     const Bytes bytes = encoded(fresh);
     Bytes tail;
     for (int k = 0; k < 2; ++k) std::ranges::copy(f64(std::numeric_limits<double>::infinity()), std::back_inserter(tail));

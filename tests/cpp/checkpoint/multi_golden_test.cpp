@@ -52,7 +52,7 @@ void check(const char* name, A a, int before, int after) {
 
 TEST(GoldenCheckpoints, MultiObjective) {
     using namespace multi::test;
-    check("nsga2_real_3", value_or_throw(multi::RealNsga2<3>::create(real_settings<3>(10, 5, 17))), 4, 3);
+    check("nsga2_real_3", value_or_throw(multi::RealNsga2::create(real_settings<3>(10, 5, 17))), 4, 3);
     check("nsga3_real_3", value_or_throw(multi::nsga3::RealNsga3<3>::create(real3_settings<3>(lattice<3>(3), 12, 5, 18))),
           4, 3);
 

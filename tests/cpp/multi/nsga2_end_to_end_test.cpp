@@ -73,7 +73,7 @@ void expect_distinct(const Front& front) {
 
 TEST(Nsga2EndToEnd, Zdt1ReachesTheTrueFrontsHypervolume) {
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        auto a = value_or_throw(RealNsga2<2>::create(real_settings(100, 30, seed)));
+        auto a = value_or_throw(RealNsga2::create(real_settings(100, 30, seed)));
         drive(a, 250, zdt1);
         const double hv = front_hypervolume<2>(a.front(), 1.1);
         std::printf("ZDT1 seed %llu: hypervolume %.4f of %zu front members\n", static_cast<unsigned long long>(seed), hv,
@@ -88,7 +88,7 @@ TEST(Nsga2EndToEnd, Zdt1ReachesTheTrueFrontsHypervolume) {
 
 TEST(Nsga2EndToEnd, Dtlz2ThreeObjectives) {
     for (std::uint64_t seed = 1; seed <= 5; ++seed) {
-        auto a = value_or_throw(RealNsga2<3>::create(real_settings<3>(100, 12, seed)));
+        auto a = value_or_throw(RealNsga2::create(real_settings<3>(100, 12, seed)));
         drive(a, 250, dtlz2);
         const double hv = front_hypervolume<3>(a.front(), 1.1);
         std::printf("DTLZ2 seed %llu: hypervolume %.4f of %zu front members\n", static_cast<unsigned long long>(seed), hv,
@@ -101,7 +101,7 @@ TEST(Nsga2EndToEnd, Dtlz2ThreeObjectives) {
 
 TEST(Nsga2EndToEnd, SameSeedSameFrontBitForBit) {
     auto run = [] {
-        auto a = value_or_throw(RealNsga2<2>::create(real_settings(40, 30, 99)));
+        auto a = value_or_throw(RealNsga2::create(real_settings(40, 30, 99)));
         drive(a, 60, zdt1);
         std::vector<std::uint64_t> bits;
         for (const auto& member : a.front()) {
@@ -135,7 +135,7 @@ TEST(Nsga2EndToEnd, OtherFamiliesKeepTheirInvariants) {
     {
         // Permutations: the number of positions out of place, and of positions out of
         // reversed place.
-        auto a = value_or_throw(PermutationNsga2<2>::create(permutation_settings(20, 9, 3)));
+        auto a = value_or_throw(PermutationNsga2::create(permutation_settings(20, 9, 3)));
         drive(a, 30, [](const std::vector<std::uint64_t>& p) {
             double out = 0, reversed = 0;
             for (std::size_t i = 0; i < p.size(); ++i) {
@@ -154,7 +154,7 @@ TEST(Nsga2EndToEnd, OtherFamiliesKeepTheirInvariants) {
     }
     {
         // Bit strings: the ones and the zeros.
-        auto a = value_or_throw(BinaryNsga2<2>::create(binary_settings(20, 70, 4)));
+        auto a = value_or_throw(BinaryNsga2::create(binary_settings(20, 70, 4)));
         drive(a, 30, [](const BinaryGenome& g) {
             double ones = 0;
             for (std::uint64_t w : g.words) ones += std::popcount(w);
@@ -165,14 +165,14 @@ TEST(Nsga2EndToEnd, OtherFamiliesKeepTheirInvariants) {
         EXPECT_EQ(a.front().size(), 20u) << "every member is a trade-off and all are distinct";
     }
     {
-        auto a = value_or_throw(IntegerNsga2<2>::create(integer_settings(20, 4, 5)));
+        auto a = value_or_throw(IntegerNsga2::create(integer_settings(20, 4, 5)));
         drive(a, 30, [](const std::vector<std::int64_t>& g) { return two_targets(g, 3.0); });
         for (const auto& member : a.population())
             for (std::int64_t x : member.genome) EXPECT_TRUE(x >= -5 && x <= 5);
         expect_distinct(a.front());
     }
     {
-        auto a = value_or_throw(AdaptiveRealNsga2<2>::create(adaptive_settings(20, 4, 6)));
+        auto a = value_or_throw(AdaptiveRealNsga2::create(adaptive_settings(20, 4, 6)));
         drive(a, 30, [](const AdaptiveRealGenome& g) { return two_targets(g.genes, 0.5); });
         for (const auto& member : a.population()) {
             for (double x : member.genome.genes) EXPECT_TRUE(x >= -1 && x <= 1);

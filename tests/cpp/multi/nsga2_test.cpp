@@ -23,7 +23,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(Nsga2Create, RefusesInOrder) {
-    using Settings = RealNsga2<2>::Settings;
+    using Settings = RealNsga2::Settings;
     using Edit = std::function<void(Settings&)>;
     struct Case {
         const char* why;
@@ -65,7 +65,7 @@ TEST(Nsga2Create, RefusesInOrder) {
     for (const Case& c : cases) {
         Settings s = real_settings(8, 2, 1);
         c.edit(s);
-        EXPECT_EQ(outcome(RealNsga2<2>::create(std::move(s))), c.message) << c.why;
+        EXPECT_EQ(outcome(RealNsga2::create(std::move(s))), c.message) << c.why;
     }
 }
 
@@ -78,34 +78,34 @@ TEST(Nsga2Create, RefusesABadInitialGenomePerFamily) {
     };
     const std::vector<Case> cases = {
         {"a permutation of the wrong length",
-         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{0, 1}}; return outcome(PermutationNsga2<2>::create(std::move(s))); },
+         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{0, 1}}; return outcome(PermutationNsga2::create(std::move(s))); },
          "invalid genome: expected 3 genes, got 2"},
         {"a repeated gene",
-         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{0, 1, 2}, {0, 1, 1}}; return outcome(PermutationNsga2<2>::create(std::move(s))); },
+         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{0, 1, 2}, {0, 1, 1}}; return outcome(PermutationNsga2::create(std::move(s))); },
          "invalid genome: the genes are no permutation of 0 to 2"},
         {"a gene past the end",
-         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{0, 1, 3}}; return outcome(PermutationNsga2<2>::create(std::move(s))); },
+         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{0, 1, 3}}; return outcome(PermutationNsga2::create(std::move(s))); },
          "invalid genome: the genes are no permutation of 0 to 2"},
         {"a permutation",
-         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{2, 0, 1}}; return outcome(PermutationNsga2<2>::create(std::move(s))); },
+         [] { auto s = permutation_settings(4, 3, 1); s.initial_genomes = {{2, 0, 1}}; return outcome(PermutationNsga2::create(std::move(s))); },
          ""},
         {"a real gene that is NaN",
-         [] { auto s = real_settings(4, 2, 1); s.initial_genomes = {{nan, 0.0}}; return outcome(RealNsga2<2>::create(std::move(s))); },
+         [] { auto s = real_settings(4, 2, 1); s.initial_genomes = {{nan, 0.0}}; return outcome(RealNsga2::create(std::move(s))); },
          "invalid genome: gene 0 is NaN, outside 0.0..=1.0"},
         {"10 bits for 12",
-         [] { auto s = binary_settings(4, 12, 1); s.initial_genomes = {Binary::zeros(10)}; return outcome(BinaryNsga2<2>::create(std::move(s))); },
+         [] { auto s = binary_settings(4, 12, 1); s.initial_genomes = {Binary::zeros(10)}; return outcome(BinaryNsga2::create(std::move(s))); },
          "invalid genome: expected 12 bits, got 10"},
         {"an integer gene outside its range",
-         [] { auto s = integer_settings(4, 2, 1); s.initial_genomes = {{0, 6}}; return outcome(IntegerNsga2<2>::create(std::move(s))); },
+         [] { auto s = integer_settings(4, 2, 1); s.initial_genomes = {{0, 6}}; return outcome(IntegerNsga2::create(std::move(s))); },
          "invalid genome: gene 1 is 6, outside -5..=5"},
         {"a step of 0",
-         [] { auto s = adaptive_settings(4, 2, 1); s.initial_genomes = {{{0.0, 0.0}, 0.0}}; return outcome(AdaptiveRealNsga2<2>::create(std::move(s))); },
+         [] { auto s = adaptive_settings(4, 2, 1); s.initial_genomes = {{{0.0, 0.0}, 0.0}}; return outcome(AdaptiveRealNsga2::create(std::move(s))); },
          "invalid genome: the step size must be positive and finite, got 0"},
         {"an infinite step",
-         [] { auto s = adaptive_settings(4, 2, 1); s.initial_genomes = {{{0.0, 0.0}, inf}}; return outcome(AdaptiveRealNsga2<2>::create(std::move(s))); },
+         [] { auto s = adaptive_settings(4, 2, 1); s.initial_genomes = {{{0.0, 0.0}, inf}}; return outcome(AdaptiveRealNsga2::create(std::move(s))); },
          "invalid genome: the step size must be positive and finite, got inf"},
         {"the smallest subnormal step",
-         [] { auto s = adaptive_settings(4, 2, 1); s.initial_genomes = {{{0.0, 0.0}, std::numeric_limits<double>::denorm_min()}}; return outcome(AdaptiveRealNsga2<2>::create(std::move(s))); },
+         [] { auto s = adaptive_settings(4, 2, 1); s.initial_genomes = {{{0.0, 0.0}, std::numeric_limits<double>::denorm_min()}}; return outcome(AdaptiveRealNsga2::create(std::move(s))); },
          ""},
     };
     for (const Case& c : cases) EXPECT_EQ(c.run(), c.message) << c.why;
@@ -115,7 +115,7 @@ TEST(Nsga2Create, FirstPopulationAndSeed) {
     // The initial genomes open the population; the random ones are the first draws.
     auto s = real_settings(4, 2, 7);
     s.initial_genomes = {{0.25, 0.75}};
-    const auto a = value_or_throw(RealNsga2<2>::create(std::move(s)));
+    const auto a = value_or_throw(RealNsga2::create(std::move(s)));
     StreamRng rng = StreamRng::seed_from_u64(7);
     const Real kind = value_or_throw(Real::create(Bound{0.0, 1.0}, 2));
     ASSERT_EQ(a.population().size(), 4u);
@@ -131,10 +131,10 @@ TEST(Nsga2Create, FirstPopulationAndSeed) {
     // Without a seed the drawn one is kept, and building again with it repeats the state.
     auto unseeded = real_settings(6, 3, 0);
     unseeded.seed.reset();
-    const auto drawn = value_or_throw(RealNsga2<2>::create(unseeded));
+    const auto drawn = value_or_throw(RealNsga2::create(unseeded));
     auto again = unseeded;
     again.seed = drawn.seed();
-    const auto rebuilt = value_or_throw(RealNsga2<2>::create(again));
+    const auto rebuilt = value_or_throw(RealNsga2::create(again));
     EXPECT_EQ(rebuilt.rng(), drawn.rng());
     for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(rebuilt.population()[i].genome, drawn.population()[i].genome);
 }
@@ -144,7 +144,7 @@ using Fit = MultiFitness;
 Fit point(double f1, double f2, double violation = 0) { return {{f1, f2}, violation}; }
 
 TEST(Nsga2AskTell, RefusedTellsChangeNothing) {
-    auto a = value_or_throw(RealNsga2<2>::create(real_settings(3, 2, 5)));
+    auto a = value_or_throw(RealNsga2::create(real_settings(3, 2, 5)));
     EXPECT_EQ(a.tell({}).error().kind(), Error::Kind::TellWithoutAsk);
     const auto first = a.ask();
     EXPECT_EQ(std::vector<std::uint64_t>(first.positions.begin(), first.positions.end()),
@@ -201,7 +201,7 @@ TEST(Nsga2AskTell, CrowdedTournament) {
             const std::uint64_t j = replay.below(1) >= i ? 1 : 0;
             std::uint64_t expected = static_cast<std::uint64_t>(c.winner);
             if (c.winner < 0) expected = (replay.next_u64() >> 63) != 0 ? j : i;
-            EXPECT_EQ(RealNsga2<2>::crowded_tournament(c.ranks, c.crowding, rng), expected) << c.why;
+            EXPECT_EQ(RealNsga2::crowded_tournament(c.ranks, c.crowding, rng), expected) << c.why;
             EXPECT_EQ(rng, replay) << c.why << ": the tie bit is drawn only for a tie";
         }
     }
@@ -214,7 +214,7 @@ TEST(Nsga2AskTell, ChildrenThatAllInheritAreToldWithNothing) {
     auto s = binary_settings(2, 1, 4);
     s.initial_genomes = {BinaryGenome{{0}, 1}, BinaryGenome{{1}, 1}};
     s.variation = {op::ListCrossover(op::UniformCrossover{1.0}), op::BitFlip(rate(1.0)), 1.0, 0.0, false};
-    auto a = value_or_throw(BinaryNsga2<2>::create(std::move(s)));
+    auto a = value_or_throw(BinaryNsga2::create(std::move(s)));
     a.ask();
     const std::vector<Fit> first = {point(0, 1), point(1, 0)};
     ASSERT_TRUE(a.tell(first).has_value());
@@ -261,7 +261,7 @@ TEST(Nsga2Survival, CutFronts) {
          {point(0.5, 0.5), point(0.2, 0.9), point(7, 7), point(8, 8)}, {0, 1, 4, 5}, {}},
     };
     for (const Case& c : cases) {
-        auto a = value_or_throw(RealNsga2<2>::create(real_settings(4, 3, 11)));
+        auto a = value_or_throw(RealNsga2::create(real_settings(4, 3, 11)));
         a.ask();
         ASSERT_TRUE(a.tell(c.parents).has_value()) << c.why;
         a.ask();
