@@ -1,13 +1,13 @@
-// The NSGA-III codec over every genome kind, for 2 to 6 objectives.
+// The NSGA-III codec over every genome kind.
 
 #include "checkpoint/nsga3_codec_definitions.hpp"
 
 namespace quorlane::checkpoint {
 
-QUORLANE_NSGA3_CODEC_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_NSGA3_CODEC_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_NSGA3_CODEC_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_NSGA3_CODEC_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_NSGA3_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+template struct Codec<multi::nsga3::Nsga3<Real, op::RealCrossover, op::RealMutation>>;
+template struct Codec<multi::nsga3::Nsga3<Integer, op::ListCrossover, op::UniformMutation>>;
+template struct Codec<multi::nsga3::Nsga3<Binary, op::ListCrossover, op::BitFlip>>;
+template struct Codec<multi::nsga3::Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation>>;
+template struct Codec<multi::nsga3::Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>>;
 
 }  // namespace quorlane::checkpoint

@@ -13,26 +13,22 @@
 
 namespace quorlane::checkpoint {
 
-template <class G, class C, class M, std::size_t K>
-struct Codec<multi::nsga3::Nsga3<G, C, M, K>> {
-    using A = multi::nsga3::Nsga3<G, C, M, K>;
-    static std::string name(std::size_t k = K) { return saved_type_name(SavedAlgorithm::Nsga3, genome_kind_of<G>, k); }
+template <class G, class C, class M>
+struct Codec<multi::nsga3::Nsga3<G, C, M>> {
+    using A = multi::nsga3::Nsga3<G, C, M>;
+    // The objective count is part of the name.
+    static std::string name(std::size_t k) { return saved_type_name(SavedAlgorithm::Nsga3, genome_kind_of<G>, k); }
+    static std::size_t objective_count(const A& nsga3) { return nsga3.senses().size(); }
     static void encode(PayloadWriter& out, const A& nsga3);
+    // Reads as many objectives as the reader's count (PayloadReader::set_objectives).
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& nsga3);
 };
 
-#define QUORLANE_NSGA3_CODEC_ALL_K(EXTERN, G, C, M)                  \
-    EXTERN template struct Codec<multi::nsga3::Nsga3<G, C, M, 2>>;  \
-    EXTERN template struct Codec<multi::nsga3::Nsga3<G, C, M, 3>>;  \
-    EXTERN template struct Codec<multi::nsga3::Nsga3<G, C, M, 4>>;  \
-    EXTERN template struct Codec<multi::nsga3::Nsga3<G, C, M, 5>>;  \
-    EXTERN template struct Codec<multi::nsga3::Nsga3<G, C, M, 6>>;
-
-QUORLANE_NSGA3_CODEC_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_NSGA3_CODEC_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_NSGA3_CODEC_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_NSGA3_CODEC_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_NSGA3_CODEC_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+extern template struct Codec<multi::nsga3::Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation>>;
+extern template struct Codec<multi::nsga3::Nsga3<Real, op::RealCrossover, op::RealMutation>>;
+extern template struct Codec<multi::nsga3::Nsga3<Binary, op::ListCrossover, op::BitFlip>>;
+extern template struct Codec<multi::nsga3::Nsga3<Integer, op::ListCrossover, op::UniformMutation>>;
+extern template struct Codec<multi::nsga3::Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>>;
 
 }  // namespace quorlane::checkpoint

@@ -13,13 +13,13 @@
 
 namespace quorlane::checkpoint {
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::nsga3::Nsga3<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::nsga3::Nsga3<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     using Member = typename A::Individual;
     Record<multi::Breeding<G, C, M>>::put(out, a.breeding());
-    put_senses(out, a.senses());
+    put_senses(out, a.senses().span());
     out.put_seq(a.reference_directions().size());
-    for (const auto& row : a.reference_directions()) put_point(out, row);
+    for (const auto& row : a.reference_directions()) put_point(out, row.span());
     out.put_varint(a.population_size());
     out.put_f64(a.crossover_rate());
     out.put_f64(a.mutation_rate());
@@ -28,30 +28,30 @@ void Codec<multi::nsga3::Nsga3<G, C, M, K>>::encode(PayloadWriter& out, const A&
     put_seq<Member>(out, a.population());
     put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.discarded());
     const auto& reference = a.reference_points();
-    put_point(out, reference.ideal);
-    put_point(out, reference.worst);
+    put_point(out, reference.ideal.span());
+    put_point(out, reference.worst.span());
     out.put_option(reference.extremes.has_value());
     if (reference.extremes)
-        for (const auto& row : *reference.extremes) put_point(out, row);
+        for (const auto& row : *reference.extremes) put_point(out, row.span());
     put_progress(out, a, a.initialized());
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
+template <class G, class C, class M>
+auto Codec<multi::nsga3::Nsga3<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
     using Member = typename A::Individual;
     using BreedingRecord = Record<multi::Breeding<G, C, M>>;
-    using Point = std::array<double, K>;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    std::array<config::Objective, K> senses{};
+    ObjectiveSenses senses;
     if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
-    multi::nsga3::Directions<K> directions;
-    if (auto ok = in.take_seq_into(directions, [](PayloadReader& r) -> Decoded<Point> {
-            Point row{};
-            if (auto read = take_point(r, row); !read) return reject(read.error());
-            return row;
-        });
-        !ok)
-        return reject(ok.error());
+    const std::size_t count = senses.size();
+    // A point of `count` values.
+    auto take_row = [count](PayloadReader& r) -> Decoded<ObjectiveValues> {
+        ObjectiveValues row = ObjectiveValues::zeros(count);
+        if (auto read = take_point(r, std::span<double>(row.data(), count)); !read) return reject(read.error());
+        return row;
+    };
+    multi::nsga3::ReferenceDirections directions;
+    if (auto ok = in.take_seq_into(directions, take_row); !ok) return reject(ok.error());
     QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
     QUORLANE_TAKE(crossover_rate, in.take_f64());
     QUORLANE_TAKE(mutation_rate, in.take_f64());
@@ -61,14 +61,18 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     std::vector<std::uint64_t> pending;
     if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
     if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
-    multi::nsga3::ReferencePoints<K> reference;
-    if (auto ok = take_point(in, reference.ideal); !ok) return reject(ok.error());
-    if (auto ok = take_point(in, reference.worst); !ok) return reject(ok.error());
+    multi::nsga3::AnyReferencePoints reference;
+    QUORLANE_TAKE(ideal, take_row(in));
+    QUORLANE_TAKE(worst, take_row(in));
+    reference.ideal = *ideal;
+    reference.worst = *worst;
     QUORLANE_TAKE(has_extremes, in.take_option());
     if (*has_extremes) {
         reference.extremes.emplace();
-        for (auto& row : *reference.extremes)
-            if (auto ok = take_point(in, row); !ok) return reject(ok.error());
+        for (std::size_t k = 0; k < count; ++k) {
+            QUORLANE_TAKE(row, take_row(in));
+            reference.extremes->push_back(*row);
+        }
     }
     QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
@@ -94,13 +98,13 @@ auto Codec<multi::nsga3::Nsga3<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     });
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::nsga3::Nsga3<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::nsga3::Nsga3<G, C, M>>::validate(const A& a) {
     // The directions as the constructor admits them: at least one, each non-negative,
     // finite and not all 0.
     if (a.reference_directions().empty()) return false;
     for (const auto& row : a.reference_directions())
-        if (!direction_ok(row)) return false;
+        if (!direction_ok(row.span())) return false;
     if (!generation_fits(a)) return false;
     if (a.initialized() ? !all_evaluated(a.population()) : !a.front().empty()) return false;
     return progress_fits(a, a.initialized());

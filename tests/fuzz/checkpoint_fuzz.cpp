@@ -497,8 +497,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
         fuzz::one<quorlane::multi::RealNsga2, 3>(framed, rest, fuzz::same_bytes<quorlane::multi::RealNsga2>);
         break;
     case 18:
-        fuzz::one<quorlane::multi::nsga3::RealNsga3<3>>(framed, rest,
-                                                        fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3<3>>);
+        fuzz::one<quorlane::multi::nsga3::RealNsga3, 3>(framed, rest,
+                                                        fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3>);
         break;
     case 19:
         fuzz::one<quorlane::multi::moead::RealMoead<3>>(framed, rest,

@@ -9,10 +9,11 @@
 // Reference-Point-Based Nondominated Sorting Approach, Part I: Solving Problems With
 // Box Constraints", IEEE Transactions on Evolutionary Computation 18(4), 2014.
 //
-// A template over the genome kind G, its crossover C and mutation Mu and the objective
-// count K; only breeding and the moving of members depend on G, the selection itself
-// is compiled once per K. The combinations a run builds are instantiated in
-// instances/nsga3.cpp; other combinations include nsga3_definitions.hpp.
+// A template over the genome kind G, its crossover C and mutation Mu; only breeding and
+// the moving of members depend on G. The objective count is a run-time value: the
+// selection is compiled once per count (survival.hpp) and reached once per survival.
+// The combinations a run builds are instantiated in instances/nsga3.cpp; other
+// combinations include nsga3_definitions.hpp.
 
 #include <array>
 #include <cstddef>
@@ -30,6 +31,7 @@
 #include "genome/permutation.hpp"
 #include "genome/real.hpp"
 #include "individual.hpp"
+#include "internal_failure.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/nsga3/survival.hpp"
@@ -42,11 +44,62 @@
 
 namespace quorlane::multi::nsga3 {
 
+// The reference directions of any objective count, one point per direction.
+class ReferenceDirections : public std::vector<ObjectiveValues> {
+public:
+    using std::vector<ObjectiveValues>::vector;
+    ReferenceDirections() = default;
+    template <std::size_t K>
+    ReferenceDirections(const Directions<K>& directions) {  // NOLINT: the same directions
+        reserve(directions.size());
+        for (const auto& w : directions) push_back(ObjectiveValues(w));
+    }
+    // The directions as the selection compiled for K takes them.
+    template <std::size_t K>
+    Directions<K> fixed() const {
+        Directions<K> out;
+        out.reserve(size());
+        for (const ObjectiveValues& w : *this) out.push_back(w.head<K>());
+        return out;
+    }
+};
+
+// ReferencePoints of any objective count, as the state keeps them between selections.
+struct AnyReferencePoints {
+    ObjectiveValues ideal;
+    ObjectiveValues worst;
+    std::optional<std::vector<ObjectiveValues>> extremes{};
+
+    AnyReferencePoints() = default;
+    template <std::size_t K>
+    AnyReferencePoints(const ReferencePoints<K>& reference)  // NOLINT: the same points
+        : ideal(reference.ideal), worst(reference.worst) {
+        if (reference.extremes) extremes.emplace(reference.extremes->begin(), reference.extremes->end());
+    }
+    // Those of a selection not yet made for `count` objectives.
+    static AnyReferencePoints none(std::size_t count) {
+        return with_objective_count(count, []<std::size_t K>() { return AnyReferencePoints(ReferencePoints<K>()); });
+    }
+    template <std::size_t K>
+    ReferencePoints<K> fixed() const {
+        ReferencePoints<K> out;
+        out.ideal = ideal.head<K>();
+        out.worst = worst.head<K>();
+        if (extremes) {
+            QUORLANE_ENSURE(extremes->size() == K, "one extreme point per objective");
+            out.extremes.emplace();
+            for (std::size_t k = 0; k < K; ++k) (*out.extremes)[k] = (*extremes)[k].head<K>();
+        }
+        return out;
+    }
+    friend bool operator==(const AnyReferencePoints&, const AnyReferencePoints&) = default;
+};
+
 // What Nsga3::create takes; it is consumed by the call. The run fills the rates and
 // the duplicate flag with their defaults when the configuration omits them.
-template <class G, class C, class Mu, std::size_t K>
+template <class G, class C, class Mu>
 struct Nsga3Settings {
-    Directions<K> reference_directions;
+    ReferenceDirections reference_directions;
     std::optional<std::uint64_t> population_size{};  // absent: one per direction
     std::optional<std::uint64_t> seed{};             // absent: drawn from the operating system
     C crossover;
@@ -55,18 +108,18 @@ struct Nsga3Settings {
     double mutation_rate = 1.0;
     bool eliminate_duplicates = true;
     G space;
-    std::array<Objective, K> senses{};
+    ObjectiveSenses senses{};
     std::vector<typename G::Genome> initial_genomes{};
 };
 
 // The saved fields in the order of the saved state: what a checkpoint restores
 // (Nsga3::from_state). The niching storage and the spare genomes are not part of it.
-template <class G, class C, class Mu, std::size_t K>
+template <class G, class C, class Mu>
 struct Nsga3State {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, Mu> breeding;
-    std::array<Objective, K> senses;
-    Directions<K> reference_directions;
+    ObjectiveSenses senses;
+    ReferenceDirections reference_directions;
     std::uint64_t population_size;
     double crossover_rate;
     double mutation_rate;
@@ -77,7 +130,7 @@ struct Nsga3State {
     std::vector<std::uint64_t> pending;
     std::vector<Member> front;
     std::vector<Member> discarded;
-    ReferencePoints<K> reference;  // ideal, worst, extremes
+    AnyReferencePoints reference;  // ideal, worst, extremes
     bool initialised;
     bool asked;
     std::uint64_t generation;
@@ -85,20 +138,20 @@ struct Nsga3State {
     std::uint64_t last_improvement;
 };
 
-template <class G, class C, class Mu, std::size_t K>
+template <class G, class C, class Mu>
 class Nsga3 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
-    using Settings = Nsga3Settings<G, C, Mu, K>;
+    using Settings = Nsga3Settings<G, C, Mu>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Nsga3> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Nsga3 from_state(Nsga3State<G, C, Mu, K> state);
+    static Nsga3 from_state(Nsga3State<G, C, Mu> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -123,8 +176,8 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, Mu>& breeding() const { return breeding_; }
-    const std::array<Objective, K>& senses() const { return senses_; }
-    const Directions<K>& reference_directions() const { return reference_directions_; }
+    const ObjectiveSenses& senses() const { return senses_; }
+    const ReferenceDirections& reference_directions() const { return reference_directions_; }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }
     double mutation_rate() const { return mutation_rate_; }
@@ -132,23 +185,28 @@ public:
     const StreamRng& rng() const { return rng_; }
     std::span<const Individual> offspring() const { return offspring_; }
     std::span<const std::uint64_t> pending() const { return pending_; }
-    const ReferencePoints<K>& reference_points() const { return reference_; }
+    const AnyReferencePoints& reference_points() const { return reference_; }
     bool initialized() const { return initialized_; }
     bool asked() const { return asked_; }
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
     Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
-    explicit Nsga3(Nsga3State<G, C, Mu, K>&& state);
+    explicit Nsga3(Nsga3State<G, C, Mu>&& state);
 
     core::Ask<Individual> answer() const;
     void select_survivors();
     void update_front(std::optional<Positions> hint);
+    // The same for the objective count K of the senses.
+    template <std::size_t K>
+    Survival survive_for(std::span<const MultiFitness> points);
+    template <std::size_t K>
+    void update_front_for(std::optional<Positions> hint);
 
     // In the order of the saved state.
     Breeding<G, C, Mu> breeding_;
-    std::array<Objective, K> senses_;
-    Directions<K> reference_directions_;
+    ObjectiveSenses senses_;
+    ReferenceDirections reference_directions_;
     std::uint64_t population_size_;
     double crossover_rate_;
     double mutation_rate_;
@@ -159,7 +217,7 @@ private:
     std::vector<std::uint64_t> pending_;
     Front<Genome> front_;
     std::vector<Individual> rejected_offspring_;
-    ReferencePoints<K> reference_;  // ideal, worst, extremes
+    AnyReferencePoints reference_;  // ideal, worst, extremes
     bool initialized_ = false;
     bool asked_ = false;
     std::uint64_t generation_ = 0;
@@ -172,28 +230,16 @@ private:
 };
 
 // The combinations a run builds, one translation unit per genome family.
-template <std::size_t K>
-using PermutationNsga3 = Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
-template <std::size_t K>
-using RealNsga3 = Nsga3<Real, op::RealCrossover, op::RealMutation, K>;
-template <std::size_t K>
-using BinaryNsga3 = Nsga3<Binary, op::ListCrossover, op::BitFlip, K>;
-template <std::size_t K>
-using IntegerNsga3 = Nsga3<Integer, op::ListCrossover, op::UniformMutation, K>;
-template <std::size_t K>
-using AdaptiveRealNsga3 = Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+using PermutationNsga3 = Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation>;
+using RealNsga3 = Nsga3<Real, op::RealCrossover, op::RealMutation>;
+using BinaryNsga3 = Nsga3<Binary, op::ListCrossover, op::BitFlip>;
+using IntegerNsga3 = Nsga3<Integer, op::ListCrossover, op::UniformMutation>;
+using AdaptiveRealNsga3 = Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
-#define QUORLANE_MULTI_NSGA3_ALL_K(EXTERN, G, C, M) \
-    EXTERN template class Nsga3<G, C, M, 2>;        \
-    EXTERN template class Nsga3<G, C, M, 3>;        \
-    EXTERN template class Nsga3<G, C, M, 4>;        \
-    EXTERN template class Nsga3<G, C, M, 5>;        \
-    EXTERN template class Nsga3<G, C, M, 6>;
-
-QUORLANE_MULTI_NSGA3_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_NSGA3_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_NSGA3_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_NSGA3_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_NSGA3_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+extern template class Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation>;
+extern template class Nsga3<Real, op::RealCrossover, op::RealMutation>;
+extern template class Nsga3<Binary, op::ListCrossover, op::BitFlip>;
+extern template class Nsga3<Integer, op::ListCrossover, op::UniformMutation>;
+extern template class Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::nsga3

@@ -31,8 +31,7 @@ namespace detail {
 // +0, -0 and positive finite numbers pass; NaN, infinities and negatives fail.
 inline bool direction_component_ok(double c) { return c >= 0 && c <= std::numeric_limits<double>::max(); }
 
-template <std::size_t K>
-Status check_directions(const Directions<K>& directions) {
+inline Status check_directions(const ReferenceDirections& directions) {
     if (directions.empty())
         return fail(Error::invalid_setting("reference_directions", "at least 1 reference direction is needed"));
     for (const auto& w : directions) {
@@ -44,7 +43,7 @@ Status check_directions(const Directions<K>& directions) {
         }
         if (ok && positive) continue;
         std::string shown = "[";
-        for (std::size_t k = 0; k < K; ++k) shown += (k == 0 ? "" : ", ") + float_debug(w[k]);
+        for (std::size_t k = 0; k < w.size(); ++k) shown += (k == 0 ? "" : ", ") + float_debug(w[k]);
         shown += "]";
         return fail(Error::invalid_setting("reference_directions",
                                            fmt::format("must be non-negative, finite and not all 0, got {}", shown)));
@@ -61,14 +60,20 @@ inline Result<std::uint64_t> check_population_size(std::uint64_t n) {
 
 using multi::point_of;
 
+// A member without an evaluation counts as an invalid one: +infinity.
+template <class Member>
+double member_violation_key(const Member& member) {
+    return member.fitness ? violation_key(*member.fitness) : std::numeric_limits<double>::infinity();
+}
+
 // What a merged record has been through during one rebuild.
 enum class Mark : std::uint8_t { Dropped, Survivor, Moved };
 
 }  // namespace detail
 
-template <class G, class C, class Mu, std::size_t K>
-Result<Nsga3<G, C, Mu, K>> Nsga3<G, C, Mu, K>::create(Settings settings) {
-    if (Status ok = detail::check_directions<K>(settings.reference_directions); !ok) return fail(ok.error());
+template <class G, class C, class Mu>
+Result<Nsga3<G, C, Mu>> Nsga3<G, C, Mu>::create(Settings settings) {
+    if (Status ok = detail::check_directions(settings.reference_directions); !ok) return fail(ok.error());
     const Result<std::uint64_t> n =
         detail::check_population_size(settings.population_size.value_or(settings.reference_directions.size()));
     if (!n) return fail(n.error());
@@ -91,8 +96,8 @@ Result<Nsga3<G, C, Mu, K>> Nsga3<G, C, Mu, K>::create(Settings settings) {
     return Nsga3(std::move(settings), *n, seed);
 }
 
-template <class G, class C, class Mu, std::size_t K>
-Nsga3<G, C, Mu, K>::Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+template <class G, class C, class Mu>
+Nsga3<G, C, Mu>::Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
     : breeding_{std::move(settings.space),
                 std::move(settings.crossover),
                 std::move(settings.mutation),
@@ -105,12 +110,13 @@ Nsga3<G, C, Mu, K>::Nsga3(Settings&& settings, std::uint64_t population_size, st
       crossover_rate_(settings.crossover_rate),
       mutation_rate_(settings.mutation_rate),
       seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)) {
+      rng_(StreamRng::seed_from_u64(seed)),
+      reference_(AnyReferencePoints::none(senses_.size())) {
     start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
 }
 
-template <class G, class C, class Mu, std::size_t K>
-Nsga3<G, C, Mu, K>::Nsga3(Nsga3State<G, C, Mu, K>&& state)
+template <class G, class C, class Mu>
+Nsga3<G, C, Mu>::Nsga3(Nsga3State<G, C, Mu>&& state)
     : breeding_(std::move(state.breeding)),
       senses_(state.senses),
       reference_directions_(std::move(state.reference_directions)),
@@ -131,28 +137,28 @@ Nsga3<G, C, Mu, K>::Nsga3(Nsga3State<G, C, Mu, K>&& state)
       evaluations_(state.evaluations),
       last_improvement_(state.last_improvement) {}
 
-template <class G, class C, class Mu, std::size_t K>
-Nsga3<G, C, Mu, K> Nsga3<G, C, Mu, K>::from_state(Nsga3State<G, C, Mu, K> state) {
+template <class G, class C, class Mu>
+Nsga3<G, C, Mu> Nsga3<G, C, Mu>::from_state(Nsga3State<G, C, Mu> state) {
     return Nsga3(std::move(state));
 }
 
-template <class G, class C, class Mu, std::size_t K>
-std::uint64_t Nsga3<G, C, Mu, K>::tournament(std::span<const Individual> population, StreamRng& rng) {
+template <class G, class C, class Mu>
+std::uint64_t Nsga3<G, C, Mu>::tournament(std::span<const Individual> population, StreamRng& rng) {
     const std::uint64_t n = population.size();
     const std::uint64_t i = rng.below(n);
     std::uint64_t j = rng.below(n - 1);
     if (j >= i) ++j;
     QUORLANE_ENSURE(i < n, "the first contestant lies within the population");
     QUORLANE_ENSURE(j < n, "the second contestant lies within the population");
-    const double key_i = violation_key(detail::point_of(population[i], K));
-    const double key_j = violation_key(detail::point_of(population[j], K));
+    const double key_i = detail::member_violation_key(population[i]);
+    const double key_j = detail::member_violation_key(population[j]);
     if (key_j > key_i) return i;
     if (key_i > key_j) return j;
     return (rng.next_u64() >> 63) != 0 ? j : i;
 }
 
-template <class G, class C, class Mu, std::size_t K>
-auto Nsga3<G, C, Mu, K>::ask() -> core::Ask<Individual> {
+template <class G, class C, class Mu>
+auto Nsga3<G, C, Mu>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();
     if (!initialized_) {
@@ -170,14 +176,14 @@ auto Nsga3<G, C, Mu, K>::ask() -> core::Ask<Individual> {
     return answer();
 }
 
-template <class G, class C, class Mu, std::size_t K>
-auto Nsga3<G, C, Mu, K>::answer() const -> core::Ask<Individual> {
+template <class G, class C, class Mu>
+auto Nsga3<G, C, Mu>::answer() const -> core::Ask<Individual> {
     const std::vector<Individual>& list = initialized_ ? offspring_ : population_;
     return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
 }
 
-template <class G, class C, class Mu, std::size_t K>
-Status Nsga3<G, C, Mu, K>::tell(std::span<const MultiFitness> values) {
+template <class G, class C, class Mu>
+Status Nsga3<G, C, Mu>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -197,8 +203,8 @@ Status Nsga3<G, C, Mu, K>::tell(std::span<const MultiFitness> values) {
     return {};
 }
 
-template <class G, class C, class Mu, std::size_t K>
-void Nsga3<G, C, Mu, K>::select_survivors() {
+template <class G, class C, class Mu>
+void Nsga3<G, C, Mu>::select_survivors() {
     // Parents first, then children: within a front the surviving parents come first.
     std::vector<Individual> merged = std::move(population_);
     population_.clear();
@@ -207,11 +213,12 @@ void Nsga3<G, C, Mu, K>::select_survivors() {
     for (Individual& child : offspring_) merged.push_back(std::move(child));
     offspring_.clear();
 
+    const std::size_t count = senses_.size();
     std::vector<MultiFitness> points;
     points.reserve(merged.size());
-    for (const Individual& member : merged) points.push_back(detail::point_of(member, K));
-    Survival survival = survive<K>(points, population_size_, Senses<K>(senses_), reference_directions_, reference_,
-                                   workspace_, rng_);
+    for (const Individual& member : merged) points.push_back(detail::point_of(member, count));
+    Survival survival =
+        with_objective_count(count, [&]<std::size_t K>() { return survive_for<K>(std::span<const MultiFitness>(points)); });
 
     std::vector<detail::Mark> marks(merged.size(), detail::Mark::Dropped);
     for (std::uint64_t p : survival.survivors) {
@@ -240,16 +247,34 @@ void Nsga3<G, C, Mu, K>::select_survivors() {
     update_front(std::move(survival.first_front));
 }
 
-template <class G, class C, class Mu, std::size_t K>
-void Nsga3<G, C, Mu, K>::update_front(std::optional<Positions> hint) {
+template <class G, class C, class Mu>
+template <std::size_t K>
+Survival Nsga3<G, C, Mu>::survive_for(std::span<const MultiFitness> points) {
+    // The directions and the running points in the selection's own form, for one call.
+    const Directions<K> directions = reference_directions_.template fixed<K>();
+    ReferencePoints<K> reference = reference_.template fixed<K>();
+    Survival survival =
+        survive<K>(points, population_size_, senses_.template fixed<K>(), directions, reference, workspace_, rng_);
+    reference_ = AnyReferencePoints(reference);
+    return survival;
+}
+
+template <class G, class C, class Mu>
+void Nsga3<G, C, Mu>::update_front(std::optional<Positions> hint) {
+    with_objective_count(senses_.size(), [&]<std::size_t K>() { update_front_for<K>(std::move(hint)); });
+}
+
+template <class G, class C, class Mu>
+template <std::size_t K>
+void Nsga3<G, C, Mu>::update_front_for(std::optional<Positions> hint) {
     const std::span<const Individual> population(population_);
-    if (rebuild_improves<K>(front_, pareto::Senses<K>(senses_), [&] {
+    if (rebuild_improves<K>(front_, senses_.template fixed<K>(), [&] {
             if (hint) {
                 store_front<Genome>(front_, population, OwnedPositions{std::move(*hint)});
                 return;
             }
             const std::vector<MultiFitness> points = points_of(population, K);
-            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, pareto::Senses<K>(senses_));
+            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses_.template fixed<K>());
             const std::span<const std::uint64_t> first =
                 fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
             store_front<Genome>(front_, population, SharedPositions{first});

@@ -110,11 +110,11 @@ Nsga3 nsga3_from(Settings s) {
 template <std::size_t K>
 void nsga3_round_trips_for_k() {
     using namespace multi::nsga3;
-    check_round_trips(nsga3_from<RealNsga3<K>, K>(real_settings<K>(8, 4, 11)), 4);
-    check_round_trips(nsga3_from<PermutationNsga3<K>, K>(permutation_settings<K>(8, 6, 12)), 4);
-    check_round_trips(nsga3_from<BinaryNsga3<K>, K>(binary_settings<K>(8, 70, 13)), 4);
-    check_round_trips(nsga3_from<IntegerNsga3<K>, K>(integer_settings<K>(8, 5, 14)), 4);
-    check_round_trips(nsga3_from<AdaptiveRealNsga3<K>, K>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(nsga3_from<RealNsga3, K>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(nsga3_from<PermutationNsga3, K>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(nsga3_from<BinaryNsga3, K>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(nsga3_from<IntegerNsga3, K>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(nsga3_from<AdaptiveRealNsga3, K>(adaptive_settings<K>(8, 3, 15)), 4);
 }
 
 TEST(MultiStateCodecs, Nsga3RoundTripsOnEveryListGenomeAndObjectiveCount) {
@@ -365,8 +365,8 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
     EXPECT_TRUE(std::ranges::equal(asked->pending(), pending));
 }
 
-using Real3 = multi::nsga3::RealNsga3<2>;
-using State3 = multi::nsga3::Nsga3State<Real, op::RealCrossover, op::RealMutation, 2>;
+using Real3 = multi::nsga3::RealNsga3;
+using State3 = multi::nsga3::Nsga3State<Real, op::RealCrossover, op::RealMutation>;
 
 State3 state_of(const Real3& a) {
     auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
@@ -392,7 +392,7 @@ TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
     step(told);
     step(told);
     ASSERT_TRUE(told.reference_points().extremes.has_value());
-    ASSERT_TRUE(decoded<Real3>(encoded(told)));
+    ASSERT_TRUE(decoded<Real3>(encoded(told), 2));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct FieldCase {
         const char* what;
@@ -421,7 +421,7 @@ TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
         SCOPED_TRACE(c.what);
         State3 s = state_of(told);
         c.edit(s);
-        Decoded<Real3> back = decoded<Real3>(encoded(Real3::from_state(std::move(s))));
+        Decoded<Real3> back = decoded<Real3>(encoded(Real3::from_state(std::move(s))), 2);
         ASSERT_FALSE(back);
         EXPECT_EQ(back.error(), PayloadError::RecordRejected);
     }

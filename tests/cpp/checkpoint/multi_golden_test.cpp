@@ -53,7 +53,7 @@ void check(const char* name, A a, int before, int after) {
 TEST(GoldenCheckpoints, MultiObjective) {
     using namespace multi::test;
     check("nsga2_real_3", value_or_throw(multi::RealNsga2::create(real_settings<3>(10, 5, 17))), 4, 3);
-    check("nsga3_real_3", value_or_throw(multi::nsga3::RealNsga3<3>::create(real3_settings<3>(lattice<3>(3), 12, 5, 18))),
+    check("nsga3_real_3", value_or_throw(multi::nsga3::RealNsga3::create(real3_settings<3>(lattice<3>(3), 12, 5, 18))),
           4, 3);
 
     // MOEA/D with PBI over the lattice of 3 divisions (10 subproblems), with the real

@@ -482,11 +482,11 @@ TEST(SavedTypeName, EveryCodecNamesItsOwnType) {
     expect_counted_codec_names<multi::BinaryNsga2>("nsga2_binary");
     expect_counted_codec_names<multi::IntegerNsga2>("nsga2_integer");
     expect_counted_codec_names<multi::AdaptiveRealNsga2>("nsga2_adaptive");
-    expect_front_codec_names<multi::nsga3::PermutationNsga3>("nsga3_permutation");
-    expect_front_codec_names<multi::nsga3::RealNsga3>("nsga3_real");
-    expect_front_codec_names<multi::nsga3::BinaryNsga3>("nsga3_binary");
-    expect_front_codec_names<multi::nsga3::IntegerNsga3>("nsga3_integer");
-    expect_front_codec_names<multi::nsga3::AdaptiveRealNsga3>("nsga3_adaptive");
+    expect_counted_codec_names<multi::nsga3::PermutationNsga3>("nsga3_permutation");
+    expect_counted_codec_names<multi::nsga3::RealNsga3>("nsga3_real");
+    expect_counted_codec_names<multi::nsga3::BinaryNsga3>("nsga3_binary");
+    expect_counted_codec_names<multi::nsga3::IntegerNsga3>("nsga3_integer");
+    expect_counted_codec_names<multi::nsga3::AdaptiveRealNsga3>("nsga3_adaptive");
     expect_front_codec_names<multi::moead::PermutationMoead>("moead_permutation");
     expect_front_codec_names<multi::moead::RealMoead>("moead_real");
     expect_front_codec_names<multi::moead::RealDeMoead>("moead_real_de");

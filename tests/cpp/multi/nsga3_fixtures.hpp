@@ -19,7 +19,7 @@ nsga3::Directions<K> lattice(std::uint64_t divisions) {
 }
 
 template <std::size_t K = 2>
-typename nsga3::RealNsga3<K>::Settings real3_settings(nsga3::Directions<K> directions, std::optional<std::uint64_t> n,
+typename nsga3::RealNsga3::Settings real3_settings(nsga3::Directions<K> directions, std::optional<std::uint64_t> n,
                                                       std::uint64_t genes, std::uint64_t seed, double eta_c = 30,
                                                       double eta_m = 20) {
     return {.reference_directions = std::move(directions),

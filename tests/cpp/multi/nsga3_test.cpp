@@ -27,7 +27,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST(Nsga3Create, RefusesInOrder) {
-    using Settings = RealNsga3<2>::Settings;
+    using Settings = RealNsga3::Settings;
     using Edit = std::function<void(Settings&)>;
     struct Case {
         const char* why;
@@ -85,13 +85,13 @@ TEST(Nsga3Create, RefusesInOrder) {
     for (const Case& c : cases) {
         Settings s = real3_settings<2>({{1.0, 0.0}, {0.5, 0.5}, {0.0, 1.0}}, 8, 2, 1);
         c.edit(s);
-        EXPECT_EQ(outcome(RealNsga3<2>::create(std::move(s))), c.message) << c.why;
+        EXPECT_EQ(outcome(RealNsga3::create(std::move(s))), c.message) << c.why;
     }
 }
 
 TEST(Nsga3Create, PermutationInitialGenomesMustBePermutations) {
     auto settings = [](std::vector<std::vector<std::uint64_t>> genomes) {
-        PermutationNsga3<2>::Settings s{.reference_directions = {{1.0, 0.0}, {0.0, 1.0}},
+        PermutationNsga3::Settings s{.reference_directions = {{1.0, 0.0}, {0.0, 1.0}},
                                         .population_size = 4,
                                         .seed = 1,
                                         .crossover = op::OrderCrossovers(op::OrderCrossovers::Kind::Order),
@@ -101,18 +101,18 @@ TEST(Nsga3Create, PermutationInitialGenomesMustBePermutations) {
         for (auto& g : genomes) s.initial_genomes.push_back(g);
         return s;
     };
-    EXPECT_EQ(outcome(PermutationNsga3<2>::create(settings({{0, 1}}))), "invalid genome: expected 3 genes, got 2");
-    EXPECT_EQ(outcome(PermutationNsga3<2>::create(settings({{2, 1, 0}, {0, 0, 1}}))),
+    EXPECT_EQ(outcome(PermutationNsga3::create(settings({{0, 1}}))), "invalid genome: expected 3 genes, got 2");
+    EXPECT_EQ(outcome(PermutationNsga3::create(settings({{2, 1, 0}, {0, 0, 1}}))),
               "invalid genome: the genes are no permutation of 0 to 2");
-    EXPECT_EQ(outcome(PermutationNsga3<2>::create(settings({{2, 1, 0}, {0, 7, 1}}))),
+    EXPECT_EQ(outcome(PermutationNsga3::create(settings({{2, 1, 0}, {0, 7, 1}}))),
               "invalid genome: the genes are no permutation of 0 to 2");
-    EXPECT_EQ(outcome(PermutationNsga3<2>::create(settings({{2, 1, 0}, {1, 0, 2}}))), "");
+    EXPECT_EQ(outcome(PermutationNsga3::create(settings({{2, 1, 0}, {1, 0, 2}}))), "");
 }
 
 TEST(Nsga3Create, SeedAndInitialPopulation) {
     const auto directions = lattice<3>(4);
-    auto a = value_or_throw(RealNsga3<3>::create(real3_settings<3>(directions, std::nullopt, 5, 42)));
-    auto b = value_or_throw(RealNsga3<3>::create(real3_settings<3>(directions, std::nullopt, 5, 42)));
+    auto a = value_or_throw(RealNsga3::create(real3_settings<3>(directions, std::nullopt, 5, 42)));
+    auto b = value_or_throw(RealNsga3::create(real3_settings<3>(directions, std::nullopt, 5, 42)));
     EXPECT_EQ(a.population_size(), directions.size()) << "one member per direction by default";
     EXPECT_EQ(a.rng(), b.rng());
     for (std::size_t i = 0; i < a.population().size(); ++i) {
@@ -124,20 +124,20 @@ TEST(Nsga3Create, SeedAndInitialPopulation) {
     // Without a seed one is drawn, and it rebuilds the same state.
     auto free = real3_settings<3>(directions, std::nullopt, 5, 0);
     free.seed.reset();
-    auto c = value_or_throw(RealNsga3<3>::create(std::move(free)));
-    auto again = value_or_throw(RealNsga3<3>::create(real3_settings<3>(directions, std::nullopt, 5, c.seed())));
+    auto c = value_or_throw(RealNsga3::create(std::move(free)));
+    auto again = value_or_throw(RealNsga3::create(real3_settings<3>(directions, std::nullopt, 5, c.seed())));
     EXPECT_EQ(c.rng(), again.rng());
     EXPECT_EQ(c.population()[0].genome, again.population()[0].genome);
 
     // Initial genomes that fill the population draw nothing.
     auto filled = real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 2, 2, 9);
     filled.initial_genomes = {{0.1, 0.2}, {0.3, 0.4}};
-    auto d = value_or_throw(RealNsga3<2>::create(std::move(filled)));
+    auto d = value_or_throw(RealNsga3::create(std::move(filled)));
     EXPECT_EQ(d.rng(), StreamRng::seed_from_u64(9));
     EXPECT_EQ(d.population()[1].genome, (std::vector<double>{0.3, 0.4}));
 }
 
-using Member = RealNsga3<2>::Individual;
+using Member = RealNsga3::Individual;
 
 Member member(std::optional<MultiFitness> fitness) {
     Member m(std::vector<double>{0.5});
@@ -164,7 +164,7 @@ TEST(Nsga3Tournament, LowerViolationWinsTiesByOneBit) {
         for (std::uint64_t seed = 1; seed <= 6; ++seed) {
             StreamRng rng = StreamRng::seed_from_u64(seed);
             StreamRng copy = rng;
-            const std::uint64_t winner = RealNsga3<2>::tournament(population, rng);
+            const std::uint64_t winner = RealNsga3::tournament(population, rng);
             // n = 2: the first contestant, then a draw below 1 that still takes a value.
             const std::uint64_t i = copy.below(2);
             copy.below(1);
@@ -205,7 +205,7 @@ MultiFitness two_sums(const std::vector<double>& x) {
 }
 
 TEST(Nsga3Step, AskTellLifecycle) {
-    auto a = value_or_throw(RealNsga3<2>::create(real3_settings<2>(lattice<2>(5), 8, 3, 4)));
+    auto a = value_or_throw(RealNsga3::create(real3_settings<2>(lattice<2>(5), 8, 3, 4)));
     std::vector<MultiFitness> values(7, MultiFitness{{1, 1}, 0});
     EXPECT_EQ(a.tell(values).error().message(), "`tell` was called without a preceding `ask`");
     const StreamRng seeded = a.rng();
@@ -250,7 +250,7 @@ TEST(Nsga3Step, AskTellLifecycle) {
 TEST(Nsga3Step, DuplicateInitialGenomesAreStoredOnce) {
     auto s = real3_settings<2>(lattice<2>(3), 4, 2, 4);
     s.initial_genomes = {{0.5, 0.5}, {0.5, 0.5}};
-    auto a = value_or_throw(RealNsga3<2>::create(std::move(s)));
+    auto a = value_or_throw(RealNsga3::create(std::move(s)));
     a.ask();
     // Only the two equal genomes are non-dominated.
     const std::vector<MultiFitness> values = {{{0, 0}, 0}, {{0, 0}, 0}, {{1, 1}, 0}, {{2, 2}, 0}};
@@ -264,7 +264,7 @@ TEST(Nsga3Step, DuplicateInitialGenomesAreStoredOnce) {
 TEST(Nsga3Step, FrontUpdateAndImprovement) {
     auto s = real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 2, 2, 5);
     s.initial_genomes = {{0.1, 0.1}, {0.2, 0.2}};
-    auto a = value_or_throw(RealNsga3<2>::create(std::move(s)));
+    auto a = value_or_throw(RealNsga3::create(std::move(s)));
     auto tell_all = [&a](MultiFitness value) {
         const auto ask = a.ask();
         const std::vector<MultiFitness> values(ask.size(), value);
@@ -285,7 +285,7 @@ TEST(Nsga3Step, FrontUpdateAndImprovement) {
     EXPECT_EQ(a.front().size(), 2u);
 
     // No feasible member at all: the front holds the least violation.
-    auto b = value_or_throw(RealNsga3<2>::create(real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 3, 2, 6)));
+    auto b = value_or_throw(RealNsga3::create(real3_settings<2>({{1.0, 0.0}, {0.0, 1.0}}, 3, 2, 6)));
     b.ask();
     ASSERT_TRUE(b.tell(std::vector<MultiFitness>{{{1, 1}, 3}, {{5, 5}, 2}, MultiFitness::invalid(2)}));
     ASSERT_EQ(b.front().size(), 1u);
@@ -296,7 +296,7 @@ TEST(Nsga3Step, FrontUpdateAndImprovement) {
 // A steady run recycles: the genome buffers held (members, set-aside children, spares)
 // never shrink and never pass three per member plus one pair; survivors age.
 TEST(Nsga3Step, RecyclesGenomeBuffersAndAges) {
-    auto a = value_or_throw(RealNsga3<3>::create(real3_settings<3>(lattice<3>(6), std::nullopt, 6, 8)));
+    auto a = value_or_throw(RealNsga3::create(real3_settings<3>(lattice<3>(6), std::nullopt, 6, 8)));
     std::vector<std::size_t> held;
     std::uint32_t oldest = 0;
     for (int g = 0; g <= 80; ++g) {
@@ -343,28 +343,28 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
     };
     const auto directions = lattice<3>(4);
     auto binary = [&] {
-        return BinaryNsga3<3>::Settings{.reference_directions = directions, .population_size = 16, .seed = 3,
+        return BinaryNsga3::Settings{.reference_directions = directions, .population_size = 16, .seed = 3,
                                         .crossover = op::ListCrossover(op::UniformCrossover{0.5}),
                                         .mutation = op::BitFlip(rate(0.05)),
                                         .space = value_or_throw(Binary::create(20)),
                                         .senses = minimise_all<3>()};
     };
     auto integer = [&] {
-        return IntegerNsga3<3>::Settings{.reference_directions = directions, .population_size = 16, .seed = 3,
+        return IntegerNsga3::Settings{.reference_directions = directions, .population_size = 16, .seed = 3,
                                          .crossover = op::ListCrossover(op::PointCrossover{1}),
                                          .mutation = op::UniformMutation(op::MutationAmount::count(1)),
                                          .space = value_or_throw(Integer::create(IntegerBound{-5, 5}, 4)),
                                          .senses = minimise_all<3>()};
     };
     auto permutation = [&] {
-        return PermutationNsga3<3>::Settings{.reference_directions = directions, .population_size = 16, .seed = 3,
+        return PermutationNsga3::Settings{.reference_directions = directions, .population_size = 16, .seed = 3,
                                              .crossover = op::OrderCrossovers(op::OrderCrossovers::Kind::Order),
                                              .mutation = op::OrderMutation::inversion(),
                                              .space = value_or_throw(Permutation::create(7)),
                                              .senses = minimise_all<3>()};
     };
     auto adaptive = [&] {
-        return AdaptiveRealNsga3<3>::Settings{
+        return AdaptiveRealNsga3::Settings{
             .reference_directions = directions, .population_size = 16, .seed = 3,
             .crossover = op::ListCrossover(op::UniformCrossover{0.5}),
             .mutation = op::SelfAdaptiveMutation(std::nullopt, 1e-12),
@@ -397,13 +397,13 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
         EXPECT_EQ(a.population().size(), 16u);
         EXPECT_EQ(a.rng(), b.rng());
     };
-    run_twice(binary, [](auto s) { return BinaryNsga3<3>::create(std::move(s)); }, bits,
+    run_twice(binary, [](auto s) { return BinaryNsga3::create(std::move(s)); }, bits,
               [](const BinaryGenome& g) { return g.len == 20; });
-    run_twice(integer, [](auto s) { return IntegerNsga3<3>::create(std::move(s)); }, ints,
+    run_twice(integer, [](auto s) { return IntegerNsga3::create(std::move(s)); }, ints,
               [](const std::vector<std::int64_t>& g) {
                   return g.size() == 4 && std::all_of(g.begin(), g.end(), [](std::int64_t v) { return v >= -5 && v <= 5; });
               });
-    run_twice(permutation, [](auto s) { return PermutationNsga3<3>::create(std::move(s)); }, perms,
+    run_twice(permutation, [](auto s) { return PermutationNsga3::create(std::move(s)); }, perms,
               [](const std::vector<std::uint64_t>& g) {
                   std::vector<std::uint64_t> sorted = g;
                   std::sort(sorted.begin(), sorted.end());
@@ -411,7 +411,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
                       if (sorted[i] != i) return false;
                   return sorted.size() == 7;
               });
-    run_twice(adaptive, [](auto s) { return AdaptiveRealNsga3<3>::create(std::move(s)); }, adaptive_fitness,
+    run_twice(adaptive, [](auto s) { return AdaptiveRealNsga3::create(std::move(s)); }, adaptive_fitness,
               [](const AdaptiveRealGenome& g) {
                   return g.genes.size() == 3 && g.step > 0 &&
                          std::all_of(g.genes.begin(), g.genes.end(), [](double v) { return v >= -1 && v <= 1; });
@@ -421,7 +421,7 @@ TEST(Nsga3Step, EveryFamilyRunsAndRepeats) {
 // With a constraint, feasible members stay ahead: once one is found the population
 // never loses its feasible members to infeasible ones.
 TEST(Nsga3Step, FeasibleMembersStayAhead) {
-    auto a = value_or_throw(RealNsga3<2>::create(real3_settings<2>(lattice<2>(7), std::nullopt, 3, 6)));
+    auto a = value_or_throw(RealNsga3::create(real3_settings<2>(lattice<2>(7), std::nullopt, 3, 6)));
     auto constrained = [](const std::vector<double>& x) {
         MultiFitness f = two_sums(x);
         f.violation = x[0] < 0.8 ? 0.8 - x[0] : 0.0;

@@ -1,13 +1,13 @@
-// NSGA-III over every genome kind for 2 to 6 objectives, compiled once here.
+// NSGA-III over every genome kind, compiled once here.
 
 #include "multi/nsga3/nsga3_definitions.hpp"
 
 namespace quorlane::multi::nsga3 {
 
-QUORLANE_MULTI_NSGA3_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_NSGA3_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_NSGA3_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_NSGA3_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_NSGA3_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+template class Nsga3<Real, op::RealCrossover, op::RealMutation>;
+template class Nsga3<Integer, op::ListCrossover, op::UniformMutation>;
+template class Nsga3<Binary, op::ListCrossover, op::BitFlip>;
+template class Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation>;
+template class Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::nsga3
