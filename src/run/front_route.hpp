@@ -1,8 +1,9 @@
 #pragma once
 // What the routes of the multi-objective algorithms share: the kind's two operators
-// (their refusals first), the dispatch on the number of objectives (2 to 6) to the
-// driver compiled for that number, the objective senses as a K-array and the list
-// variation settings with the defaults of omitted keys.
+// (their refusals first), the number of objectives (2 to 6) with the run's senses for
+// an algorithm that takes the count at run time, or the dispatch to the driver
+// compiled for that number with the senses as a K-array, and the list variation
+// settings with the defaults of omitted keys.
 
 #include <array>
 #include <cstddef>
