@@ -110,15 +110,6 @@ Result<std::vector<double>> scores_of(std::span<const NeatIndividual> population
 
 }  // namespace
 
-bool better(const Fitness& a, const Fitness& b, bool minimize) {
-    if (a.is_invalid()) return false;
-    if (b.is_invalid()) return true;
-    using fitness_detail::total_order_key;
-    if (a.violation != b.violation) return total_order_key(a.violation) < total_order_key(b.violation);
-    const auto ka = total_order_key(a.value), kb = total_order_key(b.value);
-    return minimize ? ka < kb : ka > kb;
-}
-
 double distance(const NeatNetwork& a, const NeatNetwork& b, const NeatSettings& s) {
     const auto& x = a.connections;
     const auto& y = b.connections;
@@ -149,8 +140,8 @@ std::vector<std::size_t> by_fitness(std::span<const NeatIndividual> population, 
     std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
         const auto &fa = population[a].fitness, &fb = population[b].fitness;
         if (fa && fb) {
-            if (better(*fa, *fb, minimize)) return true;
-            if (better(*fb, *fa, minimize)) return false;
+            if (fitness_before(*fa, *fb, minimize)) return true;
+            if (fitness_before(*fb, *fa, minimize)) return false;
             return a < b;
         }
         if (fa || fb) return fa.has_value();
@@ -259,7 +250,7 @@ Status Neat::tell(std::span<const Fitness> fitness) {
     bool improved = false;
     for (const NeatIndividual& x : population_) {
         if (!x.fitness) continue;
-        if (!best_ || better(*x.fitness, *best_->fitness, settings_.minimize)) {
+        if (!best_ || fitness_before(*x.fitness, *best_->fitness, settings_.minimize)) {
             best_ = x;
             improved = true;
         }
@@ -290,9 +281,9 @@ void Neat::speciate() {
         const Fitness* top = nullptr;
         for (std::size_t m : s.members) {
             const auto& f = population_[m].fitness;
-            if (f && (!top || better(*f, *top, settings_.minimize))) top = &*f;
+            if (f && (!top || fitness_before(*f, *top, settings_.minimize))) top = &*f;
         }
-        if (top && (!s.best || (s.best->is_invalid() && !top->is_invalid()) || better(*top, *s.best, settings_.minimize))) {
+        if (top && (!s.best || fitness_before(*top, *s.best, settings_.minimize))) {
             s.best = *top;
             s.last_improved = generation_;
         }
@@ -322,7 +313,7 @@ void Neat::breed() {
     std::optional<std::size_t> top;
     for (std::size_t i = 0; i < population_.size(); ++i) {
         const auto& f = population_[i].fitness;
-        if (f && (!top || better(*f, *population_[*top].fitness, minimize))) top = i;
+        if (f && (!top || fitness_before(*f, *population_[*top].fitness, minimize))) top = i;
     }
     const std::size_t count = species_.size();
     std::vector<bool> alive(count);
@@ -401,7 +392,7 @@ void Neat::breed() {
 
 void Neat::crossover(NeatNetwork& child, const NeatIndividual& p1, const NeatIndividual& p2) {
     const bool second_leads = (p2.fitness && !p1.fitness) ||
-                              (p1.fitness && p2.fitness && better(*p2.fitness, *p1.fitness, settings_.minimize));
+                              (p1.fitness && p2.fitness && fitness_before(*p2.fitness, *p1.fitness, settings_.minimize));
     const NeatNetwork& primary = second_leads ? p2.genome : p1.genome;
     const NeatNetwork& secondary = second_leads ? p1.genome : p2.genome;
     child = primary;

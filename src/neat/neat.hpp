@@ -60,10 +60,6 @@ struct Species {
 // The checks of `Neat::create`, each refusal an invalid setting with its message.
 Status check_settings(const NeatSettings& settings);
 
-// True when a is better than b in NEAT's order: a NaN value is never better, any other
-// value beats a NaN; then violation, then value, both in the IEEE total order.
-bool better(const Fitness& a, const Fitness& b, bool minimize);
-
 // The compatibility distance of two genomes (connections sorted by innovation).
 double distance(const NeatNetwork& a, const NeatNetwork& b, const NeatSettings& settings);
 

@@ -18,6 +18,7 @@
 #include "algorithm/lbfgsb/lbfgsb.hpp"
 #include "math/portable.hpp"
 #include "pool.hpp"
+#include "population.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::algorithm::bo {
@@ -583,19 +584,9 @@ template <class G>
 void Bo<G>::update_best(std::size_t from) {
     const std::size_t size = evaluated_.size();
     for (std::size_t i = from; i < size; ++i) {
-        const Individual& point = evaluated_[i];
-        const std::uint64_t e = i - size + evaluations_ + 1;
-        bool replace = false;
-        if (!best_) {
-            replace = true;
-        } else if (point.fitness && point.fitness->value == point.fitness->value) {
-            if (!best_->fitness || best_->fitness->value != best_->fitness->value) replace = true;
-            else replace = fitness_before(*point.fitness, *best_->fitness, minimize_);
-        }
-        if (replace) {
-            best_ = point;
+        if (population::offer_best(best_, evaluated_[i], minimize_)) {
             best_generation_ = generation_;
-            best_evaluation_ = e;
+            best_evaluation_ = i - size + evaluations_ + 1;
         }
     }
 }

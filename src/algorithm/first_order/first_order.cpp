@@ -489,23 +489,13 @@ Status FirstOrder::advance(std::span<const Fitness> values, std::optional<std::s
 void FirstOrder::record_best(bool valid, bool reevaluated) {
     const Individual* reference = nullptr;
     if (!reevaluated && best_location_ != 0) reference = best_location_ == 1 ? &accepted_[0] : &best_;
-    const auto strictly_better = [this](const Individual& a, const Individual& b) {
-        return population::compare(a, b, minimize_) < 0;
-    };
+    // The points are offered in order to the best so far, as a population's members are;
+    // only the position of the winner is kept until it is known where it will live.
     std::optional<std::size_t> candidate;
-    const Individual& first = asked_points_[0];
-    if (first.fitness) {
-        const bool kept = reference != nullptr &&
-                          (is_nan(first) || (!is_nan(*reference) && !strictly_better(first, *reference)));
-        if (!kept) candidate = 0;
-    } else if (reference == nullptr) {
-        candidate = 0;
-    }
-    for (std::size_t j = 1; j < asked_points_.size(); ++j) {
-        const Individual& point = asked_points_[j];
-        if (is_nan(point)) continue;
+    for (std::size_t j = 0; j < asked_points_.size(); ++j) {
         const Individual* against = candidate ? &asked_points_[*candidate] : reference;
-        if (against == nullptr || is_nan(*against) || strictly_better(point, *against)) candidate = j;
+        if (against == nullptr || population::displaces_best(asked_points_[j].fitness, against->fitness, minimize_))
+            candidate = j;
     }
     if (candidate) {
         best_generation_ = generations_;

@@ -8,6 +8,7 @@
 #include "algorithm/storage_limit.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
+#include "population.hpp"
 
 namespace quorlane::algorithm::lbfgsb {
 namespace {
@@ -376,21 +377,8 @@ Status Lbfgsb::advance(std::span<const Fitness> values, std::optional<std::span<
 }
 
 void Lbfgsb::update_best(std::size_t count) {
-    for (std::size_t j = 0; j < count; ++j) {
-        const Individual& entry = asked_points_[j];
-        const Fitness fitness = entry.fitness.value_or(Fitness::invalid());
-        if (!best_) {
-            best_ = entry;
-            best_generation_ = generations_;
-            continue;
-        }
-        if (fitness.value != fitness.value) continue;
-        const bool best_invalid = !best_->fitness || best_->fitness->value != best_->fitness->value;
-        if (best_invalid || fitness_before(fitness, *best_->fitness, minimize_)) {
-            best_ = entry;
-            best_generation_ = generations_;
-        }
-    }
+    for (std::size_t j = 0; j < count; ++j)
+        if (population::offer_best(best_, asked_points_[j], minimize_)) best_generation_ = generations_;
 }
 
 void Lbfgsb::start_step(const Fitness& first, bool all_finite, double f, std::size_t count) {

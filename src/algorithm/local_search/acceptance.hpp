@@ -2,7 +2,7 @@
 // The acceptance rules of local search (improving, not worse, simulated annealing
 // with geometric cooling after S. Kirkpatrick, C. D. Gelatt and M. P. Vecchi,
 // Science 220, 1983; tabu search after F. Glover, ORSA Journal on Computing 1, 1989)
-// and the two fitness comparisons every decision of the search uses.
+// and the not-worse comparison they share; every strict comparison is `fitness_before`.
 
 #include <cstdint>
 
@@ -26,10 +26,8 @@ struct Acceptance {
                         double temperature, StreamRng& rng);
 };
 
-// x is a number and either y is NaN or x comes first by violation, then value.
-bool strictly_better(const Fitness& x, const Fitness& y, bool minimize);
-// x has the smaller violation, or the same violation and a value no worse; NaN
-// values are settled by the caller.
+// x has the smaller violation, or the same violation and a value no worse: y does not
+// come before x in the fitness order. NaN values are settled by the caller.
 bool not_worse(const Fitness& x, const Fitness& y, bool minimize);
 
 }  // namespace quorlane::algorithm::local_search

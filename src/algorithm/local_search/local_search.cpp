@@ -223,14 +223,14 @@ bool LocalSearch<G, M>::is_allowed(std::size_t i, std::span<const Fitness> f,
     if (tabu_set_.empty() || !tabu_set_.contains(candidates_[i].genome)) return true;
     if (nan_value(f[i])) return false;
     if (!previous_best || nan_value(*previous_best)) return true;
-    return strictly_better(f[i], *previous_best, minimize_);
+    return fitness_before(f[i], *previous_best, minimize_);
 }
 
 template <class G, class M>
 void LocalSearch<G, M>::tell_reevaluation(std::span<const Fitness> f) {
     current_[0].fitness = f[0];
     best_->fitness = f[f.size() - 1];
-    if (strictly_better(f[0], f[f.size() - 1], minimize_)) best_ = current_[0];
+    if (fitness_before(f[0], f[f.size() - 1], minimize_)) best_ = current_[0];
     last_improvement_ = generation_;
     spend_into_spare();
     reevaluation_due_ = false;
@@ -262,10 +262,10 @@ Status LocalSearch<G, M>::tell(std::span<const Fitness> f) {
     std::size_t d = 0;
     for (std::size_t i = 1; i < n; ++i) {
         if (nan_value(f[i])) continue;
-        if (nan_value(f[d]) || strictly_better(f[i], f[d], minimize_)) d = i;
+        if (nan_value(f[d]) || fitness_before(f[i], f[d], minimize_)) d = i;
     }
     const std::optional<Fitness> previous_best = best_->fitness;
-    if (!previous_best || strictly_better(f[d], *previous_best, minimize_)) {
+    if (!previous_best || fitness_before(f[d], *previous_best, minimize_)) {
         best_ = candidates_[d];
         best_->age = 0;
         last_improvement_ = generation_;
@@ -299,7 +299,7 @@ Status LocalSearch<G, M>::tell(std::span<const Fitness> f) {
             if (!is_allowed(i, f, previous_best)) continue;
             if (!chosen) chosen = i;
             else if (nan_value(f[i])) continue;
-            else if (nan_value(f[*chosen]) || strictly_better(f[i], f[*chosen], minimize_)) chosen = i;
+            else if (nan_value(f[*chosen]) || fitness_before(f[i], f[*chosen], minimize_)) chosen = i;
         }
     } else {
         const Fitness c = current_[0].fitness.value_or(Fitness::invalid());

@@ -156,12 +156,12 @@ TEST(NeatDistance, Examples) {
 }
 
 TEST(NeatOrder, BetterAndScores) {
-    EXPECT_TRUE(better(fit(-0.0), fit(0.0), true));
-    EXPECT_FALSE(better(fit(0.0), fit(0.0), true));
-    EXPECT_TRUE(better(fit(1.0, 5.0), fit(nan), false));
-    EXPECT_FALSE(better(fit(nan), fit(1.0), false));
-    EXPECT_TRUE(better(fit(9.0, 1.0), fit(0.0, 2.0), true));
-    EXPECT_TRUE(better(fit(2.0), fit(1.0), false));
+    EXPECT_TRUE(fitness_before(fit(-0.0), fit(0.0), true));
+    EXPECT_FALSE(fitness_before(fit(0.0), fit(0.0), true));
+    EXPECT_TRUE(fitness_before(fit(1.0, 5.0), fit(nan), false));
+    EXPECT_FALSE(fitness_before(fit(nan), fit(1.0), false));
+    EXPECT_TRUE(fitness_before(fit(9.0, 1.0), fit(0.0, 2.0), true));
+    EXPECT_TRUE(fitness_before(fit(2.0), fit(1.0), false));
 
     NeatSettings s = base();
     s.population_size = 4;
