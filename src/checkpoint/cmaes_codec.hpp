@@ -1,9 +1,9 @@
 #pragma once
-// The saved state of CMA-ES: its 42 fields in order (the strategy parameters and the
-// eigen decomposition stored, never recomputed), and the checks that make a decoded
-// state one the strategy can sample and update (the ranges its constructor admits,
-// vectors of n values, matrices of n × n, λ draws, steps and members, histories within
-// their bounds, pending positions below λ).
+// The saved state of CMA-ES (its field list is the state's own, algorithm/cmaes.hpp;
+// the strategy parameters and the eigen decomposition stored, never recomputed), and
+// the checks that make a decoded state one the strategy can sample and update (the
+// ranges its constructor admits, vectors of n values, matrices of n × n, λ draws,
+// steps and members, histories within their bounds, pending positions below λ).
 
 #include <string_view>
 

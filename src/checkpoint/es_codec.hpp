@@ -1,9 +1,9 @@
 #pragma once
-// The saved state of the self-adaptive evolution strategy: its 22 fields in order,
-// and the checks that make a decoded state one the strategy can run (the ranges its
-// constructor admits, μ parents and λ children each with a step list of the
-// configured form, genomes of the run's length, the pending positions inside the list
-// the last ask handed out).
+// The saved state of the self-adaptive evolution strategy (its field list is the
+// state's own, algorithm/es.hpp) and the checks that make a decoded state one the
+// strategy can run (the ranges its constructor admits, μ parents and λ children each
+// with a step list of the configured form, genomes of the run's length, the pending
+// positions inside the list the last ask handed out).
 
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The saved state of the natural-gradient evolution strategy (OpenES): its 22 fields
-// in order, with the optimiser and its moments, and the checks that make a decoded
+// The saved state of the natural-gradient evolution strategy (OpenES; its field list
+// is the state's own, algorithm/open_es.hpp), and the checks that make a decoded
 // state one the strategy can step (the ranges its constructor admits, P/2 noise
 // vectors and P members (one more with the mean) of the genome's length, the
 // optimiser's moments, pending positions inside the population).

@@ -1,6 +1,6 @@
 #pragma once
-// The saved state of particle swarm optimisation: its 21 places in order, and the
-// checks that make a decoded state one the swarm can move (the ranges its constructor
+// The saved state of particle swarm optimisation (its field list is the state's own,
+// algorithm/pso.hpp), and the checks that make a decoded state one the swarm can move (the ranges its constructor
 // admits, one velocity of the genome's length per particle, one personal best per
 // particle once the swarm was told, the pending positions inside the list the last
 // ask handed out).
