@@ -53,6 +53,41 @@ struct KeptIf {
     T& value;
 };
 
+// A list that holds exactly this one value: the count 1, then the value; a file with
+// another count is refused.
+template <class T>
+struct Single {
+    T& value;
+};
+
+// An optional two-valued choice: an option tag, then the choice (0 or 1) when present.
+template <class O>
+struct OptionalChoice {
+    O& value;
+};
+
+// A list of genomes, each in its genome kind's own form (a permutation checked as
+// one when read).
+template <class L>
+struct Genomes {
+    L& value;
+};
+
+template <class T>
+Single<T> single(T& value) {
+    return {value};
+}
+
+template <class O>
+OptionalChoice<O> optional_choice(O& value) {
+    return {value};
+}
+
+template <class L>
+Genomes<L> genomes(L& value) {
+    return {value};
+}
+
 template <class B>
 Choice<B> choice(B& value) {
     return {value};

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "checkpoint/archive.hpp"
 #include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/gradient_records.hpp"
@@ -455,7 +456,7 @@ void nelder_mead_step(nm::NelderMead& m) {
 
 Bytes nelder_mead_bytes(const nm::NelderMeadState& s) {
     PayloadWriter out;
-    put_nelder_mead_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 
@@ -816,7 +817,7 @@ void mma_step(mm::Mma& m, bool constrained) {
 
 Bytes mma_bytes(const mm::MmaState& s) {
     PayloadWriter out;
-    put_mma_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 
