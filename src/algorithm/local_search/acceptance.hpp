@@ -18,6 +18,14 @@ struct Acceptance {
     double initial_temperature = 0.0, cooling = 0.0;  // Annealing
     std::uint64_t tenure = 0;                         // Tabu
 
+    // Only the rule's own parameters are kept.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind);
+        if (kind == Kind::Annealing) ar(initial_temperature, cooling);
+        else if (kind == Kind::Tabu) ar(tenure);
+    }
+
     // InvalidSetting under "tenure", "initial_temperature" or "cooling".
     static Status check(const Acceptance& acceptance);
     // Whether the current point c moves to the candidate x under rules other than
@@ -25,6 +33,7 @@ struct Acceptance {
     static bool accepts(const Acceptance& acceptance, const Fitness& c, const Fitness& x, bool minimize,
                         double temperature, StreamRng& rng);
 };
+constexpr Acceptance::Kind saved_last(Acceptance::Kind) { return Acceptance::Kind::Tabu; }
 
 // x has the smaller violation, or the same violation and a value no worse: y does not
 // come before x in the fitness order. NaN values are settled by the caller.
