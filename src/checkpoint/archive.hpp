@@ -101,6 +101,8 @@ private:
         } else if constexpr (is_a<T, core::KeptIf>) {
             out_.put_option(value.kept);
             if (value.kept) put(value.value);
+        } else if constexpr (is_a<T, core::Index>) {
+            out_.put_variant(static_cast<std::uint32_t>(value.value));
         } else if constexpr (is_a<T, core::Single>) {
             out_.put_seq(1);
             put(value.value);
@@ -222,6 +224,15 @@ private:
         tag.kept = *kept;
         tag.value = T{};
         if (*kept) take_into(tag.value);
+    }
+
+    template <class I>
+    void take_into(core::Index<I> tag) {
+        if (error_) return;
+        auto index = in_.take_variant();
+        if (!index) error_ = index.error();
+        else if (*index > tag.last) error_ = PayloadError::RecordRejected;
+        else tag.value = static_cast<I>(*index);
     }
 
     template <class T>

@@ -73,6 +73,18 @@ struct Genomes {
     L& value;
 };
 
+// A number saved as a variant index, read back no higher than `last`.
+template <class I>
+struct Index {
+    I& value;
+    std::uint32_t last;
+};
+
+template <class I>
+Index<I> index(I& value, std::uint32_t last) {
+    return {value, last};
+}
+
 template <class T>
 Single<T> single(T& value) {
     return {value};

@@ -314,7 +314,7 @@ void first_order_step(fo::FirstOrder& m) {
 
 Bytes first_order_bytes(const fo::FirstOrderState& s) {
     PayloadWriter out;
-    put_first_order_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 
