@@ -14,11 +14,12 @@
 //   std::vector<T>, deque<T>  a count, then each element in its own form
 //   std::optional<T>          an option tag, then the value when present
 //   std::pair<T, U>           both in order
+//   a type with a Record<T>   that record (checkpoint/records.hpp)
 //   std::variant<...>         the alternative's index, then the alternative; the
 //                             declared order of the alternatives is the saved one
 //                             (also for a type derived from a std::variant)
 //   a struct with fields()    its fields, in its list's order
-//   anything else             Record<T> (checkpoint/records.hpp)
+//   a saved algorithm         its codec (the islands of an island model)
 // and the tags of core/fields.hpp choose another form at a field.
 //
 // The reading archive keeps the first PayloadError and reads nothing after it. Both
@@ -36,6 +37,7 @@
 
 #include "checkpoint/payload.hpp"
 #include "checkpoint/records.hpp"
+#include "checkpoint/saved.hpp"
 #include "core/fields.hpp"
 
 namespace quorlane::checkpoint {
@@ -59,6 +61,16 @@ using VariantOf = decltype(variant_base(std::declval<const T&>()));
 
 template <class T, class Archive>
 concept HasFields = requires(T& t, Archive& ar) { t.fields(ar); };
+
+template <class T>
+concept HasRecord = requires(PayloadWriter& out, const T& value) { Record<T>::put(out, value); };
+
+// An algorithm saved inside another's state (an island of an island model).
+template <class T>
+concept HasCodec = requires(PayloadWriter& out, PayloadReader& in, const T& value) {
+    Codec<T>::encode(out, value);
+    Codec<T>::decode(in);
+};
 
 }  // namespace archive_detail
 
@@ -124,6 +136,8 @@ private:
         } else if constexpr (is_a<T, std::pair>) {
             put(value.first);
             put(value.second);
+        } else if constexpr (HasRecord<T>) {
+            Record<T>::put(out_, value);
         } else if constexpr (VariantLike<T>) {
             out_.put_variant(static_cast<std::uint32_t>(value.index()));
             std::visit([this](const auto& alternative) { put(alternative); }, static_cast<const VariantOf<T>&>(value));
@@ -133,7 +147,8 @@ private:
             const_cast<T&>(value).fields(*this);
             --depth_;
         } else {
-            Record<T>::put(out_, value);
+            static_assert(HasCodec<T>, "a field type needs a saved form");
+            Codec<T>::encode(out_, value);
         }
     }
 
@@ -343,6 +358,8 @@ private:
             auto second = take<typename T::second_type>();
             if (!second) return reject(second.error());
             return T(std::move(*first), std::move(*second));
+        } else if constexpr (HasRecord<T>) {
+            return Record<T>::take(in_);
         } else if constexpr (VariantLike<T>) {
             constexpr std::size_t size = std::variant_size_v<VariantOf<T>>;
             auto index = in_.take_variant();
@@ -357,7 +374,8 @@ private:
             if (error_) return reject(*error_);
             return value;
         } else {
-            return Record<T>::take(in_);
+            static_assert(HasCodec<T>, "a field type needs a saved form");
+            return Codec<T>::decode(in_);
         }
     }
 

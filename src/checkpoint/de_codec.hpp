@@ -1,8 +1,9 @@
 #pragma once
-// The saved state of differential evolution: its 30 fields in order, and the checks
-// that make a decoded state one the algorithm can run (the ranges its constructor
-// admits, genomes of the run's length, every index inside the list it indexes, the
-// memory slot inside the memory, one parameter pair per trial).
+// The saved state of differential evolution (its field list is the state's own,
+// algorithm/de.hpp), and the checks that make a decoded state one the algorithm can
+// run (the ranges its constructor admits, genomes of the run's length, every index
+// inside the list it indexes, the memory slot inside the memory, one parameter pair
+// per trial).
 
 #include <string_view>
 

@@ -1,8 +1,8 @@
 #pragma once
-// The saved state of the genetic algorithm over each list genome: its 26 fields in
-// order, and the checks that make a decoded state one the algorithm can run (sizes
-// within the ranges its constructor admits, genomes of the run's kind, every index
-// list inside the list it indexes).
+// The saved state of the genetic algorithm over each list genome (its field list is
+// the state's own, algorithm/ga.hpp), and the checks that make a decoded state one the
+// algorithm can run (sizes within the ranges its constructor admits, genomes of the
+// run's kind, every index list inside the list it indexes).
 
 #include <string_view>
 

@@ -1,9 +1,10 @@
 #pragma once
 // The saved state of the island model over genetic-algorithm or differential
-// evolution islands: the island count and each island's own state, then the model's
-// 16 fields; and the checks that make a decoded model one that can run (islands of
-// one genome kind and objective, each a state of its own kind that holds together,
-// the last ask's counts matching its batch).
+// evolution islands (its field list is the state's own, algorithm/islands.hpp: the
+// island count and each island's own state, then the model's fields); and the checks
+// that make a decoded model one that can run (islands of one genome kind and
+// objective, each a state of its own kind that holds together, the last ask's counts
+// matching its batch).
 
 #include <string_view>
 
