@@ -113,6 +113,8 @@ private:
         } else if constexpr (is_a<T, core::KeptIf>) {
             out_.put_option(value.kept);
             if (value.kept) put(value.value);
+        } else if constexpr (is_a<T, core::When>) {
+            if (value.on) put(value.field);
         } else if constexpr (is_a<T, core::Index>) {
             out_.put_variant(static_cast<std::uint32_t>(value.value));
         } else if constexpr (is_a<T, core::Single>) {
@@ -239,6 +241,11 @@ private:
         tag.kept = *kept;
         tag.value = T{};
         if (*kept) take_into(tag.value);
+    }
+
+    template <class F>
+    void take_into(core::When<F> tag) {
+        if (tag.on) take_into(std::forward<F>(tag.field));
     }
 
     template <class I>

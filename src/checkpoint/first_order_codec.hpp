@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "algorithm/first_order/first_order.hpp"
+#include "checkpoint/gradient_records.hpp"
 #include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace quorlane::core {
 
@@ -72,6 +73,19 @@ template <class L>
 struct Genomes {
     L& value;
 };
+
+// A field saved only while `on` holds (a flag or index read earlier in the list, so
+// named in a later call of the archive); read back without it, it keeps its value.
+template <class F>
+struct When {
+    bool on;
+    F field;
+};
+
+template <class F>
+When<F> when(bool on, F&& field) {
+    return {on, std::forward<F>(field)};
+}
 
 // A number saved as a variant index, read back no higher than `last`.
 template <class I>

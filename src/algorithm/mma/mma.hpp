@@ -101,7 +101,7 @@ struct MmaState {
            kkt_tolerance, step_tolerance, restoration, parallel_sums, core::sense(minimize), seed, constraint_count,
            core::single(trial), values, gradient, jacobian, asymptotes, rho, magnitudes, multipliers, current,
            approximations, trial_magnitudes, approximation_distance, move_scale, phase);
-        if (phase == MmaPhase::Restoring) ar(core::u32(restoration_attempts));
+        ar(core::when(phase == MmaPhase::Restoring, core::u32(restoration_attempts)));
         ar(core::optional_choice(converged), kkt_residual, iterations, inner_count, inner_iterations, reevaluating,
            pending, rejected, tell_count, evaluation_count, best, improved_at);
     }

@@ -17,11 +17,16 @@
 
 #include "golden.hpp"
 #include "checkpoint/archive.hpp"
+#include "checkpoint/bo_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/de_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/ga_codec.hpp"
 #include "checkpoint/islands_codec.hpp"
+#include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
@@ -350,6 +355,11 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::islands::RealGaIslands>("islands_ga_real");
     check_field_list<algorithm::islands::DeIslands>("islands_de");
     check_field_list<algorithm::islands::TreeGaIslands>("islands_ga_tree");
+    check_field_list<algorithm::nelder_mead::NelderMead>("nelder_mead_speculative");
+    check_field_list<algorithm::mma::Mma>("gcmma_constrained");
+    check_field_list<algorithm::local_search::LocalSearch<Permutation, op::OrderMutation>>("local_search_tabu");
+    check_field_list<algorithm::first_order::FirstOrder>("first_order_adamw");
+    check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
 }
 
 }  // namespace
