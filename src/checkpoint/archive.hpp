@@ -113,6 +113,9 @@ private:
         } else if constexpr (is_a<T, core::KeptIf>) {
             out_.put_option(value.kept);
             if (value.kept) put(value.value);
+        } else if constexpr (is_a<T, core::Flags>) {
+            out_.put_seq(value.value.size());
+            for (auto flag : value.value) out_.put_bool(flag != 0);
         } else if constexpr (is_a<T, core::When>) {
             if (value.on) put(value.field);
         } else if constexpr (is_a<T, core::Index>) {
@@ -241,6 +244,19 @@ private:
         tag.kept = *kept;
         tag.value = T{};
         if (*kept) take_into(tag.value);
+    }
+
+    template <class L>
+    void take_into(core::Flags<L> tag) {
+        if (error_) return;
+        L out;
+        auto ok = in_.take_seq_into(out, [](PayloadReader& r) -> Decoded<typename L::value_type> {
+            auto bit = r.take_bool();
+            if (!bit) return reject(bit.error());
+            return static_cast<typename L::value_type>(*bit ? 1 : 0);
+        });
+        if (!ok) error_ = ok.error();
+        else tag.value = std::move(out);
     }
 
     template <class F>

@@ -87,6 +87,17 @@ When<F> when(bool on, F&& field) {
     return {on, std::forward<F>(field)};
 }
 
+// A list of 0/1 bytes saved as bools.
+template <class L>
+struct Flags {
+    L& value;
+};
+
+template <class L>
+Flags<L> flags(L& value) {
+    return {value};
+}
+
 // A number saved as a variant index, read back no higher than `last`.
 template <class I>
 struct Index {

@@ -24,6 +24,7 @@
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/ga_codec.hpp"
 #include "checkpoint/islands_codec.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
@@ -360,6 +361,7 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::local_search::LocalSearch<Permutation, op::OrderMutation>>("local_search_tabu");
     check_field_list<algorithm::first_order::FirstOrder>("first_order_adamw");
     check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
+    check_field_list<algorithm::lbfgsb::Lbfgsb>("lbfgsb_central");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(LbfgsbCodec, ByteExamples) {
 
     // A new memory of one pair of two genes: zero-filled lists at full size.
     PayloadWriter memory;
-    put_lbfgsb_memory(memory, lb::LbfgsbModel(2, 1).record());
+    write_fields(memory, lb::LbfgsbModel(2, 1).record());
     EXPECT_EQ(memory.bytes(), (Bytes{2, 1, 2} + zeros(16) + Bytes{2} + zeros(16) + Bytes{0, 0} + Bytes{1} + zeros(8) +
                                Bytes{1} + zeros(8) + Bytes{1} + zeros(8) + f64_bytes(1.0)));
 
@@ -203,7 +203,7 @@ TEST(LbfgsbCodec, RefusesInconsistentStates) {
     const lb::LbfgsbState sound = base.state();
     {
         PayloadWriter out;
-        put_lbfgsb_state(out, sound);
+        write_fields(out, sound);
         ASSERT_EQ(refusal(out.take()), std::nullopt);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -264,12 +264,12 @@ TEST(LbfgsbCodec, RefusesInconsistentStates) {
         lb::LbfgsbState broken = sound;
         row.breaks(broken);
         PayloadWriter out;
-        put_lbfgsb_state(out, broken);
+        write_fields(out, broken);
         EXPECT_EQ(refusal(out.take()), PayloadError::RecordRejected);
     }
     // The line search's origin is step 0.
     PayloadWriter out;
-    put_lbfgsb_state(out, sound);
+    write_fields(out, sound);
     Bytes bytes = out.take();
     PayloadWriter search;
     put_line_search(search, *sound.line_search);
