@@ -10,8 +10,6 @@
 
 namespace quorlane::checkpoint {
 
-#define TAKE QUORLANE_TAKE
-
 namespace ls = algorithm::local_search;
 
 template <class G, class M>
@@ -21,12 +19,7 @@ void Codec<ls::LocalSearch<G, M>>::put_state(PayloadWriter& out, const State& s)
 
 template <class G, class M>
 auto Codec<ls::LocalSearch<G, M>>::take_state(PayloadReader& in) -> Decoded<State> {
-    // The kind and the move have no empty form to read into: they are read ahead, to
-    // build the state that the field list then reads from its start.
-    PayloadReader ahead = in;
-    TAKE(kind, Record<G>::take(ahead));
-    TAKE(neighbor, Record<M>::take(ahead));
-    State s{.kind = std::move(*kind), .neighbor = std::move(*neighbor)};
+    State s{};
     if (auto ok = read_fields(in, s); !ok) return reject(ok.error());
     return s;
 }
@@ -68,7 +61,7 @@ bool Codec<ls::LocalSearch<G, M>>::valid(const State& s) {
 
 template <class G, class M>
 auto Codec<ls::LocalSearch<G, M>>::decode(PayloadReader& in) -> Decoded<A> {
-    TAKE(state, take_state(in));
+    QUORLANE_TAKE(state, take_state(in));
     if (!valid(*state)) return reject();
     return A::from_state(std::move(*state));
 }
