@@ -1,10 +1,11 @@
 #pragma once
 // The saved state of Bayesian optimisation over real and integer genes (its field list
 // is the state's own, algorithm/bo/bo.hpp; the last four fields, unused by the
-// algorithm, are written back as they were read) and the checks that make a decoded state one the algorithm can run (the
-// constructor's ranges; `constraint_count` values per evaluated point and one
-// hyperparameter entry per constraint, or neither while the count is unknown; genomes
-// of the genome's length; the handed-out positions inside `candidates`).
+// algorithm, are written back as they were read) and the checks that make a decoded
+// state one the algorithm can run (the constructor's ranges; `constraint_count` values
+// per evaluated point and one hyperparameter entry per constraint, or neither while
+// the count is unknown; genomes of the genome's length; the handed-out positions
+// inside `candidates`).
 
 #include <string_view>
 

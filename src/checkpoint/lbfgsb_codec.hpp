@@ -1,8 +1,8 @@
 #pragma once
 // The saved state of L-BFGS-B (its field list is the state's own,
 // algorithm/lbfgsb/lbfgsb.hpp, with the limited-memory model and the line search under
-// way) and the checks that make a decoded state one the
-// method can run (the constructor's ranges; every per-gene list of n values or, where
+// way) and the checks that make a decoded state one the method can run (the
+// constructor's ranges; every per-gene list of n values or, where
 // it is filled only later, empty; the model's lists of m·n and m·m values, computed
 // without overflow, `head` below m and `count` at most m; a stencil exactly with
 // finite differences; the current point and the best of the genome's length).

@@ -317,9 +317,11 @@ bool Bo<G>::model_step(std::vector<Genome>& batch) {
     }
     auto targets = transform_values(raw, state_.output == OutputTransform::Log);
     if (!targets) return false;
-    FitSettings fit_settings{state_.noise, state_.hyperparameter_starts, stream(state_.seed, 1, g).next_u64(), state_.kernel};
-    auto objective = fit(fit_settings, cube_, rows, *targets,
-                         state_.hyperparameters ? std::optional<std::span<const double>>(*state_.hyperparameters) : std::nullopt);
+    FitSettings fit_settings{state_.noise, state_.hyperparameter_starts, stream(state_.seed, 1, g).next_u64(),
+                             state_.kernel};
+    const auto warm = state_.hyperparameters ? std::optional<std::span<const double>>(*state_.hyperparameters)
+                                             : std::nullopt;
+    auto objective = fit(fit_settings, cube_, rows, *targets, warm);
     if (!objective) return false;
     state_.hyperparameters = objective->log_hyperparameters;
 
@@ -374,7 +376,8 @@ bool Bo<G>::model_step(std::vector<Genome>& batch) {
         const std::vector<double>& t = fitted.objective.values;
         if (*state_.fantasy == Liar::Min) liar = *std::min_element(t.begin(), t.end());
         if (*state_.fantasy == Liar::Max) liar = *std::max_element(t.begin(), t.end());
-        if (*state_.fantasy == Liar::Mean) liar = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
+        if (*state_.fantasy == Liar::Mean)
+            liar = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
     }
     model::PendingObservations fantasies;
     std::optional<Surrogate> current;
@@ -462,7 +465,8 @@ std::optional<typename Bo<G>::Genome> Bo<G>::propose_integer(const Surrogate& su
             StreamRng rng = stream(state_.seed, 2, g);
             if (m > 0) rng = rng.child_stream(m);
             candidates.reserve(static_cast<std::size_t>(state_.raw_samples));
-            for (std::uint64_t i = 0; i < state_.raw_samples; ++i) candidates.push_back(state_.representation.random_genome(rng));
+            for (std::uint64_t i = 0; i < state_.raw_samples; ++i)
+                candidates.push_back(state_.representation.random_genome(rng));
         }
         const Acquisition acquisition = state_.acquisition;
         // Known genomes score −∞, so that a climb leaves them for any finite neighbour.
@@ -476,7 +480,8 @@ std::optional<typename Bo<G>::Genome> Bo<G>::propose_integer(const Surrogate& su
         const std::vector<std::size_t> order = order_descending(scores);
 
         std::vector<Genome> starts{space::to_integer_genome(bounds, cube_, start)};
-        for (std::size_t i = 0; i < order.size() && i < state_.acquisition_starts; ++i) starts.push_back(candidates[order[i]]);
+        for (std::size_t i = 0; i < order.size() && i < state_.acquisition_starts; ++i)
+            starts.push_back(candidates[order[i]]);
         std::vector<std::pair<double, Genome>> climbed(starts.size());
         pool::parallel_for(starts.size(), [&](std::size_t s) {
             Genome current = starts[s];
@@ -517,7 +522,8 @@ std::vector<double> Bo<G>::point_to_unit(std::span<const double> point) const {
     QUORLANE_ENSURE(point.size() == cube_.genes(), fmt::format("a genome of {} genes", cube_.genes()));
     std::vector<double> unit(cube_.dimension());
     cube_.to_unit(point, unit);
-    if constexpr (std::is_same_v<G, Integer>) return to_unit(space::to_integer_genome(state_.representation.bounds(), cube_, unit));
+    if constexpr (std::is_same_v<G, Integer>)
+        return to_unit(space::to_integer_genome(state_.representation.bounds(), cube_, unit));
     return unit;
 }
 
@@ -535,7 +541,8 @@ template <class G>
 Status Bo<G>::tell_with(std::span<const Fitness> values, std::optional<std::span<const double>> constraints,
                      std::uint64_t per_evaluation) {
     if (!state_.asked) return fail(Error::tell_without_ask());
-    if (values.size() != state_.candidates.size()) return fail(Error::fitness_count(state_.candidates.size(), values.size()));
+    if (values.size() != state_.candidates.size())
+        return fail(Error::fitness_count(state_.candidates.size(), values.size()));
     const std::uint64_t m = state_.constraint_count.value_or(0);
     if (m > 0) {
         const bool rows = constraints && per_evaluation == m && values.size() * m <= constraints->size();

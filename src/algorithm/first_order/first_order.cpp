@@ -218,7 +218,8 @@ void FirstOrder::take_step(Genome& y) {
             double& w = state_.second_moment[i];
             v = b1 * v + (1.0 - b1) * G;
             w = b2 * w + (1.0 - b2) * (G * G);
-            double s = (v / (1.0 - state_.beta1_power)) * a / (std::sqrt(w / (1.0 - state_.beta2_power)) + state_.step.epsilon);
+            const double m_hat = v / (1.0 - state_.beta1_power);
+            double s = m_hat * a / (std::sqrt(w / (1.0 - state_.beta2_power)) + state_.step.epsilon);
             if (state_.step.kind == K::Adamw && state_.step.weight_decay != 0.0) s = state_.step.weight_decay * x + s;
             next = clamp(i, x - s * m);
             break;
@@ -421,7 +422,8 @@ void FirstOrder::record_best(bool valid, bool reevaluated) {
     std::optional<std::size_t> candidate;
     for (std::size_t j = 0; j < state_.points.size(); ++j) {
         const Individual* against = candidate ? &state_.points[*candidate] : reference;
-        if (against == nullptr || population::displaces_best(state_.points[j].fitness, against->fitness, state_.minimize))
+        if (against == nullptr ||
+            population::displaces_best(state_.points[j].fitness, against->fitness, state_.minimize))
             candidate = j;
     }
     if (candidate) {

@@ -101,8 +101,8 @@ Lbfgsb::Lbfgsb(LbfgsbSettings s, std::uint64_t seed, LbfgsbModel model) : model_
     }
     state_.current = Individual(std::move(start));
     for (std::vector<double>* list :
-         {&state_.gradient, &state_.direction, &state_.target, &state_.cauchy_point, &state_.best_trial_point, &state_.best_trial_gradient,
-          &state_.trial_gradient})
+         {&state_.gradient, &state_.direction, &state_.target, &state_.cauchy_point, &state_.best_trial_point,
+          &state_.best_trial_gradient, &state_.trial_gradient})
         list->assign(n, 0.0);
     (void)state_.keep_pairs;
 }
@@ -161,7 +161,8 @@ void Lbfgsb::prepare_points() {
     } else {
         first.genome.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            first.genome[i] = clamp_to(state_.current.genome[i] + state_.step_length * state_.direction[i], state_.lower[i], state_.upper[i]);
+            first.genome[i] = clamp_to(state_.current.genome[i] + state_.step_length * state_.direction[i],
+                                       state_.lower[i], state_.upper[i]);
     }
     if (stencil_) {
         Status placed = stencil_->points(first.genome);
@@ -291,7 +292,8 @@ Status Lbfgsb::advance(std::span<const Fitness> values, std::optional<std::span<
 
 void Lbfgsb::update_best(std::size_t count) {
     for (std::size_t j = 0; j < count; ++j)
-        if (population::offer_best(state_.best, asked_points_[j], state_.minimize)) state_.improved_at = state_.tell_count;
+        if (population::offer_best(state_.best, asked_points_[j], state_.minimize))
+            state_.improved_at = state_.tell_count;
 }
 
 void Lbfgsb::start_step(const Fitness& first, bool all_finite, double f, std::size_t count) {
@@ -309,7 +311,8 @@ void Lbfgsb::start_step(const Fitness& first, bool all_finite, double f, std::si
     line_search_.reset();
     state_.new_direction = true;
     if (all_finite) {
-        if (projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper) > state_.gradient_tolerance) {
+        const double norm = projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper);
+        if (norm > state_.gradient_tolerance) {
             state_.converged.reset();
             start_line_search();
             return;
@@ -323,7 +326,8 @@ void Lbfgsb::start_step(const Fitness& first, bool all_finite, double f, std::si
 
 void Lbfgsb::stop() {
     line_search_.reset();
-    state_.phase = state_.restarts && state_.restart_count < *state_.restarts ? LbfgsbPhase::Start : LbfgsbPhase::Finished;
+    const bool restart_left = state_.restarts && state_.restart_count < *state_.restarts;
+    state_.phase = restart_left ? LbfgsbPhase::Start : LbfgsbPhase::Finished;
 }
 
 void Lbfgsb::search_step(double f, bool all_finite) {
@@ -352,7 +356,8 @@ void Lbfgsb::search_step(double f, bool all_finite) {
     if (e > 0.0 && e == state_.best_step && state_.best_step_value < state_.value) {
         ++state_.iterations;
         line_search_.reset();
-        if (!model_.update(state_.best_trial_point, state_.current.genome, state_.best_trial_gradient, state_.gradient, 0x1p-52))
+        if (!model_.update(state_.best_trial_point, state_.current.genome, state_.best_trial_gradient, state_.gradient,
+                           0x1p-52))
             ++state_.skipped_pairs;
         const double f_old = state_.value;
         state_.current = Individual(state_.best_trial_point, state_.best_trial_fitness);
@@ -376,7 +381,8 @@ void Lbfgsb::search_step(double f, bool all_finite) {
 }
 
 void Lbfgsb::check_progress(double f_old) {
-    if (projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper) <= state_.gradient_tolerance) {
+    if (projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper) <=
+        state_.gradient_tolerance) {
         state_.converged = LbfgsbStop::ProjectedGradient;
         stop();
         return;
@@ -400,7 +406,8 @@ void Lbfgsb::start_line_search() {
         workspace_.reserve(n, model_.memory());
         bool found = false;
         if (model_.count() == 0 || model_.factor_middle(workspace_.middle_factor)) {
-            workspace_.cauchy_point(model_, x, state_.gradient, state_.lower, state_.upper, state_.fixed, state_.cauchy_point);
+            workspace_.cauchy_point(model_, x, state_.gradient, state_.lower, state_.upper, state_.fixed,
+                                    state_.cauchy_point);
             if (workspace_.subspace_step(model_, x, state_.gradient, state_.lower, state_.upper, state_.fixed, state_.cauchy_point,
                                          state_.target)) {
                 derivative = 0.0;

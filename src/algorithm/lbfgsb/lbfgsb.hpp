@@ -199,7 +199,9 @@ private:
     explicit Lbfgsb(LbfgsbState&& state);
 
     bool supplied() const { return std::holds_alternative<Gradients::Supplied>(state_.resolved_gradients.variant()); }
-    bool has_finite_best() const { return state_.best && state_.best->fitness && state_.best->fitness->value == state_.best->fitness->value; }
+    bool has_finite_best() const {
+        return state_.best && state_.best->fitness && state_.best->fitness->value == state_.best->fitness->value;
+    }
     void prepare_points();
     void update_best(std::size_t count);
     void start_step(const Fitness& first, bool all_finite, double f, std::size_t count);

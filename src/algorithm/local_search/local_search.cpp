@@ -115,8 +115,8 @@ core::Ask<typename LocalSearch<G, M>::Individual> LocalSearch<G, M>::ask() {
             }
         } else if (!state_.current_evaluated) {
             state_.asked_indices.push_back(0);
-        } else if (state_.restart &&
-                   state_.iteration - std::max(state_.best_iteration, state_.restart_iteration) >= state_.restart->patience) {
+        } else if (state_.restart && state_.iteration - std::max(state_.best_iteration, state_.restart_iteration) >=
+                                         state_.restart->patience) {
             QUORLANE_ENSURE(state_.best.has_value(), "best after the first tell");
             Genome g = state_.best->genome;
             Genome walked;
@@ -248,13 +248,15 @@ Status LocalSearch<G, M>::tell(std::span<const Fitness> f) {
         }
     } else {
         const Fitness c = state_.current[0].fitness.value_or(Fitness::invalid());
-        if (Acceptance::accepts(state_.acceptance, c, f[d], state_.minimize, state_.temperature, state_.rng)) chosen = d;
+        if (Acceptance::accepts(state_.acceptance, c, f[d], state_.minimize, state_.temperature, state_.rng))
+            chosen = d;
     }
     if (chosen) move_to(*chosen);
     else state_.current[0].grow_older();
     for (Individual& rest : state_.candidates) state_.discarded.push_back(std::move(rest));
     state_.candidates.clear();
-    if (state_.acceptance.kind == Acceptance::Kind::Annealing) state_.temperature = state_.temperature * state_.acceptance.cooling;
+    if (state_.acceptance.kind == Acceptance::Kind::Annealing)
+        state_.temperature = state_.temperature * state_.acceptance.cooling;
     return {};
 }
 

@@ -272,7 +272,8 @@ Status Mma::tell_evaluations(const Evaluations& evaluations) {
         return fail(Error::invalid_setting(
             "initial_genome", fmt::format("the fitness at the {} point is {}: MMA needs a valid score and finite "
                                           "derivatives there",
-                                          state_.reevaluating ? "re-evaluated" : "initial", evaluation.fitness.debug())));
+                                          state_.reevaluating ? "re-evaluated" : "initial",
+                                          evaluation.fitness.debug())));
     if (!state_.constraint_count)
         if (Status sized = resize_for_constraints(count); !sized) return sized;
 

@@ -195,9 +195,10 @@ core::Ask<NelderMeadIndividual> NelderMead::ask() {
             case NelderMeadOperation::ContractInside: {
                 centroid();
                 state_.trials.resize(1);
-                const double k = state_.operation == NelderMeadOperation::Expand            ? state_.reflection * state_.expansion
-                                 : state_.operation == NelderMeadOperation::ContractOutside ? state_.reflection * state_.contraction
-                                                                                      : -state_.contraction;
+                const NelderMeadOperation op = state_.operation;
+                const double k = op == NelderMeadOperation::Expand            ? state_.reflection * state_.expansion
+                                 : op == NelderMeadOperation::ContractOutside ? state_.reflection * state_.contraction
+                                                                              : -state_.contraction;
                 push_trial(k);
                 state_.pending.assign(1, 1);
                 break;
@@ -221,7 +222,8 @@ core::Ask<NelderMeadIndividual> NelderMead::ask() {
         state_.asked = true;
     }
     const bool on_simplex = state_.reevaluating || state_.operation == NelderMeadOperation::EvaluateSimplex;
-    return {on_simplex ? std::span<const Individual>(state_.simplex) : std::span<const Individual>(state_.trials), state_.pending};
+    return {on_simplex ? std::span<const Individual>(state_.simplex) : std::span<const Individual>(state_.trials),
+            state_.pending};
 }
 
 Status NelderMead::request_reevaluation() {
@@ -241,7 +243,8 @@ void NelderMead::retire_trials() {
 
 void NelderMead::convergence_test() {
     state_.converged = simplex_size() <= state_.tolerance;
-    if (state_.converged && state_.restarts && state_.restart_count < *state_.restarts) state_.operation = NelderMeadOperation::EvaluateSimplex;
+    if (state_.converged && state_.restarts && state_.restart_count < *state_.restarts)
+        state_.operation = NelderMeadOperation::EvaluateSimplex;
 }
 
 // The trial goes after every vertex that is not worse than it: after its equals,
