@@ -27,6 +27,7 @@
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
+#include "checkpoint/neat_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
@@ -442,6 +443,7 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::first_order::FirstOrder>("first_order_adamw");
     check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
     check_field_list<algorithm::lbfgsb::Lbfgsb>("lbfgsb_central");
+    check_field_list<neat::Neat>("neat");
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ namespace quorlane::neat {
 
 // Builds states that a run reaches only after many generations.
 struct NeatAccess {
-    static std::vector<NeatIndividual>& population(Neat& n) { return n.population_; }
-    static std::vector<Species>& species(Neat& n) { return n.species_; }
-    static std::uint64_t& generation(Neat& n) { return n.generation_; }
+    static std::vector<NeatIndividual>& population(Neat& n) { return n.state_.population; }
+    static std::vector<Species>& species(Neat& n) { return n.state_.species; }
+    static std::uint64_t& generation(Neat& n) { return n.state_.generation; }
 };
 
 namespace neat_test {
