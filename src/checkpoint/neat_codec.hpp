@@ -1,8 +1,9 @@
 #pragma once
 // The saved state of NEAT (its field list is the state's own, neat/neat.hpp), the
-// network genome and register records, and the checks that make a decoded state one the algorithm can run (the settings its
-// constructor admits; genomes laid out as the algorithm makes them, numbered below the
-// registers' counters; pending positions and species members inside the population).
+// network genome and register records, and the checks that make a decoded state one
+// the algorithm can run (the settings its constructor admits; genomes laid out as the
+// algorithm makes them, numbered below the registers' counters; pending positions and
+// species members inside the population).
 
 #include <string_view>
 

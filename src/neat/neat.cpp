@@ -224,7 +224,8 @@ Status Neat::request_reevaluation() {
 
 Status Neat::tell(std::span<const Fitness> fitness) {
     if (!state_.asked) return fail(Error::tell_without_ask());
-    if (fitness.size() != state_.pending.size()) return fail(Error::fitness_count(state_.pending.size(), fitness.size()));
+    if (fitness.size() != state_.pending.size())
+        return fail(Error::fitness_count(state_.pending.size(), fitness.size()));
     if (state_.settings.raw_sharing) {
         // Checked on a copy: a refused tell leaves the old values and the pending ask.
         std::vector<NeatIndividual> copy = state_.population;
@@ -232,7 +233,8 @@ Status Neat::tell(std::span<const Fitness> fitness) {
         if (auto sc = scores_of(copy, state_.settings); !sc) return fail(sc.error());
         state_.population = std::move(copy);
     } else {
-        for (std::size_t i = 0; i < state_.pending.size(); ++i) state_.population[state_.pending[i]].fitness = fitness[i];
+        for (std::size_t i = 0; i < state_.pending.size(); ++i)
+            state_.population[state_.pending[i]].fitness = fitness[i];
     }
     const bool again = state_.reevaluate;
     state_.asked = false;
@@ -272,7 +274,8 @@ void Neat::speciate() {
                 break;
             }
         if (!placed) {
-            state_.species.push_back(Species{std::nullopt, {i}, state_.population[i].genome, state_.next_species, state_.generation, state_.generation});
+            state_.species.push_back(Species{std::nullopt, {i}, state_.population[i].genome, state_.next_species,
+                                             state_.generation, state_.generation});
             ++state_.next_species;
         }
     }
@@ -333,7 +336,8 @@ void Neat::breed() {
         return sum;
     };
     if (!(total() > 0.0))
-        for (std::size_t k = 0; k < count; ++k) share[k] = alive[k] ? static_cast<double>(state_.species[k].members.size()) : 0.0;
+        for (std::size_t k = 0; k < count; ++k)
+            share[k] = alive[k] ? static_cast<double>(state_.species[k].members.size()) : 0.0;
     const std::uint64_t size = state_.settings.population_size;
     const std::vector<std::uint64_t> offspring = offspring_counts(share, size);
     std::vector<std::vector<std::size_t>> sorted(count);
@@ -455,7 +459,8 @@ void Neat::mutate_add_connection(NeatNetwork& genome) {
         if (present) continue;
         if (state_.settings.feed_forward && genome.reaches(to, from)) continue;
         const std::uint32_t innovation = innovation_of(from, to);
-        genome.insert_connection({innovation, from, to, state_.settings.new_weight_deviation * state_.rng.standard_normal(), true});
+        const double weight = state_.settings.new_weight_deviation * state_.rng.standard_normal();
+        genome.insert_connection({innovation, from, to, weight, true});
         return;
     }
 }

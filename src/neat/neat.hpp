@@ -137,8 +137,8 @@ public:
     const std::vector<Species>& species() const { return state_.species; }
     // A copy of the best individual found so far; null before the first tell.
     const NeatIndividual* best() const { return state_.best ? &*state_.best : nullptr; }
-    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& innovations() const { return state_.innovations; }
-    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& splits() const { return state_.splits; }
+    const Register& innovations() const { return state_.innovations; }
+    const Register& splits() const { return state_.splits; }
     std::uint32_t next_innovation() const { return state_.next_innovation; }
     std::uint32_t next_node() const { return state_.next_node; }
     std::uint64_t next_species() const { return state_.next_species; }
