@@ -78,6 +78,6 @@ endfunction()
 
 # The folders of heavy units (routes, engines, codecs, explicit instantiations), grouped a
 # few files a unit. A folder that is gone or renamed only stops matching: its files then
-# compile at the default batch.
-set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/control" "src/checkpoint" "src/neat(/network)?"
+# join units of the ordinary size, as every other folder's do.
+set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/(control|pieces)" "src/checkpoint" "src/neat(/network)?"
     "src/multi/instances" "src/multi/(nsga3|moead|spea2|sms_emoa)/instances")

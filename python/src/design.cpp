@@ -16,8 +16,8 @@
 #include "lib/array.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
-#include "problems/description.hpp"
-#include "problems/design.hpp"
+#include "problems/catalog/description.hpp"
+#include "problems/catalog/design.hpp"
 
 namespace quorlane::py {
 namespace {

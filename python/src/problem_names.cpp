@@ -11,7 +11,7 @@
 
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
-#include "problems/multi_registry.hpp"
+#include "problems/catalog/multi_registry.hpp"
 #include "problems/registry.hpp"
 
 namespace quorlane::py {

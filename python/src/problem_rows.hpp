@@ -17,7 +17,7 @@
 #include "genome/binary.hpp"
 #include "lib/array.hpp"
 #include "lib/errors.hpp"
-#include "problems/build.hpp"
+#include "problems/catalog/build.hpp"
 
 namespace quorlane::py {
 

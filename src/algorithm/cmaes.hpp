@@ -15,6 +15,7 @@
 
 #include "algorithm/cmaes_params.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -25,6 +26,7 @@ namespace quorlane::algorithm::cmaes {
 
 // The orders below are the indices a saved state stores.
 enum class CmaesRestarts : std::uint8_t { Never, Ipop, Bipop, Stop };
+constexpr CmaesRestarts saved_last(CmaesRestarts) { return CmaesRestarts::Stop; }
 
 // Why the current run has converged.
 enum class CmaesTermination : std::uint8_t {
@@ -36,6 +38,7 @@ enum class CmaesTermination : std::uint8_t {
     NoEffectCoord, // a step of 0.2σ·sqrt(C_ii) leaves some mean coordinate as it is
     ConditionCov,  // C lost positive definiteness or its condition passed 1e14; repaired
 };
+constexpr CmaesTermination saved_last(CmaesTermination) { return CmaesTermination::ConditionCov; }
 
 struct CmaesSettings {
     std::optional<std::uint64_t> population_size{};  // absent: 4 + ⌊3 ln n⌋
@@ -58,6 +61,12 @@ struct BestRecord {
     bool feasible;
     double value;
     friend bool operator==(const BestRecord&, const BestRecord&) = default;
+
+    // An infeasible generation's value is never read, so it is not kept.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(core::kept_if(feasible, value));
+    }
 };
 
 // Everything a checkpoint keeps, in the order it keeps it.
@@ -104,6 +113,16 @@ struct CmaesState {
     std::uint64_t evaluations = 0;
     std::optional<CmaesIndividual> best{};
     std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(genome, varying_genes, restarts, core::choice(diagonal), initial_step, min_step, default_population,
+           core::sense(minimize), seed, rng, params, mean, sigma, run_sigma, covariance, eigenvectors, scales,
+           path_sigma, path_c, decay_power, run_generation, last_eigen, draws, steps, best_history, flat_history,
+           termination, restart_count, large_population, large_evaluations, small_evaluations, small_run,
+           run_evaluations, population, reevaluating, stepped, ask_pending, pending, generation, evaluations, best,
+           last_improvement);
+    }
 };
 
 // One point of unit coordinates as a genome: fixed genes at their bound, varying

@@ -24,6 +24,11 @@ struct CmaesParams {
     static CmaesParams create(std::uint64_t n, std::uint64_t lambda, bool diagonal);
 
     friend bool operator==(const CmaesParams&, const CmaesParams&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(lambda, weights, mu_eff, c_sigma, d_sigma, c_c, c1, c_mu, chi_n, eigen_interval, history_length);
+    }
 };
 
 // A float converted to a count: truncated, NaN and negative values to 0, values at or

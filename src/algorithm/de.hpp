@@ -16,6 +16,7 @@
 
 #include "algorithm/de_settings.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -29,18 +30,33 @@ struct TrialParameters {
     double f = 0;
     double cr = 0;
     friend bool operator==(const TrialParameters&, const TrialParameters&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(f, cr);
+    }
 };
 
 // A SHADE memory slot; a NaN crossover rate is terminal (CR 0 from then on).
 struct MemorySlot {
     double f = 0.5;
     double cr = 0.5;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(f, cr);
+    }
 };
 
 // JADE's adapted means of F and CR.
 struct Means {
     double f = 0.5;
     double cr = 0.5;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(f, cr);
+    }
 };
 
 // The linear reduction with the population size at construction.
@@ -48,13 +64,16 @@ struct Reduction {
     std::uint64_t initial = 0;
     std::uint64_t min_size = 0;
     std::uint64_t evaluations = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(initial, min_size, evaluations);
+    }
 };
 
-// The best (value, violation) since the last restart.
-struct RestartBest {
-    double value = 0;
-    double violation = 0;
-};
+// The best (value, violation) since the last restart; saved as a fitness is, a NaN
+// value read back as the invalid one.
+using RestartBest = Fitness;
 
 // The whole state of a De, field by field in the order it is saved in; what a
 // checkpoint restores (De::from_state). The spare genome storage is not part of it.
@@ -91,6 +110,14 @@ struct DeState {
     std::uint64_t evaluation_count;
     std::optional<Individual> best;
     std::uint64_t last_improvement;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(representation, strategy, control, core::sense(minimize), seed, rng, parallel_breeding, population, trials,
+           trial_parameters, archive, means, memory, memory_index, reduction, core::indexed(restarts), reinitialized,
+           restart_count, restart_best, restart_improvement, restart_pending, migrant_slots, rejected, started, asked,
+           pending, generation, evaluation_count, best, last_improvement);
+    }
 };
 
 class De {
@@ -124,41 +151,42 @@ public:
     Status reevaluate();
 
     // What the engine reads after each tell.
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluation_count_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return population_; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluation_count; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return state_.population; }
     // The individuals valued by the last tell that are not in the population.
-    std::span<const Individual> second_list() const { return rejected_; }
+    std::span<const Individual> second_list() const { return state_.rejected; }
 
+    const DeState& state() const { return state_; }
     // The state, field by field.
-    const Real& representation() const { return representation_; }
-    const Strategy& strategy() const { return strategy_; }
-    const Control& control() const { return control_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    bool parallel_breeding() const { return parallel_breeding_; }
-    std::span<const Individual> trials() const { return trials_; }
-    std::span<const TrialParameters> trial_parameters() const { return trial_parameters_; }
-    std::span<const Genome> archive() const { return archive_; }
-    const Means& means() const { return means_; }
-    std::span<const MemorySlot> memory() const { return memory_; }
-    std::uint64_t memory_index() const { return memory_index_; }
-    const std::optional<Reduction>& reduction() const { return reduction_; }
-    const std::optional<OnStagnation>& restarts() const { return restarts_; }
-    std::span<const std::uint64_t> reinitialized() const { return reinitialized_; }
-    std::uint64_t restart_count() const { return restart_count_; }
-    const std::optional<RestartBest>& restart_best() const { return restart_best_; }
-    std::uint64_t restart_improvement() const { return restart_improvement_; }
-    bool restart_pending() const { return restart_pending_; }
-    std::span<const std::uint64_t> migrant_slots() const { return migrant_slots_; }
-    std::span<const Individual> rejected() const { return rejected_; }
-    bool started() const { return started_; }
-    bool ask_pending() const { return asked_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    std::uint64_t evaluation_count() const { return evaluation_count_; }
+    const Real& representation() const { return state_.representation; }
+    const Strategy& strategy() const { return state_.strategy; }
+    const Control& control() const { return state_.control; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    bool parallel_breeding() const { return state_.parallel_breeding; }
+    std::span<const Individual> trials() const { return state_.trials; }
+    std::span<const TrialParameters> trial_parameters() const { return state_.trial_parameters; }
+    std::span<const Genome> archive() const { return state_.archive; }
+    const Means& means() const { return state_.means; }
+    std::span<const MemorySlot> memory() const { return state_.memory; }
+    std::uint64_t memory_index() const { return state_.memory_index; }
+    const std::optional<Reduction>& reduction() const { return state_.reduction; }
+    const std::optional<OnStagnation>& restarts() const { return state_.restarts; }
+    std::span<const std::uint64_t> reinitialized() const { return state_.reinitialized; }
+    std::uint64_t restart_count() const { return state_.restart_count; }
+    const std::optional<RestartBest>& restart_best() const { return state_.restart_best; }
+    std::uint64_t restart_improvement() const { return state_.restart_improvement; }
+    bool restart_pending() const { return state_.restart_pending; }
+    std::span<const std::uint64_t> migrant_slots() const { return state_.migrant_slots; }
+    std::span<const Individual> rejected() const { return state_.rejected; }
+    bool started() const { return state_.started; }
+    bool ask_pending() const { return state_.asked; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    std::uint64_t evaluation_count() const { return state_.evaluation_count; }
     std::size_t spare_count() const { return spares_.size(); }
 
     // The size of the p-best pool for a population of n (0 for Rand1, 1 for Best1).
@@ -202,38 +230,7 @@ private:
     void cut_archive(std::uint64_t capacity);
     void recycle(Genome&& genome);
 
-    // In the order of the saved state.
-    Real representation_;
-    Strategy strategy_;
-    Control control_;
-    bool minimize_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    bool parallel_breeding_;
-    std::vector<Individual> population_;
-    std::vector<Individual> trials_;
-    std::vector<TrialParameters> trial_parameters_;
-    std::vector<Genome> archive_;
-    Means means_;
-    std::vector<MemorySlot> memory_;
-    std::uint64_t memory_index_ = 0;
-    std::optional<Reduction> reduction_;
-    std::optional<OnStagnation> restarts_;
-    std::vector<std::uint64_t> reinitialized_;
-    std::uint64_t restart_count_ = 0;
-    std::optional<RestartBest> restart_best_;
-    std::uint64_t restart_improvement_ = 0;
-    bool restart_pending_ = false;
-    std::vector<std::uint64_t> migrant_slots_;
-    std::vector<Individual> rejected_;
-    bool started_ = false;
-    bool asked_ = false;
-    std::vector<std::uint64_t> pending_;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluation_count_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t last_improvement_ = 0;
-
+    DeState state_;
     // Not saved; changes no result.
     std::vector<Genome> spares_;
 };

@@ -133,103 +133,73 @@ Result<De> De::create(DeSettings settings) {
 }
 
 De::De(DeSettings&& settings, std::uint64_t seed)
-    : representation_(std::move(settings.representation)),
-      strategy_(settings.strategy),
-      control_(settings.control),
-      minimize_(settings.minimize),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      parallel_breeding_(settings.parallel_breeding),
-      restarts_(settings.restarts) {
+    : state_{.representation = std::move(settings.representation),
+             .strategy = settings.strategy,
+             .control = settings.control,
+             .minimize = settings.minimize,
+             .seed = seed,
+             .rng = StreamRng::seed_from_u64(seed),
+             .parallel_breeding = settings.parallel_breeding,
+             .restarts = settings.restarts} {
     const auto n = static_cast<std::size_t>(settings.population_size);
     std::vector<Genome> genomes = std::move(settings.initial_genomes);
-    representation_.extend_random(genomes, genomes.size(), n, rng_);
-    population_.reserve(n);
-    for (Genome& genome : genomes) population_.emplace_back(std::move(genome));
-    if (const auto* shade = std::get_if<Shade>(&control_))
-        memory_.assign(static_cast<std::size_t>(shade->memory), MemorySlot{});
+    state_.representation.extend_random(genomes, genomes.size(), n, state_.rng);
+    state_.population.reserve(n);
+    for (Genome& genome : genomes) state_.population.emplace_back(std::move(genome));
+    if (const auto* shade = std::get_if<Shade>(&state_.control))
+        state_.memory.assign(static_cast<std::size_t>(shade->memory), MemorySlot{});
     if (settings.linear_reduction)
-        reduction_ = Reduction{settings.population_size, settings.linear_reduction->min_size,
+        state_.reduction = Reduction{settings.population_size, settings.linear_reduction->min_size,
                                settings.linear_reduction->evaluations};
 }
 
 De De::from_state(DeState state) { return De(std::move(state)); }
 
-De::De(DeState&& s)
-    : representation_(std::move(s.representation)),
-      strategy_(s.strategy),
-      control_(s.control),
-      minimize_(s.minimize),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      parallel_breeding_(s.parallel_breeding),
-      population_(std::move(s.population)),
-      trials_(std::move(s.trials)),
-      trial_parameters_(std::move(s.trial_parameters)),
-      archive_(std::move(s.archive)),
-      means_(s.means),
-      memory_(std::move(s.memory)),
-      memory_index_(s.memory_index),
-      reduction_(s.reduction),
-      restarts_(s.restarts),
-      reinitialized_(std::move(s.reinitialized)),
-      restart_count_(s.restart_count),
-      restart_best_(s.restart_best),
-      restart_improvement_(s.restart_improvement),
-      restart_pending_(s.restart_pending),
-      migrant_slots_(std::move(s.migrant_slots)),
-      rejected_(std::move(s.rejected)),
-      started_(s.started),
-      asked_(s.asked),
-      pending_(std::move(s.pending)),
-      generation_(s.generation),
-      evaluation_count_(s.evaluation_count),
-      best_(std::move(s.best)),
-      last_improvement_(s.last_improvement) {}
+De::De(DeState&& s) : state_(std::move(s)) {}
 
 Status De::set_control(Control control) {
     if (Status ok = Control::check(control); !ok) return ok;
-    const bool both_jade = std::holds_alternative<Jade>(control_) && std::holds_alternative<Jade>(control);
-    const auto* old_shade = std::get_if<Shade>(&control_);
+    const bool both_jade = std::holds_alternative<Jade>(state_.control) && std::holds_alternative<Jade>(control);
+    const auto* old_shade = std::get_if<Shade>(&state_.control);
     const auto* new_shade = std::get_if<Shade>(&control);
     const bool same_shade = old_shade && new_shade && old_shade->memory == new_shade->memory;
     if (!both_jade && !same_shade) {
-        if (std::holds_alternative<Jade>(control)) means_ = Means{};
+        if (std::holds_alternative<Jade>(control)) state_.means = Means{};
         if (new_shade) {
-            memory_.assign(static_cast<std::size_t>(new_shade->memory), MemorySlot{});
-            memory_index_ = 0;
+            state_.memory.assign(static_cast<std::size_t>(new_shade->memory), MemorySlot{});
+            state_.memory_index = 0;
         }
     }
-    control_ = control;
+    state_.control = control;
     return {};
 }
 
 Status De::set_strategy(Strategy strategy) {
     if (Status ok = Strategy::check(strategy); !ok) return ok;
-    strategy_ = strategy;
-    cut_archive(detail::round_to_count(strategy_.archive_rate() * static_cast<double>(population_.size())));
+    state_.strategy = strategy;
+    cut_archive(detail::round_to_count(state_.strategy.archive_rate() * static_cast<double>(state_.population.size())));
     return {};
 }
 
 Status De::reevaluate() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
-    started_ = false;
+    if (state_.asked) return fail(Error::reevaluation_out_of_turn());
+    state_.started = false;
     return {};
 }
 
 void De::cut_archive(std::uint64_t capacity) {
-    while (archive_.size() > capacity) {
-        const auto at = static_cast<std::size_t>(rng_.below(archive_.size()));
-        Genome removed = std::move(archive_[at]);
-        if (at + 1 != archive_.size()) archive_[at] = std::move(archive_.back());
-        archive_.pop_back();
+    while (state_.archive.size() > capacity) {
+        const auto at = static_cast<std::size_t>(state_.rng.below(state_.archive.size()));
+        Genome removed = std::move(state_.archive[at]);
+        if (at + 1 != state_.archive.size()) state_.archive[at] = std::move(state_.archive.back());
+        state_.archive.pop_back();
         recycle(std::move(removed));
     }
 }
 
 void De::recycle(Genome&& genome) {
     // Enough for one generation of trials; more would only hold memory.
-    if (spares_.size() < population_.size()) spares_.push_back(std::move(genome));
+    if (spares_.size() < state_.population.size()) spares_.push_back(std::move(genome));
 }
 
 }  // namespace quorlane::algorithm::de

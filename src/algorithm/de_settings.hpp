@@ -16,9 +16,19 @@ namespace quorlane::algorithm::de {
 // The strategies; a variant's index is its code in saved state.
 struct Rand1 {
     friend bool operator==(const Rand1&, const Rand1&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar();
+    }
 };
 struct Best1 {
     friend bool operator==(const Best1&, const Best1&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar();
+    }
 };
 // The p-best comes from the best share `p` of the population; `archive` is the
 // capacity of the archive of beaten parents as a multiple of the population size.
@@ -26,12 +36,22 @@ struct CurrentToPBest {
     double p = 0.11;
     double archive = 2.6;
     friend bool operator==(const CurrentToPBest&, const CurrentToPBest&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(p, archive);
+    }
 };
 // As CurrentToPBest, with each trial's own share drawn between 2/n and `max_p`.
 struct CurrentToPBestRandomP {
     double max_p = 0.2;
     double archive = 1.0;
     friend bool operator==(const CurrentToPBestRandomP&, const CurrentToPBestRandomP&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(max_p, archive);
+    }
 };
 
 struct Strategy : std::variant<Rand1, Best1, CurrentToPBest, CurrentToPBestRandomP> {
@@ -51,6 +71,11 @@ struct Fixed {
     double f = 0.5;
     double cr = 0.9;
     friend bool operator==(const Fixed&, const Fixed&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(f, cr);
+    }
 };
 // F uniform in [min_f, max_f) for every trial.
 struct Dither {
@@ -58,16 +83,31 @@ struct Dither {
     double max_f = 1.0;
     double cr = 0.9;
     friend bool operator==(const Dither&, const Dither&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(min_f, max_f, cr);
+    }
 };
 // F and CR drawn around means that learn from the successful trials at rate `c`.
 struct Jade {
     double c = 0.1;
     friend bool operator==(const Jade&, const Jade&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(c);
+    }
 };
 // F and CR drawn around one of `memory` slots of successful values.
 struct Shade {
     std::uint64_t memory = 100;
     friend bool operator==(const Shade&, const Shade&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(memory);
+    }
 };
 
 struct Control : std::variant<Fixed, Dither, Jade, Shade> {
@@ -91,6 +131,11 @@ struct OnStagnation {
     double tolerance = 1e-12;
     std::uint64_t patience = 200;
     friend bool operator==(const OnStagnation&, const OnStagnation&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(tolerance, patience);
+    }
 };
 
 // The checks of the reduction (against the initial population size) and of the

@@ -164,52 +164,55 @@ double De::sample_crossover(double location, StreamRng& rng) {
 }
 
 core::Ask<De::Individual> De::answer() const {
-    const bool population_request = !started_ || !reinitialized_.empty();
-    return {population_request ? std::span<const Individual>(population_) : std::span<const Individual>(trials_),
-            pending_};
+    const bool population_request = !state_.started || !state_.reinitialized.empty();
+    const std::span<const Individual> listed = population_request ? std::span<const Individual>(state_.population)
+                                                                  : std::span<const Individual>(state_.trials);
+    return {listed, state_.pending};
 }
 
 core::Ask<De::Individual> De::ask() {
-    if (asked_) return answer();
-    pending_.clear();
-    if (started_ && restart_pending_) restart();
-    if (!started_) {
-        pending_.resize(population_.size());
-        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
-    } else if (!reinitialized_.empty()) {
-        pending_ = reinitialized_;
+    if (state_.asked) return answer();
+    state_.pending.clear();
+    if (state_.started && state_.restart_pending) restart();
+    if (!state_.started) {
+        state_.pending.resize(state_.population.size());
+        std::iota(state_.pending.begin(), state_.pending.end(), std::uint64_t{0});
+    } else if (!state_.reinitialized.empty()) {
+        state_.pending = state_.reinitialized;
     } else {
         const std::vector<std::uint64_t> pool = pbest_pool();
-        const TrialContext context{population_, archive_, pool};
-        trials_.clear();
-        trial_parameters_.clear();
-        if (parallel_breeding_) build_parallel(context);
-        else build_trials(context, 0, population_.size(), rng_, spares_, trials_, trial_parameters_);
-        pending_.resize(trials_.size());
-        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+        const TrialContext context{state_.population, state_.archive, pool};
+        state_.trials.clear();
+        state_.trial_parameters.clear();
+        if (state_.parallel_breeding) build_parallel(context);
+        else
+            build_trials(context, 0, state_.population.size(), state_.rng, spares_, state_.trials,
+                         state_.trial_parameters);
+        state_.pending.resize(state_.trials.size());
+        std::iota(state_.pending.begin(), state_.pending.end(), std::uint64_t{0});
     }
-    asked_ = true;
+    state_.asked = true;
     return answer();
 }
 
 std::vector<std::uint64_t> De::pbest_pool() const {
-    const std::uint64_t n = population_.size();
-    const auto k = static_cast<std::size_t>(pool_size(strategy_, n));
+    const std::uint64_t n = state_.population.size();
+    const auto k = static_cast<std::size_t>(pool_size(state_.strategy, n));
     if (k == 0) return {};
     // (violation, value, slot) keys: an invalid member has the largest violation key,
     // and maximising inverts the value key, so that ascending keys are the rank order
     // with ties to the lower slot.
     using Key = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
     std::vector<Key> keys;
-    keys.reserve(population_.size());
+    keys.reserve(state_.population.size());
     for (std::uint64_t i = 0; i < n; ++i) {
-        const std::optional<Fitness>& fitness = population_[i].fitness;
+        const std::optional<Fitness>& fitness = state_.population[i].fitness;
         if (!detail::valid(fitness)) {
             keys.emplace_back(std::numeric_limits<std::uint64_t>::max(), 0, i);
             continue;
         }
         const std::uint64_t value = detail::value_key(fitness->value);
-        keys.emplace_back(std::bit_cast<std::uint64_t>(fitness->violation), minimize_ ? value : ~value, i);
+        keys.emplace_back(std::bit_cast<std::uint64_t>(fitness->violation), state_.minimize ? value : ~value, i);
     }
     if (k < keys.size()) std::nth_element(keys.begin(), keys.begin() + static_cast<std::ptrdiff_t>(k), keys.end());
     keys.resize(k);
@@ -237,17 +240,17 @@ void De::build_trials(const TrialContext& context, std::size_t from, std::size_t
 }
 
 void De::build_parallel(const TrialContext& context) {
-    const std::size_t n = population_.size();
-    const StreamRng generation = generation_stream(rng_, BreedingBase::De, generation_);
-    trials_.resize(n);
-    trial_parameters_.resize(n);
+    const std::size_t n = state_.population.size();
+    const StreamRng generation = generation_stream(state_.rng, BreedingBase::De, state_.generation);
+    state_.trials.resize(n);
+    state_.trial_parameters.resize(n);
     for (std::size_t i = 0; i < n && !spares_.empty(); ++i) {
-        trials_[i].genome = std::move(spares_.back());
+        state_.trials[i].genome = std::move(spares_.back());
         spares_.pop_back();
     }
     pool::parallel_for(n, [&](std::size_t i) {
         StreamRng slot = generation.child_stream(i);
-        breed_one(context, i, slot, trials_[i].genome, trial_parameters_[i]);
+        breed_one(context, i, slot, state_.trials[i].genome, state_.trial_parameters[i]);
     });
 }
 
@@ -257,15 +260,15 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
     const std::uint64_t archived = context.archive.size();
 
     // F and CR by the control scheme.
-    if (const auto* c = std::get_if<Fixed>(&control_)) {
+    if (const auto* c = std::get_if<Fixed>(&state_.control)) {
         parameters = {c->f, c->cr};
-    } else if (const auto* c = std::get_if<Dither>(&control_)) {
+    } else if (const auto* c = std::get_if<Dither>(&state_.control)) {
         parameters = {rng.next_f64() * (c->max_f - c->min_f) + c->min_f, c->cr};
-    } else if (std::holds_alternative<Jade>(control_)) {
-        parameters.f = sample_scale(means_.f, rng);
-        parameters.cr = sample_crossover(means_.cr, rng);
+    } else if (std::holds_alternative<Jade>(state_.control)) {
+        parameters.f = sample_scale(state_.means.f, rng);
+        parameters.cr = sample_crossover(state_.means.cr, rng);
     } else {
-        const MemorySlot& slot = memory_[static_cast<std::size_t>(rng.below(memory_.size()))];
+        const MemorySlot& slot = state_.memory[static_cast<std::size_t>(rng.below(state_.memory.size()))];
         parameters.f = sample_scale(slot.f, rng);
         parameters.cr = std::isnan(slot.cr) ? 0.0 : sample_crossover(slot.cr, rng);
     }
@@ -280,14 +283,14 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
     const Genome* pbest = nullptr;
     const Genome* d1 = nullptr;
     const Genome* d2 = nullptr;
-    if (std::holds_alternative<Rand1>(strategy_)) {
+    if (std::holds_alternative<Rand1>(state_.strategy)) {
         const std::uint64_t r1 = draw_other(rng, n, i);
         const std::uint64_t r2 = draw_other(rng, n, i, r1);
         const std::uint64_t r3 = draw_other(rng, n, r2, i, r1);
         base = &member(r1);
         d1 = &member(r2);
         d2 = &member(r3);
-    } else if (std::holds_alternative<Best1>(strategy_)) {
+    } else if (std::holds_alternative<Best1>(state_.strategy)) {
         const std::uint64_t b = context.pool[0];
         const std::uint64_t r1 = draw_other(rng, n, i, b);
         const std::uint64_t r2 = draw_other(rng, n, r1, i, b);
@@ -296,11 +299,11 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
         d2 = &member(r2);
     } else {
         double p;
-        if (const auto* s = std::get_if<CurrentToPBest>(&strategy_)) {
+        if (const auto* s = std::get_if<CurrentToPBest>(&state_.strategy)) {
             p = s->p;
         } else {
             const double floor = random_p_floor(n);
-            p = rng.next_f64() * positive_part(std::get<CurrentToPBestRandomP>(strategy_).max_p - floor) + floor;
+            p = rng.next_f64() * positive_part(std::get<CurrentToPBestRandomP>(state_.strategy).max_p - floor) + floor;
         }
         const std::uint64_t k = detail::clamp_count(detail::round_to_count(p * static_cast<double>(n)), 1, n);
         const std::uint64_t q = rng.below(k);
@@ -313,10 +316,10 @@ void De::breed_one(const TrialContext& context, std::size_t i, StreamRng& rng, G
     }
 
     // The forced gene: one of the genes that can vary always takes the mutant.
-    const std::vector<std::size_t>& free = representation_.free_genes();
+    const std::vector<std::size_t>& free = state_.representation.free_genes();
     const std::size_t forced = free.empty() ? no_gene : free[static_cast<std::size_t>(rng.below(free.size()))];
 
-    const Bounds& bounds = representation_.bounds();
+    const Bounds& bounds = state_.representation.bounds();
     const std::size_t genes = bounds.size();
     genome.resize(genes);
     const TrialRows rows{

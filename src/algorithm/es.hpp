@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -23,6 +24,9 @@ namespace quorlane::algorithm::es {
 enum class Recombination : std::uint8_t { Intermediate, Dominant };
 enum class EsSelection : std::uint8_t { Comma, Plus };
 enum class StepSizes : std::uint8_t { One, PerGene };
+constexpr Recombination saved_last(Recombination) { return Recombination::Dominant; }
+constexpr EsSelection saved_last(EsSelection) { return EsSelection::Plus; }
+constexpr StepSizes saved_last(StepSizes) { return StepSizes::PerGene; }
 
 struct RecombinationSetting {
     Recombination kind = Recombination::Intermediate;
@@ -72,6 +76,13 @@ struct EsState {
     std::uint64_t evaluations = 0;
     std::optional<EsIndividual> best{};
     std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(genome, parents, offspring, recombination, rho, selection, step_sizes, core::sense(minimize), seed, rng,
+           parallel_breeding, population, population_steps, children, children_steps, discarded, evaluated,
+           ask_pending, pending, generation, evaluations, best, last_improvement);
+    }
 };
 
 // What breeding one child reads; the same for every child of a generation.

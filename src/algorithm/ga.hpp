@@ -23,6 +23,7 @@
 
 #include "algorithm/ga_settings.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
@@ -72,6 +73,14 @@ struct GaState {
     std::uint64_t evaluations;
     std::optional<Individual> best;
     std::uint64_t last_improvement;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(genome, select, crossover, mutate, core::sense(minimize), population_size, crossover_rate, mutation_rate,
+           crossover_sampler, mutation_sampler, scheme, seed, rng, parallel_breeding, population, offspring, discarded,
+           memetic, memetic_parents, core::choice(evaluated), ask_pending, pending, generation, evaluations, best,
+           last_improvement);
+    }
 };
 
 template <class G, class S, class C, class M>
@@ -112,8 +121,8 @@ public:
     // Changes of the running settings (the running-control handle), from the next ask
     // on. A refused value changes nothing: a crossover and the rates must pass the
     // rate check together, and each sampler is always the one its rate makes.
-    void set_select(S select) { select_ = std::move(select); }
-    void set_mutation(M mutate) { mutate_ = std::move(mutate); }
+    void set_select(S select) { state_.select = std::move(select); }
+    void set_mutation(M mutate) { state_.mutate = std::move(mutate); }
     Status set_crossover(C crossover);
     Status set_crossover_rate(double rate);
     Status set_mutation_rate(double rate);
@@ -134,36 +143,37 @@ public:
                       StreamRng& rng, std::vector<Genome>& spares, std::vector<Individual>& out);
 
     // What the engine reads after each tell.
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return population_; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return state_.population; }
     // The individuals evaluated in the last generation that are not in the population.
-    std::span<const Individual> second_list() const { return discarded_; }
+    std::span<const Individual> second_list() const { return state_.discarded; }
 
+    const GaState<G, S, C, M>& state() const { return state_; }
     // The state, field by field.
-    const G& genome() const { return genome_; }
-    const S& select() const { return select_; }
-    const C& crossover() const { return crossover_; }
-    const M& mutate() const { return mutate_; }
-    std::uint64_t population_size() const { return population_size_; }
-    double crossover_rate() const { return crossover_rate_; }
-    double mutation_rate() const { return mutation_rate_; }
-    const op::RateSampler& crossover_sampler() const { return crossover_sampler_; }
-    const op::RateSampler& mutation_sampler() const { return mutation_sampler_; }
-    const Scheme& scheme() const { return scheme_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    bool parallel_breeding() const { return parallel_breeding_; }
-    std::span<const Individual> offspring() const { return offspring_; }
-    std::span<const Individual> discarded() const { return discarded_; }
-    const std::optional<Memetic>& memetic() const { return memetic_; }
-    std::span<const std::uint64_t> memetic_parents() const { return memetic_parents_; }
-    bool evaluated() const { return evaluated_; }
-    bool ask_pending() const { return ask_pending_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
+    const G& genome() const { return state_.genome; }
+    const S& select() const { return state_.select; }
+    const C& crossover() const { return state_.crossover; }
+    const M& mutate() const { return state_.mutate; }
+    std::uint64_t population_size() const { return state_.population_size; }
+    double crossover_rate() const { return state_.crossover_rate; }
+    double mutation_rate() const { return state_.mutation_rate; }
+    const op::RateSampler& crossover_sampler() const { return state_.crossover_sampler; }
+    const op::RateSampler& mutation_sampler() const { return state_.mutation_sampler; }
+    const Scheme& scheme() const { return state_.scheme; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    bool parallel_breeding() const { return state_.parallel_breeding; }
+    std::span<const Individual> offspring() const { return state_.offspring; }
+    std::span<const Individual> discarded() const { return state_.discarded; }
+    const std::optional<Memetic>& memetic() const { return state_.memetic; }
+    std::span<const std::uint64_t> memetic_parents() const { return state_.memetic_parents; }
+    bool evaluated() const { return state_.evaluated; }
+    bool ask_pending() const { return state_.ask_pending; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
@@ -171,7 +181,8 @@ private:
     explicit Ga(GaState<G, S, C, M>&& state);
 
     BreedContext breed_context() const {
-        return {crossover_sampler_, mutation_sampler_, genome_, crossover_, mutate_, population_};
+        return {state_.crossover_sampler, state_.mutation_sampler, state_.genome,
+                state_.crossover,         state_.mutate,           state_.population};
     }
     core::Ask<Individual> answer() const;
     void breed_serial(std::span<const std::uint64_t> parents, std::uint64_t children);
@@ -181,35 +192,11 @@ private:
     void replace();
     // Keeps the storage of a genome that leaves for the next ask, up to its need.
     void recycle(Genome&& genome);
-    std::uint64_t spare_budget() const { return detail::spare_budget(scheme_, population_size_, memetic_); }
+    std::uint64_t spare_budget() const {
+        return detail::spare_budget(state_.scheme, state_.population_size, state_.memetic);
+    }
 
-    // In the order of the saved state.
-    G genome_;
-    S select_;
-    C crossover_;
-    M mutate_;
-    bool minimize_;
-    std::uint64_t population_size_;
-    double crossover_rate_;
-    double mutation_rate_;
-    op::RateSampler crossover_sampler_;
-    op::RateSampler mutation_sampler_;
-    Scheme scheme_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    bool parallel_breeding_;
-    std::vector<Individual> population_;
-    std::vector<Individual> offspring_;
-    std::vector<Individual> discarded_;
-    std::optional<Memetic> memetic_;
-    std::vector<std::uint64_t> memetic_parents_;
-    bool evaluated_ = false;
-    bool ask_pending_ = false;
-    std::vector<std::uint64_t> pending_;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t last_improvement_ = 0;
+    GaState<G, S, C, M> state_;
 
     // Not saved; changes no result.
     std::vector<Genome> spare_genomes_;

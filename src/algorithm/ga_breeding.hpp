@@ -82,49 +82,50 @@ void Ga<G, S, C, M>::breed(const BreedContext& context, std::span<const std::uin
 
 template <class G, class S, class C, class M>
 auto Ga<G, S, C, M>::ask() -> core::Ask<Individual> {
-    if (ask_pending_) return answer();
-    if (evaluated_) {
-        const std::uint64_t n = population_size_;
-        const std::uint64_t children = scheme_.children(n);
-        const std::vector<std::uint64_t> parents = select_.select(population_, minimize_, children + children % 2, rng_);
+    if (state_.ask_pending) return answer();
+    if (state_.evaluated) {
+        const std::uint64_t n = state_.population_size;
+        const std::uint64_t children = state_.scheme.children(n);
+        const std::vector<std::uint64_t> parents =
+            state_.select.select(state_.population, state_.minimize, children + children % 2, state_.rng);
         QUORLANE_ENSURE(parents.size() == children + children % 2, "the selection gives the parents asked for");
-        offspring_.clear();
-        if (parallel_breeding_) breed_parallel(parents, children);
+        state_.offspring.clear();
+        if (state_.parallel_breeding) breed_parallel(parents, children);
         else breed_serial(parents, children);
         add_neighbours();
     }
-    const std::vector<Individual>& list = evaluated_ ? offspring_ : population_;
-    pending_.clear();
+    const std::vector<Individual>& list = state_.evaluated ? state_.offspring : state_.population;
+    state_.pending.clear();
     for (std::size_t i = 0; i < list.size(); ++i)
-        if (!list[i].fitness) pending_.push_back(i);
-    ask_pending_ = true;
+        if (!list[i].fitness) state_.pending.push_back(i);
+    state_.ask_pending = true;
     return answer();
 }
 
 template <class G, class S, class C, class M>
 auto Ga<G, S, C, M>::answer() const -> core::Ask<Individual> {
-    const std::vector<Individual>& list = evaluated_ ? offspring_ : population_;
-    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+    const std::vector<Individual>& list = state_.evaluated ? state_.offspring : state_.population;
+    return {std::span<const Individual>(list), std::span<const std::uint64_t>(state_.pending)};
 }
 
 template <class G, class S, class C, class M>
 void Ga<G, S, C, M>::breed_serial(std::span<const std::uint64_t> parents, std::uint64_t children) {
-    offspring_.reserve(children);
-    breed(breed_context(), parents, children, rng_, spare_genomes_, offspring_);
+    state_.offspring.reserve(children);
+    breed(breed_context(), parents, children, state_.rng, spare_genomes_, state_.offspring);
 }
 
 template <class G, class S, class C, class M>
 void Ga<G, S, C, M>::breed_parallel(std::span<const std::uint64_t> parents, std::uint64_t children) {
-    const StreamRng stream = generation_stream(rng_, BreedingBase::Ga, generation_);
+    const StreamRng stream = generation_stream(state_.rng, BreedingBase::Ga, state_.generation);
     // Storage for every selected parent slot is set aside before the work starts, so
     // no worker touches the shared spare list.
     std::vector<Genome> storage(parents.size());
     for (Genome& piece : storage) piece = detail::take_spare(spare_genomes_);
-    offspring_.resize(children);
+    state_.offspring.resize(children);
     const BreedContext context = breed_context();
     pool::parallel_for(parents.size() / 2, [&](std::size_t k) {
         StreamRng pair_stream = stream.child_stream(k);
-        Individual* slot = offspring_.data() + 2 * k;
+        Individual* slot = state_.offspring.data() + 2 * k;
         std::size_t made = 0;
         detail::breed_pair(context, parents[2 * k], parents[2 * k + 1], children - 2 * k, pair_stream,
                            std::move(storage[2 * k]), std::move(storage[2 * k + 1]),
@@ -134,28 +135,28 @@ void Ga<G, S, C, M>::breed_parallel(std::span<const std::uint64_t> parents, std:
 
 template <class G, class S, class C, class M>
 void Ga<G, S, C, M>::add_neighbours() {
-    memetic_parents_.clear();
-    if (!memetic_) return;
-    std::vector<std::uint64_t> order(population_.size());
+    state_.memetic_parents.clear();
+    if (!state_.memetic) return;
+    std::vector<std::uint64_t> order(state_.population.size());
     std::iota(order.begin(), order.end(), std::uint64_t{0});
     std::stable_sort(order.begin(), order.end(), [&](std::uint64_t i, std::uint64_t j) {
-        return population::compare(population_[i], population_[j], minimize_) < 0;
+        return population::compare(state_.population[i], state_.population[j], state_.minimize) < 0;
     });
-    const std::uint64_t parents = std::min<std::uint64_t>(memetic_->parents, order.size());
-    offspring_.reserve(offspring_.size() + parents * memetic_->neighbors);
+    const std::uint64_t parents = std::min<std::uint64_t>(state_.memetic->parents, order.size());
+    state_.offspring.reserve(state_.offspring.size() + parents * state_.memetic->neighbors);
     for (std::uint64_t r = 0; r < parents; ++r) {
         const std::uint64_t p = order[r];
-        for (std::uint64_t j = 0; j < memetic_->neighbors; ++j) {
-            const Genome& original = population_[p].genome;
+        for (std::uint64_t j = 0; j < state_.memetic->neighbors; ++j) {
+            const Genome& original = state_.population[p].genome;
             Genome neighbour = detail::copy_into(detail::take_spare(spare_genomes_), original);
             // A mutation may leave a genome as it was; a neighbour equal to its member
             // would waste an evaluation, so mutate again, but not for ever.
             for (int applied = 0; applied < 100; ++applied) {
-                mutate_.mutate(genome_, neighbour, rng_);
+                state_.mutate.mutate(state_.genome, neighbour, state_.rng);
                 if (!same_genome(neighbour, original)) break;
             }
-            offspring_.push_back(Individual(std::move(neighbour)));
-            memetic_parents_.push_back(p);
+            state_.offspring.push_back(Individual(std::move(neighbour)));
+            state_.memetic_parents.push_back(p);
         }
     }
 }

@@ -42,53 +42,55 @@ Result<Ga<G, S, C, M>> Ga<G, S, C, M>::create(Settings settings) {
 
 template <class G, class S, class C, class M>
 Status Ga<G, S, C, M>::set_crossover(C crossover) {
-    if (auto rates = op::Variation::check_rates(crossover_rate_, mutation_rate_, crossover.recombines()); !rates)
+    if (auto rates = op::Variation::check_rates(state_.crossover_rate, state_.mutation_rate, crossover.recombines());
+        !rates)
         return fail(rates.error());
-    crossover_ = std::move(crossover);
-    crossover_sampler_ = op::RateSampler::create(crossover_rate_);
+    state_.crossover = std::move(crossover);
+    state_.crossover_sampler = op::RateSampler::create(state_.crossover_rate);
     return {};
 }
 
 template <class G, class S, class C, class M>
 Status Ga<G, S, C, M>::set_crossover_rate(double rate) {
-    if (auto rates = op::Variation::check_rates(rate, mutation_rate_, crossover_.recombines()); !rates)
+    if (auto rates = op::Variation::check_rates(rate, state_.mutation_rate, state_.crossover.recombines()); !rates)
         return fail(rates.error());
-    crossover_rate_ = rate;
-    crossover_sampler_ = op::RateSampler::create(rate);
+    state_.crossover_rate = rate;
+    state_.crossover_sampler = op::RateSampler::create(rate);
     return {};
 }
 
 template <class G, class S, class C, class M>
 Status Ga<G, S, C, M>::set_mutation_rate(double rate) {
-    if (auto rates = op::Variation::check_rates(crossover_rate_, rate, crossover_.recombines()); !rates)
+    if (auto rates = op::Variation::check_rates(state_.crossover_rate, rate, state_.crossover.recombines()); !rates)
         return fail(rates.error());
-    mutation_rate_ = rate;
-    mutation_sampler_ = op::RateSampler::create(rate);
+    state_.mutation_rate = rate;
+    state_.mutation_sampler = op::RateSampler::create(rate);
     return {};
 }
 
 template <class G, class S, class C, class M>
 Ga<G, S, C, M>::Ga(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
-    : genome_(std::move(settings.genome)),
-      select_(std::move(settings.select)),
-      crossover_(std::move(settings.crossover)),
-      mutate_(std::move(settings.mutate)),
-      minimize_(settings.minimize),
-      population_size_(population_size),
-      crossover_rate_(settings.crossover_rate),
-      mutation_rate_(settings.mutation_rate),
-      crossover_sampler_(op::RateSampler::create(settings.crossover_rate)),
-      mutation_sampler_(op::RateSampler::create(settings.mutation_rate)),
-      scheme_(settings.scheme),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      parallel_breeding_(settings.parallel_breeding),
-      memetic_(settings.memetic) {
+    : state_{.genome = std::move(settings.genome),
+             .select = std::move(settings.select),
+             .crossover = std::move(settings.crossover),
+             .mutate = std::move(settings.mutate),
+             .minimize = settings.minimize,
+             .population_size = population_size,
+             .crossover_rate = settings.crossover_rate,
+             .mutation_rate = settings.mutation_rate,
+             .crossover_sampler = op::RateSampler::create(settings.crossover_rate),
+             .mutation_sampler = op::RateSampler::create(settings.mutation_rate),
+             .scheme = settings.scheme,
+             .seed = seed,
+             .rng = StreamRng::seed_from_u64(seed),
+             .parallel_breeding = settings.parallel_breeding,
+             .memetic = settings.memetic} {
     // The given genomes first, in their order; the random ones are the first draws of
     // the stream.
-    population_.reserve(population_size);
-    for (Genome& genome : settings.initial_genomes) population_.push_back(Individual(std::move(genome)));
-    while (population_.size() < population_size) population_.push_back(Individual(random_genome(genome_, rng_)));
+    state_.population.reserve(population_size);
+    for (Genome& genome : settings.initial_genomes) state_.population.push_back(Individual(std::move(genome)));
+    while (state_.population.size() < population_size)
+        state_.population.push_back(Individual(random_genome(state_.genome, state_.rng)));
 }
 
 template <class G, class S, class C, class M>
@@ -97,32 +99,6 @@ Ga<G, S, C, M> Ga<G, S, C, M>::from_state(GaState<G, S, C, M> state) {
 }
 
 template <class G, class S, class C, class M>
-Ga<G, S, C, M>::Ga(GaState<G, S, C, M>&& s)
-    : genome_(std::move(s.genome)),
-      select_(std::move(s.select)),
-      crossover_(std::move(s.crossover)),
-      mutate_(std::move(s.mutate)),
-      minimize_(s.minimize),
-      population_size_(s.population_size),
-      crossover_rate_(s.crossover_rate),
-      mutation_rate_(s.mutation_rate),
-      crossover_sampler_(s.crossover_sampler),
-      mutation_sampler_(s.mutation_sampler),
-      scheme_(s.scheme),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      parallel_breeding_(s.parallel_breeding),
-      population_(std::move(s.population)),
-      offspring_(std::move(s.offspring)),
-      discarded_(std::move(s.discarded)),
-      memetic_(s.memetic),
-      memetic_parents_(std::move(s.memetic_parents)),
-      evaluated_(s.evaluated),
-      ask_pending_(s.ask_pending),
-      pending_(std::move(s.pending)),
-      generation_(s.generation),
-      evaluations_(s.evaluations),
-      best_(std::move(s.best)),
-      last_improvement_(s.last_improvement) {}
+Ga<G, S, C, M>::Ga(GaState<G, S, C, M>&& s) : state_(std::move(s)) {}
 
 }  // namespace quorlane::algorithm::ga

@@ -39,7 +39,13 @@ struct Scheme {
     std::string debug() const;
 
     friend bool operator==(const Scheme&, const Scheme&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind, count);
+    }
 };
+constexpr Scheme::Kind saved_last(Scheme::Kind) { return Scheme::Kind::MuCommaLambda; }
 
 // Neighbours made by mutation around the best members, each competing with the
 // member it was made from.
@@ -48,6 +54,11 @@ struct Memetic {
     std::uint64_t neighbors = 0;  // how many neighbours each of them gets
 
     friend bool operator==(const Memetic&, const Memetic&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(parents, neighbors);
+    }
 };
 
 // What Ga::create takes. The operators come already validated; the rest is checked

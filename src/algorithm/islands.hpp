@@ -33,6 +33,7 @@ namespace quorlane::algorithm::islands {
 
 // Who receives an island's migrants; the index is its code in saved state.
 enum class Topology : std::uint8_t { Ring, FullyConnected, Random, Isolated };
+constexpr Topology saved_last(Topology) { return Topology::Isolated; }
 
 // What Islands::create takes besides the members.
 struct IslandSettings {
@@ -79,6 +80,13 @@ struct IslandsState {
     std::uint64_t evaluations;
     std::optional<Individual> best;
     std::uint64_t last_improvement;
+
+    // Each island is saved whole, as its own state is.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(islands, topology, interval, migrants, seed, rng, asked_individuals, asked_counts, pending, departed,
+           ask_pending, started, reevaluation_pending, generation, evaluations, best, last_improvement);
+    }
 };
 
 template <class Member>
@@ -105,10 +113,10 @@ public:
     Status reevaluate();
 
     // What the engine reads after each tell.
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
     bool minimize() const;
     // Copies of every island's population, island 0's first; built on the first read
     // after a change.
@@ -117,20 +125,21 @@ public:
     // then the members the last migration pushed out.
     std::span<const Individual> second_list() const;
 
+    const IslandsState<Member>& state() const { return state_; }
     // The state, field by field.
-    std::span<const Member> islands() const { return islands_; }
-    Topology topology() const { return topology_; }
-    std::uint64_t interval() const { return interval_; }
-    std::uint64_t migrants() const { return migrants_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    std::span<const Individual> asked_individuals() const { return asked_individuals_; }
-    std::span<const std::uint64_t> asked_counts() const { return asked_counts_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    std::span<const Individual> departed() const { return departed_; }
-    bool ask_pending() const { return ask_pending_; }
-    bool started() const { return started_; }
-    bool reevaluation_pending() const { return reevaluation_pending_; }
+    std::span<const Member> islands() const { return state_.islands; }
+    Topology topology() const { return state_.topology; }
+    std::uint64_t interval() const { return state_.interval; }
+    std::uint64_t migrants() const { return state_.migrants; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    std::span<const Individual> asked_individuals() const { return state_.asked_individuals; }
+    std::span<const std::uint64_t> asked_counts() const { return state_.asked_counts; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    std::span<const Individual> departed() const { return state_.departed; }
+    bool ask_pending() const { return state_.ask_pending; }
+    bool started() const { return state_.started; }
+    bool reevaluation_pending() const { return state_.reevaluation_pending; }
 
     // An island for a change of its settings (the running-control handle); the
     // views are rebuilt on their next read.
@@ -144,24 +153,7 @@ private:
     void drop_views();
     bool offer_best(const Individual& candidate);
 
-    // In the order of the saved state.
-    std::vector<Member> islands_;
-    Topology topology_;
-    std::uint64_t interval_;
-    std::uint64_t migrants_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> asked_individuals_;
-    std::vector<std::uint64_t> asked_counts_;
-    std::vector<std::uint64_t> pending_;
-    std::vector<Individual> departed_;
-    bool ask_pending_ = false;
-    bool started_ = false;
-    bool reevaluation_pending_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t last_improvement_ = 0;
+    IslandsState<Member> state_;
 
     // Not saved; changes no result.
     // The engine's two views; held apart so that the model stays movable.

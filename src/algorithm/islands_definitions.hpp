@@ -73,12 +73,12 @@ Result<Islands<Member>> Islands<Member>::create(std::vector<Member> members, Isl
 
 template <class Member>
 Islands<Member>::Islands(std::vector<Member> members, const IslandSettings& settings, std::uint64_t seed)
-    : islands_(std::move(members)),
-      topology_(settings.topology),
-      interval_(settings.interval),
-      migrants_(settings.migrants),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
+    : state_{.islands = std::move(members),
+             .topology = settings.topology,
+             .interval = settings.interval,
+             .migrants = settings.migrants,
+             .seed = seed,
+             .rng = StreamRng::seed_from_u64(seed)},
       views_(std::make_unique<IslandViews<Individual>>()) {}
 
 template <class Member>
@@ -88,116 +88,100 @@ Islands<Member> Islands<Member>::from_state(IslandsState<Member> state) {
 
 template <class Member>
 Islands<Member>::Islands(IslandsState<Member>&& s)
-    : islands_(std::move(s.islands)),
-      topology_(s.topology),
-      interval_(s.interval),
-      migrants_(s.migrants),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      asked_individuals_(std::move(s.asked_individuals)),
-      asked_counts_(std::move(s.asked_counts)),
-      pending_(std::move(s.pending)),
-      departed_(std::move(s.departed)),
-      ask_pending_(s.ask_pending),
-      started_(s.started),
-      reevaluation_pending_(s.reevaluation_pending),
-      generation_(s.generation),
-      evaluations_(s.evaluations),
-      best_(std::move(s.best)),
-      last_improvement_(s.last_improvement),
+    : state_(std::move(s)),
       views_(std::make_unique<IslandViews<Individual>>()) {}
 
 template <class Member>
 bool Islands<Member>::minimize() const {
-    QUORLANE_ENSURE(!islands_.empty(), "an island model has islands");
-    return islands_[0].minimize();
+    QUORLANE_ENSURE(!state_.islands.empty(), "an island model has islands");
+    return state_.islands[0].minimize();
 }
 
 template <class Member>
 core::Ask<typename Islands<Member>::Individual> Islands<Member>::ask() {
-    if (ask_pending_) return {asked_individuals_, pending_};
-    asked_individuals_.clear();
-    asked_counts_.clear();
-    for (Member& island : islands_) {
+    if (state_.ask_pending) return {state_.asked_individuals, state_.pending};
+    state_.asked_individuals.clear();
+    state_.asked_counts.clear();
+    for (Member& island : state_.islands) {
         const core::Ask<Individual> asked = island.ask();
-        asked_counts_.push_back(asked.size());
-        core::new_individuals(asked, spare_genomes_, asked_individuals_);
+        state_.asked_counts.push_back(asked.size());
+        core::new_individuals(asked, spare_genomes_, state_.asked_individuals);
     }
-    pending_.resize(asked_individuals_.size());
-    std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
-    ask_pending_ = true;
-    return {asked_individuals_, pending_};
+    state_.pending.resize(state_.asked_individuals.size());
+    std::iota(state_.pending.begin(), state_.pending.end(), std::uint64_t{0});
+    state_.ask_pending = true;
+    return {state_.asked_individuals, state_.pending};
 }
 
 template <class Member>
 Status Islands<Member>::tell(std::span<const Fitness> values) {
-    if (!ask_pending_) return fail(Error::tell_without_ask());
-    if (values.size() != asked_individuals_.size())
-        return fail(Error::fitness_count(asked_individuals_.size(), values.size()));
-    ask_pending_ = false;
-    evaluations_ += values.size();
-    departed_.clear();
+    if (!state_.ask_pending) return fail(Error::tell_without_ask());
+    if (values.size() != state_.asked_individuals.size())
+        return fail(Error::fitness_count(state_.asked_individuals.size(), values.size()));
+    state_.ask_pending = false;
+    state_.evaluations += values.size();
+    state_.departed.clear();
 
     std::size_t offset = 0;
-    for (std::size_t i = 0; i < islands_.size(); ++i) {
-        const auto count = static_cast<std::size_t>(asked_counts_[i]);
+    for (std::size_t i = 0; i < state_.islands.size(); ++i) {
+        const auto count = static_cast<std::size_t>(state_.asked_counts[i]);
         QUORLANE_ENSURE(count <= values.size() - offset, "an island's values lie within the values told");
-        if (Status told = islands_[i].tell(values.subspan(offset, count)); !told) return told;
+        if (Status told = state_.islands[i].tell(values.subspan(offset, count)); !told) return told;
         offset += count;
     }
 
     // Enough storage for an ask of the same size; the rest is released.
-    for (Individual& asked : asked_individuals_) {
-        if (spare_genomes_.size() >= asked_individuals_.size()) break;
+    for (Individual& asked : state_.asked_individuals) {
+        if (spare_genomes_.size() >= state_.asked_individuals.size()) break;
         spare_genomes_.push_back(std::move(asked.genome));
     }
-    asked_individuals_.clear();
+    state_.asked_individuals.clear();
 
-    if (reevaluation_pending_) {
-        reevaluation_pending_ = false;
-        best_.reset();
-    } else if (started_) {
-        ++generation_;
-        if (topology_ != Topology::Isolated && generation_ % interval_ == 0)
+    if (state_.reevaluation_pending) {
+        state_.reevaluation_pending = false;
+        state_.best.reset();
+    } else if (state_.started) {
+        ++state_.generation;
+        if (state_.topology != Topology::Isolated && state_.generation % state_.interval == 0)
             if (Status moved = migrate(); !moved) return moved;
     }
-    started_ = true;
+    state_.started = true;
     drop_views();
 
     bool improved = false;
-    for (const Member& island : islands_)
+    for (const Member& island : state_.islands)
         if (const Individual* candidate = island.best(); candidate != nullptr && offer_best(*candidate))
             improved = true;
-    if (improved) last_improvement_ = generation_;
+    if (improved) state_.last_improvement = state_.generation;
     return {};
 }
 
 template <class Member>
 bool Islands<Member>::offer_best(const Individual& candidate) {
-    return population::offer_best(best_, candidate, minimize());
+    return population::offer_best(state_.best, candidate, minimize());
 }
 
 template <class Member>
 Status Islands<Member>::migrate() {
-    if (topology_ == Topology::Isolated) return {};
-    const std::size_t n = islands_.size();
+    if (state_.topology == Topology::Isolated) return {};
+    const std::size_t n = state_.islands.size();
     const bool minimize = this->minimize();
     std::vector<std::vector<Individual>> inboxes(n);
 
     std::vector<std::size_t> candidates;
     std::vector<std::size_t> targets;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::span<const Individual> population = islands_[i].population();
+        const std::span<const Individual> population = state_.islands[i].population();
         candidates.clear();
         for (std::size_t k = 0; k < population.size(); ++k)
             if (population[k].fitness) candidates.push_back(k);
         std::stable_sort(candidates.begin(), candidates.end(), [&](std::size_t a, std::size_t b) {
             return fitness_before(*population[a].fitness, *population[b].fitness, minimize);
         });
-        const std::size_t sent = std::min<std::size_t>(candidates.size(), migrants_);
+        const std::size_t sent = std::min<std::size_t>(candidates.size(), state_.migrants);
 
         targets.clear();
-        switch (topology_) {
+        switch (state_.topology) {
         case Topology::Ring: targets.push_back((i + 1) % n); break;
         case Topology::FullyConnected:
             for (std::size_t j = 0; j < n; ++j)
@@ -205,7 +189,7 @@ Status Islands<Member>::migrate() {
             break;
         case Topology::Random: {
             // Drawn for every island in island order, emigrants or not.
-            const auto e = static_cast<std::size_t>(rng_.below(n - 1));
+            const auto e = static_cast<std::size_t>(state_.rng.below(n - 1));
             targets.push_back(e < i ? e : e + 1);
             break;
         }
@@ -217,22 +201,22 @@ Status Islands<Member>::migrate() {
 
     for (std::size_t j = 0; j < n; ++j) {
         if (inboxes[j].empty()) continue;
-        const std::span<const Individual> current = islands_[j].population();
+        const std::span<const Individual> current = state_.islands[j].population();
         std::vector<Individual> before(current.begin(), current.end());
-        if (Status received = islands_[j].receive_migrants(std::move(inboxes[j])); !received) return received;
+        if (Status received = state_.islands[j].receive_migrants(std::move(inboxes[j])); !received) return received;
 
         // Who left: members of the old population whose genome no longer occurs in
         // the new one, each occurrence counted once.
         std::unordered_map<const Genome*, std::size_t, detail::GenomeRefHash<Genome>, detail::GenomeRefEqual<Genome>>
             remaining;
-        for (const Individual& member : islands_[j].population()) ++remaining[&member.genome];
+        for (const Individual& member : state_.islands[j].population()) ++remaining[&member.genome];
         for (Individual& member : before) {
             auto found = remaining.find(&member.genome);
             if (found != remaining.end() && found->second > 0) {
                 --found->second;
                 continue;
             }
-            departed_.push_back(std::move(member));
+            state_.departed.push_back(std::move(member));
         }
     }
     return {};
@@ -240,33 +224,33 @@ Status Islands<Member>::migrate() {
 
 template <class Member>
 Status Islands<Member>::reevaluate() {
-    if (ask_pending_) return fail(Error::reevaluation_out_of_turn());
+    if (state_.ask_pending) return fail(Error::reevaluation_out_of_turn());
     // Every island is checked before any is reset, so that a refusal changes nothing.
-    for (const Member& island : islands_)
+    for (const Member& island : state_.islands)
         if (island.ask_pending()) return fail(Error::reevaluation_out_of_turn());
-    for (Member& island : islands_)
+    for (Member& island : state_.islands)
         if (Status reset = island.reevaluate(); !reset) return reset;
-    reevaluation_pending_ = true;
-    departed_.clear();
+    state_.reevaluation_pending = true;
+    state_.departed.clear();
     drop_views();
     return {};
 }
 
 template <class Member>
 Member& Islands<Member>::island_for_change(std::size_t i) {
-    QUORLANE_ENSURE(i < islands_.size(), "an island within the model");
+    QUORLANE_ENSURE(i < state_.islands.size(), "an island within the model");
     drop_views();
-    return islands_[i];
+    return state_.islands[i];
 }
 
 template <class Member>
 std::span<const typename Islands<Member>::Individual> Islands<Member>::population() const {
-    return views_->population(std::span<const Member>(islands_));
+    return views_->population(std::span<const Member>(state_.islands));
 }
 
 template <class Member>
 std::span<const typename Islands<Member>::Individual> Islands<Member>::second_list() const {
-    return views_->discarded(std::span<const Member>(islands_), std::span<const Individual>(departed_));
+    return views_->discarded(std::span<const Member>(state_.islands), std::span<const Individual>(state_.departed));
 }
 
 template <class Member>

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -24,6 +25,11 @@ struct Sgd {
     double learning_rate = 0.01;
     double momentum = 0.9;
     friend bool operator==(const Sgd&, const Sgd&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(learning_rate, momentum);
+    }
 };
 
 struct Adam {
@@ -31,6 +37,11 @@ struct Adam {
     double beta1 = 0.9;
     double beta2 = 0.999;
     friend bool operator==(const Adam&, const Adam&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(learning_rate, beta1, beta2);
+    }
 };
 
 // The alternatives' order is the index a saved state stores.
@@ -84,6 +95,13 @@ struct OpenEsState {
     std::uint64_t evaluations = 0;
     std::optional<OpenEsIndividual> best{};
     std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(genome, population_size, sigma, optimizer, weight_decay, evaluate_mean, parallel_breeding,
+           core::sense(minimize), seed, rng, mean, first_moment, second_moment, beta1_power, beta2_power, noise,
+           population, reevaluating, stepped, ask_pending, pending, generation, evaluations, best, last_improvement);
+    }
 };
 
 class OpenEs {

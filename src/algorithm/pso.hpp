@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -63,6 +64,13 @@ struct PsoState {
     std::uint64_t evaluation_count = 0;
     std::optional<Particle> best{};
     std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(representation, core::indexed(ring), inertia, acceleration, max_velocity, core::sense(minimize), seed, rng,
+           positions, velocities, personal_bests, reevaluating, reevaluation, started, asked, pending, generation,
+           evaluation_count, best, last_improvement);
+    }
 };
 
 // The swarm's order: a valid particle (evaluated, value not NaN) before an invalid

@@ -6,11 +6,11 @@
 // hyperparameter entry per constraint, or neither while the count is unknown; genomes
 // of the genome's length; the handed-out positions inside `candidates`).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/bo/bo.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -32,12 +32,12 @@ struct BoCodec {
 
 template <>
 struct Codec<algorithm::bo::Bo<Real>> : BoCodec<Real> {
-    static constexpr std::string_view name = names::bo;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Bo, GenomeKind::Real); }
 };
 
 template <>
 struct Codec<algorithm::bo::Bo<Integer>> : BoCodec<Integer> {
-    static constexpr std::string_view name = names::bo_integer;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Bo, GenomeKind::Integer); }
 };
 
 extern template struct BoCodec<Real>;

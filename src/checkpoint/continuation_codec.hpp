@@ -5,15 +5,15 @@
 // when a stage budget of 0 is given. The stage callbacks are not saved. Compiled
 // once for the three inner methods in continuation_codec.cpp.
 
-#include <string_view>
+#include <string>
 #include <type_traits>
 
 #include "algorithm/continuation/continuation.hpp"
 #include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -24,10 +24,13 @@ Decoded<algorithm::continuation::ContinuationStaging> take_staging(PayloadReader
 template <class Inner>
 struct Codec<algorithm::continuation::Continuation<Inner>> {
     using A = algorithm::continuation::Continuation<Inner>;
-    static constexpr std::string_view name =
-        std::is_same_v<Inner, algorithm::first_order::FirstOrder> ? names::continuation_first_order
-        : std::is_same_v<Inner, algorithm::lbfgsb::Lbfgsb>        ? names::continuation_lbfgsb
-                                                                  : names::continuation_mma;
+    static std::string name() {
+        using enum SavedAlgorithm;
+        return saved_type_name(std::is_same_v<Inner, algorithm::first_order::FirstOrder> ? ContinuationFirstOrder
+                               : std::is_same_v<Inner, algorithm::lbfgsb::Lbfgsb>        ? ContinuationLbfgsb
+                                                                                         : ContinuationMma,
+                               GenomeKind::Real);
+    }
     static void encode(PayloadWriter& out, const A& staged);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A&) { return true; }

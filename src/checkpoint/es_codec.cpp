@@ -4,86 +4,20 @@
 #include <vector>
 
 #include "algorithm/storage_limit.hpp"
+#include "checkpoint/archive.hpp"
 #include "checkpoint/records.hpp"
 #include "settings.hpp"
 
 namespace quorlane::checkpoint {
 
-#define TAKE QUORLANE_TAKE
-
 namespace es = algorithm::es;
 
-void Codec<es::Es>::encode(PayloadWriter& out, const A& e) {
-    using Individual = A::Individual;
-    const es::EsState& s = e.state();
-    Record<Real>::put(out, s.genome);
-    out.put_varint(s.parents);
-    out.put_varint(s.offspring);
-    out.put_variant(static_cast<std::uint32_t>(s.recombination));
-    out.put_varint(s.rho);
-    out.put_variant(static_cast<std::uint32_t>(s.selection));
-    out.put_variant(static_cast<std::uint32_t>(s.step_sizes));
-    put_objective(out, s.minimize);
-    out.put_varint(s.seed);
-    Record<StreamRng>::put(out, s.rng);
-    out.put_bool(s.parallel_breeding);
-    put_seq<Individual>(out, s.population);
-    put_seq<es::Steps>(out, s.population_steps);
-    put_seq<Individual>(out, s.children);
-    put_seq<es::Steps>(out, s.children_steps);
-    put_seq<Individual>(out, s.discarded);
-    out.put_bool(s.evaluated);
-    put_run_tail(out, s.ask_pending, s.pending, s.generation, s.evaluations,
-                 s.best ? &*s.best : nullptr, s.last_improvement);
-}
+void Codec<es::Es>::encode(PayloadWriter& out, const A& e) { write_fields(out, e.state()); }
 
 auto Codec<es::Es>::decode(PayloadReader& in) -> Decoded<A> {
-    using Individual = A::Individual;
-    TAKE(genome, Record<Real>::take(in));
-    TAKE(parents, in.take_varint(Width::U64));
-    TAKE(offspring, in.take_varint(Width::U64));
-    TAKE(dominant, take_choice(in));
-    TAKE(rho, in.take_varint(Width::U64));
-    TAKE(plus, take_choice(in));
-    TAKE(per_gene, take_choice(in));
-    TAKE(minimize, take_objective(in));
-    TAKE(seed, in.take_varint(Width::U64));
-    TAKE(rng, Record<StreamRng>::take(in));
-    TAKE(parallel_breeding, in.take_bool());
-    std::vector<Individual> population, children, discarded;
-    std::vector<es::Steps> population_steps, children_steps;
-    if (auto ok = take_seq(in, population); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, population_steps); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, children_steps); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, discarded); !ok) return reject(ok.error());
-    TAKE(evaluated, in.take_bool());
-    TAKE(tail, take_run_tail<Individual>(in));
-    return A::from_state({
-        .genome = std::move(*genome),
-        .parents = *parents,
-        .offspring = *offspring,
-        .recombination = *dominant ? es::Recombination::Dominant : es::Recombination::Intermediate,
-        .rho = *rho,
-        .selection = *plus ? es::EsSelection::Plus : es::EsSelection::Comma,
-        .step_sizes = *per_gene ? es::StepSizes::PerGene : es::StepSizes::One,
-        .minimize = *minimize,
-        .seed = *seed,
-        .rng = std::move(*rng),
-        .parallel_breeding = *parallel_breeding,
-        .population = std::move(population),
-        .population_steps = std::move(population_steps),
-        .children = std::move(children),
-        .children_steps = std::move(children_steps),
-        .discarded = std::move(discarded),
-        .evaluated = *evaluated,
-        .ask_pending = tail->asked,
-        .pending = std::move(tail->pending),
-        .generation = tail->generation,
-        .evaluations = tail->evaluations,
-        .best = std::move(tail->best),
-        .last_improvement = tail->last_improvement,
-    });
+    es::EsState s{};
+    if (auto ok = read_fields(in, s); !ok) return reject(ok.error());
+    return A::from_state(std::move(s));
 }
 
 bool Codec<es::Es>::validate(const A& e) {

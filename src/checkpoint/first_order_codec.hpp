@@ -5,11 +5,11 @@
 // the ask's points and positions of the stencil's count; a stencil exactly with
 // finite differences).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/first_order/first_order.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -21,7 +21,7 @@ bool first_order_state_valid(const algorithm::first_order::FirstOrderState& stat
 template <>
 struct Codec<algorithm::first_order::FirstOrder> {
     using A = algorithm::first_order::FirstOrder;
-    static constexpr std::string_view name = names::first_order;
+    static std::string name() { return saved_type_name(SavedAlgorithm::FirstOrder, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& method);
     // Refuses a state that fails first_order_state_valid before building the method.
     static Decoded<A> decode(PayloadReader& in);

@@ -7,11 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "checkpoint/archive.hpp"
 #include "checkpoint/records.hpp"
 
 namespace quorlane::checkpoint {
-
-#define TAKE QUORLANE_TAKE
 
 namespace islands_codec_detail {
 
@@ -25,76 +24,17 @@ const auto& kind_of(const Member& member) {
 
 template <class Member>
 void Codec<algorithm::islands::Islands<Member>>::encode(PayloadWriter& out, const A& model) {
-    using Individual = typename A::Individual;
-    out.put_seq(model.islands().size());
-    for (const Member& island : model.islands()) Codec<Member>::encode(out, island);
-    out.put_variant(static_cast<std::uint32_t>(model.topology()));
-    out.put_varint(model.interval());
-    out.put_varint(model.migrants());
-    out.put_varint(model.seed());
-    Record<StreamRng>::put(out, model.rng());
-    put_seq<Individual>(out, model.asked_individuals());
-    put_counts(out, model.asked_counts());
-    put_counts(out, model.pending());
-    put_seq<Individual>(out, model.departed());
-    out.put_bool(model.ask_pending());
-    out.put_bool(model.started());
-    out.put_bool(model.reevaluation_pending());
-    out.put_varint(model.generation());
-    out.put_varint(model.evaluations());
-    out.put_option(model.best() != nullptr);
-    if (model.best() != nullptr) Record<Individual>::put(out, *model.best());
-    out.put_varint(model.last_improvement());
+    write_fields(out, model.state());
 }
 
 template <class Member>
 auto Codec<algorithm::islands::Islands<Member>>::decode(PayloadReader& in) -> Decoded<A> {
-    using Individual = typename A::Individual;
-    using algorithm::islands::Topology;
-    std::vector<Member> islands;
-    if (auto ok = in.take_seq_into(islands, [](PayloadReader& r) { return Codec<Member>::decode(r); }); !ok)
-        return reject(ok.error());
-    TAKE(topology, in.take_variant());
-    if (*topology > 3) return reject();
-    TAKE(interval, in.take_varint(Width::U64));
-    TAKE(migrants, in.take_varint(Width::U64));
-    TAKE(seed, in.take_varint(Width::U64));
-    TAKE(rng, Record<StreamRng>::take(in));
-    std::vector<Individual> batch, displaced;
-    std::vector<std::uint64_t> asked_counts, asked_indices;
-    if (auto ok = take_seq(in, batch); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, asked_counts); !ok) return reject(ok.error());
-    if (auto ok = take_counts(in, asked_indices); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, displaced); !ok) return reject(ok.error());
-    TAKE(asked, in.take_bool());
-    TAKE(started, in.take_bool());
-    TAKE(reevaluating, in.take_bool());
-    TAKE(generation, in.take_varint(Width::U64));
-    TAKE(evaluations, in.take_varint(Width::U64));
-    TAKE(best, take_option<Individual>(in));
-    TAKE(best_generation, in.take_varint(Width::U64));
+    algorithm::islands::IslandsState<Member> s{};
+    if (auto ok = read_fields(in, s); !ok) return reject(ok.error());
     // Refused only once the whole record has been read, so a later field's failure
     // is the one reported.
-    if (islands.empty()) return reject();
-    return A::from_state({
-        .islands = std::move(islands),
-        .topology = static_cast<Topology>(*topology),
-        .interval = *interval,
-        .migrants = *migrants,
-        .seed = *seed,
-        .rng = std::move(*rng),
-        .asked_individuals = std::move(batch),
-        .asked_counts = std::move(asked_counts),
-        .pending = std::move(asked_indices),
-        .departed = std::move(displaced),
-        .ask_pending = *asked,
-        .started = *started,
-        .reevaluation_pending = *reevaluating,
-        .generation = *generation,
-        .evaluations = *evaluations,
-        .best = std::move(*best),
-        .last_improvement = *best_generation,
-    });
+    if (s.islands.empty()) return reject();
+    return A::from_state(std::move(s));
 }
 
 template <class Member>

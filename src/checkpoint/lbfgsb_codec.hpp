@@ -6,11 +6,11 @@
 // without overflow, `head` below m and `count` at most m; a stencil exactly with
 // finite differences; the current point and the best of the genome's length).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/lbfgsb/lbfgsb.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -27,7 +27,7 @@ bool lbfgsb_state_valid(const algorithm::lbfgsb::LbfgsbState& state);
 template <>
 struct Codec<algorithm::lbfgsb::Lbfgsb> {
     using A = algorithm::lbfgsb::Lbfgsb;
-    static constexpr std::string_view name = names::lbfgsb;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Lbfgsb, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& method);
     // Refuses a state that fails lbfgsb_state_valid before building the method.
     static Decoded<A> decode(PayloadReader& in);

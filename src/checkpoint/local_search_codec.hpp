@@ -6,12 +6,11 @@
 // the current point was scored; a pending restart kick only with its candidate).
 // Compiled once for the five kinds in local_search_codec.cpp.
 
-#include <string_view>
-#include <type_traits>
+#include <string>
 
 #include "algorithm/local_search/local_search.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -19,11 +18,7 @@ template <class G, class M>
 struct Codec<algorithm::local_search::LocalSearch<G, M>> {
     using A = algorithm::local_search::LocalSearch<G, M>;
     using State = algorithm::local_search::LocalSearchState<G, M>;
-    static constexpr std::string_view name = std::is_same_v<G, Permutation> ? names::local_search_permutation
-                                             : std::is_same_v<G, Real>      ? names::local_search_real
-                                             : std::is_same_v<G, Binary>    ? names::local_search_binary
-                                             : std::is_same_v<G, Integer>   ? names::local_search_integer
-                                                                            : names::local_search_adaptive;
+    static std::string name() { return saved_type_name(SavedAlgorithm::LocalSearch, genome_kind_of<G>); }
     static void encode(PayloadWriter& out, const A& search) { put_state(out, search.state()); }
     // Refuses a state that fails `valid` before building the search.
     static Decoded<A> decode(PayloadReader& in);

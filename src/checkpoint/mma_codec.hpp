@@ -5,11 +5,11 @@
 // and an m × n Jacobian, computed without overflow, or all of them empty while m is
 // unknown; points of the genome's length; a restoration within its steps).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/mma/mma.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -20,7 +20,7 @@ bool mma_state_valid(const algorithm::mma::MmaState& state);
 template <>
 struct Codec<algorithm::mma::Mma> {
     using A = algorithm::mma::Mma;
-    static constexpr std::string_view name = names::mma;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Mma, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& method);
     // Refuses a state that fails mma_state_valid before building the method.
     static Decoded<A> decode(PayloadReader& in);

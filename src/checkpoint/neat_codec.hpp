@@ -4,11 +4,11 @@
 // constructor admits; genomes laid out as the algorithm makes them, numbered below the
 // registers' counters; pending positions and species members inside the population).
 
-#include <string_view>
+#include <string>
 
-#include "checkpoint/names.hpp"
 #include "checkpoint/records.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "neat/neat.hpp"
 
 namespace quorlane::checkpoint {
@@ -22,7 +22,7 @@ struct Record<neat::NeatNetwork> {
 template <>
 struct Codec<neat::Neat> {
     using A = neat::Neat;
-    static constexpr std::string_view name = names::neat;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Neat, GenomeKind::Network); }
     static void encode(PayloadWriter& out, const A& neat);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& neat);

@@ -5,11 +5,11 @@
 // the genome's length; the constructor's ranges; the positions an open ask handed
 // out inside the list they index, and the trial points each step reads).
 
-#include <string_view>
+#include <string>
 
 #include "algorithm/nelder_mead/nelder_mead.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -20,7 +20,7 @@ bool nelder_mead_state_valid(const algorithm::nelder_mead::NelderMeadState& stat
 template <>
 struct Codec<algorithm::nelder_mead::NelderMead> {
     using A = algorithm::nelder_mead::NelderMead;
-    static constexpr std::string_view name = names::nelder_mead;
+    static std::string name() { return saved_type_name(SavedAlgorithm::NelderMead, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& method);
     // Refuses a state that fails nelder_mead_state_valid before building the method.
     static Decoded<A> decode(PayloadReader& in);

@@ -6,51 +6,18 @@
 // list).
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "multi/nsga2.hpp"
 
 namespace quorlane::checkpoint {
 
-// The saved-type names of a genome kind's NSGA-II, by K.
-template <class G>
-struct Nsga2Names;
-template <>
-struct Nsga2Names<Permutation> {
-    static constexpr std::string_view by_k[5] = {names::nsga2_permutation_2, names::nsga2_permutation_3,
-                                                 names::nsga2_permutation_4, names::nsga2_permutation_5,
-                                                 names::nsga2_permutation_6};
-};
-template <>
-struct Nsga2Names<Real> {
-    static constexpr std::string_view by_k[5] = {names::nsga2_real_2, names::nsga2_real_3, names::nsga2_real_4,
-                                                 names::nsga2_real_5, names::nsga2_real_6};
-};
-template <>
-struct Nsga2Names<Binary> {
-    static constexpr std::string_view by_k[5] = {names::nsga2_binary_2, names::nsga2_binary_3,
-                                                 names::nsga2_binary_4, names::nsga2_binary_5,
-                                                 names::nsga2_binary_6};
-};
-template <>
-struct Nsga2Names<Integer> {
-    static constexpr std::string_view by_k[5] = {names::nsga2_integer_2, names::nsga2_integer_3,
-                                                 names::nsga2_integer_4, names::nsga2_integer_5,
-                                                 names::nsga2_integer_6};
-};
-template <>
-struct Nsga2Names<AdaptiveReal> {
-    static constexpr std::string_view by_k[5] = {names::nsga2_adaptive_2, names::nsga2_adaptive_3,
-                                                 names::nsga2_adaptive_4, names::nsga2_adaptive_5,
-                                                 names::nsga2_adaptive_6};
-};
-
 template <class G, class C, class M, std::size_t K>
 struct Codec<multi::Nsga2<G, C, M, K>> {
     using A = multi::Nsga2<G, C, M, K>;
-    static constexpr std::string_view name = Nsga2Names<G>::by_k[K - 2];
+    static std::string name(std::size_t k = K) { return saved_type_name(SavedAlgorithm::Nsga2, genome_kind_of<G>, k); }
     static void encode(PayloadWriter& out, const A& nsga2);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& nsga2);

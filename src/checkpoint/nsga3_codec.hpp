@@ -5,51 +5,18 @@
 // run's kind, every pending position inside its list).
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "multi/nsga3/nsga3.hpp"
 
 namespace quorlane::checkpoint {
 
-// The saved-type names of a genome kind's NSGA-III, by K.
-template <class G>
-struct Nsga3Names;
-template <>
-struct Nsga3Names<Permutation> {
-    static constexpr std::string_view by_k[5] = {names::nsga3_permutation_2, names::nsga3_permutation_3,
-                                                 names::nsga3_permutation_4, names::nsga3_permutation_5,
-                                                 names::nsga3_permutation_6};
-};
-template <>
-struct Nsga3Names<Real> {
-    static constexpr std::string_view by_k[5] = {names::nsga3_real_2, names::nsga3_real_3, names::nsga3_real_4,
-                                                 names::nsga3_real_5, names::nsga3_real_6};
-};
-template <>
-struct Nsga3Names<Binary> {
-    static constexpr std::string_view by_k[5] = {names::nsga3_binary_2, names::nsga3_binary_3,
-                                                 names::nsga3_binary_4, names::nsga3_binary_5,
-                                                 names::nsga3_binary_6};
-};
-template <>
-struct Nsga3Names<Integer> {
-    static constexpr std::string_view by_k[5] = {names::nsga3_integer_2, names::nsga3_integer_3,
-                                                 names::nsga3_integer_4, names::nsga3_integer_5,
-                                                 names::nsga3_integer_6};
-};
-template <>
-struct Nsga3Names<AdaptiveReal> {
-    static constexpr std::string_view by_k[5] = {names::nsga3_adaptive_2, names::nsga3_adaptive_3,
-                                                 names::nsga3_adaptive_4, names::nsga3_adaptive_5,
-                                                 names::nsga3_adaptive_6};
-};
-
 template <class G, class C, class M, std::size_t K>
 struct Codec<multi::nsga3::Nsga3<G, C, M, K>> {
     using A = multi::nsga3::Nsga3<G, C, M, K>;
-    static constexpr std::string_view name = Nsga3Names<G>::by_k[K - 2];
+    static std::string name(std::size_t k = K) { return saved_type_name(SavedAlgorithm::Nsga3, genome_kind_of<G>, k); }
     static void encode(PayloadWriter& out, const A& nsga3);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& nsga3);

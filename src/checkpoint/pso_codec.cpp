@@ -4,87 +4,20 @@
 #include <vector>
 
 #include "algorithm/storage_limit.hpp"
+#include "checkpoint/archive.hpp"
 #include "checkpoint/records.hpp"
 #include "settings.hpp"
 
 namespace quorlane::checkpoint {
 
-#define TAKE QUORLANE_TAKE
-
 namespace pso = algorithm::pso;
 
-void Codec<pso::Pso>::encode(PayloadWriter& out, const A& p) {
-    using Individual = A::Individual;
-    const pso::PsoState& s = p.state();
-    Record<Real>::put(out, s.representation);
-    out.put_variant(s.ring ? 1 : 0);
-    if (s.ring) out.put_varint(*s.ring);
-    out.put_f64(s.inertia);
-    out.put_f64(s.acceleration.first);
-    out.put_f64(s.acceleration.second);
-    out.put_f64(s.max_velocity);
-    put_objective(out, s.minimize);
-    out.put_varint(s.seed);
-    Record<StreamRng>::put(out, s.rng);
-    put_seq<Individual>(out, s.positions);
-    put_seq<Real::Genome>(out, s.velocities);
-    put_seq<Individual>(out, s.personal_bests);
-    out.put_bool(s.reevaluating);
-    put_seq<Individual>(out, s.reevaluation);
-    out.put_bool(s.started);
-    put_run_tail(out, s.asked, s.pending, s.generation, s.evaluation_count,
-                 s.best ? &*s.best : nullptr, s.last_improvement);
-}
+void Codec<pso::Pso>::encode(PayloadWriter& out, const A& p) { write_fields(out, p.state()); }
 
 auto Codec<pso::Pso>::decode(PayloadReader& in) -> Decoded<A> {
-    using Individual = A::Individual;
-    TAKE(representation, Record<Real>::take(in));
-    TAKE(topology, in.take_variant());
-    std::optional<std::uint64_t> ring;
-    if (*topology == 1) {
-        TAKE(neighbors, in.take_varint(Width::U64));
-        ring = *neighbors;
-    } else if (*topology != 0) {
-        return reject();
-    }
-    TAKE(inertia, in.take_f64());
-    TAKE(cognitive, in.take_f64());
-    TAKE(social, in.take_f64());
-    TAKE(max_velocity, in.take_f64());
-    TAKE(minimize, take_objective(in));
-    TAKE(seed, in.take_varint(Width::U64));
-    TAKE(rng, Record<StreamRng>::take(in));
-    std::vector<Individual> positions, personal_bests, reevaluation;
-    std::vector<std::vector<double>> velocities;
-    if (auto ok = take_seq(in, positions); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, velocities); !ok) return reject(ok.error());
-    if (auto ok = take_seq(in, personal_bests); !ok) return reject(ok.error());
-    TAKE(reevaluating, in.take_bool());
-    if (auto ok = take_seq(in, reevaluation); !ok) return reject(ok.error());
-    TAKE(started, in.take_bool());
-    TAKE(tail, take_run_tail<Individual>(in));
-    return A::from_state({
-        .representation = std::move(*representation),
-        .ring = ring,
-        .inertia = *inertia,
-        .acceleration = {*cognitive, *social},
-        .max_velocity = *max_velocity,
-        .minimize = *minimize,
-        .seed = *seed,
-        .rng = std::move(*rng),
-        .positions = std::move(positions),
-        .velocities = std::move(velocities),
-        .personal_bests = std::move(personal_bests),
-        .reevaluating = *reevaluating,
-        .reevaluation = std::move(reevaluation),
-        .started = *started,
-        .asked = tail->asked,
-        .pending = std::move(tail->pending),
-        .generation = tail->generation,
-        .evaluation_count = tail->evaluations,
-        .best = std::move(tail->best),
-        .last_improvement = tail->last_improvement,
-    });
+    pso::PsoState s{};
+    if (auto ok = read_fields(in, s); !ok) return reject(ok.error());
+    return A::from_state(std::move(s));
 }
 
 bool Codec<pso::Pso>::validate(const A& p) {

@@ -4,12 +4,13 @@
 // checkpoint files over them.
 //
 // A codec is `Codec<A>` with
-//   static constexpr std::string_view name;        // from checkpoint/names.hpp
+//   static std::string name();                     // saved_type_name of its type
 //   static void encode(PayloadWriter&, const A&);  // appends exactly the state
 //   static Decoded<A> decode(PayloadReader&);      // reads exactly the state
 //   static bool validate(const A&);                // the decoded state's own checks
 // A refusal of decode or validate reaches the user as RecordRejected, never with
-// the check's own words.
+// the check's own words. A multi-objective codec's name is `name(std::size_t k = K)`:
+// its objective count is part of the name.
 
 #include <algorithm>
 #include <atomic>
@@ -33,7 +34,7 @@ struct Codec;
 
 template <class A>
 concept Saveable = requires(PayloadWriter& w, PayloadReader& r, const A& a) {
-    { Codec<A>::name } -> std::convertible_to<std::string_view>;
+    { Codec<A>::name() } -> std::convertible_to<std::string_view>;
     Codec<A>::encode(w, a);
     { Codec<A>::decode(r) } -> std::same_as<Decoded<A>>;
     { Codec<A>::validate(a) } -> std::same_as<bool>;
@@ -76,7 +77,7 @@ template <Saveable A>
 Loaded<A> load(ByteSpan file) {
     auto refuse = [](Error e, bool other = false) { return std::unexpected<LoadError>(LoadError{std::move(e), other}); };
     bool other_type = false;
-    Result<ByteSpan> payload = open_frame(file, Codec<A>::name, other_type);
+    Result<ByteSpan> payload = open_frame(file, Codec<A>::name(), other_type);
     if (!payload) return refuse(std::move(payload.error()), other_type);
     PayloadReader in(*payload);
     Decoded<Saved<A>> saved = decode_saved<A>(in);
@@ -90,7 +91,7 @@ Loaded<A> load(ByteSpan file) {
 template <Saveable A>
 Loaded<A> load(ByteSpan head, Unread rest) {
     bool other_type = false;
-    Error error = refuse_frame(head, rest, Codec<A>::name, other_type);
+    Error error = refuse_frame(head, rest, Codec<A>::name(), other_type);
     return std::unexpected<LoadError>(LoadError{std::move(error), other_type});
 }
 
@@ -112,7 +113,7 @@ Status save(const std::string& path, std::string_view settings, const A& algorit
             } catch (const std::bad_alloc&) {
             } catch (const std::length_error&) {
             }
-            const std::size_t payload_start = begin_frame(out, Codec<A>::name);
+            const std::size_t payload_start = begin_frame(out, Codec<A>::name());
             encode_saved(out, settings, algorithm);
             Bytes image = out.take();
             end_frame(image, payload_start);

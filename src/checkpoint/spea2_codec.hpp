@@ -5,42 +5,18 @@
 // the run's kind, every pending position inside its list).
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "multi/spea2/spea2.hpp"
 
 namespace quorlane::checkpoint {
 
-// The saved-type names of a genome kind's Spea2, by K.
-template <class G, class C>
-struct Spea2Names;
-template <>
-struct Spea2Names<Permutation, op::OrderCrossovers> {
-    static constexpr std::string_view by_k[5] = {names::spea2_permutation_2, names::spea2_permutation_3, names::spea2_permutation_4, names::spea2_permutation_5, names::spea2_permutation_6};
-};
-template <>
-struct Spea2Names<Real, op::RealCrossover> {
-    static constexpr std::string_view by_k[5] = {names::spea2_real_2, names::spea2_real_3, names::spea2_real_4, names::spea2_real_5, names::spea2_real_6};
-};
-template <>
-struct Spea2Names<Binary, op::ListCrossover> {
-    static constexpr std::string_view by_k[5] = {names::spea2_binary_2, names::spea2_binary_3, names::spea2_binary_4, names::spea2_binary_5, names::spea2_binary_6};
-};
-template <>
-struct Spea2Names<Integer, op::ListCrossover> {
-    static constexpr std::string_view by_k[5] = {names::spea2_integer_2, names::spea2_integer_3, names::spea2_integer_4, names::spea2_integer_5, names::spea2_integer_6};
-};
-template <>
-struct Spea2Names<AdaptiveReal, op::ListCrossover> {
-    static constexpr std::string_view by_k[5] = {names::spea2_adaptive_2, names::spea2_adaptive_3, names::spea2_adaptive_4, names::spea2_adaptive_5, names::spea2_adaptive_6};
-};
-
 template <class G, class C, class M, std::size_t K>
 struct Codec<multi::spea2::Spea2<G, C, M, K>> {
     using A = multi::spea2::Spea2<G, C, M, K>;
-    static constexpr std::string_view name = Spea2Names<G, C>::by_k[K - 2];
+    static std::string name(std::size_t k = K) { return saved_type_name(SavedAlgorithm::Spea2, genome_kind_of<G>, k); }
     static void encode(PayloadWriter& out, const A& a);
     static Decoded<A> decode(PayloadReader& in);
     static bool validate(const A& a);

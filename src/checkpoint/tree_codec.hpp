@@ -6,26 +6,14 @@
 // members, the front) is a genome of the decoded representation: the evaluator and the
 // operators index the set by the trees' nodes.
 
-#include <string_view>
-
 #include "algorithm/ga_tree.hpp"
-#include "checkpoint/tree_records.hpp"
 #include "checkpoint/ga_codec.hpp"
 #include "checkpoint/islands_codec.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/tree_records.hpp"
 #include "multi/nsga2_tree.hpp"
 
 namespace quorlane::checkpoint {
-
-template <>
-struct GaNames<TreeRepresentation> {
-    static constexpr std::string_view ga = names::ga_tree, islands = names::islands_ga_tree;
-};
-// Tree runs of NSGA-II have two objectives only.
-template <>
-struct Nsga2Names<TreeRepresentation> {
-    static constexpr std::string_view by_k[1] = {names::nsga2_tree_2};
-};
 
 extern template struct Codec<algorithm::ga::TreeGa>;
 extern template struct Codec<algorithm::islands::TreeGaIslands>;

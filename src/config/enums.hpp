@@ -5,10 +5,14 @@
 
 #include <cstdint>
 
+#include "neat/network/activation.hpp"
+#include "objective.hpp"
+
 namespace quorlane::config {
 
-// The sense of one objective: "maximize", "minimize".
-enum class Objective : std::uint8_t { Maximize, Minimize };
+// The sense of one objective: "maximize", "minimize"; the algorithms share it, so it
+// lives below them (objective.hpp).
+using Objective = quorlane::Objective;
 
 // What a staged run carries into its next stage: "state", "point".
 enum class Keep : std::uint8_t { State, Point };
@@ -37,8 +41,9 @@ enum class Topology : std::uint8_t { Ring, FullyConnected, Random, Isolated };
 enum class InitialTopology : std::uint8_t { FullyConnected, Unconnected };
 // NEAT: "normalized", "raw".
 enum class Sharing : std::uint8_t { Normalized, Raw };
-// NEAT nodes: "identity", "tanh", "sigmoid", "relu", "steep_sigmoid".
-enum class Activation : std::uint8_t { Identity, Tanh, Sigmoid, Relu, SteepSigmoid };
+// NEAT nodes and fixed networks: "identity", "tanh", "sigmoid", "relu", "steep_sigmoid"
+// (neat/network/activation.hpp).
+using Activation = neat::Activation;
 
 // The differential-evolution crossover of MOEA/D: "bounce", "random".
 enum class Repair : std::uint8_t { Bounce, Random };

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "config/gp_description.hpp"
 #include "config/gp_reading.hpp"
-#include "gp/description.hpp"
 
 namespace quorlane::config {
 

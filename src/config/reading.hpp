@@ -17,11 +17,20 @@
 #include "config/text.hpp"
 #include "json/schema.hpp"
 
+// The reader finds a named value's names in its own namespace.
+namespace quorlane {
+constexpr auto json_schema(json::type_t<Objective>) { return json::names<Objective>("maximize", "minimize"); }
+}  // namespace quorlane
+namespace quorlane::neat {
+constexpr auto json_schema(json::type_t<Activation>) {
+    return json::names<Activation>("identity", "tanh", "sigmoid", "relu", "steep_sigmoid");
+}
+}  // namespace quorlane::neat
+
 namespace quorlane::config {
 
 // ---- Named values ------------------------------------------------------------------------
 
-constexpr auto json_schema(json::type_t<Objective>) { return json::names<Objective>("maximize", "minimize"); }
 constexpr auto json_schema(json::type_t<Keep>) { return json::names<Keep>("state", "point"); }
 constexpr auto json_schema(json::type_t<Recombination>) {
     return json::names<Recombination>("intermediate", "dominant");
@@ -43,9 +52,6 @@ constexpr auto json_schema(json::type_t<InitialTopology>) {
     return json::names<InitialTopology>("fully_connected", "unconnected");
 }
 constexpr auto json_schema(json::type_t<Sharing>) { return json::names<Sharing>("normalized", "raw"); }
-constexpr auto json_schema(json::type_t<Activation>) {
-    return json::names<Activation>("identity", "tanh", "sigmoid", "relu", "steep_sigmoid");
-}
 constexpr auto json_schema(json::type_t<Repair>) { return json::names<Repair>("bounce", "random"); }
 constexpr auto json_schema(json::type_t<Kernel>) { return json::names<Kernel>("matern52", "squared_exponential"); }
 constexpr auto json_schema(json::type_t<OutputTransform>) {

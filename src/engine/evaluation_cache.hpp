@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "core/genome_hasher.hpp"
+#include "evaluation/payload.hpp"
 
 namespace quorlane::engine {
 
-// Shared and opaque: the engine never looks inside. Reference counts are
-// atomic, so a payload may be made on a worker thread.
-using EvaluationPayload = std::shared_ptr<const void>;
+// Shared and opaque: the engine never looks inside either (evaluation/payload.hpp).
+using EvaluationPayload = evaluation::Payload;
 
 // A payload gathered while a generation was evaluated, waiting for the next
 // refresh; the genome is a copy, since the evaluated individual may not survive.

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "core/ask.hpp"
-#include "engine/evaluation_cache.hpp"
-#include "engine/run_fitness.hpp"
 #include "error.hpp"
+#include "evaluation/payload.hpp"
 #include "pool.hpp"
 
 namespace quorlane::evaluation {
@@ -60,7 +59,7 @@ void evaluate_parallel_with(const core::Ask<Individual>& ask, const Source& fitn
 // `payloads` ends with one slot per asked genome, empty where none came.
 template <class Individual, class Source, class Record>
 void evaluate_parallel(const core::Ask<Individual>& ask, const Source& fitness,
-                       std::vector<Result<Record>>& evaluated, std::vector<engine::EvaluationPayload>& payloads) {
+                       std::vector<Result<Record>>& evaluated, std::vector<Payload>& payloads) {
     evaluated.clear();
     evaluated.resize(ask.size());
     payloads.clear();

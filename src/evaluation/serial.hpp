@@ -1,7 +1,8 @@
 #pragma once
 // Folder evaluation/ (layer 5, driving, beside engine/): serial, batch and
 // parallel evaluation of an ask through a fitness source. Uses core/ (the ask
-// record), the worker pool and the layers below; never a concrete algorithm.
+// record), the worker pool and the layers below; never a concrete algorithm, nor
+// engine/, which drives it.
 //
 // Evaluation of the genomes of one ask one after the other on the run's
 // thread, through a source that evaluates genome by genome. Each genome's

@@ -19,6 +19,9 @@ struct AdaptiveRealGenome {
 
 class AdaptiveReal {
 public:
+    // No genes yet: only a place that a checkpoint reader fills; a run never starts from one.
+    AdaptiveReal() : initial_step_(0) {}
+
     using Genome = AdaptiveRealGenome;
 
     // The same as check_initial_step.

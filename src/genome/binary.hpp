@@ -37,6 +37,9 @@ struct BinaryGenome {
 
 class Binary {
 public:
+    // No genes yet: only a place that a checkpoint reader fills; a run never starts from one.
+    Binary() : len_(0) {}
+
     using Genome = BinaryGenome;
 
     // At least 1 and at most 2^24 bits; both refusals for `len`.

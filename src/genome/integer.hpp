@@ -32,10 +32,12 @@ public:
     // One integer_between per gene, in order, fixed genes included.
     Genome random_genome(StreamRng& rng) const;
 
+    // No genes yet: only a place that a checkpoint reader fills; a run never starts from one.
+    Integer() = default;
+
     friend bool operator==(const Integer& a, const Integer& b) { return a.bounds_ == b.bounds_; }
 
 private:
-    Integer() = default;
     static Result<Integer> from_bounds(std::vector<IntegerBound> bounds);
 
     std::vector<IntegerBound> bounds_;

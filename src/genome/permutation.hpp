@@ -14,6 +14,9 @@ namespace quorlane {
 
 class Permutation {
 public:
+    // No genes yet: only a place that a checkpoint reader fills; a run never starts from one.
+    Permutation() : len_(0) {}
+
     using Genome = std::vector<std::uint64_t>;
 
     // At least 1 and at most 2^24 genes; both refusals for `len`.

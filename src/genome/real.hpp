@@ -48,10 +48,12 @@ public:
     // n points, one in each of the n strata of every free gene; fixed genes take low.
     Result<std::vector<Genome>> latin_hypercube(std::uint64_t n, StreamRng& rng) const;
 
+    // No genes yet: only a place that a checkpoint reader fills; a run never starts from one.
+    Real() = default;
+
     friend bool operator==(const Real& a, const Real& b) { return a.bounds_ == b.bounds_; }
 
 private:
-    Real() = default;
     static Result<Real> from_bounds(Bounds bounds);
     static Error too_many(std::uint64_t count);
     static Error too_many_unknown();

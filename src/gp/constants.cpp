@@ -5,7 +5,6 @@
 #include <limits>
 #include <fmt/format.h>
 
-#include "config/gp.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "rng/sampling.hpp"
@@ -65,24 +64,6 @@ Result<Constants> Constants::normal(double mean, double deviation) {
         return fail(refuse_constants(fmt::format("the mean must be finite and the deviation positive and finite, got {} and {}",
                                        float_display(mean), float_display(deviation))));
     return Constants(Normal{mean, deviation});
-}
-
-Result<Constants> Constants::from_raw(const config::RawConstants& raw) {
-    switch (raw.index()) {
-        case 0: {
-            const auto& u = std::get<0>(raw);
-            return uniform(u.low, u.high);
-        }
-        case 1: {
-            const auto& i = std::get<1>(raw);
-            return integers(i.low, i.high);
-        }
-        case 2: return choice(std::get<2>(raw));
-        default: {
-            const auto& n = std::get<3>(raw);
-            return normal(n.mean, n.deviation);
-        }
-    }
 }
 
 double Constants::sample(StreamRng& rng) const {

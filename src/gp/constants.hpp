@@ -42,7 +42,8 @@ public:
     static Result<Constants> integers(std::int64_t low, std::int64_t high);
     static Result<Constants> choice(std::vector<double> values);
     static Result<Constants> normal(double mean, double deviation);
-    // The same checks for a generator of a set description.
+    // The same checks for a generator of a set description (config/gp_description.cpp,
+    // beside the other readings of a description).
     static Result<Constants> from_raw(const config::RawConstants& raw);
 
     const Kind& kind() const { return kind_; }

@@ -41,6 +41,9 @@ public:
     // As a genome kind of the population algorithms: trees, drawn and checked as below.
     using Genome = Tree;
 
+    // No set yet: only a place that a checkpoint reader fills; a run never starts from one.
+    Gp() : max_depth_(0), max_size_(0) {}
+
     static Result<Gp> create(PrimitiveSet<Operation> primitives, Init init, std::uint64_t max_depth,
                            std::uint64_t max_size) {
         if (auto ok = check(primitives, init, max_depth, max_size); !ok) return fail(std::move(ok.error()));

@@ -20,7 +20,6 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -32,6 +31,7 @@
 #include "individual.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "objective.hpp"
 #include "operator/crossover.hpp"
 #include "operator/mutation.hpp"
 #include "operator/permutation.hpp"
@@ -54,7 +54,7 @@ struct Variation {
 template <class G, class C, class M, std::size_t K>
 struct Nsga2Settings {
     G genome;
-    std::array<config::Objective, K> objectives{};
+    std::array<Objective, K> objectives{};
     std::optional<std::uint64_t> population_size{};
     std::optional<std::uint64_t> seed{};  // absent: drawn from the operating system
     Variation<C, M> variation;
@@ -67,7 +67,7 @@ template <class G, class C, class M, std::size_t K>
 struct Nsga2State {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
     Breeding<G, C, M> breeding;
-    std::array<config::Objective, K> senses;
+    std::array<Objective, K> senses;
     std::uint64_t population_size;
     double crossover_rate;
     double mutation_rate;
@@ -128,7 +128,7 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& breeding() const { return breeding_; }
-    const std::array<config::Objective, K>& objectives() const { return objectives_; }
+    const std::array<Objective, K>& objectives() const { return objectives_; }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }
     double mutation_rate() const { return mutation_rate_; }
@@ -153,7 +153,7 @@ private:
 
     // In the order of the saved state.
     Breeding<G, C, M> breeding_;
-    std::array<config::Objective, K> objectives_;
+    std::array<Objective, K> objectives_;
     std::uint64_t population_size_;
     double crossover_rate_;
     double mutation_rate_;

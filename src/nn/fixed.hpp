@@ -19,13 +19,14 @@
 #include <variant>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "error.hpp"
+#include "neat/network/activation.hpp"
 #include "nn/policy.hpp"
 
 namespace quorlane::nn {
 
-using Activation = config::Activation;
+// Shared with the NEAT genome; the run configuration names them.
+using Activation = neat::Activation;
 
 // The largest layer size and the largest weight count, bias weights counted.
 inline constexpr std::uint64_t max_size = std::uint64_t{1} << 24;

@@ -81,6 +81,8 @@ public:
 
     // An operator whose settings are known to be valid (restored state, tests).
     explicit AnySelect(Scheme scheme) : scheme_(std::move(scheme)) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    AnySelect() = default;
 
     const Scheme& scheme() const { return scheme_; }
     SelectKind kind() const { return static_cast<SelectKind>(scheme_.index()); }

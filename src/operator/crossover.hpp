@@ -87,6 +87,8 @@ public:
                                   PointCrossover, NoCrossover>;
 
     explicit RealCrossover(Operator op) : op_(op) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    RealCrossover() = default;
     static Built<RealCrossover> from_settings(const CrossoverSettings& settings);
 
     const Operator& op() const { return op_; }
@@ -107,6 +109,8 @@ public:
     using Operator = std::variant<UniformCrossover, PointCrossover, NoCrossover>;
 
     explicit ListCrossover(Operator op) : op_(op) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    ListCrossover() = default;
     // genome names the genome kind in the refusal text ("binary", "integer",
     // "adaptive real").
     static Built<ListCrossover> from_settings(const CrossoverSettings& settings, std::string_view genome);

@@ -26,6 +26,8 @@ namespace quorlane::op {
 class BitFlip {
 public:
     explicit BitFlip(MutationAmount amount) : amount_(amount) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    BitFlip() = default;
     // From the settings of a binary genome's mutation.
     static Built<BitFlip> create(const MutateSettings& settings);
 
@@ -44,6 +46,8 @@ private:
 class UniformMutation {
 public:
     explicit UniformMutation(MutationAmount amount) : amount_(amount) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    UniformMutation() = default;
     // From the settings of an integer genome's mutation.
     static Built<UniformMutation> create(const MutateSettings& settings);
 
@@ -106,6 +110,8 @@ public:
     using Operator = std::variant<PolynomialMutation, GaussianMutation, UniformMutation>;
 
     explicit RealMutation(Operator op) : op_(op) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    RealMutation() : op_(UniformMutation()) {}
     static Built<RealMutation> create(const MutateSettings& settings);
 
     const Operator& op() const { return op_; }
@@ -126,6 +132,8 @@ public:
 
     SelfAdaptiveMutation(std::optional<double> learning_rate, double min_step)
         : learning_rate_(learning_rate), min_step_(min_step) {}
+    // Only a place that a checkpoint reader fills; a run never starts from one.
+    SelfAdaptiveMutation() : min_step_(default_min_step) {}
     static Built<SelfAdaptiveMutation> create(const MutateSettings& settings);
 
     const std::optional<double>& learning_rate() const { return learning_rate_; }

@@ -95,6 +95,8 @@ public:
 
     static constexpr OrderMutation swap(std::uint64_t count) { return OrderMutation(Kind::Swap, count); }
     static constexpr OrderMutation inversion() { return OrderMutation(Kind::Inversion, 0); }
+    // An inversion. Only a place that a checkpoint reader fills; a run never starts from one.
+    constexpr OrderMutation() : OrderMutation(Kind::Inversion, 0) {}
     static constexpr OrderMutation insertion() { return OrderMutation(Kind::Insertion, 0); }
     static constexpr OrderMutation scramble() { return OrderMutation(Kind::Scramble, 0); }
 

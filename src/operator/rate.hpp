@@ -23,6 +23,8 @@ public:
     static RateSampler from_parts(Form form, std::uint64_t threshold, double log_q) {
         return RateSampler(form, threshold, log_q);
     }
+    // Never true. Only a place that a checkpoint reader fills; a run never starts from one.
+    RateSampler() : RateSampler(Form::None, 0, 0.0) {}
 
     Form form() const { return form_; }
     // A draw below this is a yes (Threshold and Skip).
@@ -61,6 +63,8 @@ public:
     static MutationAmount count(std::uint64_t count) {
         return MutationAmount(Kind::Count, RateSampler::create(0.0), count);
     }
+    // No gene. Only a place that a checkpoint reader fills; a run never starts from one.
+    MutationAmount() : MutationAmount(Kind::Count, RateSampler(), 0) {}
 
     Kind kind() const { return kind_; }
     const RateSampler& sampler() const { return sampler_; }

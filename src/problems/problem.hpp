@@ -1,6 +1,7 @@
 #pragma once
-// Folder problems/ (layer 3, ingredients): the built-in single-objective problems,
-// their transforms and their descriptions. Uses the model and the base layers.
+// Folder problems/ (layer 3, ingredients): the built-in single-objective problems and
+// their transforms. Uses the model and the base layers; their descriptions and building
+// are in problems/catalog/, above it.
 //
 // The interface of the built-in single-objective problems on real genomes, and the
 // helpers their implementations share.

@@ -96,12 +96,13 @@ public:
     u128 word_position() const;
     const std::optional<double>& spare() const { return spare_; }
 
+    // A zero key at word 0: only a place that a checkpoint reader fills; a run never starts from one.
+    StreamRng() = default;
+
     // Equal streams hand out the same values from here on.
     friend bool operator==(const StreamRng& a, const StreamRng& b) { return a.state() == b.state(); }
 
 private:
-    StreamRng() = default;
-
     void refill();
     std::uint64_t next_u64_slow();
     [[noreturn]] static void empty_range();

@@ -11,9 +11,9 @@
 #include "checkpoint/bo_codec.hpp"
 #include "run/any_algorithm.hpp"
 #include "run/control/bo.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 #include "run/routes.hpp"
-#include "run/stop.hpp"
 
 namespace quorlane::run {
 
@@ -66,26 +66,6 @@ Finished run_built(std::expected<bo::BoSettings<G>, std::string> made, const Req
 }
 
 }  // namespace
-
-std::optional<bo::Liar> liar_of(config::Fantasy fantasy) {
-    switch (fantasy) {
-    case config::Fantasy::LiarMin: return bo::Liar::Min;
-    case config::Fantasy::LiarMean: return bo::Liar::Mean;
-    case config::Fantasy::LiarMax: return bo::Liar::Max;
-    case config::Fantasy::Believer: break;
-    }
-    return std::nullopt;
-}
-
-bo::Acquisition bo_acquisition(const config::Acquisition& given) {
-    using Kind = bo::Acquisition::Kind;
-    if (std::holds_alternative<config::acquisition::ExpectedImprovement>(given)) return {Kind::ExpectedImprovement, 0.0};
-    if (const auto* pi = std::get_if<config::acquisition::ProbabilityOfImprovement>(&given))
-        return {Kind::ProbabilityOfImprovement, pi->xi};
-    if (const auto* ucb = std::get_if<config::acquisition::UpperConfidenceBound>(&given))
-        return {Kind::UpperConfidenceBound, ucb->beta};
-    return {Kind::LogExpectedImprovement, 0.0};
-}
 
 std::expected<bo::BoSettings<Real>, std::string> bo_settings(const config::Bo& settings, const Real& genome,
                                                             std::span<const config::Objective> objectives) {

@@ -13,13 +13,9 @@
 #include "config/enums.hpp"
 #include "genome/integer.hpp"
 #include "genome/real.hpp"
+#include "run/pieces/bo.hpp"
 
 namespace quorlane::run {
-
-// The acquisition from its record (also for a change under control).
-algorithm::bo::Acquisition bo_acquisition(const config::Acquisition& given);
-// The liar of a fantasy (none for the believer).
-std::optional<algorithm::bo::Liar> liar_of(config::Fantasy fantasy);
 
 // The objectives first; the values are checked by the algorithm.
 std::expected<algorithm::bo::BoSettings<Real>, std::string> bo_settings(const config::Bo& settings, const Real& genome,

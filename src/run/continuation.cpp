@@ -10,8 +10,8 @@
 #include "run/control/gradient.hpp"
 #include "run/first_order.hpp"
 #include "run/lbfgsb.hpp"
-#include "run/messages.hpp"
 #include "run/mma.hpp"
+#include "run/pieces/messages.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {

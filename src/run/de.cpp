@@ -5,34 +5,13 @@
 #include "checkpoint/de_codec.hpp"
 #include "run/any_algorithm.hpp"
 #include "run/control/de.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 #include "run/routes.hpp"
-#include "run/stop.hpp"
 
 namespace quorlane::run {
 
 namespace de = algorithm::de;
-
-de::Strategy de_strategy(const config::DeStrategy& strategy) {
-    if (const auto* name = std::get_if<config::DeStrategyName>(&strategy))
-        return *name == config::DeStrategyName::Rand1 ? de::Strategy(de::Rand1{}) : de::Strategy(de::Best1{});
-    if (const auto* pbest = std::get_if<config::de::CurrentToPBest>(&strategy))
-        return de::CurrentToPBest{pbest->p, pbest->archive};
-    const auto& random_p = std::get<config::de::CurrentToPBestRandomP>(strategy);
-    return de::CurrentToPBestRandomP{random_p.max_p, random_p.archive};
-}
-
-de::Control de_control(const config::DeControl& control) {
-    return std::visit(
-        [](const auto& c) -> de::Control {
-            using C = std::decay_t<decltype(c)>;
-            if constexpr (std::is_same_v<C, config::de::Fixed>) return de::Fixed{c.f, c.cr};
-            else if constexpr (std::is_same_v<C, config::de::Dither>) return de::Dither{c.min_f, c.max_f, c.cr};
-            else if constexpr (std::is_same_v<C, config::de::Jade>) return de::Jade{c.c};
-            else return de::Shade{c.memory};
-        },
-        static_cast<const config::DeControl::variant&>(control));
-}
 
 std::expected<de::DeSettings, std::string> de_settings(const config::De& settings, const Real& genome,
                                                       std::span<const config::Objective> objectives) {

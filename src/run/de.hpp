@@ -12,12 +12,9 @@
 #include "config/de.hpp"
 #include "config/enums.hpp"
 #include "genome/real.hpp"
+#include "run/pieces/de.hpp"
 
 namespace quorlane::run {
-
-// The strategy and the control scheme from their records (also for a change under control).
-algorithm::de::Strategy de_strategy(const config::DeStrategy& strategy);
-algorithm::de::Control de_control(const config::DeControl& control);
 
 std::expected<algorithm::de::DeSettings, std::string> de_settings(const config::De& settings, const Real& genome,
                                                                   std::span<const config::Objective> objectives);

@@ -22,11 +22,11 @@
 #include "neat/network/key.hpp"
 #include "run/any_algorithm.hpp"
 #include "run/hooks.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 #include "run/problem_source.hpp"
 #include "run/record.hpp"
 #include "run/request.hpp"
-#include "run/stop.hpp"
 #include "run/tree_source.hpp"
 
 namespace quorlane::run {

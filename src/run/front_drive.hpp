@@ -22,11 +22,11 @@
 #include "run/any_front.hpp"
 #include "run/front_problem_source.hpp"
 #include "run/hooks.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 #include "run/record.hpp"
 #include "run/request.hpp"
 #include "run/resume.hpp"
-#include "run/stop.hpp"
 #include "run/tree_source.hpp"
 
 namespace quorlane::run {

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "internal_failure.hpp"
-#include "problems/build.hpp"
+#include "problems/catalog/build.hpp"
 #include "run/problem.hpp"
 
 namespace quorlane::run {

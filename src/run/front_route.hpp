@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "run/list_operators.hpp"
+#include "run/pieces/list_operators.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {

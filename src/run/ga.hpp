@@ -14,14 +14,12 @@
 #include "algorithm/ga.hpp"
 #include "config/enums.hpp"
 #include "config/ga.hpp"
-#include "run/list_operators.hpp"
-#include "run/messages.hpp"
-#include "run/stop.hpp"
+#include "run/pieces/ga.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 
 namespace quorlane::run {
-
-template <class G>
-using GaOf = algorithm::ga::Ga<G, op::AnySelect, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
 
 algorithm::ga::Scheme scheme_of(const config::Scheme& scheme);
 

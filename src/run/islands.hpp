@@ -15,7 +15,7 @@
 #include "algorithm/islands.hpp"
 #include "config/algorithm.hpp"
 #include "run/ga.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 
 namespace quorlane::run {
 

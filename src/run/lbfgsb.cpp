@@ -6,9 +6,9 @@
 #include "run/any_algorithm.hpp"
 #include "run/control/gradient.hpp"
 #include "run/local_settings.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 #include "run/routes.hpp"
-#include "run/stop.hpp"
 
 namespace quorlane::run {
 

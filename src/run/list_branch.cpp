@@ -19,10 +19,10 @@
 #include "run/control/ga.hpp"
 #include "run/ga.hpp"
 #include "run/islands_drive.hpp"
-#include "run/list_operators.hpp"
 #include "run/local_search.hpp"
-#include "run/messages.hpp"
-#include "run/stop.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 
 namespace quorlane::run {
 

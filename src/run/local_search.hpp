@@ -13,9 +13,9 @@
 #include "config/local.hpp"
 #include "run/any_algorithm.hpp"
 #include "run/control/local.hpp"
-#include "run/list_operators.hpp"
-#include "run/messages.hpp"
-#include "run/stop.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 
 namespace quorlane::run {
 

@@ -10,7 +10,7 @@
 #include "config/enums.hpp"
 #include "error.hpp"
 #include "gradient.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 
 namespace quorlane::run {
 

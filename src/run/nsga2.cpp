@@ -17,8 +17,8 @@
 #include "multi/nsga2.hpp"
 #include "run/any_front.hpp"
 #include "run/front_route.hpp"
-#include "run/list_operators.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/messages.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {

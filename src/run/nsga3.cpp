@@ -14,8 +14,8 @@
 #include "multi/nsga3/nsga3.hpp"
 #include "run/any_front.hpp"
 #include "run/front_route.hpp"
-#include "run/list_operators.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/messages.hpp"
 #include "run/routes.hpp"
 #include "run/row_to_point.hpp"
 

@@ -9,7 +9,7 @@
 #include "internal_failure.hpp"
 #include "json/source.hpp"
 #include "problems/control/balance.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 #include "run/problem_source.hpp"
 
 namespace quorlane::run {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "config/run.hpp"
-#include "problems/build.hpp"
+#include "problems/catalog/build.hpp"
 
 namespace quorlane::problems::control {
 struct Balance;

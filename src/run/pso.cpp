@@ -6,9 +6,9 @@
 #include "checkpoint/pso_codec.hpp"
 #include "run/any_algorithm.hpp"
 #include "run/control/swarm.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/stop.hpp"
 #include "run/routes.hpp"
-#include "run/stop.hpp"
 
 namespace quorlane::run {
 

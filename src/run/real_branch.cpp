@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "config/algorithm_kinds.hpp"
-#include "run/messages.hpp"
-#include "run/operators.hpp"
-#include "run/overload.hpp"
+#include "overload.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/operators.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {

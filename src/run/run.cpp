@@ -9,7 +9,7 @@
 #include "genome/integer.hpp"
 #include "genome/permutation.hpp"
 #include "genome/real.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {

@@ -20,9 +20,9 @@
 #include "run/front_route.hpp"
 #include "run/ga.hpp"
 #include "run/islands.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
+#include "run/pieces/tree_operators.hpp"
 #include "run/routes.hpp"
-#include "run/tree_operators.hpp"
 #include "run/tree_problem.hpp"
 
 namespace quorlane::run {

@@ -43,7 +43,7 @@
 #include "checkpoint/neat_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
-#include "checkpoint/names.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "checkpoint/nsga2_codec.hpp"
 #include "checkpoint/moead_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
@@ -91,7 +91,7 @@ void die(const char* what) {
 template <>
 struct quorlane::checkpoint::Codec<fuzz::State> {
     using S = fuzz::State;
-    static constexpr std::string_view name = names::cmaes;
+    static std::string name() { return saved_type_name(SavedAlgorithm::Cmaes, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const S& s) {
         out.put_string(s.label);
         out.put_option(s.small.has_value());
@@ -337,7 +337,7 @@ void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
     Bytes framed;
     ByteSpan file = rest;
     if (framed_road) {
-        framed = frame_image(Codec<A>::name, rest);
+        framed = frame_image(Codec<A>::name(), rest);
         file = framed;
     }
     Loaded<A> loaded = load<A>(file);
@@ -354,7 +354,7 @@ void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
     PayloadWriter payload;
     encode_saved(payload, loaded->settings, loaded->algorithm);
 
-    const Bytes again = frame_image(Codec<A>::name, payload.bytes());
+    const Bytes again = frame_image(Codec<A>::name(), payload.bytes());
     Loaded<A> reread = load<A>(again);
     if (!reread) die("a saved state does not read back");
     if (reread->settings != loaded->settings || !same(reread->algorithm, loaded->algorithm, payload.bytes()))

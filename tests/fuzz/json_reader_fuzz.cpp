@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "config/gp.hpp"
-#include "gp/description.hpp"
+#include "config/gp_description.hpp"
 #include "gp/representation.hpp"
 #include "json/schema.hpp"
 #include "run_example.hpp"

@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "problems/build.hpp"
-#include "problems/description.hpp"
+#include "problems/catalog/build.hpp"
+#include "problems/catalog/description.hpp"
 
 namespace {
 

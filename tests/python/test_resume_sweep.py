@@ -1,7 +1,8 @@
 """Every saved algorithm type resumes exactly: one tiny run per type, stopped and
 resumed, ends where the unbroken run ends (the same dict but `seconds`, the same last
 checkpoint file), serially and on the worker pool. The list of types is read from the
-names the checkpoints carry, so a type without a case here fails the sweep."""
+table of saved-type names that the C++ test holds the library's list of saved types to,
+so a type without a case here fails the sweep."""
 
 import json
 import pathlib
@@ -15,13 +16,14 @@ import quorlane
 from gp_support import description
 from resume_support import check_resume_matches_unbroken
 
-NAMES_HEADER = pathlib.Path(__file__).resolve().parents[2] / "src" / "checkpoint" / "names.hpp"
+NAMES_TABLE = pathlib.Path(__file__).resolve().parents[2] / "tests" / "cpp" / "checkpoint" / "saved_type_name_test.cpp"
 
 
 def saved_type_names():
-    text = NAMES_HEADER.read_text()
-    found = dict(re.findall(r'inline constexpr std::string_view (\w+) =\s*"([^"]*)";', text))
-    declared = int(re.search(r"std::array<std::string_view, (\d+)> all", text).group(1))
+    """{key: name} of every saved type, from the rows of the C++ table."""
+    text = NAMES_TABLE.read_text()
+    found = dict(re.findall(r'\{"(\w+)", SavedAlgorithm::\w+, GenomeKind::\w+, \d,\s*"([^"]*)"\}', text))
+    declared = int(re.search(r"std::array<NameRow, (\d+)> saved_names", text).group(1))
     assert len(found) == declared
     return found
 

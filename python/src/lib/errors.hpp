@@ -9,7 +9,7 @@
 
 #include "error.hpp"
 #include "quoted.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 
 namespace quorlane::py {
 

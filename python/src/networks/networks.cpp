@@ -15,7 +15,6 @@
 #include "lib/array.hpp"
 #include "lib/entry.hpp"
 #include "lib/registry.hpp"
-#include "neat/classes.hpp"
 #include "networks/policy.hpp"
 
 namespace quorlane::py::networks {
@@ -156,11 +155,6 @@ PyObject* policy_repr(PyObject* self) {
 
 PyObject* make_policy(PyObject* module) { return PolicyType::create(module); }
 
-template <class Type, class E>
-PolicyValue neat_value(PyObject* o) {
-    typename Type::Shared compiled(o);
-    return NeatPolicyValue<E>{compiled->evaluator, compiled->inputs, compiled->outputs, 1.0, 0.0};
-}
 
 }  // namespace
 
@@ -207,12 +201,6 @@ std::uint64_t policy_outputs(const PolicyValue& value) {
 
 Ref policy_to_py(PolicyValue value) { return PolicyType::wrap(std::move(value)); }
 
-std::optional<PolicyValue> policy_value(PyObject* o) {
-    if (PolicyType::is_instance(o)) return *PolicyType::Shared(o);
-    if (neat::FeedForwardType::is_instance(o)) return neat_value<neat::FeedForwardType, quorlane::neat::FeedForward>(o);
-    if (neat::RecurrentType::is_instance(o)) return neat_value<neat::RecurrentType, quorlane::neat::Recurrent>(o);
-    return std::nullopt;
-}
 
 std::expected<void, std::string> ReadyPolicy::start() {
     if (auto* ff = std::get_if<0>(&value_)) {

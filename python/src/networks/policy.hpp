@@ -59,12 +59,6 @@ using PolicyType = ClassType<PolicyClass>;
 // A new Policy object owning the value.
 Ref policy_to_py(PolicyValue value);
 
-// With the interpreter lock held: a copy of the policy value of a `Policy`, or of a
-// `FeedForward` or `Recurrent` object as its policy with scale 1 and offset 0; nullopt
-// for any other object. A FeedForward or Recurrent in exclusive use at that moment raises
-// the entry layer's RuntimeError (throws PythonError).
-std::optional<PolicyValue> policy_value(PyObject* o);
-
 // A policy value made ready to run, without the lock: it owns the value and the core
 // policy over it (a NEAT policy, or the evaluator of the fixed network and its weights),
 // and acts as that policy. Made where it is used (no allocation for a NEAT policy); not

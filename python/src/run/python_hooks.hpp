@@ -27,7 +27,7 @@ public:
     quorlane::run::SourcePtr<AdaptiveRealGenome> fitness(quorlane::run::Kind<AdaptiveRealGenome>) override;
     quorlane::run::SourcePtr<quorlane::neat::NeatNetwork> fitness(
         quorlane::run::Kind<quorlane::neat::NeatNetwork>) override;
-    // Trees (python/src/trees/run_bridge.cpp).
+    // Trees (tree_hooks.cpp).
     quorlane::run::SourcePtr<gp::Tree> fitness(quorlane::run::Kind<gp::Tree>) override;
     quorlane::run::FrontSourcePtr<gp::Tree, 2> front_fitness(quorlane::run::Kind<gp::Tree>,
                                                              quorlane::run::Objectives<2>) override;

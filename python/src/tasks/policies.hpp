@@ -16,6 +16,12 @@
 
 namespace quorlane::py::tasks {
 
+// The network policy a task is given, with the interpreter lock held: a copy of the
+// policy value of a `Policy`, or of a `FeedForward` or `Recurrent` object as its policy
+// with scale 1 and offset 0; nullopt for any other object. A FeedForward or Recurrent in
+// exclusive use at that moment raises the entry layer's RuntimeError (throws PythonError).
+std::optional<networks::PolicyValue> policy_value(PyObject* o);
+
 // Asks the interpreter for pending signals at most every 50 ms, retaking the lock for
 // the question only; a handler's exception (KeyboardInterrupt) stays set for the caller
 // to raise once it holds the lock again.

@@ -88,7 +88,7 @@ void CallablePolicy::raise_error() {
 
 Recognised recognise_policy(PyObject* policy) {
     Recognised out;
-    out.network = networks::policy_value(policy);
+    out.network = policy_value(policy);
     if (out.network) return out;
     if (PyCallable_Check(policy)) {
         out.callable = policy;

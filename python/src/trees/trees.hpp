@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "config/gp.hpp"
-#include "gp/description.hpp"
+#include "config/gp_description.hpp"
 #include "gp/primitives.hpp"
 #include "gp/representation.hpp"
 #include "lib/class_type.hpp"

@@ -9,21 +9,21 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
+#include "objective.hpp"
 
 namespace quorlane::multi::indicator {
 
 template <std::size_t K>
 using Point = std::array<double, K>;
 template <std::size_t K>
-using Senses = std::span<const config::Objective, K>;
+using Senses = std::span<const Objective, K>;
 
 // Every maximised value with its sign bit flipped (NaN stays NaN, 0 becomes -0).
 template <std::size_t K>
 Point<K> oriented(const Point<K>& point, Senses<K> senses) {
     Point<K> out = point;
     for (std::size_t j = 0; j < K; ++j)
-        if (senses[j] == config::Objective::Maximize) out[j] = -out[j];
+        if (senses[j] == Objective::Maximize) out[j] = -out[j];
     return out;
 }
 

@@ -32,7 +32,6 @@
 #include <type_traits>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -45,6 +44,7 @@
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/moead/de_crossover.hpp"
+#include "objective.hpp"
 #include "operator/crossover.hpp"
 #include "operator/mutation.hpp"
 #include "operator/permutation.hpp"
@@ -102,9 +102,9 @@ double Decomposition::value(const std::array<double, K>& w, const std::array<dou
 // stays NaN).
 template <std::size_t K>
 std::array<double, K> minimisation_form(const std::array<double, K>& values,
-                                        const std::array<config::Objective, K>& senses) {
+                                        const std::array<Objective, K>& senses) {
     std::array<double, K> out;
-    for (std::size_t j = 0; j < K; ++j) out[j] = senses[j] == config::Objective::Maximize ? -values[j] : values[j];
+    for (std::size_t j = 0; j < K; ++j) out[j] = senses[j] == Objective::Maximize ? -values[j] : values[j];
     return out;
 }
 
@@ -113,7 +113,7 @@ std::array<double, K> minimisation_form(const std::array<double, K>& values,
 template <class G, class C, class M, std::size_t K>
 struct MoeadSettings {
     G genome;
-    std::array<config::Objective, K> objectives{};
+    std::array<Objective, K> objectives{};
     std::vector<std::array<double, K>> weights{};
     std::uint64_t neighbors = 20;
     double neighbor_mating = 0.9;
@@ -143,7 +143,7 @@ template <class G, class C, class M, std::size_t K>
 struct MoeadState {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
     Breeding<G, C, M> breeding;
-    std::array<config::Objective, K> senses;
+    std::array<Objective, K> senses;
     std::vector<std::array<double, K>> weights;
     std::vector<std::uint64_t> neighbourhoods;
     std::uint64_t neighbourhood_size;
@@ -205,7 +205,7 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& breeding() const { return breeding_; }
-    const std::array<config::Objective, K>& objectives() const { return objectives_; }
+    const std::array<Objective, K>& objectives() const { return objectives_; }
     std::span<const Point> weights() const { return weights_; }
     std::uint64_t neighborhood_size() const { return neighborhood_size_; }
     std::span<const std::uint64_t> neighborhood(std::uint64_t i) const;
@@ -243,7 +243,7 @@ private:
 
     // In the order of the saved state.
     Breeding<G, C, M> breeding_;
-    std::array<config::Objective, K> objectives_;
+    std::array<Objective, K> objectives_;
     std::vector<Point> weights_;
     std::vector<std::uint64_t> neighborhoods_;  // N lists of neighborhood_size_ entries, row after row
     std::uint64_t neighborhood_size_;

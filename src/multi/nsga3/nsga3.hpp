@@ -21,7 +21,6 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -34,6 +33,7 @@
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/nsga3/survival.hpp"
+#include "objective.hpp"
 #include "operator/crossover.hpp"
 #include "operator/mutation.hpp"
 #include "operator/permutation.hpp"
@@ -55,7 +55,7 @@ struct Nsga3Settings {
     double mutation_rate = 1.0;
     bool eliminate_duplicates = true;
     G space;
-    std::array<config::Objective, K> senses{};
+    std::array<Objective, K> senses{};
     std::vector<typename G::Genome> initial_genomes{};
 };
 
@@ -65,7 +65,7 @@ template <class G, class C, class Mu, std::size_t K>
 struct Nsga3State {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
     Breeding<G, C, Mu> breeding;
-    std::array<config::Objective, K> senses;
+    std::array<Objective, K> senses;
     Directions<K> reference_directions;
     std::uint64_t population_size;
     double crossover_rate;
@@ -123,7 +123,7 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, Mu>& breeding() const { return breeding_; }
-    const std::array<config::Objective, K>& senses() const { return senses_; }
+    const std::array<Objective, K>& senses() const { return senses_; }
     const Directions<K>& reference_directions() const { return reference_directions_; }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }
@@ -147,7 +147,7 @@ private:
 
     // In the order of the saved state.
     Breeding<G, C, Mu> breeding_;
-    std::array<config::Objective, K> senses_;
+    std::array<Objective, K> senses_;
     Directions<K> reference_directions_;
     std::uint64_t population_size_;
     double crossover_rate_;

@@ -88,7 +88,7 @@ std::vector<Point<K>> oriented_objectives(std::span<const MultiFitness<K>> point
     for (const MultiFitness<K>& point : points) {
         Point<K> v = point.values;
         for (std::size_t k = 0; k < K; ++k)
-            if (senses[k] == config::Objective::Maximize) v[k] = -v[k];  // a sign flip: 0 gives -0
+            if (senses[k] == Objective::Maximize) v[k] = -v[k];  // a sign flip: 0 gives -0
         out.push_back(v);
     }
     return out;

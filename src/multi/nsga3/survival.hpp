@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "fitness.hpp"
+#include "objective.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::multi::nsga3 {
@@ -40,7 +40,7 @@ template <std::size_t K>
 using Directions = std::vector<std::array<double, K>>;
 
 template <std::size_t K>
-using Senses = std::span<const config::Objective, K>;
+using Senses = std::span<const Objective, K>;
 
 using Positions = std::vector<std::uint64_t>;
 

@@ -13,7 +13,7 @@ bool constrained_dominates(const MultiFitness<K>& q, const MultiFitness<K>& p, S
     bool better = false;
     for (std::size_t j = 0; j < K; ++j) {
         const double a = q.values[j], b = p.values[j];
-        const bool minimize = senses[j] == config::Objective::Minimize;
+        const bool minimize = senses[j] == Objective::Minimize;
         // A NaN comparison is never "worse" and never "better".
         if (minimize ? a > b : a < b) return false;
         if (minimize ? a < b : a > b) better = true;

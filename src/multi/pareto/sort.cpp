@@ -52,7 +52,7 @@ std::vector<std::array<double, K>> signed_objectives(std::span<const std::uint64
     for (std::uint64_t i : indices) {
         std::array<double, K> v = points[i].values;
         for (std::size_t j = 0; j < K; ++j)
-            if (senses[j] == config::Objective::Maximize) v[j] = -v[j];
+            if (senses[j] == Objective::Maximize) v[j] = -v[j];
         out.push_back(v);
     }
     return out;

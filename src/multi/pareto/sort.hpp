@@ -21,8 +21,8 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "fitness.hpp"
+#include "objective.hpp"
 
 namespace quorlane::multi::pareto {
 
@@ -30,7 +30,7 @@ using Front = std::vector<std::uint64_t>;
 using Fronts = std::vector<Front>;
 
 template <std::size_t K>
-using Senses = std::span<const config::Objective, K>;
+using Senses = std::span<const Objective, K>;
 
 // The objective values of the listed points with every maximised objective's sign bit
 // flipped (smaller is better everywhere), in the order of `indices`.

@@ -20,7 +20,7 @@ bool finite(double v) { return v - v == 0; }
 
 template <std::size_t K>
 double oriented_value(const MultiFitness<K>& point, Senses<K> senses, std::size_t j) {
-    return senses[j] == config::Objective::Maximize ? -point.values[j] : point.values[j];
+    return senses[j] == Objective::Maximize ? -point.values[j] : point.values[j];
 }
 
 template <std::size_t K>
@@ -330,7 +330,7 @@ bool constrained_dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, S
     if (a.violation > 0) return false;
     bool better = false;
     for (std::size_t j = 0; j < K; ++j) {
-        const bool minimise = senses[j] == config::Objective::Minimize;
+        const bool minimise = senses[j] == Objective::Minimize;
         const double x = a.values[j], y = b.values[j];
         if (minimise ? x > y : x < y) return false;
         if (minimise ? x < y : x > y) better = true;

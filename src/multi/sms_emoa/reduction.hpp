@@ -17,9 +17,9 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "fitness.hpp"
 #include "multi/indicator/orientation.hpp"
+#include "objective.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::multi::sms_emoa {
@@ -27,7 +27,7 @@ namespace quorlane::multi::sms_emoa {
 template <std::size_t K>
 using Point = indicator::Point<K>;
 template <std::size_t K>
-using Senses = std::span<const config::Objective, K>;
+using Senses = std::span<const Objective, K>;
 
 // In normalised units: ten ranges beyond the nadir.
 inline constexpr double reference_value = 11.0;

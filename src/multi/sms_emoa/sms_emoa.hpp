@@ -18,7 +18,6 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -26,6 +25,7 @@
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/nsga2.hpp"
+#include "objective.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::multi::sms_emoa {
@@ -34,7 +34,7 @@ namespace quorlane::multi::sms_emoa {
 template <class G, class C, class M, std::size_t K>
 struct SmsEmoaSettings {
     G genome;
-    std::array<config::Objective, K> objectives{};
+    std::array<Objective, K> objectives{};
     std::optional<std::uint64_t> population_size{};
     std::optional<std::uint64_t> offspring{};  // absent: population_size
     std::optional<std::uint64_t> seed{};       // absent: drawn from the operating system
@@ -48,7 +48,7 @@ template <class G, class C, class M, std::size_t K>
 struct SmsEmoaState {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness<K>>;
     Breeding<G, C, M> breeding;
-    std::array<config::Objective, K> senses;
+    std::array<Objective, K> senses;
     std::uint64_t population_size;
     std::uint64_t offspring;
     double crossover_rate;
@@ -101,7 +101,7 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& variation() const { return variation_; }
-    const std::array<config::Objective, K>& senses() const { return senses_; }
+    const std::array<Objective, K>& senses() const { return senses_; }
     std::uint64_t population_size() const { return population_size_; }
     std::uint64_t offspring() const { return offspring_; }
     double crossover_rate() const { return crossover_rate_; }
@@ -124,7 +124,7 @@ private:
 
     // In the order of the saved state.
     Breeding<G, C, M> variation_;
-    std::array<config::Objective, K> senses_;
+    std::array<Objective, K> senses_;
     std::uint64_t population_size_;
     std::uint64_t offspring_;
     double crossover_rate_;

@@ -105,7 +105,7 @@ auto SmsEmoa<G, C, M, K>::ask() -> core::Ask<Individual> {
         std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
     } else {
         const std::vector<MultiFitness<K>> pool = points_of(std::span<const Individual>(population_));
-        const std::span<const config::Objective, K> senses(senses_);
+        const std::span<const Objective, K> senses(senses_);
         breed::breed(
             variation_, std::span<const Individual>(population_), offspring_, rng_,
             [&](StreamRng& rng) { return tournament<K>(pool, senses, rng); }, children_, spare_genomes_);
@@ -152,7 +152,7 @@ void SmsEmoa<G, C, M, K>::select_survivors() {
 
     const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
     const Survivors survivors = sms_emoa::select_survivors<K>(
-        points, std::span<const config::Objective, K>(senses_), population_size_, rng_);
+        points, std::span<const Objective, K>(senses_), population_size_, rng_);
 
     keep_chosen(merged, n_old, std::span<const std::uint64_t>(survivors.positions), survivors.positions.size(),
                 population_, discarded_, spare_genomes_, [](std::uint64_t) {});
@@ -162,7 +162,7 @@ void SmsEmoa<G, C, M, K>::select_survivors() {
 template <class G, class C, class M, std::size_t K>
 void SmsEmoa<G, C, M, K>::update_front(std::optional<std::uint64_t> first_front) {
     const std::span<const Individual> population(population_);
-    const std::span<const config::Objective, K> senses(senses_);
+    const std::span<const Objective, K> senses(senses_);
     // The rebuild overwrites the old records, so their points are copied first.
     const std::vector<MultiFitness<K>> old_points = points_of(std::span<const Individual>(front_));
     if (first_front) {

@@ -23,7 +23,7 @@ bool dominates(const MultiFitness<K>& a, const MultiFitness<K>& b, Senses<K> sen
     if (a.violation > 0) return false;
     bool better = false;
     for (std::size_t j = 0; j < K; ++j) {
-        const bool minimise = senses[j] == config::Objective::Minimize;
+        const bool minimise = senses[j] == Objective::Minimize;
         const double x = a.values[j], y = b.values[j];
         if (minimise ? x > y : x < y) return false;
         if (minimise ? x < y : x > y) better = true;

@@ -18,14 +18,14 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
 #include "fitness.hpp"
+#include "objective.hpp"
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::multi::spea2 {
 
 template <std::size_t K>
-using Senses = std::span<const config::Objective, K>;
+using Senses = std::span<const Objective, K>;
 
 // The lists lent to every fitness assignment and truncation; emptied and refilled,
 // never released, so a run of steady size stops allocating here.

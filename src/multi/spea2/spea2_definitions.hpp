@@ -151,7 +151,7 @@ Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness<K>> values) {
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::assign_first_fitness() {
     const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(population_));
-    assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
+    assign_fitness<K>(points, std::span<const Objective, K>(senses_), workspace_);
     archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
 }
 
@@ -162,7 +162,7 @@ void Spea2<G, C, M, K>::select_archive() {
     std::vector<Individual> merged = merge_generation(population_, children_);
 
     const std::vector<MultiFitness<K>> points = points_of(std::span<const Individual>(merged));
-    assign_fitness<K>(points, std::span<const config::Objective, K>(senses_), workspace_);
+    assign_fitness<K>(points, std::span<const Objective, K>(senses_), workspace_);
     const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
 
     archive_fitness_.clear();
@@ -175,7 +175,7 @@ void Spea2<G, C, M, K>::select_archive() {
 template <class G, class C, class M, std::size_t K>
 void Spea2<G, C, M, K>::update_front() {
     const std::span<const Individual> population(population_);
-    const std::span<const config::Objective, K> senses(senses_);
+    const std::span<const Objective, K> senses(senses_);
     const std::vector<MultiFitness<K>> points = points_of(population);
     pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
     // The rebuild overwrites the old records, so their points are copied first.

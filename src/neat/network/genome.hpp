@@ -1,5 +1,5 @@
 #pragma once
-// Folder neat/ (layer 3): the NEAT network genome, gene by gene. Connection genes carry
+// Folder neat/network/ (layer 3): the NEAT network genome, gene by gene. Connection genes carry
 // the innovation number that names their (from, to) pair for a whole run, which is what
 // lets crossover and the compatibility distance line two genomes up.
 
@@ -8,12 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "config/enums.hpp"
+#include "neat/network/activation.hpp"
 
 namespace quorlane::neat {
-
-// Shared with the fixed-topology networks; the run configuration names them.
-using Activation = config::Activation;
 
 enum class NodeKind : std::uint8_t { Input, Bias, Output, Hidden };
 

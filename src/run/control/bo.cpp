@@ -12,8 +12,8 @@
 #include "json/schema.hpp"
 #include "json/writer.hpp"
 #include "model/gp.hpp"
-#include "run/bo.hpp"
 #include "run/control/values.hpp"
+#include "run/pieces/bo.hpp"
 
 namespace quorlane::run {
 namespace {

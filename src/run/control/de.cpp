@@ -6,7 +6,7 @@
 #include "config/de.hpp"
 #include "json/writer.hpp"
 #include "run/control/values.hpp"
-#include "run/de.hpp"
+#include "run/pieces/de.hpp"
 
 namespace quorlane::run {
 namespace {

@@ -5,10 +5,10 @@
 #include "config/mutation.hpp"
 #include "config/selection.hpp"
 #include "run/control/values.hpp"
-#include "run/ga.hpp"
-#include "run/list_operators.hpp"
-#include "run/operators.hpp"
-#include "run/tree_operators.hpp"
+#include "run/pieces/ga.hpp"
+#include "run/pieces/list_operators.hpp"
+#include "run/pieces/operators.hpp"
+#include "run/pieces/tree_operators.hpp"
 
 namespace quorlane::run {
 namespace {

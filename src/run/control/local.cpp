@@ -4,7 +4,7 @@
 
 #include "config/mutation.hpp"
 #include "run/control/values.hpp"
-#include "run/list_operators.hpp"
+#include "run/pieces/list_operators.hpp"
 
 namespace quorlane::run {
 namespace {

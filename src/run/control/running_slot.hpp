@@ -4,8 +4,9 @@
 // the host's handle reaches it only through Controllable, one operation at a time,
 // under the slot's lock. The operations of each algorithm type are the static members
 // of its Control<A> specialisation (control/<family>.hpp, defined once in
-// control/<family>.cpp); a type without one keeps `control` refused. Uses run/ and
-// the layers below; never the host.
+// control/<family>.cpp); a type without one keeps `control` refused. Uses run/pieces/
+// (what a change builds from its record, as the routes do) and the layers below; never
+// the rest of run/, whose routes compile each algorithm's control, nor the host.
 
 #include <atomic>
 #include <cstddef>

@@ -8,7 +8,7 @@
 
 #include "json/schema.hpp"
 #include "json/writer.hpp"
-#include "run/messages.hpp"
+#include "run/pieces/messages.hpp"
 
 namespace quorlane::run {
 

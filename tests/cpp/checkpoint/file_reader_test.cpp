@@ -18,8 +18,8 @@
 
 #include "checkpoint/file_ops.hpp"
 #include "checkpoint/frame.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "frame_bytes.hpp"
 #include "toy.hpp"
 
@@ -32,6 +32,9 @@ using files::CheckpointFile;
 using files::Injection;
 using testing::Toy;
 using Text = std::string;
+
+// Another saved type than the toy's.
+Text es_name() { return saved_type_name(SavedAlgorithm::Es, GenomeKind::Real); }
 
 struct TempDir {
     fs::path path;
@@ -55,7 +58,7 @@ using frame_bytes::le;
 
 struct Frame {
     Text version = "0.13.1";
-    Text name{names::nelder_mead};
+    Text name{Codec<Toy>::name()};
     Text payload;
     std::uint64_t length_delta = 0;  // added (modulo 2^64) to the stored payload length
     Text file() const {
@@ -94,7 +97,7 @@ const std::string kOldVersion =
     "checkpoint: saved by quorlane 0.13.0, but this is quorlane 0.13.1: a checkpoint resumes with the version that "
     "saved it";
 std::string other(const Text& stored) {
-    return fmt::format("[other] checkpoint: holds a {}, not a {}", stored, names::nelder_mead);
+    return fmt::format("[other] checkpoint: holds a {}, not a {}", stored, Codec<Toy>::name());
 }
 
 // Every file here is larger than any head: only one whose head has this version's
@@ -125,9 +128,10 @@ TEST(CheckpointFileReader, HoldsWholeOnlyAFrameThatCanOpen) {
          false, kTruncated},
         {"a payload length past the file, a changed byte",
          flipped(Frame{.payload = payload, .length_delta = 1u << 30}.file(), 150000), false, kChecksum},
-        {"another type", Frame{.name = Text(names::es), .payload = payload}.file(), true, other(Text(names::es))},
-        {"another type, a payload length past the file", Frame{.name = Text(names::es), .payload = payload, .length_delta = 5}.file(),
-         false, other(Text(names::es))},
+        {"another type", Frame{.name = es_name(), .payload = payload}.file(), true, other(es_name())},
+        {"another type, a payload length past the file",
+         Frame{.name = es_name(), .payload = payload, .length_delta = 5}.file(),
+         false, other(es_name())},
         {"the longest name, a payload length past the file",
          Frame{.name = long_name, .payload = payload, .length_delta = 1}.file(), false, other(long_name)},
         {"the longest name", Frame{.name = long_name, .payload = payload}.file(), true, other(long_name)},

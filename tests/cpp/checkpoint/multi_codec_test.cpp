@@ -61,7 +61,7 @@ void step(A& a) {
 
 template <class A>
 void check_round_trips(A a, int generations) {
-    SCOPED_TRACE(std::string(Codec<A>::name));
+    SCOPED_TRACE(std::string(Codec<A>::name()));
     for (int g = 0; g <= generations; ++g) {
         const Bytes saved = encoded(a);
         Decoded<A> back = decoded<A>(saved);

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "checkpoint/frame.hpp"
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "frame_bytes.hpp"
 #include "toy.hpp"
 
@@ -19,13 +19,16 @@ namespace {
 using testing::Toy;
 using Text = std::string;
 
+// Another saved type than the toy's.
+Text es_name() { return saved_type_name(SavedAlgorithm::Es, GenomeKind::Real); }
+
 using frame_bytes::fnv;
 using frame_bytes::le;
 Text seal(const Text& body) { return "quorlane" + body + le(fnv(body), 8); }
 
 struct Frame {
     Text version = "0.13.1";
-    Text name{names::nelder_mead};
+    Text name{Codec<Toy>::name()};
     Text payload;
     std::int64_t length_delta = 0;  // added to the stored payload length
     Text body() const {
@@ -54,14 +57,14 @@ std::string version_message(const std::string& stored) {
                        stored);
 }
 std::string other_message(const std::string& stored) {
-    return fmt::format("[other] checkpoint: holds a {}, not a {}", stored, names::nelder_mead);
+    return fmt::format("[other] checkpoint: holds a {}, not a {}", stored, Codec<Toy>::name());
 }
 const std::string kUndecodable = "checkpoint: doesn't hold an algorithm of this type: ";
 
 TEST(CheckpointReader, EdgeCases) {
     const Frame good{.payload = toy_payload()};
     const Text basis = le(0xcbf29ce484222325ULL, 8);
-    Text long_name{names::nelder_mead};
+    Text long_name{Codec<Toy>::name()};
     struct Row {
         std::string why;
         Text file;
@@ -84,7 +87,7 @@ TEST(CheckpointReader, EdgeCases) {
         {"another version ending at its text", seal(Text("\x06", 1) + "0.13.0"), version_message("0.13.0")},
         {"one byte for the name length", seal(Text("\x06", 1) + "0.13.1" + "\x01"), kTruncated},
         {"a name longer than what follows", seal(Text("\x06", 1) + "0.13.1" + le(5, 2) + "abcd"), kTruncated},
-        {"another type", Frame{.name = Text(names::es), .payload = toy_payload()}.file(), other_message(Text(names::es))},
+        {"another type", Frame{.name = es_name(), .payload = toy_payload()}.file(), other_message(es_name())},
         {"the name shortened by one byte", Frame{.name = long_name.substr(0, long_name.size() - 1), .payload = toy_payload()}.file(),
          other_message(long_name.substr(0, long_name.size() - 1))},
         {"the name with another last byte",
@@ -92,13 +95,13 @@ TEST(CheckpointReader, EdgeCases) {
          other_message(long_name.substr(0, long_name.size() - 1) + "]")},
         {"an empty name", Frame{.name = "", .payload = toy_payload()}.file(), other_message("")},
         {"another type with a wrong payload length",
-         Frame{.name = Text(names::es), .payload = toy_payload(), .length_delta = 3}.file(),
-         other_message(Text(names::es))},
+         Frame{.name = es_name(), .payload = toy_payload(), .length_delta = 3}.file(),
+         other_message(es_name())},
         {"a payload length one more", Frame{.payload = toy_payload(), .length_delta = 1}.file(), kTruncated},
         {"a payload length one less", Frame{.payload = toy_payload(), .length_delta = -1}.file(), kTruncated},
         {"a payload length of 2^64 - 1", Frame{.payload = "", .length_delta = -1}.file(), kTruncated},
         {"fewer than 8 bytes for the payload length",
-         seal(Text("\x06", 1) + "0.13.1" + le(names::nelder_mead.size(), 2) + Text(names::nelder_mead) + "1234567"),
+         seal(Text("\x06", 1) + "0.13.1" + le(Codec<Toy>::name().size(), 2) + Codec<Toy>::name() + "1234567"),
          kTruncated},
         {"an empty payload", Frame{.payload = ""}.file(), kUndecodable + "Hit the end of buffer, expected more data"},
         {"bytes left over", Frame{.payload = toy_payload() + "x"}.file(), kUndecodable + "bytes left over"},
@@ -140,10 +143,12 @@ TEST(CheckpointReader, ReadsBackWhatTheFrameHolds) {
 }
 
 TEST(CheckpointFrame, NamesChecksumAndTheSmallestEsFrame) {
-    std::set<std::string_view> distinct(names::all.begin(), names::all.end());
+    std::vector<std::string> all;
+    for (const SavedType& t : saved_types()) all.push_back(saved_type_name(t.algorithm, t.genome, t.objectives));
+    std::set<std::string> distinct(all.begin(), all.end());
     EXPECT_EQ(distinct.size(), 164u);
     std::size_t shortest = 1000, longest = 0;
-    for (std::string_view name : names::all) {
+    for (std::string_view name : all) {
         shortest = std::min(shortest, name.size());
         longest = std::max(longest, name.size());
         EXPECT_TRUE(name.starts_with("_quorlane::checkpoint::Saved<'_, ")) << name;
@@ -151,18 +156,19 @@ TEST(CheckpointFrame, NamesChecksumAndTheSmallestEsFrame) {
     }
     EXPECT_EQ(shortest, 54u);
     EXPECT_EQ(longest, 262u);
-    EXPECT_EQ(names::nsga2_binary_3,
+    EXPECT_EQ(saved_type_name(SavedAlgorithm::Nsga2, GenomeKind::Binary, 3),
               "_quorlane::checkpoint::Saved<'_, quorlane::multi::nsga2::Nsga2<quorlane::genome::binary::Binary, "
               "_quorlane::operators::ListCrossover, quorlane::operator::mutate::BitFlip, 3>>");
-    EXPECT_EQ(names::neat, "_quorlane::checkpoint::Saved<'_, quorlane::neat::Neat>");
+    EXPECT_EQ(saved_type_name(SavedAlgorithm::Neat, GenomeKind::Network),
+              "_quorlane::checkpoint::Saved<'_, quorlane::neat::Neat>");
 
     EXPECT_EQ(le(fnv1a64({}), 8), Text("\x25\x23\x22\x84\xE4\x9C\xF2\xCB", 8));
 
-    const Bytes image = frame_image(names::es, {});
+    const Bytes image = frame_image(es_name(), {});
     ASSERT_EQ(image.size(), 94u);
     const Bytes tail(image.end() - 8, image.end());
     EXPECT_EQ(tail, (Bytes{0x00, 0x70, 0x6F, 0xA4, 0x90, 0x3D, 0x63, 0x8B}));
-    const Text expected_body = Frame{.name = Text(names::es), .payload = {}}.body();
+    const Text expected_body = Frame{.name = es_name(), .payload = {}}.body();
     EXPECT_EQ(Text(image.begin() + 8, image.end() - 8), expected_body);
     EXPECT_EQ(Text(image.begin() + 8, image.begin() + 15), Text("\x06" "0.13.1"));
 }

@@ -72,6 +72,7 @@ TEST(StateCodecs, DifferentialEvolutionAndIslandsRoundTrip) {
     check_round_trips(make(std::move(reduced)), [](De& d) { step(d, sphere); }, 8);
 
     using namespace isl::islands_test;
+    using isl::islands_test::model;  // not the namespace quorlane::model
     auto ga_model = model<ga::RealGa>({ga_island(6, 3, 1), ga_island(8, 3, 2)},
                                       {.topology = isl::Topology::Random, .interval = 2, .migrants = 1, .seed = 3});
     auto tell_all = [](auto& m) {
@@ -219,6 +220,7 @@ TEST(StateCodecs, DifferentialEvolutionChecksRefuse) {
 
 TEST(StateCodecs, IslandChecksRefuse) {
     using namespace isl::islands_test;
+    using isl::islands_test::model;  // not the namespace quorlane::model
     using Model = isl::Islands<de::De>;
     auto m = model<de::De>({de_island({1, 2, 3, 4}, 1), de_island({-1, -2, -3, -4}, 2)},
                            {.topology = isl::Topology::Ring, .interval = 2, .migrants = 1, .seed = 4});
@@ -302,6 +304,7 @@ TEST(StateCodecs, FieldBytes) {
 
 TEST(StateCodecs, IslandFieldBytes) {
     using namespace isl::islands_test;
+    using isl::islands_test::model;  // not the namespace quorlane::model
     using Model = isl::Islands<de::De>;
     auto m = model<de::De>({de_island({1, 2, 3, 4}, 1), de_island({-1, -2, -3, -4}, 2)},
                            {.topology = isl::Topology::Isolated, .interval = 2, .migrants = 1, .seed = 4});

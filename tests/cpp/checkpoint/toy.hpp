@@ -1,11 +1,11 @@
 #pragma once
 // A test-only saved type: a list of reals and a flag, under the Nelder-Mead name.
 
-#include <string_view>
+#include <string>
 #include <vector>
 
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint::testing {
 
@@ -20,7 +20,7 @@ struct Toy {
 template <>
 struct quorlane::checkpoint::Codec<quorlane::checkpoint::testing::Toy> {
     using Toy = testing::Toy;
-    static constexpr std::string_view name = names::nelder_mead;
+    static std::string name() { return saved_type_name(SavedAlgorithm::NelderMead, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const Toy& toy) {
         out.put_seq(toy.xs.size());
         for (double x : toy.xs) out.put_f64(x);

@@ -20,7 +20,7 @@ using namespace tree_fixtures;
 
 template <class A>
 void check_round_trips(A a, int generations) {
-    SCOPED_TRACE(std::string(Codec<A>::name));
+    SCOPED_TRACE(std::string(Codec<A>::name()));
     for (int g = 0; g <= generations; ++g) {
         const Bytes saved = encoded(a);
         Decoded<A> back = decoded<A>(saved);
@@ -65,7 +65,7 @@ Bytes swap_representation(Bytes state, const TreeRepresentation& own, const Tree
 // unusable, while a wider one is taken.
 template <class A>
 void check_foreign_trees(A a) {
-    SCOPED_TRACE(std::string(Codec<A>::name));
+    SCOPED_TRACE(std::string(Codec<A>::name()));
     for (int g = 0; g < 3; ++g) step(a);
     const Bytes saved = encoded(a);
     const TreeRepresentation own = representation();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "checkpoint/tree_codec.hpp"
+#include "config/enums.hpp"
 #include "gp/primitives.hpp"
 
 namespace quorlane::checkpoint::tree_fixtures {

@@ -62,7 +62,7 @@ std::string settings_for_image(std::size_t image_size) {
 std::string image_of(const std::string& settings, const Toy& toy) {
     PayloadWriter payload;
     encode_saved(payload, settings, toy);
-    const Bytes image = frame_image(Codec<Toy>::name, payload.bytes());
+    const Bytes image = frame_image(Codec<Toy>::name(), payload.bytes());
     return {image.begin(), image.end()};
 }
 

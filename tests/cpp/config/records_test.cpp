@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/reading.hpp"
-#include "gp/description.hpp"
+#include "config/gp_description.hpp"
 #include "json/fault.hpp"
 
 namespace quorlane::config::records_test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "constrained/constrained_test_support.hpp"
-#include "problems/design.hpp"
+#include "problems/catalog/design.hpp"
 #include "problems/engineering/members.hpp"
 
 namespace quorlane::problems::edge_cases_test {

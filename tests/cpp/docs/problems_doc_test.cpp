@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "problems/build.hpp"
-#include "problems/description.hpp"
+#include "problems/catalog/build.hpp"
+#include "problems/catalog/description.hpp"
 #include "problems/registry.hpp"
 
 namespace quorlane::problems::problems_doc_test {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/indicator/distance.hpp"
 
 namespace quorlane::multi::indicator::distance_test {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/pareto/front_improved.hpp"
 
 namespace quorlane::multi::pareto::front_improved_test {

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/brute_force.hpp"
 #include "multi/indicator/hypervolume.hpp"
 

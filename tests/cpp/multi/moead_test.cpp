@@ -11,6 +11,7 @@
 #include <limits>
 #include <numeric>
 
+#include "config/enums.hpp"
 #include "multi/moead/moead_definitions.hpp"
 #include "multi/moead/neighbors.hpp"
 #include "nsga2_fixtures.hpp"

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/indicator/contributions.hpp"
 #include "multi/indicator/hypervolume.hpp"
 #include "multi/pareto/sort.hpp"

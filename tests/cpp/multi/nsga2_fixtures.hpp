@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "config/enums.hpp"
 #include "multi/nsga2.hpp"
 
 namespace quorlane::multi::test {

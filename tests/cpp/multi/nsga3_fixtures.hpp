@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "config/enums.hpp"
 #include "multi/lattice/das_dennis.hpp"
 #include "multi/nsga3/nsga3.hpp"
 #include "nsga2_fixtures.hpp"

@@ -12,6 +12,7 @@
 #include <set>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/nsga3/survival.hpp"
 #include "rng/stream_rng.hpp"
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "algorithm/genome_ops.hpp"
+#include "config/enums.hpp"
 #include "multi/nsga3/nsga3.hpp"
 #include "nsga3_fixtures.hpp"
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/brute_force.hpp"
 #include "multi/pareto/sort.hpp"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/indicator/contributions.hpp"
 #include "multi/indicator/hypervolume.hpp"
 #include "multi/sms_emoa/reduction.hpp"

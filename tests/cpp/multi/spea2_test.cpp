@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/spea2/selection.hpp"
 #include "multi/spea2/spea2.hpp"
 #include "nsga2_fixtures.hpp"

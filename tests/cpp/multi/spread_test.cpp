@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "config/enums.hpp"
 #include "multi/indicator/spread.hpp"
 
 namespace quorlane::multi::indicator::spread_test {

@@ -10,7 +10,7 @@
 #include "problems/binary/knapsack.hpp"
 #include "problems/binary/nk_landscape.hpp"
 #include "problems/binary/trap.hpp"
-#include "problems/build.hpp"
+#include "problems/catalog/build.hpp"
 #include "problems/classic.hpp"
 #include "problems/constrained.hpp"
 #include "problems/rotated.hpp"

@@ -6,8 +6,8 @@
 #include "problems/binary/knapsack.hpp"
 #include "problems/binary/nk_landscape.hpp"
 #include "problems/binary/trap.hpp"
-#include "problems/build.hpp"
-#include "problems/description.hpp"
+#include "problems/catalog/build.hpp"
+#include "problems/catalog/description.hpp"
 #include "problems/rotated.hpp"
 #include "problems/shifted.hpp"
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "multi/problems/dtlz_variants.hpp"
-#include "problems/build.hpp"
-#include "problems/description.hpp"
-#include "problems/multi_registry.hpp"
+#include "problems/catalog/build.hpp"
+#include "problems/catalog/description.hpp"
+#include "problems/catalog/multi_registry.hpp"
 
 namespace quorlane::problems::multi_description_test {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "internal_failure.hpp"
-#include "problems/build.hpp"
+#include "problems/catalog/build.hpp"
 #include "problems/classic.hpp"
 #include "problems/rotated.hpp"
 #include "problems/shifted.hpp"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "checkpoint/names.hpp"
 #include "checkpoint/saved.hpp"
+#include "checkpoint/saved_type_name.hpp"
 #include "engine/engine.hpp"
 #include "engine/fake_engine.hpp"
 #include "engine/fakes.hpp"
@@ -26,7 +26,7 @@ inline std::vector<std::uint64_t> saved_generations;
 template <>
 struct quorlane::checkpoint::Codec<quorlane::engine::fakes::FakeAlgorithm> {
     using A = engine::fakes::FakeAlgorithm;
-    static constexpr std::string_view name = names::de;
+    static std::string name() { return saved_type_name(SavedAlgorithm::De, GenomeKind::Real); }
     static void encode(PayloadWriter& out, const A& a) {
         engine::fakes::saved_generations.push_back(a.generation());
         out.put_varint(a.generation());
@@ -79,7 +79,8 @@ struct TempDir {
 std::uint64_t generation_in(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const std::size_t payload = 33 + checkpoint::names::de.size() - 8;  // behind the header
+    // Behind the header.
+    const std::size_t payload = 33 + checkpoint::Codec<engine::fakes::FakeAlgorithm>::name().size() - 8;
     EXPECT_EQ(bytes.substr(payload, 3), "\x02{}");
     return static_cast<unsigned char>(bytes.at(payload + 3));
 }
