@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "settings.hpp"
@@ -223,9 +224,7 @@ Status Neat::request_reevaluation() {
 }
 
 Status Neat::tell(std::span<const Fitness> fitness) {
-    if (!state_.asked) return fail(Error::tell_without_ask());
-    if (fitness.size() != state_.pending.size())
-        return fail(Error::fitness_count(state_.pending.size(), fitness.size()));
+    if (Status ok = core::check_tell(state_.asked, state_.pending.size(), fitness.size()); !ok) return ok;
     if (state_.settings.raw_sharing) {
         // Checked on a copy: a refused tell leaves the old values and the pending ask.
         std::vector<NeatIndividual> copy = state_.population;

@@ -16,6 +16,7 @@
 #include "algorithm/bo/gp_fit.hpp"
 #include "algorithm/bo/space.hpp"
 #include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "core/tell.hpp"
 #include "math/portable.hpp"
 #include "pool.hpp"
 #include "population.hpp"
@@ -537,9 +538,7 @@ Status Bo<G>::tell_evaluations(const Evaluations& evaluations) {
 template <class G>
 Status Bo<G>::tell_with(std::span<const Fitness> values, std::optional<std::span<const double>> constraints,
                      std::uint64_t per_evaluation) {
-    if (!state_.asked) return fail(Error::tell_without_ask());
-    if (values.size() != state_.candidates.size())
-        return fail(Error::fitness_count(state_.candidates.size(), values.size()));
+    if (Status ok = core::check_tell(state_.asked, state_.candidates.size(), values.size()); !ok) return ok;
     const std::uint64_t m = state_.constraint_count.value_or(0);
     if (m > 0) {
         const bool rows = constraints && per_evaluation == m && values.size() * m <= constraints->size();

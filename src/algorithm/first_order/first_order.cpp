@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
@@ -328,8 +329,7 @@ Status FirstOrder::tell_evaluations(const Evaluations& evaluations) {
 }
 
 Status FirstOrder::advance(std::span<const Fitness> values, std::optional<std::span<const double>> supplied) {
-    if (!state_.pending) return fail(Error::tell_without_ask());
-    if (values.size() != count()) return fail(Error::fitness_count(count(), values.size()));
+    if (Status ok = core::check_tell(state_.pending, count(), values.size()); !ok) return ok;
     const std::size_t n = state_.real.len();
     if (!stencil_) {
         if (!supplied || supplied->size() != n)

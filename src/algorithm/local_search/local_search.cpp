@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "settings.hpp"
 
@@ -178,11 +179,8 @@ void LocalSearch<G, M>::tell_reevaluation(std::span<const Fitness> f) {
 
 template <class G, class M>
 Status LocalSearch<G, M>::tell(std::span<const Fitness> f) {
-    if (!state_.asked) return fail(Error::tell_without_ask());
     const std::size_t n = f.size();
-    if (n != state_.asked_indices.size()) return fail(Error::fitness_count(state_.asked_indices.size(), n));
-    state_.asked = false;
-    state_.evaluations += n;
+    if (Status ok = core::open_tell(state_.asked, state_.asked_indices.size(), n, state_.evaluations); !ok) return ok;
     if (tabu_set_.size() != state_.tabu_list.size()) tabu_set_ = {state_.tabu_list.begin(), state_.tabu_list.end()};
 
     if (state_.reevaluation_pending) {

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/nan_rules.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "linalg/cholesky.hpp"
 #include "linalg/triangular.hpp"
@@ -242,16 +243,14 @@ Status Mma::check_evaluations(const Evaluations& evaluations) const {
 }
 
 Status Mma::tell(std::span<const Fitness> values) {
-    if (!state_.pending) return fail(Error::tell_without_ask());
-    if (values.size() != 1) return fail(Error::fitness_count(1, values.size()));
+    if (Status ok = core::check_tell(state_.pending, 1, values.size()); !ok) return ok;
     const Evaluation plain{values[0], {}};
     if (Status ok = check_evaluation(plain, state_.constraint_count); !ok) return ok;
     return fail(missing_extra("gradient"));
 }
 
 Status Mma::tell_evaluations(const Evaluations& evaluations) {
-    if (!state_.pending) return fail(Error::tell_without_ask());
-    if (evaluations.size() != 1) return fail(Error::fitness_count(1, evaluations.size()));
+    if (Status ok = core::check_tell(state_.pending, 1, evaluations.size()); !ok) return ok;
     const Evaluation evaluation = evaluations[0];
     const ExtrasView& extras = evaluation.extras;
     // The count an unsized run would take from this evaluation; set only once every

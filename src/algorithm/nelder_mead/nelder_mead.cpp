@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
@@ -307,10 +308,8 @@ void NelderMead::decide() {
 }
 
 Status NelderMead::tell(std::span<const Fitness> values) {
-    if (!state_.asked) return fail(Error::tell_without_ask());
-    if (values.size() != state_.pending.size()) return fail(Error::fitness_count(state_.pending.size(), values.size()));
-    state_.asked = false;
-    state_.evaluations += values.size();
+    if (Status ok = core::open_tell(state_.asked, state_.pending.size(), values.size(), state_.evaluations); !ok)
+        return ok;
     state_.discarded.clear();
     const std::size_t n = state_.free_genes.size();
 
