@@ -206,8 +206,11 @@ template <class A, class State, class BreedingRecord>
 Decoded<A> decode(PayloadReader& in) {
     using Member = typename A::Individual;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    std::remove_cvref_t<decltype(std::declval<const A&>().senses())> senses{};
-    if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
+    // The count comes from the saved-type name, which the reader was given.
+    const std::size_t count = in.objectives();
+    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+    ObjectiveSenses senses = ObjectiveSenses::filled(count);
+    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
     QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
     std::uint64_t offspring = 0;
     if constexpr (has_offspring_count<A>) {
@@ -289,18 +292,18 @@ bool validate(const A& a, std::uint64_t children) {
 
 }  // namespace front_codec
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::spea2::Spea2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::spea2::Spea2<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     front_codec::encode(out, a);
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::spea2::Spea2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
-    return front_codec::decode<A, multi::spea2::Spea2State<G, C, M, K>, Record<multi::Breeding<G, C, M>>>(in);
+template <class G, class C, class M>
+auto Codec<multi::spea2::Spea2<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
+    return front_codec::decode<A, multi::spea2::Spea2State<G, C, M>, Record<multi::Breeding<G, C, M>>>(in);
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::spea2::Spea2<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::spea2::Spea2<G, C, M>>::validate(const A& a) {
     // The archive and its children keep a square distance matrix of (2n)^2 values.
     const std::uint64_t n = a.population_size();
     if (n > (std::uint64_t{1} << 24) || 4 * n * n > algorithm::max_table_values) return false;
@@ -309,18 +312,18 @@ bool Codec<multi::spea2::Spea2<G, C, M, K>>::validate(const A& a) {
     return front_codec::validate(a, n);
 }
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::sms_emoa::SmsEmoa<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     front_codec::encode(out, a);
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::sms_emoa::SmsEmoa<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
-    return front_codec::decode<A, multi::sms_emoa::SmsEmoaState<G, C, M, K>, Record<multi::Breeding<G, C, M>>>(in);
+template <class G, class C, class M>
+auto Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
+    return front_codec::decode<A, multi::sms_emoa::SmsEmoaState<G, C, M>, Record<multi::Breeding<G, C, M>>>(in);
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::sms_emoa::SmsEmoa<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::validate(const A& a) {
     const std::uint64_t offspring = a.offspring();
     if (!member_count_fits("offspring", offspring, 1, "children", a.variation().genome)) return false;
     return front_codec::validate(a, offspring);

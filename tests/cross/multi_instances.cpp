@@ -24,10 +24,11 @@ QUORLANE_CROSS_INSTANCES(Moead, op::RealCrossover)
 QUORLANE_CROSS_INSTANCES(Moead, DifferentialEvolutionCrossover)
 }  // namespace quorlane::multi::moead
 
+// SPEA2 and SMS-EMOA hold their objective count at run time: one instance each.
 namespace quorlane::multi::spea2 {
-QUORLANE_CROSS_INSTANCES(Spea2, op::RealCrossover)
+template class Spea2<Real, op::RealCrossover, op::RealMutation>;
 }  // namespace quorlane::multi::spea2
 
 namespace quorlane::multi::sms_emoa {
-QUORLANE_CROSS_INSTANCES(SmsEmoa, op::RealCrossover)
+template class SmsEmoa<Real, op::RealCrossover, op::RealMutation>;
 }  // namespace quorlane::multi::sms_emoa

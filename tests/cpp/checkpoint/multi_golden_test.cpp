@@ -83,7 +83,7 @@ TEST(GoldenCheckpoints, MultiObjective) {
           4, 3);
     auto spea2 = real_settings<3>(10, 5, 20);
     check("spea2_real_3",
-          value_or_throw(multi::RealSpea2<3>::create({.genome = std::move(spea2.genome),
+          value_or_throw(multi::RealSpea2::create({.genome = std::move(spea2.genome),
                                                       .objectives = spea2.objectives,
                                                       .population_size = spea2.population_size,
                                                       .seed = spea2.seed,
@@ -91,7 +91,7 @@ TEST(GoldenCheckpoints, MultiObjective) {
           4, 3);
     auto sms = real_settings<3>(10, 5, 21);
     check("sms_emoa_real_3",
-          value_or_throw(multi::RealSmsEmoa<3>::create({.genome = std::move(sms.genome),
+          value_or_throw(multi::RealSmsEmoa::create({.genome = std::move(sms.genome),
                                                         .objectives = sms.objectives,
                                                         .population_size = sms.population_size,
                                                         .offspring = 4,
