@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "internal_failure.hpp"
@@ -23,6 +24,7 @@ public:
     static constexpr std::size_t capacity = 6;
 
     ObjectiveSenses() = default;
+    ObjectiveSenses(std::initializer_list<Objective> senses) { assign(senses.begin(), senses.size()); }
     template <std::size_t N>
     ObjectiveSenses(const std::array<Objective, N>& senses) {  // NOLINT: an array is its senses
         static_assert(N <= capacity, "at most 6 objectives");

@@ -492,12 +492,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                                                         fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3<3>>);
         break;
     case 19:
-        fuzz::one<quorlane::multi::moead::RealMoead<3>>(framed, rest,
-                                                        fuzz::same_bytes<quorlane::multi::moead::RealMoead<3>>);
+        fuzz::one<quorlane::multi::moead::RealMoead>(framed, rest, fuzz::same_bytes<quorlane::multi::moead::RealMoead>,
+                                                     3);
         break;
     case 20:
-        fuzz::one<quorlane::multi::moead::RealDeMoead<3>>(framed, rest,
-                                                          fuzz::same_bytes<quorlane::multi::moead::RealDeMoead<3>>);
+        fuzz::one<quorlane::multi::moead::RealDeMoead>(framed, rest,
+                                                       fuzz::same_bytes<quorlane::multi::moead::RealDeMoead>, 3);
         break;
     case 21:
         fuzz::one<quorlane::multi::RealSpea2>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSpea2>, 3);

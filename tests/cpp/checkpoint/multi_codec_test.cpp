@@ -152,9 +152,10 @@ template <class A, class Settings, class Crossover>
 A moead_with(Settings s, Crossover crossover,
              multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
     constexpr std::size_t K = std::tuple_size_v<decltype(s.objectives)>;
+    const auto weights = lattice<K>(2);
     return value_or_throw(A::create({.genome = std::move(s.genome),
                                      .objectives = s.objectives,
-                                     .weights = lattice<K>(2),
+                                     .weights = std::vector<ObjectiveValues>(weights.begin(), weights.end()),
                                      .neighbors = 3,
                                      .neighbor_mating = 0.9,
                                      .max_replacements = 2,
@@ -182,12 +183,12 @@ void other_families_round_trip_for_k() {
     using namespace multi;
     using moead::Moead;
     const auto pbi = moead::Decomposition::pbi(5);
-    check_round_trips(moead_from<moead::RealMoead<K>>(real_settings<K>(8, 4, 11), pbi), 4);
-    check_round_trips(moead_with<moead::RealDeMoead<K>>(real_settings<K>(8, 4, 11), de_crossover(), pbi), 4);
-    check_round_trips(moead_from<moead::PermutationMoead<K>>(permutation_settings<K>(8, 6, 12)), 4);
-    check_round_trips(moead_from<moead::BinaryMoead<K>>(binary_settings<K>(8, 70, 13)), 4);
-    check_round_trips(moead_from<moead::IntegerMoead<K>>(integer_settings<K>(8, 5, 14)), 4);
-    check_round_trips(moead_from<moead::AdaptiveRealMoead<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(moead_from<moead::RealMoead>(real_settings<K>(8, 4, 11), pbi), 4);
+    check_round_trips(moead_with<moead::RealDeMoead>(real_settings<K>(8, 4, 11), de_crossover(), pbi), 4);
+    check_round_trips(moead_from<moead::PermutationMoead>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(moead_from<moead::BinaryMoead>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(moead_from<moead::IntegerMoead>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(moead_from<moead::AdaptiveRealMoead>(adaptive_settings<K>(8, 3, 15)), 4);
     check_round_trips(spea2_from<RealSpea2>(real_settings<K>(8, 4, 11)), 4);
     check_round_trips(spea2_from<PermutationSpea2>(permutation_settings<K>(8, 6, 12)), 4);
     check_round_trips(spea2_from<BinarySpea2>(binary_settings<K>(8, 70, 13)), 4);
@@ -519,12 +520,11 @@ void check_field_refusals(const State& told, std::initializer_list<std::pair<con
     }
 }
 
-using Moead2 = multi::moead::RealMoead<2>;
-using MoeadDe2 = multi::moead::RealDeMoead<2>;
+using Moead2 = multi::moead::RealMoead;
+using MoeadDe2 = multi::moead::RealDeMoead;
 template <class A>
 using MoeadStateOf = multi::moead::MoeadState<typename A::Kind, std::remove_cvref_t<decltype(std::declval<A>().breeding().crossover)>,
-                                              std::remove_cvref_t<decltype(std::declval<A>().breeding().mutate)>,
-                                              std::tuple_size_v<typename A::Point>>;
+                                              std::remove_cvref_t<decltype(std::declval<A>().breeding().mutate)>>;
 
 template <class A>
 MoeadStateOf<A> moead_state_of(const A& a) {
@@ -569,7 +569,7 @@ TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
         {"an initialised flag of 2", edited(bytes, flags, {0x02}), PayloadError::InvalidBool},
         {"cut inside theta", Bytes(pbi_bytes.begin(), pbi_bytes.begin() + static_cast<std::ptrdiff_t>(decomposition + 5)),
          PayloadError::EndOfPayload},
-    });
+    }, 2);
 
     Moead2 told = fresh;
     step(told);
