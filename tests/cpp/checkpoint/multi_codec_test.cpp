@@ -741,5 +741,35 @@ TEST(MultiStateCodecs, SmsEmoaLayoutAndRefusals) {
     });
 }
 
+// The objective count is part of the saved type: a file of 3 objectives loads for a
+// run of 3 only and is another type to every other count, and a payload read with no
+// count is refused, as its senses cannot be told from the fields after them.
+TEST(MultiStateCodecs, TheObjectiveCountComesFromTheSavedType) {
+    using Spea2 = multi::RealSpea2;
+    const Spea2 spea2 = spea2_from<Spea2>(real_settings<3>(8, 4, 11));
+    PayloadWriter payload;
+    encode_saved(payload, "{}", spea2);
+    const Bytes image = frame_image(saved_name<Spea2>(3), payload.bytes());
+    struct Case {
+        std::size_t objectives;
+        bool loads;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}, Case{4, false}, Case{6, false}}) {
+        SCOPED_TRACE(c.objectives);
+        const Loaded<Spea2> loaded = load<Spea2>(image, c.objectives);
+        ASSERT_EQ(loaded.has_value(), c.loads);
+        if (loaded) EXPECT_EQ(encoded(loaded->algorithm), encoded(spea2));
+        else EXPECT_TRUE(loaded.error().other_type);
+    }
+
+    EXPECT_EQ(refusal<Spea2>(encoded(spea2)), PayloadError::RecordRejected);
+    EXPECT_EQ(refusal<multi::RealSmsEmoa>(encoded(sms_emoa_from<multi::RealSmsEmoa>(real_settings<3>(8, 4, 11)))),
+              PayloadError::RecordRejected);
+    EXPECT_EQ(refusal<multi::moead::RealMoead>(encoded(moead_from<multi::moead::RealMoead>(real_settings<3>(8, 4, 11)))),
+              PayloadError::RecordRejected);
+    // The same bytes with the count the name gives decode.
+    EXPECT_EQ(refusal<Spea2>(encoded(spea2), 3), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quorlane::checkpoint
