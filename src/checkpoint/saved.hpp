@@ -9,12 +9,14 @@
 //   static Decoded<A> decode(PayloadReader&);      // reads exactly the state
 //   static bool validate(const A&);                // the decoded state's own checks
 // A refusal of decode or validate reaches the user as RecordRejected, never with
-// the check's own words. A multi-objective codec's name is `name(std::size_t k = K)`:
-// its objective count is part of the name.
+// the check's own words. A multi-objective codec's name is `name(std::size_t k)`
+// (or `name(std::size_t k = K)` where the type fixes K): its objective count is part
+// of the name, and a decode reads the count the reader was given for it.
 
 #include <algorithm>
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <new>
@@ -33,12 +35,33 @@ template <class A>
 struct Codec;
 
 template <class A>
-concept Saveable = requires(PayloadWriter& w, PayloadReader& r, const A& a) {
+concept NamedSaveable = requires {
     { Codec<A>::name() } -> std::convertible_to<std::string_view>;
+} || requires(std::size_t objectives) {
+    { Codec<A>::name(objectives) } -> std::convertible_to<std::string_view>;
+};
+
+template <class A>
+concept Saveable = NamedSaveable<A> && requires(PayloadWriter& w, PayloadReader& r, const A& a) {
     Codec<A>::encode(w, a);
     { Codec<A>::decode(r) } -> std::same_as<Decoded<A>>;
     { Codec<A>::validate(a) } -> std::same_as<bool>;
 };
+
+// The saved-type name of A for a run of `objectives` objectives; a type whose name
+// does not take the count ignores it.
+template <NamedSaveable A>
+std::string saved_name(std::size_t objectives) {
+    if constexpr (requires { Codec<A>::name(); }) return std::string(Codec<A>::name());
+    else return std::string(Codec<A>::name(objectives));
+}
+
+// The objective count an algorithm holds at run time, 0 where it has none.
+template <class A>
+std::size_t saved_objectives(const A& algorithm) {
+    if constexpr (requires { algorithm.objective_count(); }) return algorithm.objective_count();
+    else return 0;
+}
 
 // The owned form, as the reader returns it; the writer takes both parts borrowed.
 template <class A>
@@ -73,13 +96,15 @@ template <class A>
 using Loaded = std::expected<Saved<A>, LoadError>;
 
 // Reads `file` in place: the checksum and the decoder run over the caller's bytes.
+// `objectives`: the run's objective count, for the types whose name carries it.
 template <Saveable A>
-Loaded<A> load(ByteSpan file) {
+Loaded<A> load(ByteSpan file, std::size_t objectives = 0) {
     auto refuse = [](Error e, bool other = false) { return std::unexpected<LoadError>(LoadError{std::move(e), other}); };
     bool other_type = false;
-    Result<ByteSpan> payload = open_frame(file, Codec<A>::name(), other_type);
+    Result<ByteSpan> payload = open_frame(file, saved_name<A>(objectives), other_type);
     if (!payload) return refuse(std::move(payload.error()), other_type);
     PayloadReader in(*payload);
+    in.set_objectives(objectives);
     Decoded<Saved<A>> saved = decode_saved<A>(in);
     if (!saved) return refuse(undecodable(saved.error()));
     if (in.remaining() != 0) return refuse(bytes_left_over());
@@ -89,9 +114,9 @@ Loaded<A> load(ByteSpan file) {
 // The refusal of a file read as its head alone (files::read_checkpoint): the one
 // load gives the whole file.
 template <Saveable A>
-Loaded<A> load(ByteSpan head, Unread rest) {
+Loaded<A> load(ByteSpan head, Unread rest, std::size_t objectives = 0) {
     bool other_type = false;
-    Error error = refuse_frame(head, rest, Codec<A>::name(), other_type);
+    Error error = refuse_frame(head, rest, saved_name<A>(objectives), other_type);
     return std::unexpected<LoadError>(LoadError{std::move(error), other_type});
 }
 
@@ -113,7 +138,7 @@ Status save(const std::string& path, std::string_view settings, const A& algorit
             } catch (const std::bad_alloc&) {
             } catch (const std::length_error&) {
             }
-            const std::size_t payload_start = begin_frame(out, Codec<A>::name());
+            const std::size_t payload_start = begin_frame(out, saved_name<A>(saved_objectives(algorithm)));
             encode_saved(out, settings, algorithm);
             Bytes image = out.take();
             end_frame(image, payload_start);

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
 
 #include "fitness.hpp"
+#include "objective.hpp"
 #include "run/pieces/list_operators.hpp"
 #include "run/routes.hpp"
 
@@ -38,6 +40,15 @@ Finished for_objective_count(std::size_t count, F&& run_for) {
     return with_objective_count(count, [&]<std::size_t K>() -> Finished {
         return run_for(std::integral_constant<std::size_t, K>{});
     });
+}
+
+// Calls `run_for` with the request's objective senses as a run-time list, for the
+// algorithms compiled once for every count; a count outside 2 to 6 is the run's refusal.
+template <class F>
+Finished with_objective_senses(const Request& request, F&& run_for) {
+    const std::size_t count = request.objectives.size();
+    if (count < 2 || count > MultiFitness::capacity) return Refusal{objective_count_message(count)};
+    return std::forward<F>(run_for)(ObjectiveSenses(std::span<const config::Objective>(request.objectives)));
 }
 
 template <std::size_t K>

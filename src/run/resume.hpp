@@ -25,7 +25,8 @@ std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPl
     const checkpoint::ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(plan.resume->bytes.data()),
                                      plan.resume->bytes.size());
     checkpoint::Loaded<A> loaded =
-        plan.resume->unread ? checkpoint::load<A>(bytes, *plan.resume->unread) : checkpoint::load<A>(bytes);
+        plan.resume->unread ? checkpoint::load<A>(bytes, *plan.resume->unread, checkpoint::saved_objectives(fresh))
+                            : checkpoint::load<A>(bytes, checkpoint::saved_objectives(fresh));
     if (!loaded) {
         if (loaded.error().other_type) return std::unexpected(other_settings_message(plan.resume->path));
         return std::unexpected(cannot_resume_message(plan.resume->path, loaded.error().error));

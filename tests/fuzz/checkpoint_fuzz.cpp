@@ -342,15 +342,15 @@ void steps(A& algorithm) {
 
 // The refusal's kind and flag, and a decoded state saved again reads back to the same.
 template <class A, class Same>
-void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
+void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same, std::size_t objectives = 0) {
     using namespace quorlane::checkpoint;
     Bytes framed;
     ByteSpan file = rest;
     if (framed_road) {
-        framed = frame_image(Codec<A>::name(), rest);
+        framed = frame_image(saved_name<A>(objectives), rest);
         file = framed;
     }
-    Loaded<A> loaded = load<A>(file);
+    Loaded<A> loaded = load<A>(file, objectives);
     if (report_loads())
         std::fprintf(stderr, "%s\n", loaded ? "seed loaded" : ("seed refused: " + loaded.error().error.text()).c_str());
     if (!loaded) {
@@ -364,8 +364,8 @@ void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
     PayloadWriter payload;
     encode_saved(payload, loaded->settings, loaded->algorithm);
 
-    const Bytes again = frame_image(Codec<A>::name(), payload.bytes());
-    Loaded<A> reread = load<A>(again);
+    const Bytes again = frame_image(saved_name<A>(objectives), payload.bytes());
+    Loaded<A> reread = load<A>(again, objectives);
     if (!reread) die("a saved state does not read back");
     if (reread->settings != loaded->settings || !same(reread->algorithm, loaded->algorithm, payload.bytes()))
         die("a saved state reads back different");
@@ -492,18 +492,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
                                                         fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3<3>>);
         break;
     case 19:
-        fuzz::one<quorlane::multi::moead::RealMoead<3>>(framed, rest,
-                                                        fuzz::same_bytes<quorlane::multi::moead::RealMoead<3>>);
+        fuzz::one<quorlane::multi::moead::RealMoead>(framed, rest, fuzz::same_bytes<quorlane::multi::moead::RealMoead>,
+                                                     3);
         break;
     case 20:
-        fuzz::one<quorlane::multi::moead::RealDeMoead<3>>(framed, rest,
-                                                          fuzz::same_bytes<quorlane::multi::moead::RealDeMoead<3>>);
+        fuzz::one<quorlane::multi::moead::RealDeMoead>(framed, rest,
+                                                       fuzz::same_bytes<quorlane::multi::moead::RealDeMoead>, 3);
         break;
     case 21:
-        fuzz::one<quorlane::multi::RealSpea2<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSpea2<3>>);
+        fuzz::one<quorlane::multi::RealSpea2>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSpea2>, 3);
         break;
     case 22:
-        fuzz::one<quorlane::multi::RealSmsEmoa<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSmsEmoa<3>>);
+        fuzz::one<quorlane::multi::RealSmsEmoa>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSmsEmoa>, 3);
         break;
     case 23: fuzz::one<alg::ga::TreeGa>(framed, rest, fuzz::same_bytes<alg::ga::TreeGa>); break;
     case 24: fuzz::one<alg::islands::TreeGaIslands>(framed, rest, fuzz::same_bytes<alg::islands::TreeGaIslands>); break;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -20,9 +21,11 @@ Bytes encoded(const A& a) {
 }
 
 // Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
+// `objectives`: the count the saved-type name would give, for the types that take it.
 template <class A>
-Decoded<A> decoded(const Bytes& bytes) {
+Decoded<A> decoded(const Bytes& bytes, std::size_t objectives = 0) {
     PayloadReader in(bytes);
+    in.set_objectives(objectives);
     Decoded<A> a = Codec<A>::decode(in);
     if (a && in.remaining() != 0) return reject(PayloadError::EndOfPayload);
     if (a && !Codec<A>::validate(*a)) return reject();
@@ -36,7 +39,7 @@ template <class A, class Step, class Check>
 void check_round_trips(A a, Step step, int generations, Check check) {
     for (int g = 0; g <= generations; ++g) {
         const Bytes saved = encoded(a);
-        Decoded<A> back = decoded<A>(saved);
+        Decoded<A> back = decoded<A>(saved, saved_objectives(a));
         ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
         ASSERT_EQ(encoded(*back), saved) << "generation " << g;
         check(*back);
@@ -53,8 +56,8 @@ void check_round_trips(A a, Step step, int generations) {
 
 // Decodes exactly `bytes`: the error kind, or none when the state passes its checks.
 template <class A>
-std::optional<PayloadError> refusal(const Bytes& bytes) {
-    Decoded<A> a = decoded<A>(bytes);
+std::optional<PayloadError> refusal(const Bytes& bytes, std::size_t objectives = 0) {
+    Decoded<A> a = decoded<A>(bytes, objectives);
     if (!a) return a.error();
     return std::nullopt;
 }
