@@ -76,12 +76,8 @@ function(quorlane_unity target batch)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP UNITY_BUILD_RELOCATABLE ON)
 endfunction()
 
-# The core folders whose files share no name at namespace scope, for quorlane_unity's
-# FOLDERS (the native build and the cross test use the same list).
-set(QUORLANE_UNITY_CORE_FOLDERS "src" "src/algorithm" "src/algorithm/(bo|local_search|mma)" "src/genome"
-    "src/engine" "src/model" "src/multi/(pareto|moead|nsga3|problems)" "src/problems(/(binary|cec2006|engineering|control|catalog))?"
-    "src/config" "src/nn" "src/math" "src/gp" "src/json" "src/rng" "src/linalg" "src/operator" "src/algorithm/lbfgsb" "src/multi/indicator")
 # The folders of heavy units (routes, engines, codecs, explicit instantiations), grouped a
-# few files a unit; their files too share no name at namespace scope.
+# few files a unit. A folder that is gone or renamed only stops matching: its files then
+# join units of the ordinary size, as every other folder's do.
 set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/(control|pieces)" "src/checkpoint" "src/neat(/network)?"
     "src/multi/instances" "src/multi/(nsga3|moead|spea2|sms_emoa)/instances")

@@ -16,41 +16,39 @@ namespace quorlane {
 // "maximize", "minimize", in the order of their names.
 enum class Objective : std::uint8_t { Maximize, Minimize };
 
-// The senses of 2 to 6 objectives: the count and a fixed-capacity array, as
-// ObjectiveValues holds their values, so that an algorithm's type does not depend on
-// its objective count. Slots past the count take part in nothing.
+// The senses of 2 to 6 objectives: the count and a fixed-capacity array, so that an
+// algorithm holding them is compiled once for every count. `head<K>()` hands the
+// kernels compiled for K their view.
 class ObjectiveSenses {
 public:
     static constexpr std::size_t capacity = 6;
 
     ObjectiveSenses() = default;
+    ObjectiveSenses(std::initializer_list<Objective> senses) { assign(senses.begin(), senses.size()); }
     template <std::size_t N>
     ObjectiveSenses(const std::array<Objective, N>& senses) {  // NOLINT: an array is its senses
-        static_assert(N >= 2 && N <= capacity, "2 to 6 objectives");
+        static_assert(N <= capacity, "at most 6 objectives");
         assign(senses.data(), N);
     }
-    ObjectiveSenses(std::initializer_list<Objective> senses) { assign(senses.begin(), senses.size()); }
     explicit ObjectiveSenses(std::span<const Objective> senses) { assign(senses.data(), senses.size()); }
+    // `count` senses (maximize), to be written in place.
+    static ObjectiveSenses filled(std::size_t count) {
+        ObjectiveSenses out;
+        out.resize(count);
+        return out;
+    }
 
     std::size_t size() const { return count_; }
     Objective operator[](std::size_t k) const { return slots_[k]; }
     const Objective* begin() const { return slots_.data(); }
     const Objective* end() const { return slots_.data() + count_; }
     std::span<const Objective> span() const { return {slots_.data(), count_}; }
-    // The senses as the kernels compiled for K take them; K is the count.
+    std::span<Objective> writable() { return {slots_.data(), count_}; }
+    operator std::span<const Objective>() const { return span(); }  // NOLINT: a list is its span
     template <std::size_t K>
-    std::span<const Objective, K> fixed() const {
-        QUORLANE_ENSURE(count_ == K, "a kernel runs for the objective count of its senses");
+    std::span<const Objective, K> head() const {
+        QUORLANE_ENSURE(count_ == K, "the senses are read for their own count");
         return std::span<const Objective, K>(slots_.data(), K);
-    }
-
-    // The same as an array, where an algorithm compiled for K keeps them.
-    template <std::size_t K>
-    operator std::array<Objective, K>() const {  // NOLINT: the senses are their array
-        QUORLANE_ENSURE(count_ == K, "an array of senses holds the objective count");
-        std::array<Objective, K> out;
-        for (std::size_t k = 0; k < K; ++k) out[k] = slots_[k];
-        return out;
     }
 
     friend bool operator==(const ObjectiveSenses& a, const ObjectiveSenses& b) {
@@ -61,9 +59,12 @@ public:
     }
 
 private:
-    void assign(const Objective* first, std::size_t count) {
-        QUORLANE_ENSURE(count >= 2 && count <= capacity, "2 to 6 objective senses");
+    void resize(std::size_t count) {
+        QUORLANE_ENSURE(count <= capacity, "at most 6 objective senses");
         count_ = static_cast<std::uint8_t>(count);
+    }
+    void assign(const Objective* first, std::size_t count) {
+        resize(count);
         for (std::size_t k = 0; k < count; ++k) slots_[k] = first[k];
     }
 

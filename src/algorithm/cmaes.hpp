@@ -71,20 +71,20 @@ struct BestRecord {
 
 // Everything a checkpoint keeps, in the order it keeps it.
 struct CmaesState {
-    Real genome;
+    Real genome{};
     std::vector<std::uint64_t> varying_genes{};
-    CmaesRestarts restarts;
-    bool diagonal;
-    double initial_step;
-    double min_step;
-    std::uint64_t default_population;
-    bool minimize;
-    std::uint64_t seed;
-    StreamRng rng;
-    CmaesParams params;
+    CmaesRestarts restarts{};
+    bool diagonal = false;
+    double initial_step = 0.0;
+    double min_step = 0.0;
+    std::uint64_t default_population = 0;
+    bool minimize = false;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
+    CmaesParams params{};
     std::vector<double> mean{};
-    double sigma;
-    double run_sigma;                  // σ at the start of the current run
+    double sigma = 0.0;
+    double run_sigma = 0.0;                  // σ at the start of the current run
     std::vector<double> covariance{};    // n × n row by row, or the n diagonal entries
     std::vector<double> eigenvectors{};  // B, column k the eigenvector of value k; empty when diagonal
     std::vector<double> scales{};        // D, the square roots of C's eigenvalues
@@ -99,7 +99,7 @@ struct CmaesState {
     std::deque<bool> flat_history{};
     std::optional<CmaesTermination> termination{};
     std::uint64_t restart_count = 0;
-    std::uint64_t large_population;
+    std::uint64_t large_population = 0;
     std::uint64_t large_evaluations = 0;
     std::uint64_t small_evaluations = 0;
     bool small_run = true;  // the first run is charged to the small budget

@@ -10,6 +10,7 @@
 #include "algorithm/cmaes.hpp"
 #include "algorithm/nan_rules.hpp"
 #include "algorithm/ranking.hpp"
+#include "core/tell.hpp"
 #include "linalg/eigen.hpp"
 #include "math/portable.hpp"
 
@@ -65,10 +66,7 @@ bool recent_values_flat(const CmaesState& s) {
 
 Status Cmaes::tell(std::span<const Fitness> values) {
     CmaesState& s = state_;
-    if (!s.ask_pending) return fail(Error::tell_without_ask());
-    if (values.size() != s.pending.size()) return fail(Error::fitness_count(s.pending.size(), values.size()));
-    s.ask_pending = false;
-    s.evaluations += values.size();
+    if (Status ok = core::open_tell(s.ask_pending, s.pending.size(), values.size(), s.evaluations); !ok) return ok;
     s.run_evaluations += values.size();
     for (std::size_t k = 0; k < values.size(); ++k) s.population[k].fitness = values[k];
 

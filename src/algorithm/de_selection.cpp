@@ -10,6 +10,7 @@
 #include "algorithm/de.hpp"
 #include "algorithm/de_rank.hpp"
 #include "algorithm/de_rounding.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
 
@@ -37,10 +38,9 @@ bool De::offer_best(const Individual& candidate) {
 }
 
 Status De::tell(std::span<const Fitness> values) {
-    if (!state_.asked) return fail(Error::tell_without_ask());
-    if (values.size() != state_.pending.size()) return fail(Error::fitness_count(state_.pending.size(), values.size()));
-    state_.asked = false;
-    state_.evaluation_count += values.size();
+    if (Status ok = core::open_tell(state_.asked, state_.pending.size(), values.size(), state_.evaluation_count);
+        !ok)
+        return ok;
 
     // Values that answer a re-evaluation make the old best stale.
     bool reevaluation = false;

@@ -8,6 +8,7 @@
 #include "algorithm/nan_rules.hpp"
 #include "algorithm/ranking.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "math/portable.hpp"
 #include "pool.hpp"
@@ -242,10 +243,7 @@ void Es::breed_children() {
 
 Status Es::tell(std::span<const Fitness> values) {
     EsState& s = state_;
-    if (!s.ask_pending) return fail(Error::tell_without_ask());
-    if (values.size() != s.pending.size()) return fail(Error::fitness_count(s.pending.size(), values.size()));
-    s.ask_pending = false;
-    s.evaluations += values.size();
+    if (Status ok = core::open_tell(s.ask_pending, s.pending.size(), values.size(), s.evaluations); !ok) return ok;
 
     const bool children_told = s.evaluated;
     if (children_told) {

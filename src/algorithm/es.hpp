@@ -53,17 +53,17 @@ using Steps = std::vector<double>;
 
 // Everything a checkpoint keeps, in the order it keeps it.
 struct EsState {
-    Real genome;
-    std::uint64_t parents;
-    std::uint64_t offspring;
-    Recombination recombination;
-    std::uint64_t rho;
-    EsSelection selection;
-    StepSizes step_sizes;
-    bool minimize;
-    std::uint64_t seed;
-    StreamRng rng;
-    bool parallel_breeding;
+    Real genome{};
+    std::uint64_t parents = 0;
+    std::uint64_t offspring = 0;
+    Recombination recombination{};
+    std::uint64_t rho = 0;
+    EsSelection selection{};
+    StepSizes step_sizes{};
+    bool minimize = false;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
+    bool parallel_breeding = false;
     std::vector<EsIndividual> population{};  // the μ parents
     std::vector<Steps> population_steps{};   // their step vectors, same order
     std::vector<EsIndividual> children{};    // the λ children of the last ask

@@ -47,32 +47,32 @@ template <class G, class S, class C, class M>
 struct GaState {
     using Individual = quorlane::Individual<typename G::Genome>;
 
-    G genome;
-    S select;
-    C crossover;
-    M mutate;
-    bool minimize;
-    std::uint64_t population_size;
-    double crossover_rate;
-    double mutation_rate;
-    op::RateSampler crossover_sampler;
-    op::RateSampler mutation_sampler;
-    Scheme scheme;
-    std::uint64_t seed;
-    StreamRng rng;
-    bool parallel_breeding;
-    std::vector<Individual> population;
-    std::vector<Individual> offspring;
-    std::vector<Individual> discarded;
-    std::optional<Memetic> memetic;
-    std::vector<std::uint64_t> memetic_parents;
-    bool evaluated;
-    bool ask_pending;
-    std::vector<std::uint64_t> pending;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::optional<Individual> best;
-    std::uint64_t last_improvement;
+    G genome{};
+    S select{};
+    C crossover{};
+    M mutate{};
+    bool minimize = false;
+    std::uint64_t population_size = 0;
+    double crossover_rate = 0.0;
+    double mutation_rate = 0.0;
+    op::RateSampler crossover_sampler{};
+    op::RateSampler mutation_sampler{};
+    Scheme scheme{};
+    std::uint64_t seed = 0;
+    StreamRng rng{};
+    bool parallel_breeding = false;
+    std::vector<Individual> population{};
+    std::vector<Individual> offspring{};
+    std::vector<Individual> discarded{};
+    std::optional<Memetic> memetic{};
+    std::vector<std::uint64_t> memetic_parents{};
+    bool evaluated = false;
+    bool ask_pending = false;
+    std::vector<std::uint64_t> pending{};
+    std::uint64_t generation = 0;
+    std::uint64_t evaluations = 0;
+    std::optional<Individual> best{};
+    std::uint64_t last_improvement = 0;
 
     template <class Archive>
     void fields(Archive& ar) {

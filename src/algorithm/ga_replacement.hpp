@@ -12,6 +12,7 @@
 
 #include "algorithm/ga.hpp"
 #include "algorithm/genome_ops.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
 
@@ -29,8 +30,7 @@ bool Ga<G, S, C, M>::best_of(std::optional<Individual>& best, std::span<const In
 
 template <class G, class S, class C, class M>
 Status Ga<G, S, C, M>::tell(std::span<const Fitness> values) {
-    if (!state_.ask_pending) return fail(Error::tell_without_ask());
-    if (values.size() != state_.pending.size()) return fail(Error::fitness_count(state_.pending.size(), values.size()));
+    if (Status ok = core::check_tell(state_.ask_pending, state_.pending.size(), values.size()); !ok) return ok;
 
     std::vector<Individual>& list = state_.evaluated ? state_.offspring : state_.population;
     for (std::size_t i = 0; i < values.size(); ++i) {

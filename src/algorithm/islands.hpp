@@ -63,23 +63,23 @@ template <class Member>
 struct IslandsState {
     using Individual = typename Member::Individual;
 
-    std::vector<Member> islands;
-    Topology topology;
-    std::uint64_t interval;
-    std::uint64_t migrants;
-    std::uint64_t seed;
-    StreamRng rng;
-    std::vector<Individual> asked_individuals;
-    std::vector<std::uint64_t> asked_counts;
-    std::vector<std::uint64_t> pending;
-    std::vector<Individual> departed;
-    bool ask_pending;
-    bool started;
-    bool reevaluation_pending;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::optional<Individual> best;
-    std::uint64_t last_improvement;
+    std::vector<Member> islands{};
+    Topology topology{};
+    std::uint64_t interval = 0;
+    std::uint64_t migrants = 0;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
+    std::vector<Individual> asked_individuals{};
+    std::vector<std::uint64_t> asked_counts{};
+    std::vector<std::uint64_t> pending{};
+    std::vector<Individual> departed{};
+    bool ask_pending = false;
+    bool started = false;
+    bool reevaluation_pending = false;
+    std::uint64_t generation = 0;
+    std::uint64_t evaluations = 0;
+    std::optional<Individual> best{};
+    std::uint64_t last_improvement = 0;
 
     // Each island is saved whole, as its own state is.
     template <class Archive>

@@ -13,6 +13,7 @@
 #include "core/genome_hasher.hpp"
 #include "core/genome_keys.hpp"
 #include "core/new_individuals.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
 
@@ -115,11 +116,10 @@ core::Ask<typename Islands<Member>::Individual> Islands<Member>::ask() {
 
 template <class Member>
 Status Islands<Member>::tell(std::span<const Fitness> values) {
-    if (!state_.ask_pending) return fail(Error::tell_without_ask());
-    if (values.size() != state_.asked_individuals.size())
-        return fail(Error::fitness_count(state_.asked_individuals.size(), values.size()));
-    state_.ask_pending = false;
-    state_.evaluations += values.size();
+    if (Status ok = core::open_tell(state_.ask_pending, state_.asked_individuals.size(), values.size(),
+                                    state_.evaluations);
+        !ok)
+        return ok;
     state_.departed.clear();
 
     std::size_t offset = 0;

@@ -7,6 +7,7 @@
 #include "algorithm/nan_rules.hpp"
 #include "algorithm/ranking.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "pool.hpp"
 #include "settings.hpp"
@@ -155,10 +156,7 @@ core::Ask<OpenEs::Individual> OpenEs::ask() {
 
 Status OpenEs::tell(std::span<const Fitness> values) {
     OpenEsState& s = state_;
-    if (!s.ask_pending) return fail(Error::tell_without_ask());
-    if (values.size() != s.pending.size()) return fail(Error::fitness_count(s.pending.size(), values.size()));
-    s.ask_pending = false;
-    s.evaluations += values.size();
+    if (Status ok = core::open_tell(s.ask_pending, s.pending.size(), values.size(), s.evaluations); !ok) return ok;
     for (std::size_t k = 0; k < values.size(); ++k) s.population[k].fitness = values[k];
 
     // The population's best, the mean included.

@@ -69,16 +69,16 @@ using OpenEsIndividual = Individual<Genome>;
 
 // Everything a checkpoint keeps, in the order it keeps it.
 struct OpenEsState {
-    Real genome;
-    std::uint64_t population_size;
-    double sigma;
-    Optimizer optimizer;
-    double weight_decay;
-    bool evaluate_mean;
-    bool parallel_breeding;
-    bool minimize;
-    std::uint64_t seed;
-    StreamRng rng;
+    Real genome{};
+    std::uint64_t population_size = 0;
+    double sigma = 0.0;
+    Optimizer optimizer{};
+    double weight_decay = 0.0;
+    bool evaluate_mean = false;
+    bool parallel_breeding = false;
+    bool minimize = false;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
     std::vector<double> mean{};
     std::vector<double> first_moment{};   // Adam's running mean of the gradient; SGD's velocity
     std::vector<double> second_moment{};  // Adam's running mean of the squared gradient

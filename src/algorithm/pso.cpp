@@ -8,6 +8,7 @@
 #include "algorithm/nan_rules.hpp"
 #include "algorithm/pso_lanes.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "math/fma_paths.hpp"
 #include "population.hpp"
 #include "settings.hpp"
@@ -246,10 +247,7 @@ core::Ask<Pso::Individual> Pso::ask() {
 
 Status Pso::tell(std::span<const Fitness> values) {
     PsoState& s = state_;
-    if (!s.asked) return fail(Error::tell_without_ask());
-    if (values.size() != s.pending.size()) return fail(Error::fitness_count(s.pending.size(), values.size()));
-    s.asked = false;
-    s.evaluation_count += values.size();
+    if (Status ok = core::open_tell(s.asked, s.pending.size(), values.size(), s.evaluation_count); !ok) return ok;
     if (s.reevaluating) tell_reevaluation(values);
     else tell_positions(values);
     s.started = true;

@@ -43,14 +43,14 @@ using Particle = Individual<Genome>;
 
 // Everything a checkpoint keeps, in the order it keeps it.
 struct PsoState {
-    Real representation;
+    Real representation{};
     std::optional<std::uint64_t> ring{};
-    double inertia;
-    std::pair<double, double> acceleration;
-    double max_velocity;
-    bool minimize;
-    std::uint64_t seed;
-    StreamRng rng;
+    double inertia = 0.0;
+    std::pair<double, double> acceleration{};
+    double max_velocity = 0.0;
+    bool minimize = false;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
     std::vector<Particle> positions{};
     std::vector<std::vector<double>> velocities{};
     std::vector<Particle> personal_bests{};  // empty until the first tell

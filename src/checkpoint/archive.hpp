@@ -113,6 +113,23 @@ private:
         } else if constexpr (is_a<T, core::KeptIf>) {
             out_.put_option(value.kept);
             if (value.kept) put(value.value);
+        } else if constexpr (is_a<T, core::Flags>) {
+            out_.put_seq(value.value.size());
+            for (auto flag : value.value) out_.put_bool(flag != 0);
+        } else if constexpr (is_a<T, core::When>) {
+            if (value.on) put(value.field);
+        } else if constexpr (is_a<T, core::Index>) {
+            out_.put_variant(static_cast<std::uint32_t>(value.value));
+        } else if constexpr (is_a<T, core::Single>) {
+            out_.put_seq(1);
+            put(value.value);
+        } else if constexpr (is_a<T, core::OptionalChoice>) {
+            out_.put_option(value.value.has_value());
+            if (value.value) out_.put_variant(*value.value ? 1 : 0);
+        } else if constexpr (is_a<T, core::Genomes>) {
+            using Genome = typename std::remove_cvref_t<decltype(value.value)>::value_type;
+            out_.put_seq(value.value.size());
+            for (const Genome& genome : value.value) Record<Genome>::put(out_, genome);
         } else if constexpr (std::is_same_v<T, std::vector<double>>) {
             out_.put_f64_seq(value);
         } else if constexpr (is_a<T, std::optional>) {
@@ -227,6 +244,91 @@ private:
         tag.kept = *kept;
         tag.value = T{};
         if (*kept) take_into(tag.value);
+    }
+
+    template <class L>
+    void take_into(core::Flags<L> tag) {
+        if (error_) return;
+        L out;
+        auto ok = in_.take_seq_into(out, [](PayloadReader& r) -> Decoded<typename L::value_type> {
+            auto bit = r.take_bool();
+            if (!bit) return reject(bit.error());
+            return static_cast<typename L::value_type>(*bit ? 1 : 0);
+        });
+        if (!ok) error_ = ok.error();
+        else tag.value = std::move(out);
+    }
+
+    template <class F>
+    void take_into(core::When<F> tag) {
+        if (tag.on) take_into(std::forward<F>(tag.field));
+    }
+
+    template <class I>
+    void take_into(core::Index<I> tag) {
+        if (error_) return;
+        auto index = in_.take_variant();
+        if (!index) error_ = index.error();
+        else if (*index > tag.last) error_ = PayloadError::RecordRejected;
+        else tag.value = static_cast<I>(*index);
+    }
+
+    template <class T>
+    void take_into(core::Single<T> tag) {
+        if (error_) return;
+        auto count = in_.take_seq();
+        if (!count) {
+            error_ = count.error();
+            return;
+        }
+        // Every listed value is read before the count is judged, as a list is.
+        for (std::uint64_t i = 0; i < *count && !error_; ++i) {
+            if (i == 0) {
+                take_into(tag.value);
+                continue;
+            }
+            auto extra = take<T>();
+            if (!extra) error_ = extra.error();
+        }
+        if (!error_ && *count != 1) error_ = PayloadError::RecordRejected;
+    }
+
+    template <class O>
+    void take_into(core::OptionalChoice<O> tag) {
+        if (error_) return;
+        auto present = in_.take_option();
+        if (!present) {
+            error_ = present.error();
+            return;
+        }
+        if (!*present) {
+            tag.value.reset();
+            return;
+        }
+        auto value = take_choice(in_);
+        if (!value) error_ = value.error();
+        else tag.value = *value;
+    }
+
+    template <class L>
+    void take_into(core::Genomes<L> tag) {
+        if (error_) return;
+        using Genome = typename L::value_type;
+        auto count = in_.take_seq();
+        if (!count) {
+            error_ = count.error();
+            return;
+        }
+        L out;
+        for (std::uint64_t i = 0; i < *count; ++i) {
+            auto genome = Record<Genome>::take(in_);
+            if (!genome) {
+                error_ = genome.error();
+                return;
+            }
+            out.push_back(std::move(*genome));
+        }
+        tag.value = std::move(out);
     }
 
     template <class T>

@@ -1,10 +1,11 @@
 #pragma once
-// The saved state of Bayesian optimisation over real and integer genes: its 32 fields
-// in order (the last four, unused by the algorithm, written back as they were read),
-// and the checks that make a decoded state one the algorithm can run (the
-// constructor's ranges; `constraint_count` values per evaluated point and one
-// hyperparameter entry per constraint, or neither while the count is unknown; genomes
-// of the genome's length; the handed-out positions inside `candidates`).
+// The saved state of Bayesian optimisation over real and integer genes (its field list
+// is the state's own, algorithm/bo/bo.hpp; the last four fields, unused by the
+// algorithm, are written back as they were read) and the checks that make a decoded
+// state one the algorithm can run (the constructor's ranges; `constraint_count` values
+// per evaluated point and one hyperparameter entry per constraint, or neither while
+// the count is unknown; genomes of the genome's length; the handed-out positions
+// inside `candidates`).
 
 #include <string>
 
@@ -14,10 +15,6 @@
 
 namespace quorlane::checkpoint {
 
-template <class G>
-void put_bo_state(PayloadWriter& out, const algorithm::bo::BoState<G>& state);
-template <class G>
-Decoded<algorithm::bo::BoState<G>> take_bo_state(PayloadReader& in);
 template <class G>
 bool bo_state_valid(const algorithm::bo::BoState<G>& state);
 

@@ -1,6 +1,7 @@
 #pragma once
-// The saved state of the first-order methods: its 34 fields in order, and the checks
-// that make a decoded state one the method can run (the step rule's ranges; the point,
+// The saved state of the first-order methods (its field list is the state's own,
+// algorithm/first_order/first_order.hpp) and the checks that make a decoded state one
+// the method can run (the step rule's ranges; the point,
 // the gradient and the moments of n values as the rule needs them; one accepted point;
 // the ask's points and positions of the stencil's count; a stencil exactly with
 // finite differences).
@@ -8,14 +9,12 @@
 #include <string>
 
 #include "algorithm/first_order/first_order.hpp"
+#include "checkpoint/gradient_records.hpp"
 #include "checkpoint/saved.hpp"
 #include "checkpoint/saved_type_name.hpp"
 
 namespace quorlane::checkpoint {
 
-// The state's fields without the record around them, for the staged runs that embed it.
-void put_first_order_state(PayloadWriter& out, const algorithm::first_order::FirstOrderState& state);
-Decoded<algorithm::first_order::FirstOrderState> take_first_order_state(PayloadReader& in);
 bool first_order_state_valid(const algorithm::first_order::FirstOrderState& state);
 
 template <>

@@ -19,13 +19,13 @@ namespace quorlane::checkpoint {
 
 // MOEA/D.
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::moead::Moead<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::moead::Moead<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     using Member = typename A::Individual;
     Record<multi::Breeding<G, C, M>>::put(out, a.breeding());
     put_senses(out, a.objectives());
     out.put_seq(a.weights().size());
-    for (const auto& w : a.weights()) put_point(out, w);
+    for (const auto& w : a.weights()) put_point(out, w.span());
     const std::span<const std::uint64_t> table = a.neighborhood_table();
     const std::uint64_t size = a.neighborhood_size();
     const std::uint64_t rows = size == 0 ? 0 : table.size() / size;
@@ -43,21 +43,24 @@ void Codec<multi::moead::Moead<G, C, M, K>>::encode(PayloadWriter& out, const A&
     put_brood<Member>(out, a.offspring(), a.pending(), a.front(), a.unplaced());
     out.put_seq(a.mating_scope().size());
     for (std::uint8_t whole : a.mating_scope()) out.put_bool(whole != 0);
-    put_point(out, a.ideal());
+    put_point(out, a.ideal().span());
     put_progress(out, a, a.started());
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
+template <class G, class C, class M>
+auto Codec<multi::moead::Moead<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
     using Member = typename A::Individual;
     using BreedingRecord = Record<multi::Breeding<G, C, M>>;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    std::array<config::Objective, K> senses{};
-    if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
-    std::vector<std::array<double, K>> weights;
-    auto read_row = [](PayloadReader& r) -> Decoded<std::array<double, K>> {
-        std::array<double, K> w{};
-        if (auto ok = take_point(r, w); !ok) return reject(ok.error());
+    // The count comes from the saved-type name, which the reader was given.
+    const std::size_t count = in.objectives();
+    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+    ObjectiveSenses senses = ObjectiveSenses::filled(count);
+    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
+    std::vector<ObjectiveValues> weights;
+    auto read_row = [count](PayloadReader& r) -> Decoded<ObjectiveValues> {
+        ObjectiveValues w = ObjectiveValues::zeros(count);
+        if (auto ok = take_point(r, std::span<double>(w.data(), count)); !ok) return reject(ok.error());
         return w;
     };
     if (auto ok = in.take_seq_into(weights, read_row); !ok) return reject(ok.error());
@@ -93,8 +96,8 @@ auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decode
         return static_cast<std::uint8_t>(*flag ? 1 : 0);
     };
     if (auto ok = in.take_seq_into(mated, read_flag); !ok) return reject(ok.error());
-    std::array<double, K> ideal{};
-    if (auto ok = take_point(in, ideal); !ok) return reject(ok.error());
+    ObjectiveValues ideal = ObjectiveValues::zeros(count);
+    if (auto ok = take_point(in, std::span<double>(ideal.data(), count)); !ok) return reject(ok.error());
     QUORLANE_TAKE(progress, take_progress(in));
     return A::from_state({
         .breeding = std::move(*breeding),
@@ -123,13 +126,13 @@ auto Codec<multi::moead::Moead<G, C, M, K>>::decode(PayloadReader& in) -> Decode
     });
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::moead::Moead<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::moead::Moead<G, C, M>>::validate(const A& a) {
     const auto& kind = a.breeding().genome;
     const std::uint64_t n = a.weights().size();
     if (!member_count_fits("weights", n, 2, "individuals", kind)) return false;
     for (const auto& w : a.weights())
-        if (!direction_ok(w)) return false;
+        if (!direction_ok(w.span())) return false;
     if (a.population().size() != n) return false;
 
     // n neighbourhoods of one size from 2 to n, each of distinct positions below n, its
@@ -206,8 +209,11 @@ template <class A, class State, class BreedingRecord>
 Decoded<A> decode(PayloadReader& in) {
     using Member = typename A::Individual;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    std::remove_cvref_t<decltype(std::declval<const A&>().senses())> senses{};
-    if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
+    // The count comes from the saved-type name, which the reader was given.
+    const std::size_t count = in.objectives();
+    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+    ObjectiveSenses senses = ObjectiveSenses::filled(count);
+    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
     QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
     std::uint64_t offspring = 0;
     if constexpr (has_offspring_count<A>) {
@@ -289,18 +295,18 @@ bool validate(const A& a, std::uint64_t children) {
 
 }  // namespace front_codec
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::spea2::Spea2<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::spea2::Spea2<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     front_codec::encode(out, a);
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::spea2::Spea2<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
-    return front_codec::decode<A, multi::spea2::Spea2State<G, C, M, K>, Record<multi::Breeding<G, C, M>>>(in);
+template <class G, class C, class M>
+auto Codec<multi::spea2::Spea2<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
+    return front_codec::decode<A, multi::spea2::Spea2State<G, C, M>, Record<multi::Breeding<G, C, M>>>(in);
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::spea2::Spea2<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::spea2::Spea2<G, C, M>>::validate(const A& a) {
     // The archive and its children keep a square distance matrix of (2n)^2 values.
     const std::uint64_t n = a.population_size();
     if (n > (std::uint64_t{1} << 24) || 4 * n * n > algorithm::max_table_values) return false;
@@ -309,18 +315,18 @@ bool Codec<multi::spea2::Spea2<G, C, M, K>>::validate(const A& a) {
     return front_codec::validate(a, n);
 }
 
-template <class G, class C, class M, std::size_t K>
-void Codec<multi::sms_emoa::SmsEmoa<G, C, M, K>>::encode(PayloadWriter& out, const A& a) {
+template <class G, class C, class M>
+void Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::encode(PayloadWriter& out, const A& a) {
     front_codec::encode(out, a);
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Codec<multi::sms_emoa::SmsEmoa<G, C, M, K>>::decode(PayloadReader& in) -> Decoded<A> {
-    return front_codec::decode<A, multi::sms_emoa::SmsEmoaState<G, C, M, K>, Record<multi::Breeding<G, C, M>>>(in);
+template <class G, class C, class M>
+auto Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
+    return front_codec::decode<A, multi::sms_emoa::SmsEmoaState<G, C, M>, Record<multi::Breeding<G, C, M>>>(in);
 }
 
-template <class G, class C, class M, std::size_t K>
-bool Codec<multi::sms_emoa::SmsEmoa<G, C, M, K>>::validate(const A& a) {
+template <class G, class C, class M>
+bool Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::validate(const A& a) {
     const std::uint64_t offspring = a.offspring();
     if (!member_count_fits("offspring", offspring, 1, "children", a.variation().genome)) return false;
     return front_codec::validate(a, offspring);

@@ -6,17 +6,17 @@
 
 namespace quorlane::checkpoint {
 
-QUORLANE_MOEAD_CODEC_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_SPEA2_CODEC_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_SMS_EMOA_CODEC_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MOEAD_CODEC_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_SPEA2_CODEC_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_SMS_EMOA_CODEC_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MOEAD_CODEC_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_SPEA2_CODEC_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_SMS_EMOA_CODEC_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MOEAD_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
-QUORLANE_SPEA2_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
-QUORLANE_SMS_EMOA_CODEC_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+QUORLANE_MOEAD_CODEC(, Integer, op::ListCrossover, op::UniformMutation)
+QUORLANE_SPEA2_CODEC(, Integer, op::ListCrossover, op::UniformMutation)
+QUORLANE_SMS_EMOA_CODEC(, Integer, op::ListCrossover, op::UniformMutation)
+QUORLANE_MOEAD_CODEC(, Binary, op::ListCrossover, op::BitFlip)
+QUORLANE_SPEA2_CODEC(, Binary, op::ListCrossover, op::BitFlip)
+QUORLANE_SMS_EMOA_CODEC(, Binary, op::ListCrossover, op::BitFlip)
+QUORLANE_MOEAD_CODEC(, Permutation, op::OrderCrossovers, op::OrderMutation)
+QUORLANE_SPEA2_CODEC(, Permutation, op::OrderCrossovers, op::OrderMutation)
+QUORLANE_SMS_EMOA_CODEC(, Permutation, op::OrderCrossovers, op::OrderMutation)
+QUORLANE_MOEAD_CODEC(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+QUORLANE_SPEA2_CODEC(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+QUORLANE_SMS_EMOA_CODEC(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
 
 }  // namespace quorlane::checkpoint

@@ -4,8 +4,8 @@
 
 namespace quorlane::checkpoint {
 
-QUORLANE_MOEAD_CODEC_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_SPEA2_CODEC_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_SMS_EMOA_CODEC_ALL_K(, Real, op::RealCrossover, op::RealMutation)
+QUORLANE_MOEAD_CODEC(, Real, op::RealCrossover, op::RealMutation)
+QUORLANE_SPEA2_CODEC(, Real, op::RealCrossover, op::RealMutation)
+QUORLANE_SMS_EMOA_CODEC(, Real, op::RealCrossover, op::RealMutation)
 
 }  // namespace quorlane::checkpoint

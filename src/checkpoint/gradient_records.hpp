@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "checkpoint/payload.hpp"
+#include "checkpoint/records.hpp"
 #include "genome/real.hpp"
 #include "gradient.hpp"
 
@@ -24,6 +25,19 @@ void put_stencil(PayloadWriter& out, const StencilState& stencil);
 Decoded<StencilState> take_stencil(PayloadReader& in);
 void put_stencil_option(PayloadWriter& out, const std::optional<StencilState>& stencil);
 Decoded<std::optional<StencilState>> take_stencil_option(PayloadReader& in);
+
+// The forms above as the records a field list names.
+template <>
+struct Record<Gradients> {
+    static void put(PayloadWriter& out, const Gradients& gradients) { put_gradients(out, gradients); }
+    static Decoded<Gradients> take(PayloadReader& in) { return take_gradients(in); }
+};
+
+template <>
+struct Record<StencilState> {
+    static void put(PayloadWriter& out, const StencilState& stencil) { put_stencil(out, stencil); }
+    static Decoded<StencilState> take(PayloadReader& in) { return take_stencil(in); }
+};
 
 // A finite-difference step, when given, is finite and above 0; a restart count is at
 // least 1.

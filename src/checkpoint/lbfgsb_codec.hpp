@@ -1,7 +1,8 @@
 #pragma once
-// The saved state of L-BFGS-B: its 46 fields in order, with the limited-memory model
-// and the line search under way, and the checks that make a decoded state one the
-// method can run (the constructor's ranges; every per-gene list of n values or, where
+// The saved state of L-BFGS-B (its field list is the state's own,
+// algorithm/lbfgsb/lbfgsb.hpp, with the limited-memory model and the line search under
+// way) and the checks that make a decoded state one the method can run (the
+// constructor's ranges; every per-gene list of n values or, where
 // it is filled only later, empty; the model's lists of m·n and m·m values, computed
 // without overflow, `head` below m and `count` at most m; a stencil exactly with
 // finite differences; the current point and the best of the genome's length).
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "checkpoint/gradient_records.hpp"
+#include "checkpoint/records.hpp"
 #include "checkpoint/saved.hpp"
 #include "checkpoint/saved_type_name.hpp"
 
@@ -16,12 +19,16 @@ namespace quorlane::checkpoint {
 
 void put_line_search(PayloadWriter& out, const algorithm::lbfgsb::LineSearchState& search);
 Decoded<algorithm::lbfgsb::LineSearchState> take_line_search(PayloadReader& in);
-void put_lbfgsb_memory(PayloadWriter& out, const algorithm::lbfgsb::LbfgsbMemory& memory);
-Decoded<algorithm::lbfgsb::LbfgsbMemory> take_lbfgsb_memory(PayloadReader& in);
 
-// The state's fields without the record around them, for the staged runs that embed it.
-void put_lbfgsb_state(PayloadWriter& out, const algorithm::lbfgsb::LbfgsbState& state);
-Decoded<algorithm::lbfgsb::LbfgsbState> take_lbfgsb_state(PayloadReader& in);
+// The line search as the record the state's field list names.
+template <>
+struct Record<algorithm::lbfgsb::LineSearchState> {
+    static void put(PayloadWriter& out, const algorithm::lbfgsb::LineSearchState& search) {
+        put_line_search(out, search);
+    }
+    static Decoded<algorithm::lbfgsb::LineSearchState> take(PayloadReader& in) { return take_line_search(in); }
+};
+
 bool lbfgsb_state_valid(const algorithm::lbfgsb::LbfgsbState& state);
 
 template <>

@@ -1,6 +1,7 @@
 #pragma once
-// The saved state of local search over the five list genomes: its 24 fields in order,
-// and the checks that make a decoded state one the search can run (the constructor's
+// The saved state of local search over the five list genomes (its field list is the
+// state's own, algorithm/local_search/local_search.hpp) and the checks that make a
+// decoded state one the search can run (the constructor's
 // ranges; one current member; every genome, tabu entries included, of the genome's
 // form; the positions an open ask handed out inside the list they index; a best once
 // the current point was scored; a pending restart kick only with its candidate).

@@ -1,9 +1,10 @@
 #pragma once
-// The saved state of MMA and GCMMA: its 40 fields in order, and the checks that make a
-// decoded state one the method can run (the constructor's ranges; m from
-// `constraint_count`, and with it per-function lists of m + 1 values, m multipliers
-// and an m × n Jacobian, computed without overflow, or all of them empty while m is
-// unknown; points of the genome's length; a restoration within its steps).
+// The saved state of MMA and GCMMA (its field list is the state's own,
+// algorithm/mma/mma.hpp) and the checks that make a decoded state one the method can
+// run (the constructor's ranges; m from `constraint_count`, and with it per-function
+// lists of m + 1 values, m multipliers and an m × n Jacobian, computed without
+// overflow, or all of them empty while m is unknown; points of the genome's length; a
+// restoration within its steps).
 
 #include <string>
 
@@ -13,8 +14,6 @@
 
 namespace quorlane::checkpoint {
 
-void put_mma_state(PayloadWriter& out, const algorithm::mma::MmaState& state);
-Decoded<algorithm::mma::MmaState> take_mma_state(PayloadReader& in);
 bool mma_state_valid(const algorithm::mma::MmaState& state);
 
 template <>

@@ -1,6 +1,6 @@
 #pragma once
 // The saved state of MOEA/D over each list genome (and real genomes bred by
-// differential evolution) and objective count: its 22 fields in order, and the checks
+// differential evolution), for any objective count: its 22 fields in order, and the checks
 // that make a decoded state one the algorithm can run (weights, neighbourhoods and
 // population of one length within the constructor's range, each neighbourhood of
 // distinct positions with its own subproblem first, the settings' ranges, genomes of
@@ -16,10 +16,11 @@
 
 namespace quorlane::checkpoint {
 
-template <class G, class C, class M, std::size_t K>
-struct Codec<multi::moead::Moead<G, C, M, K>> {
-    using A = multi::moead::Moead<G, C, M, K>;
-    static std::string name(std::size_t k = K) {
+template <class G, class C, class M>
+struct Codec<multi::moead::Moead<G, C, M>> {
+    using A = multi::moead::Moead<G, C, M>;
+    // The objective count is part of the name; the reader takes it from there.
+    static std::string name(std::size_t k) {
         return saved_type_name(std::is_same_v<C, multi::moead::DifferentialEvolutionCrossover> ? SavedAlgorithm::MoeadDe
                                                                                              : SavedAlgorithm::Moead,
                                genome_kind_of<G>, k);
@@ -29,20 +30,15 @@ struct Codec<multi::moead::Moead<G, C, M, K>> {
     static bool validate(const A& a);
 };
 
-#define QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, G, C, M) \
-    EXTERN template struct Codec<multi::moead::Moead<G, C, M, 2>>; \
-    EXTERN template struct Codec<multi::moead::Moead<G, C, M, 3>>; \
-    EXTERN template struct Codec<multi::moead::Moead<G, C, M, 4>>; \
-    EXTERN template struct Codec<multi::moead::Moead<G, C, M, 5>>; \
-    EXTERN template struct Codec<multi::moead::Moead<G, C, M, 6>>;
+#define QUORLANE_MOEAD_CODEC(EXTERN, G, C, M) EXTERN template struct Codec<multi::moead::Moead<G, C, M>>;
 
 #define QUORLANE_MOEAD_CODEC_ALL(EXTERN) \
-    QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, Permutation, op::OrderCrossovers, op::OrderMutation) \
-    QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, Real, op::RealCrossover, op::RealMutation) \
-    QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, Binary, op::ListCrossover, op::BitFlip) \
-    QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, Integer, op::ListCrossover, op::UniformMutation) \
-    QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation) \
-    QUORLANE_MOEAD_CODEC_ALL_K(EXTERN, Real, multi::moead::DifferentialEvolutionCrossover, op::RealMutation)
+    QUORLANE_MOEAD_CODEC(EXTERN, Permutation, op::OrderCrossovers, op::OrderMutation) \
+    QUORLANE_MOEAD_CODEC(EXTERN, Real, op::RealCrossover, op::RealMutation) \
+    QUORLANE_MOEAD_CODEC(EXTERN, Binary, op::ListCrossover, op::BitFlip) \
+    QUORLANE_MOEAD_CODEC(EXTERN, Integer, op::ListCrossover, op::UniformMutation) \
+    QUORLANE_MOEAD_CODEC(EXTERN, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation) \
+    QUORLANE_MOEAD_CODEC(EXTERN, Real, multi::moead::DifferentialEvolutionCrossover, op::RealMutation)
 
 QUORLANE_MOEAD_CODEC_ALL(extern)
 

@@ -20,15 +20,6 @@ DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses)
     return {};
 }
 
-DecodeStatus take_senses(PayloadReader& in, ObjectiveSenses& senses) {
-    const std::size_t count = in.objectives();
-    QUORLANE_ENSURE(count >= 2 && count <= ObjectiveSenses::capacity, "the objective count is known before the senses");
-    std::array<config::Objective, ObjectiveSenses::capacity> read{};
-    if (auto ok = take_senses(in, std::span<config::Objective>(read.data(), count)); !ok) return ok;
-    senses = ObjectiveSenses(std::span<const config::Objective>(read.data(), count));
-    return {};
-}
-
 void put_multi_values(PayloadWriter& out, std::span<const double> values, double violation) {
     for (double v : values) out.put_f64(v);
     out.put_f64(violation);

@@ -14,7 +14,6 @@
 #include "config/enums.hpp"
 #include "multi/breeding.hpp"
 #include "multi/moead/de_crossover.hpp"
-#include "objective.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -22,9 +21,6 @@ namespace quorlane::checkpoint {
 // objective count to K.
 void put_senses(PayloadWriter& out, std::span<const config::Objective> senses);
 DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses);
-// The same for an algorithm whose count is a run-time value: as many senses as the
-// reader's objective count, which the file's type name gave before the payload.
-DecodeStatus take_senses(PayloadReader& in, ObjectiveSenses& senses);
 
 // K values then the violation, no count. All values NaN reads as the invalid
 // record (violation 0); a NaN or negative violation, or only some values NaN, is

@@ -1,6 +1,7 @@
 #pragma once
-// The saved state of Nelder-Mead: its 29 fields in order, and the checks that make a
-// decoded state one the method can run (the genome's own free genes, increasing and
+// The saved state of Nelder-Mead (its field list is the state's own,
+// algorithm/nelder_mead/nelder_mead.hpp) and the checks that make a decoded state
+// one the method can run (the genome's own free genes, increasing and
 // inside the bounds; one initial step per free gene; n + 1 vertices; every genome of
 // the genome's length; the constructor's ranges; the positions an open ask handed
 // out inside the list they index, and the trial points each step reads).
@@ -13,8 +14,6 @@
 
 namespace quorlane::checkpoint {
 
-void put_nelder_mead_state(PayloadWriter& out, const algorithm::nelder_mead::NelderMeadState& state);
-Decoded<algorithm::nelder_mead::NelderMeadState> take_nelder_mead_state(PayloadReader& in);
 bool nelder_mead_state_valid(const algorithm::nelder_mead::NelderMeadState& state);
 
 template <>

@@ -19,7 +19,6 @@ struct Codec<multi::Nsga2<G, C, M>> {
     using A = multi::Nsga2<G, C, M>;
     // The objective count is part of the name.
     static std::string name(std::size_t k) { return saved_type_name(SavedAlgorithm::Nsga2, genome_kind_of<G>, k); }
-    static std::size_t objective_count(const A& nsga2) { return nsga2.objectives().size(); }
     static void encode(PayloadWriter& out, const A& nsga2);
     // Reads as many objectives as the reader's count (PayloadReader::set_objectives).
     static Decoded<A> decode(PayloadReader& in);

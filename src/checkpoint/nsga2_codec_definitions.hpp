@@ -35,8 +35,11 @@ auto Codec<multi::Nsga2<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
     using Member = typename A::Individual;
     using BreedingRecord = Record<multi::Breeding<G, C, M>>;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    ObjectiveSenses senses;
-    if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
+    // The count comes from the saved-type name, which the reader was given.
+    const std::size_t count = in.objectives();
+    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+    ObjectiveSenses senses = ObjectiveSenses::filled(count);
+    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
     QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
     QUORLANE_TAKE(crossover_rate, in.take_f64());
     QUORLANE_TAKE(mutation_rate, in.take_f64());

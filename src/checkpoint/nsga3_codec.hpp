@@ -18,7 +18,6 @@ struct Codec<multi::nsga3::Nsga3<G, C, M>> {
     using A = multi::nsga3::Nsga3<G, C, M>;
     // The objective count is part of the name.
     static std::string name(std::size_t k) { return saved_type_name(SavedAlgorithm::Nsga3, genome_kind_of<G>, k); }
-    static std::size_t objective_count(const A& nsga3) { return nsga3.senses().size(); }
     static void encode(PayloadWriter& out, const A& nsga3);
     // Reads as many objectives as the reader's count (PayloadReader::set_objectives).
     static Decoded<A> decode(PayloadReader& in);

@@ -41,9 +41,11 @@ auto Codec<multi::nsga3::Nsga3<G, C, M>>::decode(PayloadReader& in) -> Decoded<A
     using Member = typename A::Individual;
     using BreedingRecord = Record<multi::Breeding<G, C, M>>;
     QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    ObjectiveSenses senses;
-    if (auto ok = take_senses(in, senses); !ok) return reject(ok.error());
-    const std::size_t count = senses.size();
+    // The count comes from the saved-type name, which the reader was given.
+    const std::size_t count = in.objectives();
+    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+    ObjectiveSenses senses = ObjectiveSenses::filled(count);
+    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
     // A point of `count` values.
     auto take_row = [count](PayloadReader& r) -> Decoded<ObjectiveValues> {
         ObjectiveValues row = ObjectiveValues::zeros(count);

@@ -36,6 +36,20 @@
     auto name = (expr);           \
     if (!name) return ::quorlane::checkpoint::reject(name.error());
 
+// The tree genome kind, declared ahead so that its `fits` joins the overloads below: the
+// state checks call `fits` unqualified from templates, and argument-dependent lookup does
+// not reach this namespace from a tree's types.
+namespace quorlane::gp {
+struct Tree;
+namespace trees {
+struct Op;
+}  // namespace trees
+namespace representation {
+template <class Operation>
+class Gp;
+}  // namespace representation
+}  // namespace quorlane::gp
+
 namespace quorlane::checkpoint {
 
 template <class T>
@@ -188,12 +202,16 @@ Decoded<RunTail<Individual>> take_run_tail(PayloadReader& in) {
 }
 
 // Whether a stored genome fits the run's genome kind: its length, and for integer
-// genomes every gene within its bounds (the operators index the bounds by gene).
+// genomes every gene within its bounds (the operators index the bounds by gene). A tree
+// fits when it is a genome of the representation: primitives of its set, argument and
+// return types that match, constants of their types, depth and size within the limits
+// (checkpoint/tree_records.cpp).
 bool fits(const Permutation& kind, const Permutation::Genome& genome);
 bool fits(const Real& kind, const Real::Genome& genome);
 bool fits(const Binary& kind, const Binary::Genome& genome);
 bool fits(const Integer& kind, const Integer::Genome& genome);
 bool fits(const AdaptiveReal& kind, const AdaptiveReal::Genome& genome);
+bool fits(const gp::representation::Gp<gp::trees::Op>& kind, const gp::Tree& tree);
 
 // Every index below `size`.
 bool all_below(std::span<const std::uint64_t> indices, std::size_t size);

@@ -9,20 +9,17 @@
 //   static Decoded<A> decode(PayloadReader&);      // reads exactly the state
 //   static bool validate(const A&);                // the decoded state's own checks
 // A refusal of decode or validate reaches the user as RecordRejected, never with
-// the check's own words. An algorithm whose objective count is a run-time value has
-// a codec with
-//   static std::string name(std::size_t k);          // the name for k objectives
-//   static std::size_t objective_count(const A&);    // the algorithm's count
-// instead of name(), and its decode reads as many objectives as the reader's count,
-// which the reader of a file sets from the name it accepts.
+// the check's own words. A multi-objective codec's name is `name(std::size_t k)`
+// (or `name(std::size_t k = K)` where the type fixes K): its objective count is part
+// of the name, and a decode reads the count the reader was given for it.
 
 #include <algorithm>
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <new>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,43 +28,39 @@
 #include "checkpoint/frame.hpp"
 #include "checkpoint/payload.hpp"
 #include "error.hpp"
-#include "objective.hpp"
 
 namespace quorlane::checkpoint {
 
 template <class A>
 struct Codec;
 
-// A codec whose name carries the algorithm's objective count.
 template <class A>
-concept CountedName = requires(const A& a, std::size_t k) {
-    { Codec<A>::name(k) } -> std::convertible_to<std::string_view>;
-    { Codec<A>::objective_count(a) } -> std::convertible_to<std::size_t>;
+concept NamedSaveable = requires {
+    { Codec<A>::name() } -> std::convertible_to<std::string_view>;
+} || requires(std::size_t objectives) {
+    { Codec<A>::name(objectives) } -> std::convertible_to<std::string_view>;
 };
 
 template <class A>
-concept Saveable = (requires { { Codec<A>::name() } -> std::convertible_to<std::string_view>; } || CountedName<A>) &&
-                   requires(PayloadWriter& w, PayloadReader& r, const A& a) {
+concept Saveable = NamedSaveable<A> && requires(PayloadWriter& w, PayloadReader& r, const A& a) {
     Codec<A>::encode(w, a);
     { Codec<A>::decode(r) } -> std::same_as<Decoded<A>>;
     { Codec<A>::validate(a) } -> std::same_as<bool>;
 };
 
-// What a reader of `algorithm`'s type expects beside the payload: the type name and the
-// objective count (0 where the name carries none).
-struct SavedName {
-    std::string name;
-    std::size_t objectives = 0;
-};
+// The saved-type name of A for a run of `objectives` objectives; a type whose name
+// does not take the count ignores it.
+template <NamedSaveable A>
+std::string saved_name(std::size_t objectives) {
+    if constexpr (requires { Codec<A>::name(); }) return std::string(Codec<A>::name());
+    else return std::string(Codec<A>::name(objectives));
+}
 
-template <Saveable A>
-SavedName saved_name(const A& algorithm) {
-    if constexpr (CountedName<A>) {
-        const std::size_t k = Codec<A>::objective_count(algorithm);
-        return {std::string(Codec<A>::name(k)), k};
-    } else {
-        return {std::string(Codec<A>::name()), 0};
-    }
+// The objective count an algorithm holds at run time, 0 where it has none.
+template <class A>
+std::size_t saved_objectives(const A& algorithm) {
+    if constexpr (requires { algorithm.objective_count(); }) return algorithm.objective_count();
+    else return 0;
 }
 
 // The owned form, as the reader returns it; the writer takes both parts borrowed.
@@ -102,56 +95,29 @@ struct LoadError {
 template <class A>
 using Loaded = std::expected<Saved<A>, LoadError>;
 
-// Reads `file` in place as a checkpoint of the type `expected` names: the checksum
-// and the decoder run over the caller's bytes.
+// Reads `file` in place: the checksum and the decoder run over the caller's bytes.
+// `objectives`: the run's objective count, for the types whose name carries it.
 template <Saveable A>
-Loaded<A> load(ByteSpan file, const SavedName& expected) {
+Loaded<A> load(ByteSpan file, std::size_t objectives = 0) {
     auto refuse = [](Error e, bool other = false) { return std::unexpected<LoadError>(LoadError{std::move(e), other}); };
     bool other_type = false;
-    Result<ByteSpan> payload = open_frame(file, expected.name, other_type);
+    Result<ByteSpan> payload = open_frame(file, saved_name<A>(objectives), other_type);
     if (!payload) return refuse(std::move(payload.error()), other_type);
     PayloadReader in(*payload);
-    if (expected.objectives != 0) in.set_objectives(expected.objectives);
+    in.set_objectives(objectives);
     Decoded<Saved<A>> saved = decode_saved<A>(in);
     if (!saved) return refuse(undecodable(saved.error()));
     if (in.remaining() != 0) return refuse(bytes_left_over());
     return std::move(*saved);
 }
 
-// The same for a type whose name has no objective count.
-template <Saveable A>
-    requires(!CountedName<A>)
-Loaded<A> load(ByteSpan file) {
-    return load<A>(file, SavedName{std::string(Codec<A>::name()), 0});
-}
-
-// The same for a type whose name carries the objective count: a checkpoint of any
-// count. The refusal of a file of no count is the one against the lowest.
-template <Saveable A>
-    requires CountedName<A>
-Loaded<A> load(ByteSpan file) {
-    std::optional<Loaded<A>> first;
-    for (std::size_t k = 2; k <= ObjectiveSenses::capacity; ++k) {
-        Loaded<A> loaded = load<A>(file, SavedName{std::string(Codec<A>::name(k)), k});
-        if (loaded || !loaded.error().other_type) return loaded;
-        if (!first) first.emplace(std::move(loaded));
-    }
-    return std::move(*first);
-}
-
 // The refusal of a file read as its head alone (files::read_checkpoint): the one
 // load gives the whole file.
 template <Saveable A>
-Loaded<A> load(ByteSpan head, Unread rest, const SavedName& expected) {
+Loaded<A> load(ByteSpan head, Unread rest, std::size_t objectives = 0) {
     bool other_type = false;
-    Error error = refuse_frame(head, rest, expected.name, other_type);
+    Error error = refuse_frame(head, rest, saved_name<A>(objectives), other_type);
     return std::unexpected<LoadError>(LoadError{std::move(error), other_type});
-}
-
-template <Saveable A>
-    requires(!CountedName<A>)
-Loaded<A> load(ByteSpan head, Unread rest) {
-    return load<A>(head, rest, SavedName{std::string(Codec<A>::name()), 0});
 }
 
 // Puts a new checkpoint of `algorithm` at `path`, never leaving a partial file there.
@@ -172,7 +138,7 @@ Status save(const std::string& path, std::string_view settings, const A& algorit
             } catch (const std::bad_alloc&) {
             } catch (const std::length_error&) {
             }
-            const std::size_t payload_start = begin_frame(out, saved_name(algorithm).name);
+            const std::size_t payload_start = begin_frame(out, saved_name<A>(saved_objectives(algorithm)));
             encode_saved(out, settings, algorithm);
             Bytes image = out.take();
             end_frame(image, payload_start);

@@ -1,5 +1,4 @@
-// The codecs of tree runs' states. The header declares the tree records and `fits`
-// before the definitions below are read, so that their unqualified calls find them.
+// The codecs of tree runs' states.
 
 #include "checkpoint/tree_codec.hpp"
 

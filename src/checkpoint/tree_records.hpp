@@ -4,9 +4,9 @@
 //
 // The representation is rebuilt through the set builder and the representation's
 // validating constructor, so a decoded one is one a run's settings could have built. A
-// tree is read as stored; whether it fits the representation is `fits`, which the state
-// checks ask for every stored tree, since the evaluator and the operators rely on trees
-// of their set.
+// tree is read as stored; whether it fits the representation is `fits` (declared beside
+// the other genome kinds' in records.hpp), which the state checks ask for every stored
+// tree, since the evaluator and the operators rely on trees of their set.
 
 #include "checkpoint/records.hpp"
 #include "gp/crossover.hpp"
@@ -33,10 +33,5 @@ QUORLANE_TREE_RECORD(gp::GpMutation)
 QUORLANE_TREE_RECORD(gp::TreeMutate)
 
 #undef QUORLANE_TREE_RECORD
-
-// Whether the tree is a genome of the representation: primitives of its set, argument
-// and return types that match, constants of their types, depth and size within the
-// limits.
-bool fits(const TreeRepresentation& kind, const gp::Tree& tree);
 
 }  // namespace quorlane::checkpoint

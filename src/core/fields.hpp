@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace quorlane::core {
 
@@ -52,6 +53,77 @@ struct KeptIf {
     B& kept;
     T& value;
 };
+
+// A list that holds exactly this one value: the count 1, then the value; a file with
+// another count is refused.
+template <class T>
+struct Single {
+    T& value;
+};
+
+// An optional two-valued choice: an option tag, then the choice (0 or 1) when present.
+template <class O>
+struct OptionalChoice {
+    O& value;
+};
+
+// A list of genomes, each in its genome kind's own form (a permutation checked as
+// one when read).
+template <class L>
+struct Genomes {
+    L& value;
+};
+
+// A field saved only while `on` holds (a flag or index read earlier in the list, so
+// named in a later call of the archive); read back without it, it keeps its value.
+template <class F>
+struct When {
+    bool on;
+    F field;
+};
+
+template <class F>
+When<F> when(bool on, F&& field) {
+    return {on, std::forward<F>(field)};
+}
+
+// A list of 0/1 bytes saved as bools.
+template <class L>
+struct Flags {
+    L& value;
+};
+
+template <class L>
+Flags<L> flags(L& value) {
+    return {value};
+}
+
+// A number saved as a variant index, read back no higher than `last`.
+template <class I>
+struct Index {
+    I& value;
+    std::uint32_t last;
+};
+
+template <class I>
+Index<I> index(I& value, std::uint32_t last) {
+    return {value, last};
+}
+
+template <class T>
+Single<T> single(T& value) {
+    return {value};
+}
+
+template <class O>
+OptionalChoice<O> optional_choice(O& value) {
+    return {value};
+}
+
+template <class L>
+Genomes<L> genomes(L& value) {
+    return {value};
+}
 
 template <class B>
 Choice<B> choice(B& value) {

@@ -32,6 +32,7 @@
 namespace quorlane::model {
 
 enum class Kernel : std::uint8_t { Matern52 = 0, SquaredExponential = 1 };
+constexpr Kernel saved_last(Kernel) { return Kernel::SquaredExponential; }
 
 // "matern52" or "squared_exponential".
 const char* kernel_name(Kernel kernel);
@@ -52,7 +53,13 @@ struct NoiseConfig {
     std::string text() const;
 
     friend bool operator==(const NoiseConfig&, const NoiseConfig&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind, value);
+    }
 };
+constexpr NoiseConfig::Kind saved_last(NoiseConfig::Kind) { return NoiseConfig::Kind::Fixed; }
 
 // A model's hyperparameters in the user's units.
 struct Hyperparameters {

@@ -130,6 +130,7 @@ public:
     // The state, field by field.
     const Breeding<G, C, M>& breeding() const { return breeding_; }
     const ObjectiveSenses& objectives() const { return objectives_; }
+    std::size_t objective_count() const { return objectives_.size(); }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }
     double mutation_rate() const { return mutation_rate_; }

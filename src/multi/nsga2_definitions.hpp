@@ -213,7 +213,7 @@ void Nsga2<G, C, M>::rank_first_population_for() {
     points.reserve(population_.size());
     for (const Individual& member : population_) points.push_back(nsga2_detail::point_of(member, K));
     const std::span<const MultiFitness> all(points);
-    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, objectives_.template fixed<K>());
+    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, objectives_.template head<K>());
     ranks_.assign(population_.size(), 0);
     crowding_.assign(population_.size(), 0.0);
     for (std::size_t h = 0; h < fronts.size(); ++h) {
@@ -240,7 +240,7 @@ void Nsga2<G, C, M>::select_survivors_for() {
     points.reserve(merged.size());
     for (const Individual& member : merged) points.push_back(nsga2_detail::point_of(member, K));
     const std::span<const MultiFitness> all(points);
-    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, objectives_.template fixed<K>());
+    const pareto::Fronts fronts = pareto::non_dominated_sort<K>(all, objectives_.template head<K>());
 
     std::vector<nsga2_detail::Chosen> chosen;
     chosen.reserve(static_cast<std::size_t>(population_size_));
@@ -295,7 +295,7 @@ void Nsga2<G, C, M>::select_survivors_for() {
 template <class G, class C, class M>
 template <std::size_t K>
 void Nsga2<G, C, M>::rebuild_front_for() {
-    if (rebuild_improves<K>(front_, objectives_.template fixed<K>(), [&] {
+    if (rebuild_improves<K>(front_, objectives_.template head<K>(), [&] {
             store_front<Genome>(front_, std::span<const Individual>(population_),
                                    RankedPositions{0, population_.size(), ranks_});
         }))

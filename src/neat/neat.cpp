@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "settings.hpp"
@@ -110,15 +111,6 @@ Result<std::vector<double>> scores_of(std::span<const NeatIndividual> population
 
 }  // namespace
 
-bool better(const Fitness& a, const Fitness& b, bool minimize) {
-    if (a.is_invalid()) return false;
-    if (b.is_invalid()) return true;
-    using fitness_detail::total_order_key;
-    if (a.violation != b.violation) return total_order_key(a.violation) < total_order_key(b.violation);
-    const auto ka = total_order_key(a.value), kb = total_order_key(b.value);
-    return minimize ? ka < kb : ka > kb;
-}
-
 double distance(const NeatNetwork& a, const NeatNetwork& b, const NeatSettings& s) {
     const auto& x = a.connections;
     const auto& y = b.connections;
@@ -149,8 +141,8 @@ std::vector<std::size_t> by_fitness(std::span<const NeatIndividual> population, 
     std::stable_sort(out.begin(), out.end(), [&](std::size_t a, std::size_t b) {
         const auto &fa = population[a].fitness, &fb = population[b].fitness;
         if (fa && fb) {
-            if (better(*fa, *fb, minimize)) return true;
-            if (better(*fb, *fa, minimize)) return false;
+            if (fitness_before(*fa, *fb, minimize)) return true;
+            if (fitness_before(*fb, *fa, minimize)) return false;
             return a < b;
         }
         if (fa || fb) return fa.has_value();
@@ -189,7 +181,7 @@ std::vector<std::uint64_t> offspring_counts(std::span<const double> shares, std:
 }
 
 Neat::Neat(const NeatSettings& settings, std::uint64_t seed)
-    : rng_(StreamRng::seed_from_u64(seed)), seed_(seed), settings_(settings) {}
+    : state_{.settings = settings, .seed = seed, .rng = StreamRng::seed_from_u64(seed)} {}
 
 Result<Neat> Neat::create(const NeatSettings& settings) {
     if (auto ok = check_settings(settings); !ok) return fail(ok.error());
@@ -197,140 +189,141 @@ Result<Neat> Neat::create(const NeatSettings& settings) {
     Neat neat(settings, seed);
     const auto inputs = static_cast<std::uint32_t>(settings.inputs);
     const auto outputs = static_cast<std::uint32_t>(settings.outputs);
-    neat.next_node_ = inputs + outputs + 1;
+    neat.state_.next_node = inputs + outputs + 1;
     const NeatNetwork bare = NeatNetwork::create(inputs, outputs, settings.activation);
-    neat.population_.reserve(settings.population_size);
+    neat.state_.population.reserve(settings.population_size);
     for (std::uint64_t k = 0; k < settings.population_size; ++k) {
         NeatNetwork genome = bare;
         if (!settings.unconnected)
             for (std::uint32_t o = 0; o < outputs; ++o)
                 for (std::uint32_t s = 0; s <= inputs; ++s) {
                     const std::uint32_t innovation = neat.innovation_of(s, inputs + 1 + o);
-                    const double weight = settings.new_weight_deviation * neat.rng_.standard_normal();
+                    const double weight = settings.new_weight_deviation * neat.state_.rng.standard_normal();
                     genome.insert_connection({innovation, s, inputs + 1 + o, weight, true});
                 }
-        neat.population_.emplace_back(std::move(genome));
+        neat.state_.population.emplace_back(std::move(genome));
     }
     return neat;
 }
 
 std::uint32_t Neat::innovation_of(std::uint32_t from, std::uint32_t to) {
-    auto [it, added] = innovations_.try_emplace({from, to}, next_innovation_);
+    auto [it, added] = state_.innovations.try_emplace({from, to}, state_.next_innovation);
     if (added) {
-        QUORLANE_ENSURE(next_innovation_ != UINT32_MAX, "innovation numbers ran out");
-        ++next_innovation_;
+        QUORLANE_ENSURE(state_.next_innovation != UINT32_MAX, "innovation numbers ran out");
+        ++state_.next_innovation;
     }
     return it->second;
 }
 
-Result<std::vector<double>> Neat::scores() const { return scores_of(population_, settings_); }
+Result<std::vector<double>> Neat::scores() const { return scores_of(state_.population, state_.settings); }
 
 Status Neat::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
-    if (speciated_) reevaluate_ = true;
+    if (state_.asked) return fail(Error::reevaluation_out_of_turn());
+    if (state_.speciated) state_.reevaluate = true;
     return {};
 }
 
 Status Neat::tell(std::span<const Fitness> fitness) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (fitness.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), fitness.size()));
-    if (settings_.raw_sharing) {
+    if (Status ok = core::check_tell(state_.asked, state_.pending.size(), fitness.size()); !ok) return ok;
+    if (state_.settings.raw_sharing) {
         // Checked on a copy: a refused tell leaves the old values and the pending ask.
-        std::vector<NeatIndividual> copy = population_;
-        for (std::size_t i = 0; i < pending_.size(); ++i) copy[pending_[i]].fitness = fitness[i];
-        if (auto sc = scores_of(copy, settings_); !sc) return fail(sc.error());
-        population_ = std::move(copy);
+        std::vector<NeatIndividual> copy = state_.population;
+        for (std::size_t i = 0; i < state_.pending.size(); ++i) copy[state_.pending[i]].fitness = fitness[i];
+        if (auto sc = scores_of(copy, state_.settings); !sc) return fail(sc.error());
+        state_.population = std::move(copy);
     } else {
-        for (std::size_t i = 0; i < pending_.size(); ++i) population_[pending_[i]].fitness = fitness[i];
+        for (std::size_t i = 0; i < state_.pending.size(); ++i)
+            state_.population[state_.pending[i]].fitness = fitness[i];
     }
-    const bool again = reevaluate_;
-    asked_ = false;
-    reevaluate_ = false;
-    evaluations_ += fitness.size();
-    if (speciated_ && !again) ++generation_;
+    const bool again = state_.reevaluate;
+    state_.asked = false;
+    state_.reevaluate = false;
+    state_.evaluations += fitness.size();
+    if (state_.speciated && !again) ++state_.generation;
     if (again) {
         // The old values no longer hold: forget what was learnt from them.
-        best_.reset();
-        for (Species& s : species_) {
+        state_.best.reset();
+        for (Species& s : state_.species) {
             s.best.reset();
-            s.last_improved = generation_;
+            s.last_improved = state_.generation;
         }
     }
     bool improved = false;
-    for (const NeatIndividual& x : population_) {
+    for (const NeatIndividual& x : state_.population) {
         if (!x.fitness) continue;
-        if (!best_ || better(*x.fitness, *best_->fitness, settings_.minimize)) {
-            best_ = x;
+        if (!state_.best || fitness_before(*x.fitness, *state_.best->fitness, state_.settings.minimize)) {
+            state_.best = x;
             improved = true;
         }
     }
-    if (improved) last_improvement_ = generation_;
+    if (improved) state_.last_improvement = state_.generation;
     speciate();
-    speciated_ = true;
+    state_.speciated = true;
     return {};
 }
 
 void Neat::speciate() {
-    for (Species& s : species_) s.members.clear();
-    for (std::size_t i = 0; i < population_.size(); ++i) {
+    for (Species& s : state_.species) s.members.clear();
+    for (std::size_t i = 0; i < state_.population.size(); ++i) {
         bool placed = false;
-        for (Species& s : species_)
-            if (distance(population_[i].genome, s.representative, settings_) < settings_.threshold) {
+        for (Species& s : state_.species)
+            if (distance(state_.population[i].genome, s.representative, state_.settings) < state_.settings.threshold) {
                 s.members.push_back(i);
                 placed = true;
                 break;
             }
         if (!placed) {
-            species_.push_back(Species{std::nullopt, {i}, population_[i].genome, next_species_, generation_, generation_});
-            ++next_species_;
+            state_.species.push_back(Species{std::nullopt, {i}, state_.population[i].genome, state_.next_species,
+                                             state_.generation, state_.generation});
+            ++state_.next_species;
         }
     }
-    std::erase_if(species_, [](const Species& s) { return s.members.empty(); });
-    for (Species& s : species_) {
+    std::erase_if(state_.species, [](const Species& s) { return s.members.empty(); });
+    for (Species& s : state_.species) {
         const Fitness* top = nullptr;
         for (std::size_t m : s.members) {
-            const auto& f = population_[m].fitness;
-            if (f && (!top || better(*f, *top, settings_.minimize))) top = &*f;
+            const auto& f = state_.population[m].fitness;
+            if (f && (!top || fitness_before(*f, *top, state_.settings.minimize))) top = &*f;
         }
-        if (top && (!s.best || (s.best->is_invalid() && !top->is_invalid()) || better(*top, *s.best, settings_.minimize))) {
+        if (top && (!s.best || fitness_before(*top, *s.best, state_.settings.minimize))) {
             s.best = *top;
-            s.last_improved = generation_;
+            s.last_improved = state_.generation;
         }
-        s.representative = population_[s.members[rng_.below(s.members.size())]].genome;
+        s.representative = state_.population[s.members[state_.rng.below(s.members.size())]].genome;
     }
 }
 
 core::Ask<NeatIndividual> Neat::ask() {
-    if (!asked_) {
-        pending_.clear();
-        if (reevaluate_) {
-            for (std::size_t i = 0; i < population_.size(); ++i) pending_.push_back(i);
+    if (!state_.asked) {
+        state_.pending.clear();
+        if (state_.reevaluate) {
+            for (std::size_t i = 0; i < state_.population.size(); ++i) state_.pending.push_back(i);
         } else {
-            if (speciated_) breed();
-            for (std::size_t i = 0; i < population_.size(); ++i)
-                if (!population_[i].fitness) pending_.push_back(i);
+            if (state_.speciated) breed();
+            for (std::size_t i = 0; i < state_.population.size(); ++i)
+                if (!state_.population[i].fitness) state_.pending.push_back(i);
         }
-        asked_ = true;
+        state_.asked = true;
     }
-    return {population_, pending_};
+    return {state_.population, state_.pending};
 }
 
 void Neat::breed() {
     auto sc = scores();
     if (!sc) return;  // tell validated these same scores: not reached in a run
-    const bool minimize = settings_.minimize;
+    const bool minimize = state_.settings.minimize;
     std::optional<std::size_t> top;
-    for (std::size_t i = 0; i < population_.size(); ++i) {
-        const auto& f = population_[i].fitness;
-        if (f && (!top || better(*f, *population_[*top].fitness, minimize))) top = i;
+    for (std::size_t i = 0; i < state_.population.size(); ++i) {
+        const auto& f = state_.population[i].fitness;
+        if (f && (!top || fitness_before(*f, *state_.population[*top].fitness, minimize))) top = i;
     }
-    const std::size_t count = species_.size();
+    const std::size_t count = state_.species.size();
     std::vector<bool> alive(count);
     std::vector<double> share(count, 0.0);
     for (std::size_t k = 0; k < count; ++k) {
-        const Species& s = species_[k];
+        const Species& s = state_.species[k];
         alive[k] = (top && std::find(s.members.begin(), s.members.end(), *top) != s.members.end()) ||
-                   generation_ - s.last_improved < settings_.stagnation;
+                   state_.generation - s.last_improved < state_.settings.stagnation;
         if (!alive[k]) continue;
         double sum = -0.0;
         for (std::size_t m : s.members) sum += (*sc)[m];
@@ -342,15 +335,16 @@ void Neat::breed() {
         return sum;
     };
     if (!(total() > 0.0))
-        for (std::size_t k = 0; k < count; ++k) share[k] = alive[k] ? static_cast<double>(species_[k].members.size()) : 0.0;
-    const std::uint64_t size = settings_.population_size;
+        for (std::size_t k = 0; k < count; ++k)
+            share[k] = alive[k] ? static_cast<double>(state_.species[k].members.size()) : 0.0;
+    const std::uint64_t size = state_.settings.population_size;
     const std::vector<std::uint64_t> offspring = offspring_counts(share, size);
     std::vector<std::vector<std::size_t>> sorted(count);
     std::vector<std::size_t> pool(count);
     for (std::size_t k = 0; k < count; ++k) {
-        sorted[k] = by_fitness(population_, species_[k].members, minimize);
+        sorted[k] = by_fitness(state_.population, state_.species[k].members, minimize);
         const std::size_t m = sorted[k].size();
-        pool[k] = std::max<std::size_t>(1, std::min<std::size_t>(m, to_count(std::ceil(static_cast<double>(m) * settings_.survival))));
+        pool[k] = std::max<std::size_t>(1, std::min<std::size_t>(m, to_count(std::ceil(static_cast<double>(m) * state_.settings.survival))));
     }
     // The generation before last lends its genomes' storage to the next one: copying a
     // parent's genes into it reuses their capacity instead of allocating.
@@ -369,26 +363,26 @@ void Neat::breed() {
         const auto& members = sorted[k];
         const std::size_t p = pool[k];
         std::uint64_t added = 0;
-        if (members.size() > settings_.elitism) {
-            newborn() = population_[members[0]];
+        if (members.size() > state_.settings.elitism) {
+            newborn() = state_.population[members[0]];
             ++added;
         }
         for (; added < c; ++added) {
-            const std::size_t j = rng_.below(p);
-            const NeatIndividual& first = population_[members[j]];
+            const std::size_t j = state_.rng.below(p);
+            const NeatIndividual& first = state_.population[members[j]];
             NeatNetwork& child = newborn().genome;
-            if (p == 1 || rng_.next_f64() < settings_.mutation_only) {
+            if (p == 1 || state_.rng.next_f64() < state_.settings.mutation_only) {
                 child = first.genome;
             } else {
                 const NeatIndividual* second = nullptr;
-                if (count >= 2 && rng_.next_f64() < settings_.interspecies) {
-                    std::size_t o = rng_.below(count - 1);
+                if (count >= 2 && state_.rng.next_f64() < state_.settings.interspecies) {
+                    std::size_t o = state_.rng.below(count - 1);
                     if (o >= k) ++o;
-                    second = &population_[sorted[o][rng_.below(pool[o])]];
+                    second = &state_.population[sorted[o][state_.rng.below(pool[o])]];
                 } else {
-                    std::size_t l = rng_.below(p - 1);
+                    std::size_t l = state_.rng.below(p - 1);
                     if (l >= j) ++l;
-                    second = &population_[members[l]];
+                    second = &state_.population[members[l]];
                 }
                 crossover(child, first, *second);
             }
@@ -396,12 +390,12 @@ void Neat::breed() {
         }
     }
     next.erase(next.begin() + static_cast<std::ptrdiff_t>(made), next.end());
-    population_.swap(next);
+    state_.population.swap(next);
 }
 
 void Neat::crossover(NeatNetwork& child, const NeatIndividual& p1, const NeatIndividual& p2) {
     const bool second_leads = (p2.fitness && !p1.fitness) ||
-                              (p1.fitness && p2.fitness && better(*p2.fitness, *p1.fitness, settings_.minimize));
+                              (p1.fitness && p2.fitness && fitness_before(*p2.fitness, *p1.fitness, state_.settings.minimize));
     const NeatNetwork& primary = second_leads ? p2.genome : p1.genome;
     const NeatNetwork& secondary = second_leads ? p1.genome : p2.genome;
     child = primary;
@@ -411,15 +405,15 @@ void Neat::crossover(NeatNetwork& child, const NeatIndividual& p1, const NeatInd
         while (cursor < other.size() && other[cursor].innovation < g.innovation) ++cursor;
         if (cursor == other.size() || other[cursor].innovation != g.innovation) continue;
         const ConnectionGene& o = other[cursor];
-        if (rng_.next_f64() < 0.5) g.weight = o.weight;
-        if (!(g.enabled && o.enabled)) g.enabled = rng_.next_f64() >= settings_.disable;
+        if (state_.rng.next_f64() < 0.5) g.weight = o.weight;
+        if (!(g.enabled && o.enabled)) g.enabled = state_.rng.next_f64() >= state_.settings.disable;
     }
 }
 
 void Neat::mutate(NeatNetwork& genome) {
-    if (rng_.next_f64() < settings_.add_node) mutate_add_node(genome);
-    if (rng_.next_f64() < settings_.add_connection) mutate_add_connection(genome);
-    if (rng_.next_f64() < settings_.weight_rate) mutate_weights(genome);
+    if (state_.rng.next_f64() < state_.settings.add_node) mutate_add_node(genome);
+    if (state_.rng.next_f64() < state_.settings.add_connection) mutate_add_connection(genome);
+    if (state_.rng.next_f64() < state_.settings.weight_rate) mutate_weights(genome);
 }
 
 void Neat::mutate_add_node(NeatNetwork& genome) {
@@ -427,7 +421,7 @@ void Neat::mutate_add_node(NeatNetwork& genome) {
     for (std::size_t i = 0; i < genome.connections.size(); ++i)
         if (genome.connections[i].enabled) enabled.push_back(i);
     if (enabled.empty()) return;
-    ConnectionGene& split = genome.connections[enabled[rng_.below(enabled.size())]];
+    ConnectionGene& split = genome.connections[enabled[state_.rng.below(enabled.size())]];
     split.enabled = false;
     const std::uint32_t x = split.innovation, a = split.from, b = split.to;
     const double w = split.weight;
@@ -435,17 +429,17 @@ void Neat::mutate_add_node(NeatNetwork& genome) {
     // a genome splitting x again (re-enabled by crossover) takes the next one.
     std::uint32_t id = 0;
     for (std::uint32_t k = 0;; ++k) {
-        auto [it, added] = splits_.try_emplace({x, k}, next_node_);
+        auto [it, added] = state_.splits.try_emplace({x, k}, state_.next_node);
         if (added) {
-            QUORLANE_ENSURE(next_node_ != UINT32_MAX, "node ids ran out");
-            ++next_node_;
+            QUORLANE_ENSURE(state_.next_node != UINT32_MAX, "node ids ran out");
+            ++state_.next_node;
         }
         if (!genome.has_node(it->second)) {
             id = it->second;
             break;
         }
     }
-    genome.insert_node({id, NodeKind::Hidden, settings_.activation});
+    genome.insert_node({id, NodeKind::Hidden, state_.settings.activation});
     const std::uint32_t in = innovation_of(a, id);
     const std::uint32_t out = innovation_of(id, b);
     genome.insert_connection({in, a, id, 1.0, true});
@@ -457,24 +451,25 @@ void Neat::mutate_add_connection(NeatNetwork& genome) {
     const std::size_t first_target = std::size_t{genome.inputs} + 1;
     QUORLANE_ENSURE(n > first_target, "a network without outputs");
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const std::uint32_t from = genome.nodes[rng_.below(n)].id;
-        const std::uint32_t to = genome.nodes[first_target + rng_.below(n - first_target)].id;
+        const std::uint32_t from = genome.nodes[state_.rng.below(n)].id;
+        const std::uint32_t to = genome.nodes[first_target + state_.rng.below(n - first_target)].id;
         const bool present = std::any_of(genome.connections.begin(), genome.connections.end(),
                                          [&](const ConnectionGene& g) { return g.from == from && g.to == to; });
         if (present) continue;
-        if (settings_.feed_forward && genome.reaches(to, from)) continue;
+        if (state_.settings.feed_forward && genome.reaches(to, from)) continue;
         const std::uint32_t innovation = innovation_of(from, to);
-        genome.insert_connection({innovation, from, to, settings_.new_weight_deviation * rng_.standard_normal(), true});
+        const double weight = state_.settings.new_weight_deviation * state_.rng.standard_normal();
+        genome.insert_connection({innovation, from, to, weight, true});
         return;
     }
 }
 
 void Neat::mutate_weights(NeatNetwork& genome) {
     for (ConnectionGene& g : genome.connections) {
-        const double v = rng_.next_f64();
-        const double normal = rng_.standard_normal();
-        g.weight = v < settings_.replace_probability ? normal * settings_.new_weight_deviation
-                                                     : normal * settings_.perturb_deviation + g.weight;
+        const double v = state_.rng.next_f64();
+        const double normal = state_.rng.standard_normal();
+        g.weight = v < state_.settings.replace_probability ? normal * state_.settings.new_weight_deviation
+                                                     : normal * state_.settings.perturb_deviation + g.weight;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "individual.hpp"
@@ -46,6 +47,15 @@ struct NeatSettings {
     bool unconnected = false;
     bool raw_sharing = false;
     bool minimize = false;
+
+    // The seed is not among them: the run's own seed is saved once, beside them.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(core::u32(inputs), core::u32(outputs), population_size, core::sense(minimize), c_excess, c_disjoint,
+           c_weight, threshold, weight_rate, replace_probability, perturb_deviation, new_weight_deviation, add_node,
+           add_connection, mutation_only, interspecies, disable, elitism, survival, stagnation,
+           core::index(activation, 4), feed_forward, core::choice(unconnected), core::choice(raw_sharing));
+    }
 };
 
 struct Species {
@@ -55,14 +65,47 @@ struct Species {
     std::uint64_t id = 0;
     std::uint64_t last_improved = 0;
     std::uint64_t created = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(id, members, representative, best, last_improved, created);
+    }
+};
+
+// Which innovation number, or which new node, a pair of node ids was given.
+using Register = std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>;
+
+// Everything the algorithm keeps, in the order it is saved; the storage of the
+// population before the current one is not part of it.
+struct NeatState {
+    NeatSettings settings;
+    std::uint64_t seed = 0;
+    StreamRng rng;
+    Register innovations;
+    Register splits;
+    std::uint32_t next_innovation = 0;
+    std::uint32_t next_node = 0;
+    std::vector<NeatIndividual> population;
+    std::vector<Species> species;
+    std::uint64_t next_species = 0;
+    std::vector<std::uint64_t> pending;
+    bool speciated = false;
+    bool asked = false;
+    bool reevaluate = false;
+    std::uint64_t generation = 0;
+    std::uint64_t evaluations = 0;
+    std::optional<NeatIndividual> best;
+    std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(settings, seed, rng, innovations, splits, next_innovation, next_node, population, species, next_species,
+           pending, speciated, asked, reevaluate, generation, evaluations, best, last_improvement);
+    }
 };
 
 // The checks of `Neat::create`, each refusal an invalid setting with its message.
 Status check_settings(const NeatSettings& settings);
-
-// True when a is better than b in NEAT's order: a NaN value is never better, any other
-// value beats a NaN; then violation, then value, both in the IEEE total order.
-bool better(const Fitness& a, const Fitness& b, bool minimize);
 
 // The compatibility distance of two genomes (connections sorted by innovation).
 double distance(const NeatNetwork& a, const NeatNetwork& b, const NeatSettings& settings);
@@ -73,6 +116,9 @@ public:
     using Individual = NeatIndividual;
 
     static Result<Neat> create(const NeatSettings& settings);
+    // Continues from a saved state, taken as it is (the checkpoint codec checks it).
+    static Neat from_state(NeatState state) { return Neat(std::move(state)); }
+    const NeatState& state() const { return state_; }
 
     // The genomes to evaluate: population[pending[i]], in that order. Again before tell,
     // the same lists without a draw.
@@ -84,29 +130,30 @@ public:
     // first tell, else the next ask hands out the whole population again.
     Status request_reevaluation();
 
-    const NeatSettings& settings() const { return settings_; }
-    std::uint64_t seed() const { return seed_; }
-    const std::vector<NeatIndividual>& population() const { return population_; }
-    const std::vector<std::uint64_t>& pending() const { return pending_; }
-    const std::vector<Species>& species() const { return species_; }
+    const NeatSettings& settings() const { return state_.settings; }
+    std::uint64_t seed() const { return state_.seed; }
+    const std::vector<NeatIndividual>& population() const { return state_.population; }
+    const std::vector<std::uint64_t>& pending() const { return state_.pending; }
+    const std::vector<Species>& species() const { return state_.species; }
     // A copy of the best individual found so far; null before the first tell.
-    const NeatIndividual* best() const { return best_ ? &*best_ : nullptr; }
-    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& innovations() const { return innovations_; }
-    const std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t>& splits() const { return splits_; }
-    std::uint32_t next_innovation() const { return next_innovation_; }
-    std::uint32_t next_node() const { return next_node_; }
-    std::uint64_t next_species() const { return next_species_; }
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    bool speciated() const { return speciated_; }
-    bool asked() const { return asked_; }
-    bool reevaluate() const { return reevaluate_; }
-    bool minimize() const { return settings_.minimize; }
-    const StreamRng& rng() const { return rng_; }
+    const NeatIndividual* best() const { return state_.best ? &*state_.best : nullptr; }
+    const Register& innovations() const { return state_.innovations; }
+    const Register& splits() const { return state_.splits; }
+    std::uint32_t next_innovation() const { return state_.next_innovation; }
+    std::uint32_t next_node() const { return state_.next_node; }
+    std::uint64_t next_species() const { return state_.next_species; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    bool speciated() const { return state_.speciated; }
+    bool asked() const { return state_.asked; }
+    bool reevaluate() const { return state_.reevaluate; }
+    bool minimize() const { return state_.settings.minimize; }
+    const StreamRng& rng() const { return state_.rng; }
 
 private:
     explicit Neat(const NeatSettings& settings, std::uint64_t seed);
+    explicit Neat(NeatState state) : state_(std::move(state)) {}
 
     std::uint32_t innovation_of(std::uint32_t from, std::uint32_t to);
     void speciate();
@@ -117,27 +164,10 @@ private:
     void mutate_add_connection(NeatNetwork& genome);
     void mutate_weights(NeatNetwork& genome);
 
-    StreamRng rng_;
-    std::uint64_t seed_ = 0;
-    NeatSettings settings_;
-    std::vector<NeatIndividual> population_;
+    NeatState state_;
     // The population before the current one, kept only for its storage: not part of the
     // state (never read, not saved).
     std::vector<NeatIndividual> spare_;
-    std::vector<std::uint64_t> pending_;
-    std::vector<Species> species_;
-    std::optional<NeatIndividual> best_;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> innovations_;
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t> splits_;
-    std::uint32_t next_innovation_ = 0;
-    std::uint32_t next_node_ = 0;
-    std::uint64_t next_species_ = 0;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::uint64_t last_improvement_ = 0;
-    bool speciated_ = false;
-    bool asked_ = false;
-    bool reevaluate_ = false;
 
     friend struct NeatAccess;  // tests build states directly
     friend struct checkpoint::Codec<Neat>;

@@ -1,9 +1,8 @@
 #pragma once
 // What the routes of the multi-objective algorithms share: the kind's two operators
-// (their refusals first), the number of objectives (2 to 6) with the run's senses for
-// an algorithm that takes the count at run time, or the dispatch to the driver
-// compiled for that number with the senses as a K-array, and the list variation
-// settings with the defaults of omitted keys.
+// (their refusals first), the dispatch on the number of objectives (2 to 6) to the
+// driver compiled for that number, the objective senses as a K-array and the list
+// variation settings with the defaults of omitted keys.
 
 #include <array>
 #include <cstddef>
@@ -43,13 +42,13 @@ Finished for_objective_count(std::size_t count, F&& run_for) {
     });
 }
 
-// Calls `run_with` with the senses of the run's objectives, for an algorithm that
-// takes their count at run time; a count other than 2 to 6 is the run's refusal.
+// Calls `run_for` with the request's objective senses as a run-time list, for the
+// algorithms compiled once for every count; a count outside 2 to 6 is the run's refusal.
 template <class F>
-Finished with_objective_senses(const Request& request, F&& run_with) {
+Finished with_objective_senses(const Request& request, F&& run_for) {
     const std::size_t count = request.objectives.size();
-    if (count < 2 || count > ObjectiveSenses::capacity) return Refusal{objective_count_message(count)};
-    return std::forward<F>(run_with)(ObjectiveSenses(std::span<const config::Objective>(request.objectives)));
+    if (count < 2 || count > MultiFitness::capacity) return Refusal{objective_count_message(count)};
+    return std::forward<F>(run_for)(ObjectiveSenses(std::span<const config::Objective>(request.objectives)));
 }
 
 template <std::size_t K>

@@ -1,7 +1,8 @@
 // The "moead" route of every list genome kind, of real genomes and, with the
 // "differential_evolution" crossover, of real genomes bred by differential evolution:
 // the two operators (their refusals first; the differential-evolution crossover's own
-// checks, then the mutation's), the number of objectives (2 to 6), then for that number:
+// checks, then the mutation's), the number of objectives (2 to 6), then, compiled once
+// for every number:
 // the `weights` rows (each with a value per objective), no `eliminate_duplicates`, the
 // settings with the defaults of omitted keys (20 neighbours, mating within them 0.9, at
 // most 2 replacements, Tchebycheff, both rates 1.0), MOEA/D's own checks through
@@ -10,7 +11,10 @@
 // multi/moead/instances/.
 
 #include <cstddef>
+#include <expected>
 #include <optional>
+#include <string>
+#include <vector>
 #include <utility>
 #include <variant>
 
@@ -39,16 +43,26 @@ multi::moead::Decomposition moead_decomposition(const std::optional<config::Deco
     return multi::moead::Decomposition::tchebycheff();
 }
 
-template <class G, class C, class M, std::size_t K>
+// The `weights` rows as points of `count` values, or the refusal's message.
+std::expected<std::vector<ObjectiveValues>, std::string> moead_weights(const config::algorithm::Moead& settings,
+                                                                       std::size_t count) {
+    return with_objective_count(count, [&]<std::size_t K>() -> std::expected<std::vector<ObjectiveValues>, std::string> {
+        auto rows = row_to_point<K>(settings.weights, "weights");
+        if (!rows) return std::unexpected(std::move(rows.error()));
+        return std::vector<ObjectiveValues>(rows->begin(), rows->end());
+    });
+}
+
+template <class G, class C, class M>
 Finished run_moead_for(const config::algorithm::Moead& settings, const G& genome, C crossover, M mutation,
-                       const Request& request, Hooks& hooks) {
-    using A = multi::moead::Moead<G, C, M, K>;
-    auto weights = row_to_point<K>(settings.weights, "weights");
+                       ObjectiveSenses senses, const Request& request, Hooks& hooks) {
+    using A = multi::moead::Moead<G, C, M>;
+    auto weights = moead_weights(settings, senses.size());
     if (!weights) return Refusal{std::move(weights.error())};
     if (settings.variation.eliminate_duplicates) return Refusal{moead_duplicates_refusal};
     typename A::Settings filled{
         .genome = genome,
-        .objectives = objective_senses<K>(request),
+        .objectives = senses,
         .weights = std::move(*weights),
         .neighbors = settings.neighbors.value_or(20),
         .neighbor_mating = settings.neighbor_mating.value_or(0.9),
@@ -63,16 +77,16 @@ Finished run_moead_for(const config::algorithm::Moead& settings, const G& genome
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
     using Any = AnyFront<typename A::Genome>;
-    return run_any_front<typename A::Genome>(Any(std::move(*built), K), request, hooks);
+    return run_any_front<typename A::Genome>(Any(std::move(*built), senses.size()), request, hooks);
 }
 
 // The objective count, given the two built operators.
 template <class G, class C, class M>
 Finished run_moead_k(const config::algorithm::Moead& settings, const G& genome, C crossover, M mutation,
                      const Request& request, Hooks& hooks) {
-    return for_objective_count(request.objectives.size(), [&](auto k) {
-        return run_moead_for<G, C, M, decltype(k)::value>(settings, genome, std::move(crossover), std::move(mutation),
-                                                           request, hooks);
+    return with_objective_senses(request, [&](ObjectiveSenses senses) {
+        return run_moead_for<G, C, M>(settings, genome, std::move(crossover), std::move(mutation), senses, request,
+                                      hooks);
     });
 }
 

@@ -24,10 +24,9 @@ std::expected<A, std::string> resume_from_checkpoint(A fresh, const CheckpointPl
     if (!plan.resume) return fresh;
     const checkpoint::ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(plan.resume->bytes.data()),
                                      plan.resume->bytes.size());
-    // The fresh algorithm's type name, with its objective count where the name has one.
-    const checkpoint::SavedName expected = checkpoint::saved_name(fresh);
-    checkpoint::Loaded<A> loaded = plan.resume->unread ? checkpoint::load<A>(bytes, *plan.resume->unread, expected)
-                                                       : checkpoint::load<A>(bytes, expected);
+    checkpoint::Loaded<A> loaded =
+        plan.resume->unread ? checkpoint::load<A>(bytes, *plan.resume->unread, checkpoint::saved_objectives(fresh))
+                            : checkpoint::load<A>(bytes, checkpoint::saved_objectives(fresh));
     if (!loaded) {
         if (loaded.error().other_type) return std::unexpected(other_settings_message(plan.resume->path));
         return std::unexpected(cannot_resume_message(plan.resume->path, loaded.error().error));

@@ -1,7 +1,7 @@
 #pragma once
 // The "sms_emoa" route of every list genome kind and of real genomes: the kind's two
 // operators (their refusals first), the number of objectives (2 to 6), then the
-// driver compiled for that number: the settings with the defaults of omitted keys
+// driver, compiled once for every number: the settings with the defaults of omitted keys
 // (offspring: the population size; crossover rate 0.9, mutation rate 1.0, duplicates
 // eliminated), SMS-EMOA's own checks through error_message, and the run
 // through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
@@ -24,18 +24,18 @@
 
 namespace quorlane::run {
 
-template <class G, std::size_t K>
+template <class G>
 using SmsEmoaOf =
-    multi::sms_emoa::SmsEmoa<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation, K>;
+    multi::sms_emoa::SmsEmoa<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
 
-template <class G, std::size_t K>
+template <class G>
 Finished run_sms_emoa_for(const config::algorithm::SmsEmoa& settings, const G& genome,
                           typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
-                          const Request& request, Hooks& hooks) {
-    using A = SmsEmoaOf<G, K>;
+                          ObjectiveSenses senses, const Request& request, Hooks& hooks) {
+    using A = SmsEmoaOf<G>;
     typename A::Settings filled{
         .genome = genome,
-        .objectives = objective_senses<K>(request),
+        .objectives = senses,
         .population_size = settings.population_size,
         .offspring = settings.offspring,
         .seed = settings.seed,
@@ -44,16 +44,16 @@ Finished run_sms_emoa_for(const config::algorithm::SmsEmoa& settings, const G& g
     auto built = A::create(std::move(filled));
     if (!built) return Refusal{error_message(built.error())};
     using Any = AnyFront<typename A::Genome>;
-    return run_any_front<typename A::Genome>(Any(std::move(*built), K), request, hooks);
+    return run_any_front<typename A::Genome>(Any(std::move(*built), senses.size()), request, hooks);
 }
 
 template <class G>
 Finished run_sms_emoa_route(const config::algorithm::SmsEmoa& settings, const G& genome, const Request& request,
                             Hooks& hooks) {
     return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
-        return for_objective_count(request.objectives.size(), [&](auto k) {
-            return run_sms_emoa_for<G, decltype(k)::value>(settings, genome, std::move(crossover), std::move(mutation),
-                                                         request, hooks);
+        return with_objective_senses(request, [&](ObjectiveSenses senses) {
+            return run_sms_emoa_for<G>(settings, genome, std::move(crossover), std::move(mutation), senses, request,
+                                   hooks);
         });
     });
 }

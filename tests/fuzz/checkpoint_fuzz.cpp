@@ -340,26 +340,17 @@ void steps(A& algorithm) {
     }
 }
 
-// The type name a case reads: with its objective count K where the name carries one.
-template <class A, std::size_t K>
-quorlane::checkpoint::SavedName name_of() {
-    using quorlane::checkpoint::Codec;
-    if constexpr (K == 0) return {std::string(Codec<A>::name()), 0};
-    else return {std::string(Codec<A>::name(K)), K};
-}
-
 // The refusal's kind and flag, and a decoded state saved again reads back to the same.
-template <class A, std::size_t K = 0, class Same>
-void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
+template <class A, class Same>
+void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same, std::size_t objectives = 0) {
     using namespace quorlane::checkpoint;
-    const SavedName expected = name_of<A, K>();
     Bytes framed;
     ByteSpan file = rest;
     if (framed_road) {
-        framed = frame_image(expected.name, rest);
+        framed = frame_image(saved_name<A>(objectives), rest);
         file = framed;
     }
-    Loaded<A> loaded = load<A>(file, expected);
+    Loaded<A> loaded = load<A>(file, objectives);
     if (report_loads())
         std::fprintf(stderr, "%s\n", loaded ? "seed loaded" : ("seed refused: " + loaded.error().error.text()).c_str());
     if (!loaded) {
@@ -373,8 +364,8 @@ void one(bool framed_road, quorlane::checkpoint::ByteSpan rest, Same same) {
     PayloadWriter payload;
     encode_saved(payload, loaded->settings, loaded->algorithm);
 
-    const Bytes again = frame_image(expected.name, payload.bytes());
-    Loaded<A> reread = load<A>(again, expected);
+    const Bytes again = frame_image(saved_name<A>(objectives), payload.bytes());
+    Loaded<A> reread = load<A>(again, objectives);
     if (!reread) die("a saved state does not read back");
     if (reread->settings != loaded->settings || !same(reread->algorithm, loaded->algorithm, payload.bytes()))
         die("a saved state reads back different");
@@ -494,29 +485,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     case 15: fuzz::one<alg::cmaes::Cmaes>(framed, rest, fuzz::same_bytes<alg::cmaes::Cmaes>); break;
     case 16: fuzz::one<alg::open_es::OpenEs>(framed, rest, fuzz::same_bytes<alg::open_es::OpenEs>); break;
     case 17:
-        fuzz::one<quorlane::multi::RealNsga2, 3>(framed, rest, fuzz::same_bytes<quorlane::multi::RealNsga2>);
+        fuzz::one<quorlane::multi::RealNsga2>(framed, rest, fuzz::same_bytes<quorlane::multi::RealNsga2>, 3);
         break;
     case 18:
-        fuzz::one<quorlane::multi::nsga3::RealNsga3, 3>(framed, rest,
-                                                        fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3>);
+        fuzz::one<quorlane::multi::nsga3::RealNsga3>(framed, rest, fuzz::same_bytes<quorlane::multi::nsga3::RealNsga3>,
+                                                     3);
         break;
     case 19:
-        fuzz::one<quorlane::multi::moead::RealMoead<3>>(framed, rest,
-                                                        fuzz::same_bytes<quorlane::multi::moead::RealMoead<3>>);
+        fuzz::one<quorlane::multi::moead::RealMoead>(framed, rest, fuzz::same_bytes<quorlane::multi::moead::RealMoead>,
+                                                     3);
         break;
     case 20:
-        fuzz::one<quorlane::multi::moead::RealDeMoead<3>>(framed, rest,
-                                                          fuzz::same_bytes<quorlane::multi::moead::RealDeMoead<3>>);
+        fuzz::one<quorlane::multi::moead::RealDeMoead>(framed, rest,
+                                                       fuzz::same_bytes<quorlane::multi::moead::RealDeMoead>, 3);
         break;
     case 21:
-        fuzz::one<quorlane::multi::RealSpea2<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSpea2<3>>);
+        fuzz::one<quorlane::multi::RealSpea2>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSpea2>, 3);
         break;
     case 22:
-        fuzz::one<quorlane::multi::RealSmsEmoa<3>>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSmsEmoa<3>>);
+        fuzz::one<quorlane::multi::RealSmsEmoa>(framed, rest, fuzz::same_bytes<quorlane::multi::RealSmsEmoa>, 3);
         break;
     case 23: fuzz::one<alg::ga::TreeGa>(framed, rest, fuzz::same_bytes<alg::ga::TreeGa>); break;
     case 24: fuzz::one<alg::islands::TreeGaIslands>(framed, rest, fuzz::same_bytes<alg::islands::TreeGaIslands>); break;
-    case 25: fuzz::one<quorlane::multi::TreeNsga2, 2>(framed, rest, fuzz::same_bytes<quorlane::multi::TreeNsga2>); break;
+    case 25: fuzz::one<quorlane::multi::TreeNsga2>(framed, rest, fuzz::same_bytes<quorlane::multi::TreeNsga2>, 2); break;
     default:
         fuzz::one<alg::islands::AdaptiveRealGaIslands>(framed, rest,
                                                        fuzz::same_bytes<alg::islands::AdaptiveRealGaIslands>);

@@ -28,6 +28,13 @@ struct Acquisition {
     Kind kind = Kind::LogExpectedImprovement;
     double parameter = 0.0;  // xi or beta; unused by the first two
 
+    // The parameter is kept only for the two rules that read it.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind);
+        if (kind == Kind::ProbabilityOfImprovement || kind == Kind::UpperConfidenceBound) ar(parameter);
+    }
+
     // InvalidSetting "acquisition" when xi or beta is not finite or below 0.
     static Status check(const Acquisition& acquisition);
     // log(φ(z) + zΦ(z)), finite for every z below the incumbent.
@@ -42,6 +49,7 @@ struct Acquisition {
 
     friend bool operator==(const Acquisition&, const Acquisition&) = default;
 };
+constexpr Acquisition::Kind saved_last(Acquisition::Kind) { return Acquisition::Kind::UpperConfidenceBound; }
 
 // log Φ(z) and φ(z)/Φ(z), accurate in the lower tail.
 double log_normal_cdf(double z);

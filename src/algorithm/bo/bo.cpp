@@ -16,8 +16,10 @@
 #include "algorithm/bo/gp_fit.hpp"
 #include "algorithm/bo/space.hpp"
 #include "algorithm/lbfgsb/lbfgsb.hpp"
+#include "core/tell.hpp"
 #include "math/portable.hpp"
 #include "pool.hpp"
+#include "population.hpp"
 #include "rng/stream_rng.hpp"
 #include "settings.hpp"
 
@@ -151,67 +153,67 @@ Result<Bo<G>> Bo<G>::create(BoSettings<G> s) {
 
 template <class G>
 Bo<G>::Bo(BoSettings<G> s, std::uint64_t initial_points, std::uint64_t seed, std::vector<Genome> design)
-    : representation_(std::move(s.representation)),
-      cube_(model::UnitCube::create(representation_.bounds())),
-      initial_points_(initial_points),
-      acquisition_(s.acquisition),
-      kernel_(s.kernel),
-      noise_(s.noise),
-      output_(s.output),
-      raw_samples_(s.raw_samples),
-      acquisition_starts_(s.acquisition_starts),
-      hyperparameter_starts_(s.hyperparameter_starts),
-      batch_(s.batch),
-      fantasy_(s.fantasy),
-      minimize_(s.minimize),
-      seed_(seed),
-      design_(std::move(design)) {}
+    : state_{.representation = std::move(s.representation),
+             .initial_points = initial_points,
+             .acquisition = s.acquisition,
+             .kernel = s.kernel,
+             .noise = s.noise,
+             .output = s.output,
+             .raw_samples = s.raw_samples,
+             .acquisition_starts = s.acquisition_starts,
+             .hyperparameter_starts = s.hyperparameter_starts,
+             .batch = s.batch,
+             .fantasy = s.fantasy,
+             .minimize = s.minimize,
+             .seed = seed,
+             .design = std::move(design)},
+      cube_(model::UnitCube::create(state_.representation.bounds())) {}
 
 template <class G>
 Status Bo<G>::set_provides(const Provides& provides) {
     const std::uint64_t m = provides.constraints;
-    if (m > 0 && acquisition_.kind == Acquisition::Kind::UpperConfidenceBound)
+    if (m > 0 && state_.acquisition.kind == Acquisition::Kind::UpperConfidenceBound)
         return fail(confidence_bound_with_constraints(m));
-    if (!evaluated_.empty()) {
-        const std::uint64_t c = constraint_count_.value_or(0);
+    if (!state_.evaluated.empty()) {
+        const std::uint64_t c = state_.constraint_count.value_or(0);
         if (m != c)
             return fail(setting("fitness", fmt::format("the fitness function gives {} constraints, and the evaluations "
                                                        "so far have {}",
                                                        m, c)));
     }
-    constraint_count_ = m;
-    constraint_warm_starts_.resize(m);
+    state_.constraint_count = m;
+    state_.constraint_hyperparameters.resize(m);
     return {};
 }
 
 template <class G>
 Status Bo<G>::set_acquisition(const Acquisition& acquisition) {
     if (Status ok = Acquisition::check(acquisition); !ok) return ok;
-    const std::uint64_t m = constraint_count_.value_or(0);
+    const std::uint64_t m = state_.constraint_count.value_or(0);
     if (m > 0 && acquisition.kind == Acquisition::Kind::UpperConfidenceBound)
         return fail(confidence_bound_with_constraints(m));
-    acquisition_ = acquisition;
+    state_.acquisition = acquisition;
     return {};
 }
 
 template <class G>
 Status Bo<G>::set_batch(std::uint64_t batch) {
     if (Status ok = check_batch(batch); !ok) return ok;
-    batch_ = batch;
+    state_.batch = batch;
     return {};
 }
 
 template <class G>
 Status Bo<G>::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
-    if (!evaluated_.empty()) reevaluation_requested_ = true;
+    if (state_.asked) return fail(Error::reevaluation_out_of_turn());
+    if (!state_.evaluated.empty()) state_.reevaluation_pending = true;
     return {};
 }
 
 template <class G>
 bool Bo<G>::is_new(const Genome& genome, std::span<const Genome> chosen) const {
     using Gene = typename Genome::value_type;
-    for (const Individual& e : evaluated_)
+    for (const Individual& e : state_.evaluated)
         if (same_genome<Gene>(genome, e.genome)) return false;
     return !listed<Gene>(genome, chosen);
 }
@@ -231,9 +233,9 @@ std::vector<double> Bo<G>::to_unit(const Genome& genome) const {
 template <class G>
 bool Bo<G>::space_exhausted() const {
     if constexpr (std::is_same_v<G, Integer>) {
-        if (reevaluation_requested_) return false;
-        const std::optional<std::uint64_t> size = space::lattice_size(representation_.bounds());
-        return size && evaluated_.size() >= *size;
+        if (state_.reevaluation_pending) return false;
+        const std::optional<std::uint64_t> size = space::lattice_size(state_.representation.bounds());
+        return size && state_.evaluated.size() >= *size;
     } else {
         return false;
     }
@@ -242,16 +244,16 @@ bool Bo<G>::space_exhausted() const {
 template <class G>
 std::optional<typename Bo<G>::Genome> Bo<G>::random_new_point(std::uint64_t a, std::uint64_t b,
                                                               std::span<const Genome> avoid) const {
-    StreamRng rng = StreamRng::seed_from_u64(seed_).child_stream(3).child_stream(a);
+    StreamRng rng = StreamRng::seed_from_u64(state_.seed).child_stream(3).child_stream(a);
     if (b != 0) rng = rng.child_stream(b);
     if constexpr (std::is_same_v<G, Integer>) {
         for (int draw = 0; draw < 1000; ++draw) {
-            Genome point = representation_.random_genome(rng);
+            Genome point = state_.representation.random_genome(rng);
             if (is_new(point, avoid)) return point;
         }
-        const std::optional<std::uint64_t> size = space::lattice_size(representation_.bounds());
-        if (!size || *size > size_limit || *size <= evaluated_.size() + avoid.size()) return std::nullopt;
-        const auto grid = space::lattice(representation_.bounds(), size_limit);
+        const std::optional<std::uint64_t> size = space::lattice_size(state_.representation.bounds());
+        if (!size || *size > size_limit || *size <= state_.evaluated.size() + avoid.size()) return std::nullopt;
+        const auto grid = space::lattice(state_.representation.bounds(), size_limit);
         for (const Genome& point : *grid)
             if (is_new(point, avoid)) return point;
         return std::nullopt;
@@ -259,7 +261,7 @@ std::optional<typename Bo<G>::Genome> Bo<G>::random_new_point(std::uint64_t a, s
         // Only a space of very few representable points runs out; the draws are capped
         // so that such a space ends the search instead of hanging it.
         for (std::uint64_t draw = 0; draw < fallback_draw_limit; ++draw) {
-            Genome point = representation_.random_genome(rng);
+            Genome point = state_.representation.random_genome(rng);
             if (is_new(point, avoid)) return point;
         }
         return std::nullopt;
@@ -268,30 +270,30 @@ std::optional<typename Bo<G>::Genome> Bo<G>::random_new_point(std::uint64_t a, s
 
 template <class G>
 core::Ask<typename Bo<G>::Individual> Bo<G>::ask() {
-    if (!asked_) {
-        pending_.clear();
-        if (reevaluation_requested_) {
-            pending_ = evaluated_;
-        } else if (evaluated_.empty()) {
-            for (const Genome& g : design_) pending_.emplace_back(g);
+    if (!state_.asked) {
+        state_.candidates.clear();
+        if (state_.reevaluation_pending) {
+            state_.candidates = state_.evaluated;
+        } else if (state_.evaluated.empty()) {
+            for (const Genome& g : state_.design) state_.candidates.emplace_back(g);
         } else {
             std::vector<Genome> batch;
             if (!model_step(batch)) random_batch(batch);
-            for (Genome& g : batch) pending_.emplace_back(std::move(g));
-            if (pending_.empty()) exhausted_ = true;
+            for (Genome& g : batch) state_.candidates.emplace_back(std::move(g));
+            if (state_.candidates.empty()) exhausted_ = true;
         }
-        positions_.resize(pending_.size());
-        std::iota(positions_.begin(), positions_.end(), std::uint64_t{0});
-        asked_ = true;
+        state_.asked_indices.resize(state_.candidates.size());
+        std::iota(state_.asked_indices.begin(), state_.asked_indices.end(), std::uint64_t{0});
+        state_.asked = true;
     }
-    return {pending_, positions_};
+    return {state_.candidates, state_.asked_indices};
 }
 
 template <class G>
 void Bo<G>::random_batch(std::vector<Genome>& batch) {
     surrogate_.reset();
-    const std::uint64_t g = generation_ + 1;
-    for (std::uint64_t m = 0; m < batch_; ++m) {
+    const std::uint64_t g = state_.iteration + 1;
+    for (std::uint64_t m = 0; m < state_.batch; ++m) {
         std::optional<Genome> point = random_new_point(g, m, batch);
         if (!point) break;
         batch.push_back(std::move(*point));
@@ -301,38 +303,40 @@ void Bo<G>::random_batch(std::vector<Genome>& batch) {
 template <class G>
 bool Bo<G>::model_step(std::vector<Genome>& batch) {
     surrogate_.reset();
-    const std::size_t n = evaluated_.size(), d = cube_.dimension();
-    const std::uint64_t g = generation_ + 1;
+    const std::size_t n = state_.evaluated.size(), d = cube_.dimension();
+    const std::uint64_t g = state_.iteration + 1;
     std::vector<double> rows(checked_product(n, d));
     std::vector<double> raw(n, nan);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::vector<double> unit = to_unit(evaluated_[i].genome);
+        const std::vector<double> unit = to_unit(state_.evaluated[i].genome);
         std::copy(unit.begin(), unit.end(), rows.begin() + static_cast<std::ptrdiff_t>(i * d));
-        const auto& f = evaluated_[i].fitness;
-        if (f && std::isfinite(f->value)) raw[i] = minimize_ ? f->value : -f->value;
+        const auto& f = state_.evaluated[i].fitness;
+        if (f && std::isfinite(f->value)) raw[i] = state_.minimize ? f->value : -f->value;
     }
-    auto targets = transform_values(raw, output_ == OutputTransform::Log);
+    auto targets = transform_values(raw, state_.output == OutputTransform::Log);
     if (!targets) return false;
-    FitSettings fit_settings{noise_, hyperparameter_starts_, stream(seed_, 1, g).next_u64(), kernel_};
-    auto objective = fit(fit_settings, cube_, rows, *targets,
-                         warm_start_ ? std::optional<std::span<const double>>(*warm_start_) : std::nullopt);
+    FitSettings fit_settings{state_.noise, state_.hyperparameter_starts, stream(state_.seed, 1, g).next_u64(),
+                             state_.kernel};
+    const auto warm = state_.hyperparameters ? std::optional<std::span<const double>>(*state_.hyperparameters)
+                                             : std::nullopt;
+    auto objective = fit(fit_settings, cube_, rows, *targets, warm);
     if (!objective) return false;
-    warm_start_ = objective->log_hyperparameters;
+    state_.hyperparameters = objective->log_hyperparameters;
 
     Surrogate fitted;
-    const std::uint64_t m = constraint_count_.value_or(0);
+    const std::uint64_t m = state_.constraint_count.value_or(0);
     for (std::uint64_t j = 0; j < m; ++j) {
         std::vector<double> column(n);
-        for (std::size_t i = 0; i < n; ++i) column[i] = constraint_values_[i * m + j];
+        for (std::size_t i = 0; i < n; ++i) column[i] = state_.constraint_values[i * m + j];
         auto values = transform_values(column, false);
         if (!values) return false;
-        FitSettings settings_j{noise_, hyperparameter_starts_,
-                               stream(seed_, 4, g).child_stream(j).next_u64(), kernel_};
-        const auto& warm = constraint_warm_starts_[j];
+        FitSettings settings_j{state_.noise, state_.hyperparameter_starts,
+                               stream(state_.seed, 4, g).child_stream(j).next_u64(), state_.kernel};
+        const auto& warm = state_.constraint_hyperparameters[j];
         auto model = fit(settings_j, cube_, rows, *values,
                          warm ? std::optional<std::span<const double>>(*warm) : std::nullopt);
         if (!model) return false;
-        constraint_warm_starts_[j] = model->log_hyperparameters;
+        state_.constraint_hyperparameters[j] = model->log_hyperparameters;
         fitted.limits.push_back((0.0 - model->value_mean) / model->value_scale);
         fitted.constraints.push_back(std::move(*model));
     }
@@ -342,7 +346,7 @@ bool Bo<G>::model_step(std::vector<Genome>& batch) {
     std::optional<std::size_t> incumbent;
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(raw[i])) continue;
-        if (m > 0 && evaluated_[i].fitness->violation != 0.0) continue;
+        if (m > 0 && state_.evaluated[i].fitness->violation != 0.0) continue;
         if (!incumbent || (*targets)[i] < (*targets)[*incumbent]) incumbent = i;
     }
     std::size_t start_index = 0;
@@ -353,7 +357,7 @@ bool Bo<G>::model_step(std::vector<Genome>& batch) {
     } else {
         double least = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < n; ++i) {
-            const auto& f = evaluated_[i].fitness;
+            const auto& f = state_.evaluated[i].fitness;
             const double v = f && f->value == f->value ? f->violation : std::numeric_limits<double>::infinity();
             if (v < least) {
                 least = v;
@@ -366,23 +370,24 @@ bool Bo<G>::model_step(std::vector<Genome>& batch) {
                                     rows.begin() + static_cast<std::ptrdiff_t>(start_index * d + d));
 
     double liar = 0.0;
-    if (fantasy_) {
+    if (state_.fantasy) {
         const std::vector<double>& t = fitted.objective.values;
-        if (*fantasy_ == Liar::Min) liar = *std::min_element(t.begin(), t.end());
-        if (*fantasy_ == Liar::Max) liar = *std::max_element(t.begin(), t.end());
-        if (*fantasy_ == Liar::Mean) liar = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
+        if (*state_.fantasy == Liar::Min) liar = *std::min_element(t.begin(), t.end());
+        if (*state_.fantasy == Liar::Max) liar = *std::max_element(t.begin(), t.end());
+        if (*state_.fantasy == Liar::Mean)
+            liar = std::accumulate(t.begin(), t.end(), 0.0) / static_cast<double>(t.size());
     }
     model::PendingObservations fantasies;
     std::optional<Surrogate> current;
-    for (std::uint64_t position = 0; position < batch_; ++position) {
+    for (std::uint64_t position = 0; position < state_.batch; ++position) {
         const Surrogate& s = current ? *current : fitted;
         std::optional<Genome> chosen = propose(s, start, g, position, batch);
         if (!chosen) chosen = random_new_point(g, position, batch);
         if (!chosen) break;
         batch.push_back(std::move(*chosen));
-        if (position + 1 >= batch_) break;
+        if (position + 1 >= state_.batch) break;
         const std::vector<double> unit = to_unit(batch.back());
-        const double value = fantasy_ ? liar : s.objective.posterior(unit).mean;
+        const double value = state_.fantasy ? liar : s.objective.posterior(unit).mean;
         const std::vector<double> constraint_means = model::GaussianProcess::posterior_means(s.constraints, unit);
         fantasies.push(unit, value, constraint_means);
         if (auto extended = fitted.condition(fantasies)) current = std::move(*extended);
@@ -396,19 +401,19 @@ std::optional<typename Bo<G>::Genome> Bo<G>::propose(const Surrogate& surrogate,
                                   std::uint64_t m, std::span<const Genome> chosen) const {
     if constexpr (std::is_same_v<G, Integer>) return propose_integer(surrogate, start, g, m, chosen);
     const std::size_t d = cube_.dimension();
-    const std::size_t count = static_cast<std::size_t>(raw_samples_);
-    StreamRng rng = stream(seed_, 2, g);
+    const std::size_t count = static_cast<std::size_t>(state_.raw_samples);
+    StreamRng rng = stream(state_.seed, 2, g);
     if (m > 0) rng = rng.child_stream(m);
     std::vector<double> samples(checked_product(count, d));
     for (double& u : samples) u = rng.next_f64();
     std::vector<double> scores(count);
-    const Acquisition acquisition = acquisition_;
+    const Acquisition acquisition = state_.acquisition;
     pool::parallel_for(count, [&](std::size_t i) {
         scores[i] = surrogate.acquisition(acquisition, std::span<const double>(samples).subspan(i * d, d));
     });
     const std::vector<std::size_t> order = order_descending(scores);
 
-    const std::size_t starts = 1 + std::min<std::size_t>(static_cast<std::size_t>(acquisition_starts_), count);
+    const std::size_t starts = 1 + std::min<std::size_t>(static_cast<std::size_t>(state_.acquisition_starts), count);
     auto start_point = [&](std::size_t s) {
         return s == 0 ? start : std::span<const double>(samples).subspan(order[s - 1] * d, d);
     };
@@ -450,17 +455,18 @@ std::optional<typename Bo<G>::Genome> Bo<G>::propose_integer(const Surrogate& su
     if constexpr (!std::is_same_v<G, Integer>) {
         return std::nullopt;
     } else {
-        const auto& bounds = representation_.bounds();
+        const auto& bounds = state_.representation.bounds();
         std::vector<Genome> candidates;
-        if (auto grid = space::lattice(bounds, raw_samples_)) {
+        if (auto grid = space::lattice(bounds, state_.raw_samples)) {
             candidates = std::move(*grid);
         } else {
-            StreamRng rng = stream(seed_, 2, g);
+            StreamRng rng = stream(state_.seed, 2, g);
             if (m > 0) rng = rng.child_stream(m);
-            candidates.reserve(static_cast<std::size_t>(raw_samples_));
-            for (std::uint64_t i = 0; i < raw_samples_; ++i) candidates.push_back(representation_.random_genome(rng));
+            candidates.reserve(static_cast<std::size_t>(state_.raw_samples));
+            for (std::uint64_t i = 0; i < state_.raw_samples; ++i)
+                candidates.push_back(state_.representation.random_genome(rng));
         }
-        const Acquisition acquisition = acquisition_;
+        const Acquisition acquisition = state_.acquisition;
         // Known genomes score −∞, so that a climb leaves them for any finite neighbour.
         auto score = [&](const Genome& genome) {
             if (!is_new(genome, chosen)) return -std::numeric_limits<double>::infinity();
@@ -472,7 +478,8 @@ std::optional<typename Bo<G>::Genome> Bo<G>::propose_integer(const Surrogate& su
         const std::vector<std::size_t> order = order_descending(scores);
 
         std::vector<Genome> starts{space::to_integer_genome(bounds, cube_, start)};
-        for (std::size_t i = 0; i < order.size() && i < acquisition_starts_; ++i) starts.push_back(candidates[order[i]]);
+        for (std::size_t i = 0; i < order.size() && i < state_.acquisition_starts; ++i)
+            starts.push_back(candidates[order[i]]);
         std::vector<std::pair<double, Genome>> climbed(starts.size());
         pool::parallel_for(starts.size(), [&](std::size_t s) {
             Genome current = starts[s];
@@ -513,7 +520,8 @@ std::vector<double> Bo<G>::point_to_unit(std::span<const double> point) const {
     QUORLANE_ENSURE(point.size() == cube_.genes(), fmt::format("a genome of {} genes", cube_.genes()));
     std::vector<double> unit(cube_.dimension());
     cube_.to_unit(point, unit);
-    if constexpr (std::is_same_v<G, Integer>) return to_unit(space::to_integer_genome(representation_.bounds(), cube_, unit));
+    if constexpr (std::is_same_v<G, Integer>)
+        return to_unit(space::to_integer_genome(state_.representation.bounds(), cube_, unit));
     return unit;
 }
 
@@ -530,9 +538,8 @@ Status Bo<G>::tell_evaluations(const Evaluations& evaluations) {
 template <class G>
 Status Bo<G>::tell_with(std::span<const Fitness> values, std::optional<std::span<const double>> constraints,
                      std::uint64_t per_evaluation) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
-    const std::uint64_t m = constraint_count_.value_or(0);
+    if (Status ok = core::check_tell(state_.asked, state_.candidates.size(), values.size()); !ok) return ok;
+    const std::uint64_t m = state_.constraint_count.value_or(0);
     if (m > 0) {
         const bool rows = constraints && per_evaluation == m && values.size() * m <= constraints->size();
         if (!rows)
@@ -542,57 +549,47 @@ Status Bo<G>::tell_with(std::span<const Fitness> values, std::optional<std::span
                                        "that provides them",
                                        m)));
     }
-    asked_ = false;
-    evaluations_ += values.size();
-    positions_.clear();
+    state_.asked = false;
+    state_.evaluations += values.size();
+    state_.asked_indices.clear();
     auto row_of = [&](std::size_t j, std::span<double> out) {
         const bool told = values[j].value == values[j].value;
         for (std::uint64_t k = 0; k < m; ++k) out[k] = told ? (*constraints)[j * m + k] : nan;
     };
-    if (reevaluation_requested_) {
-        reevaluation_requested_ = false;
-        pending_.clear();
-        for (std::size_t i = 0; i < values.size() && i < evaluated_.size(); ++i) {
-            evaluated_[i].fitness = values[i];
-            if (m > 0) row_of(i, std::span<double>(constraint_values_).subspan(i * m, m));
+    if (state_.reevaluation_pending) {
+        state_.reevaluation_pending = false;
+        state_.candidates.clear();
+        for (std::size_t i = 0; i < values.size() && i < state_.evaluated.size(); ++i) {
+            state_.evaluated[i].fitness = values[i];
+            if (m > 0) row_of(i, std::span<double>(state_.constraint_values).subspan(i * m, m));
         }
-        best_.reset();
+        state_.best.reset();
         update_best(0);
         return {};
     }
-    if (!evaluated_.empty()) ++generation_;
-    const std::size_t first = evaluated_.size();
+    if (!state_.evaluated.empty()) ++state_.iteration;
+    const std::size_t first = state_.evaluated.size();
     for (std::size_t j = 0; j < values.size(); ++j) {
-        Individual individual = std::move(pending_[j]);
+        Individual individual = std::move(state_.candidates[j]);
         individual.fitness = values[j];
-        evaluated_.push_back(std::move(individual));
+        state_.evaluated.push_back(std::move(individual));
         if (m > 0) {
-            constraint_values_.resize(constraint_values_.size() + m);
-            row_of(j, std::span<double>(constraint_values_).subspan(constraint_values_.size() - m, m));
+            state_.constraint_values.resize(state_.constraint_values.size() + m);
+            row_of(j, std::span<double>(state_.constraint_values).subspan(state_.constraint_values.size() - m, m));
         }
     }
-    pending_.clear();
+    state_.candidates.clear();
     update_best(first);
     return {};
 }
 
 template <class G>
 void Bo<G>::update_best(std::size_t from) {
-    const std::size_t size = evaluated_.size();
+    const std::size_t size = state_.evaluated.size();
     for (std::size_t i = from; i < size; ++i) {
-        const Individual& point = evaluated_[i];
-        const std::uint64_t e = i - size + evaluations_ + 1;
-        bool replace = false;
-        if (!best_) {
-            replace = true;
-        } else if (point.fitness && point.fitness->value == point.fitness->value) {
-            if (!best_->fitness || best_->fitness->value != best_->fitness->value) replace = true;
-            else replace = fitness_before(*point.fitness, *best_->fitness, minimize_);
-        }
-        if (replace) {
-            best_ = point;
-            best_generation_ = generation_;
-            best_evaluation_ = e;
+        if (population::offer_best(state_.best, state_.evaluated[i], state_.minimize)) {
+            state_.best_iteration = state_.iteration;
+            state_.best_evaluation = i - size + state_.evaluations + 1;
         }
     }
 }
@@ -600,7 +597,7 @@ void Bo<G>::update_best(std::size_t from) {
 template <class G>
 std::optional<double> Bo<G>::acquisition_at(std::span<const double> point) const {
     if (!surrogate_) return std::nullopt;
-    return surrogate_->acquisition(acquisition_, point_to_unit(point));
+    return surrogate_->acquisition(state_.acquisition, point_to_unit(point));
 }
 
 template <class G>
@@ -610,76 +607,8 @@ std::optional<double> Bo<G>::feasibility_at(std::span<const double> point) const
 }
 
 template <class G>
-BoState<G> Bo<G>::state() const {
-    return {.representation = representation_,
-            .initial_points = initial_points_,
-            .acquisition = acquisition_,
-            .kernel = kernel_,
-            .noise = noise_,
-            .output = output_,
-            .raw_samples = raw_samples_,
-            .acquisition_starts = acquisition_starts_,
-            .hyperparameter_starts = hyperparameter_starts_,
-            .batch = batch_,
-            .fantasy = fantasy_,
-            .minimize = minimize_,
-            .seed = seed_,
-            .design = design_,
-            .evaluated = evaluated_,
-            .constraint_count = constraint_count_,
-            .constraint_values = constraint_values_,
-            .hyperparameters = warm_start_,
-            .constraint_hyperparameters = constraint_warm_starts_,
-            .candidates = pending_,
-            .asked_indices = positions_,
-            .asked = asked_,
-            .reevaluation_pending = reevaluation_requested_,
-            .iteration = generation_,
-            .evaluations = evaluations_,
-            .best = best_,
-            .best_iteration = best_generation_,
-            .best_evaluation = best_evaluation_,
-            .pending_points = pending_points_,
-            .reserved_points = reserved_points_,
-            .reserved_count_1 = reserved_count_1_,
-            .reserved_count_2 = reserved_count_2_};
-}
-
-template <class G>
 Bo<G>::Bo(BoState<G>&& s)
-    : representation_(std::move(s.representation)),
-      cube_(model::UnitCube::create(representation_.bounds())),
-      initial_points_(s.initial_points),
-      acquisition_(s.acquisition),
-      kernel_(s.kernel),
-      noise_(s.noise),
-      output_(s.output),
-      raw_samples_(s.raw_samples),
-      acquisition_starts_(s.acquisition_starts),
-      hyperparameter_starts_(s.hyperparameter_starts),
-      batch_(s.batch),
-      fantasy_(s.fantasy),
-      minimize_(s.minimize),
-      seed_(s.seed),
-      design_(std::move(s.design)),
-      evaluated_(std::move(s.evaluated)),
-      constraint_count_(s.constraint_count),
-      constraint_values_(std::move(s.constraint_values)),
-      warm_start_(std::move(s.hyperparameters)),
-      constraint_warm_starts_(std::move(s.constraint_hyperparameters)),
-      pending_(std::move(s.candidates)),
-      positions_(std::move(s.asked_indices)),
-      asked_(s.asked),
-      reevaluation_requested_(s.reevaluation_pending),
-      generation_(s.iteration),
-      evaluations_(s.evaluations),
-      best_(std::move(s.best)),
-      best_generation_(s.best_iteration),
-      best_evaluation_(s.best_evaluation),
-      pending_points_(std::move(s.pending_points)),
-      reserved_points_(std::move(s.reserved_points)),
-      reserved_count_1_(s.reserved_count_1),
-      reserved_count_2_(s.reserved_count_2) {}
+    : state_(std::move(s)), cube_(model::UnitCube::create(state_.representation.bounds())) {}
 
 template <class G>
 Bo<G> Bo<G>::from_state(BoState<G> state) {

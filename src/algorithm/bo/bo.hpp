@@ -18,6 +18,7 @@
 
 #include "algorithm/bo/acquisition.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/integer.hpp"
@@ -29,6 +30,8 @@ namespace quorlane::algorithm::bo {
 
 enum class OutputTransform : std::uint8_t { Standardize = 0, Log = 1 };
 enum class Liar : std::uint8_t { Min = 0, Mean = 1, Max = 2 };
+constexpr OutputTransform saved_last(OutputTransform) { return OutputTransform::Log; }
+constexpr Liar saved_last(Liar) { return Liar::Max; }
 
 template <class G>
 struct BoSettings {
@@ -83,6 +86,15 @@ struct BoState {
     // Kept only to be written back as they were read.
     std::vector<Genome> pending_points, reserved_points;
     std::uint64_t reserved_count_1 = 0, reserved_count_2 = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(representation, initial_points, acquisition, kernel, noise, output, raw_samples, acquisition_starts,
+           hyperparameter_starts, batch, core::indexed(fantasy), core::sense(minimize), seed, design, evaluated,
+           constraint_count, constraint_values, hyperparameters, constraint_hyperparameters, candidates,
+           asked_indices, asked, reevaluation_pending, iteration, evaluations, best, best_iteration,
+           best_evaluation, pending_points, reserved_points, reserved_count_1, reserved_count_2);
+    }
 };
 
 // G is Real or Integer.
@@ -97,13 +109,13 @@ public:
     // InvalidSetting "batch" outside 1 to 2^24.
     static Status check_batch(std::uint64_t batch);
 
-    BoState<G> state() const;
+    const BoState<G>& state() const { return state_; }
     // The caller has checked the state (see the checkpoint codec).
     static Bo from_state(BoState<G> state);
 
     Status set_provides(const Provides& provides);
     WantedExtras wanted_extras() const {
-        return {.constraint_values = constraint_count_.value_or(0) > 0};
+        return {.constraint_values = state_.constraint_count.value_or(0) > 0};
     }
     core::Ask<Individual> ask();
     Status tell(std::span<const Fitness> values);
@@ -116,30 +128,30 @@ public:
     Status request_reevaluation();
     Status set_acquisition(const Acquisition& acquisition);
     Status set_batch(std::uint64_t batch);
-    void set_fantasy(std::optional<Liar> fantasy) { fantasy_ = fantasy; }
+    void set_fantasy(std::optional<Liar> fantasy) { state_.fantasy = fantasy; }
 
     // Every grid point evaluated, or an ask that found no new point at all.
     bool converged() const { return exhausted_ || space_exhausted(); }
     // Integer genomes: every point of the grid has been evaluated.
     bool space_exhausted() const;
 
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return best_generation_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return evaluated_; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.iteration; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.best_iteration; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return state_.evaluated; }
 
     // Read-outs.
-    std::uint64_t initial_points() const { return initial_points_; }
-    std::uint64_t batch() const { return batch_; }
-    std::uint64_t seed() const { return seed_; }
-    const Acquisition& acquisition() const { return acquisition_; }
-    std::optional<Liar> fantasy() const { return fantasy_; }
-    std::optional<std::uint64_t> constraint_count() const { return constraint_count_; }
-    const std::vector<Genome>& design() const { return design_; }
-    std::span<const double> constraint_values() const { return constraint_values_; }
-    std::uint64_t best_evaluation() const { return best_evaluation_; }
+    std::uint64_t initial_points() const { return state_.initial_points; }
+    std::uint64_t batch() const { return state_.batch; }
+    std::uint64_t seed() const { return state_.seed; }
+    const Acquisition& acquisition() const { return state_.acquisition; }
+    std::optional<Liar> fantasy() const { return state_.fantasy; }
+    std::optional<std::uint64_t> constraint_count() const { return state_.constraint_count; }
+    const std::vector<Genome>& design() const { return state_.design; }
+    std::span<const double> constraint_values() const { return state_.constraint_values; }
+    std::uint64_t best_evaluation() const { return state_.best_evaluation; }
     const std::optional<Surrogate>& surrogate() const { return surrogate_; }
     const model::UnitCube& cube() const { return cube_; }
     // None before the first model.
@@ -171,38 +183,11 @@ private:
                                   std::uint64_t m, std::span<const Genome> chosen) const;
     void random_batch(std::vector<Genome>& batch);
 
-    // Settings.
-    G representation_;
+    BoState<G> state_;
+    // Never saved: the unit cube follows from the genome kind, and a run that found no
+    // new point ends with the run.
     model::UnitCube cube_;
-    std::uint64_t initial_points_;
-    Acquisition acquisition_;
-    model::Kernel kernel_;
-    model::NoiseConfig noise_;
-    OutputTransform output_;
-    std::uint64_t raw_samples_, acquisition_starts_, hyperparameter_starts_, batch_;
-    std::optional<Liar> fantasy_;
-    bool minimize_;
-    std::uint64_t seed_;
-    std::vector<Genome> design_;
-    // The run.
-    std::vector<Individual> evaluated_;
-    std::optional<std::uint64_t> constraint_count_;
-    std::vector<double> constraint_values_;
-    std::optional<std::vector<double>> warm_start_;
-    std::vector<std::optional<std::vector<double>>> constraint_warm_starts_;
-    std::vector<Individual> pending_;
-    std::vector<std::uint64_t> positions_;
-    bool asked_ = false;
-    bool reevaluation_requested_ = false;
     bool exhausted_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t best_generation_ = 0;
-    std::uint64_t best_evaluation_ = 0;
-    // Unused by the algorithm; written back as a resumed state held them.
-    std::vector<Genome> pending_points_, reserved_points_;
-    std::uint64_t reserved_count_1_ = 0, reserved_count_2_ = 0;
     // Rebuilt at every model step; never saved.
     std::optional<Surrogate> surrogate_;
 };

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
@@ -80,131 +81,58 @@ Result<FirstOrder> FirstOrder::create(FirstOrderSettings s) {
 
     const std::uint64_t seed = s.seed ? *s.seed : StreamRng::from_thread_rng().next_u64();
     FirstOrder made(std::move(s), seed);
-    auto stencil = made.build_stencil(made.gradient_source_);
+    auto stencil = made.build_stencil(made.state_.resolved_gradients);
     if (!stencil) return fail(std::move(stencil.error()));
     made.stencil_ = std::move(*stencil);
-    made.asked_indices_.resize(made.count());
-    for (std::size_t i = 0; i < made.asked_indices_.size(); ++i) made.asked_indices_[i] = i;
+    made.state_.indices.resize(made.count());
+    for (std::size_t i = 0; i < made.state_.indices.size(); ++i) made.state_.indices[i] = i;
     return made;
 }
 
-FirstOrder::FirstOrder(FirstOrderSettings s, std::uint64_t seed)
-    : real_(std::move(s.real)),
-      step_(s.step),
-      gradients_(s.gradients),
-      gradient_source_(s.gradients),
-      gradient_tolerance_(s.gradient_tolerance),
-      step_tolerance_(s.step_tolerance),
-      restarts_(s.restarts),
-      minimize_(s.minimize),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      gradient_norm_(std::numeric_limits<double>::infinity()) {
-    point_ = s.initial_genome ? std::move(*s.initial_genome) : real_.random_genome(rng_);
+FirstOrder::FirstOrder(FirstOrderSettings s, std::uint64_t seed) {
+    state_.real = std::move(s.real);
+    state_.step = s.step;
+    state_.gradients = s.gradients;
+    state_.resolved_gradients = s.gradients;
+    state_.gradient_tolerance = s.gradient_tolerance;
+    state_.step_tolerance = s.step_tolerance;
+    state_.restarts = s.restarts;
+    state_.minimize = s.minimize;
+    state_.seed = seed;
+    state_.rng = StreamRng::seed_from_u64(seed);
+    state_.gradient_norm = std::numeric_limits<double>::infinity();
+    state_.point = s.initial_genome ? std::move(*s.initial_genome) : state_.real.random_genome(state_.rng);
     // Until the fitness says whether it supplies gradients, Auto takes forward
     // differences, or the supplied gradient when they would be too many.
-    if (std::holds_alternative<Gradients::Auto>(gradients_.variant())) {
-        auto resolved = gradients_.resolve(false, real_);
-        gradient_source_ = resolved ? *resolved : Gradients(Gradients::Supplied{});
+    if (std::holds_alternative<Gradients::Auto>(state_.gradients.variant())) {
+        auto resolved = state_.gradients.resolve(false, state_.real);
+        state_.resolved_gradients = resolved ? *resolved : Gradients(Gradients::Supplied{});
     }
     reset_moments();
-    gradient_.assign(real_.len(), 0.0);
-    accepted_.assign(1, Individual(point_));
-    asked_points_.assign(1, Individual(point_));
-    best_ = Individual(point_);
+    state_.gradient.assign(state_.real.len(), 0.0);
+    state_.previous.assign(1, Individual(state_.point));
+    state_.points.assign(1, Individual(state_.point));
+    state_.best = Individual(state_.point);
 }
 
 FirstOrderState FirstOrder::state() const {
-    FirstOrderState s{.real = real_,
-                      .step = step_,
-                      .multiplier = multiplier_,
-                      .gradients = gradients_,
-                      .resolved_gradients = gradient_source_,
-                      .stencil = std::nullopt,
-                      .gradient_tolerance = gradient_tolerance_,
-                      .step_tolerance = step_tolerance_,
-                      .restarts = restarts_,
-                      .minimize = minimize_,
-                      .seed = seed_,
-                      .rng = rng_,
-                      .point = point_,
-                      .velocity = first_moment_,
-                      .second_moment = second_moment_,
-                      .beta1_power = beta_power1_,
-                      .beta2_power = beta_power2_,
-                      .steps = steps_,
-                      .previous = accepted_,
-                      .gradient = gradient_,
-                      .gradient_norm = gradient_norm_,
-                      .small_step = small_step_,
-                      .points = asked_points_,
-                      .indices = asked_indices_,
-                      .values = stencil_values_,
-                      .can_backtrack = accepted_valid_,
-                      .step_due = step_pending_,
-                      .converged = converged_,
-                      .restart_count = restart_count_,
-                      .iterations = iterations_,
-                      .restore = reevaluate_,
-                      .started = evaluated_,
-                      .pending = asked_,
-                      .tell_count = generations_,
-                      .evaluation_count = evaluations_,
-                      .best = best_,
-                      .best_in = best_location_,
-                      .improved_at = best_generation_};
+    FirstOrderState s = state_;
     if (stencil_) s.stencil = stencil_->state();
     return s;
 }
 
 FirstOrder FirstOrder::from_state(FirstOrderState state) { return FirstOrder(std::move(state)); }
 
-FirstOrder::FirstOrder(FirstOrderState&& s)
-    : real_(std::move(s.real)),
-      step_(s.step),
-      multiplier_(s.multiplier),
-      gradients_(s.gradients),
-      gradient_source_(s.resolved_gradients),
-      gradient_tolerance_(s.gradient_tolerance),
-      step_tolerance_(s.step_tolerance),
-      restarts_(s.restarts),
-      minimize_(s.minimize),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      point_(std::move(s.point)),
-      first_moment_(std::move(s.velocity)),
-      second_moment_(std::move(s.second_moment)),
-      beta_power1_(s.beta1_power),
-      beta_power2_(s.beta2_power),
-      steps_(s.steps),
-      accepted_(std::move(s.previous)),
-      gradient_(std::move(s.gradient)),
-      gradient_norm_(s.gradient_norm),
-      small_step_(s.small_step),
-      asked_points_(std::move(s.points)),
-      asked_indices_(std::move(s.indices)),
-      stencil_values_(std::move(s.values)),
-      accepted_valid_(s.can_backtrack),
-      step_pending_(s.step_due),
-      converged_(s.converged),
-      restart_count_(s.restart_count),
-      iterations_(s.iterations),
-      reevaluate_(s.restore),
-      evaluated_(s.started),
-      asked_(s.pending),
-      generations_(s.tell_count),
-      evaluations_(s.evaluation_count),
-      best_(std::move(s.best)),
-      best_location_(s.best_in),
-      best_generation_(s.improved_at) {
-    if (s.stencil) stencil_ = Stencil::from_state(std::move(*s.stencil));
+FirstOrder::FirstOrder(FirstOrderState&& s) : state_(std::move(s)) {
+    if (state_.stencil) stencil_ = Stencil::from_state(std::move(*state_.stencil));
+    state_.stencil.reset();
 }
 
 Result<std::optional<Stencil>> FirstOrder::build_stencil(const Gradients& source) const {
     if (std::holds_alternative<Gradients::Supplied>(source.variant())) return std::optional<Stencil>();
-    auto stencil = Stencil::create(source, real_);
+    auto stencil = Stencil::create(source, state_.real);
     if (!stencil) return fail(std::move(stencil.error()));
-    const std::uint64_t n = real_.len(), count = 1 + stencil->count();
+    const std::uint64_t n = state_.real.len(), count = 1 + stencil->count();
     if (n * count > max_round_values)
         return fail(Error::invalid_setting(
             "gradients",
@@ -216,57 +144,57 @@ Result<std::optional<Stencil>> FirstOrder::build_stencil(const Gradients& source
 }
 
 Status FirstOrder::set_provides(const Provides& provides) {
-    auto resolved = gradients_.resolve(provides.gradient, real_);
+    auto resolved = state_.gradients.resolve(provides.gradient, state_.real);
     if (!resolved) return fail(std::move(resolved.error()));
-    if (*resolved == gradient_source_) return {};
+    if (*resolved == state_.resolved_gradients) return {};
     auto stencil = build_stencil(*resolved);
     if (!stencil) return fail(std::move(stencil.error()));
-    gradient_source_ = *resolved;
+    state_.resolved_gradients = *resolved;
     stencil_ = std::move(*stencil);
-    asked_indices_.resize(count());
-    for (std::size_t i = 0; i < asked_indices_.size(); ++i) asked_indices_[i] = i;
+    state_.indices.resize(count());
+    for (std::size_t i = 0; i < state_.indices.size(); ++i) state_.indices[i] = i;
     return {};
 }
 
 void FirstOrder::reset_moments() {
-    const std::size_t n = real_.len();
-    const FirstOrderStep::Kind k = step_.kind;
-    first_moment_.assign(k == FirstOrderStep::Kind::Gradient ? 0 : n, 0.0);
+    const std::size_t n = state_.real.len();
+    const FirstOrderStep::Kind k = state_.step.kind;
+    state_.velocity.assign(k == FirstOrderStep::Kind::Gradient ? 0 : n, 0.0);
     const bool adam = k == FirstOrderStep::Kind::Adam || k == FirstOrderStep::Kind::Adamw;
-    second_moment_.assign(adam ? n : 0, 0.0);
-    beta_power1_ = beta_power2_ = 1.0;
-    steps_ = 0;
+    state_.second_moment.assign(adam ? n : 0, 0.0);
+    state_.beta1_power = state_.beta2_power = 1.0;
+    state_.steps = 0;
 }
 
 // Above the bound goes to high; below it, or NaN, to low.
 double FirstOrder::clamp(std::size_t i, double u) const {
-    const Bound& b = real_.bounds()[i];
+    const Bound& b = state_.real.bounds()[i];
     if (u > b.high) return b.high;
     if (u < b.low || u != u) return b.low;
     return u;
 }
 
 void FirstOrder::take_step(Genome& y) {
-    ++steps_;
-    ++iterations_;
-    const std::size_t n = real_.len();
-    const double c = minimize_ ? 1.0 : -1.0, m = multiplier_, a = step_.learning_rate;
+    ++state_.steps;
+    ++state_.iterations;
+    const std::size_t n = state_.real.len();
+    const double c = state_.minimize ? 1.0 : -1.0, m = state_.multiplier, a = state_.step.learning_rate;
     y.resize(n);
     bool small = true;
     using K = FirstOrderStep::Kind;
-    if (step_.kind == K::Adam || step_.kind == K::Adamw) {
-        beta_power1_ *= step_.beta1;
-        beta_power2_ *= step_.beta2;
+    if (state_.step.kind == K::Adam || state_.step.kind == K::Adamw) {
+        state_.beta1_power *= state_.step.beta1;
+        state_.beta2_power *= state_.step.beta2;
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const double x = point_[i], g = gradient_[i];
+        const double x = state_.point[i], g = state_.gradient[i];
         double next = x, asked;
-        switch (step_.kind) {
+        switch (state_.step.kind) {
         case K::Gradient: next = clamp(i, x - c * g * (m * a)); break;
         case K::Momentum:
         case K::Nesterov: {
-            double& v = first_moment_[i];
-            v = step_.momentum * v - c * g * (m * a);
+            double& v = state_.velocity[i];
+            v = state_.step.momentum * v - c * g * (m * a);
             const double u = x + v;
             next = clamp(i, u);
             if (next != u || u != u) v = next - x;
@@ -274,118 +202,119 @@ void FirstOrder::take_step(Genome& y) {
         }
         case K::Adam:
         case K::Adamw: {
-            const double b1 = step_.beta1, b2 = step_.beta2;
+            const double b1 = state_.step.beta1, b2 = state_.step.beta2;
             const double G = c * g;
-            double& v = first_moment_[i];
-            double& w = second_moment_[i];
+            double& v = state_.velocity[i];
+            double& w = state_.second_moment[i];
             v = b1 * v + (1.0 - b1) * G;
             w = b2 * w + (1.0 - b2) * (G * G);
-            double s = (v / (1.0 - beta_power1_)) * a / (std::sqrt(w / (1.0 - beta_power2_)) + step_.epsilon);
-            if (step_.kind == K::Adamw && step_.weight_decay != 0.0) s = step_.weight_decay * x + s;
+            const double m_hat = v / (1.0 - state_.beta1_power);
+            double s = m_hat * a / (std::sqrt(w / (1.0 - state_.beta2_power)) + state_.step.epsilon);
+            if (state_.step.kind == K::Adamw && state_.step.weight_decay != 0.0) s = state_.step.weight_decay * x + s;
             next = clamp(i, x - s * m);
             break;
         }
         }
-        asked = step_.kind == K::Nesterov ? clamp(i, next + step_.momentum * first_moment_[i]) : next;
-        if (!(scale(x) * step_tolerance_ >= std::abs(next - x))) small = false;
-        point_[i] = next;
+        asked = state_.step.kind == K::Nesterov ? clamp(i, next + state_.step.momentum * state_.velocity[i]) : next;
+        if (!(scale(x) * state_.step_tolerance >= std::abs(next - x))) small = false;
+        state_.point[i] = next;
         y[i] = asked;
     }
-    small_step_ = small;
+    state_.small_step = small;
 }
 
 // Halfway back from the invalid point to the accepted one.
 void FirstOrder::halve(Genome& y) {
-    const std::size_t n = real_.len();
-    const Genome& a = accepted_[0].genome;
-    const Genome p = asked_points_[0].genome;
+    const std::size_t n = state_.real.len();
+    const Genome& a = state_.previous[0].genome;
+    const Genome p = state_.points[0].genome;
     y.resize(n);
     bool small = true;
     for (std::size_t i = 0; i < n; ++i) {
         y[i] = clamp(i, (p[i] - a[i]) * 0.5 + a[i]);
-        if (!(scale(a[i]) * step_tolerance_ >= std::abs(y[i] - a[i]))) small = false;
+        if (!(scale(a[i]) * state_.step_tolerance >= std::abs(y[i] - a[i]))) small = false;
     }
-    point_ = y;
-    if (step_.kind == FirstOrderStep::Kind::Momentum || step_.kind == FirstOrderStep::Kind::Nesterov)
-        for (double& v : first_moment_) v *= 0.5;
-    small_step_ = small;
+    state_.point = y;
+    if (state_.step.kind == FirstOrderStep::Kind::Momentum || state_.step.kind == FirstOrderStep::Kind::Nesterov)
+        for (double& v : state_.velocity) v *= 0.5;
+    state_.small_step = small;
 }
 
 // Brings the asked points to count and writes the stencil around point 0.
 void FirstOrder::place_points() {
     const std::size_t total = count();
-    if (asked_points_.size() > total) asked_points_.resize(total);
-    while (asked_points_.size() < total) asked_points_.push_back(asked_points_[0]);
+    if (state_.points.size() > total) state_.points.resize(total);
+    while (state_.points.size() < total) state_.points.push_back(state_.points[0]);
     if (!stencil_) return;
-    Status placed = stencil_->points(asked_points_[0].genome);
+    Status placed = stencil_->points(state_.points[0].genome);
     QUORLANE_ENSURE(placed.has_value(), "a stencil is placed around a point of the genome's length");
     for (std::size_t i = 1; i < total; ++i) {
-        Individual& point = asked_points_[i];
+        Individual& point = state_.points[i];
         point.fitness.reset();
         point.age = 0;
-        point.genome.resize(real_.len());
+        point.genome.resize(state_.real.len());
         Status written = stencil_->point(i - 1, point.genome);
         QUORLANE_ENSURE(written.has_value(), "every stencil point can be written");
     }
 }
 
 core::Ask<FirstOrderIndividual> FirstOrder::ask() {
-    if (asked_) {
-        if (asked_points_.size() != count()) place_points();
+    if (state_.pending) {
+        if (state_.points.size() != count()) place_points();
     } else {
         Genome y;
-        if (reevaluate_) {
-            y = accepted_[0].genome;
-            point_ = y;
-        } else if (!evaluated_) {
-            y = point_;
-        } else if (converged_ && restart_left()) {
-            ++restart_count_;
-            point_ = real_.random_genome(rng_);
-            y = point_;
+        if (state_.restore) {
+            y = state_.previous[0].genome;
+            state_.point = y;
+        } else if (!state_.started) {
+            y = state_.point;
+        } else if (state_.converged && restart_left()) {
+            ++state_.restart_count;
+            state_.point = state_.real.random_genome(state_.rng);
+            y = state_.point;
             reset_moments();
-            converged_.reset();
-            step_pending_ = small_step_ = accepted_valid_ = false;
-        } else if (step_pending_) {
+            state_.converged.reset();
+            state_.step_due = state_.small_step = state_.can_backtrack = false;
+        } else if (state_.step_due) {
             take_step(y);
-        } else if (accepted_valid_) {
+        } else if (state_.can_backtrack) {
             halve(y);
         } else {
-            y = point_;
+            y = state_.point;
         }
-        Individual& first = asked_points_[0];
+        Individual& first = state_.points[0];
         first.genome = std::move(y);
         first.fitness.reset();
         first.age = 0;
-        asked_ = true;
+        state_.pending = true;
         place_points();
     }
-    return {std::span<const Individual>(asked_points_), asked_indices_};
+    return {std::span<const Individual>(state_.points), state_.indices};
 }
 
 Status FirstOrder::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
-    reevaluate_ = accepted_valid_ && evaluated_;
+    if (state_.pending) return fail(Error::reevaluation_out_of_turn());
+    state_.restore = state_.can_backtrack && state_.started;
     return {};
 }
 
 Status FirstOrder::set_multiplier(double multiplier) {
     if (Status ok = settings::check_above_0_finite("multiplier", multiplier); !ok) return ok;
-    multiplier_ = multiplier;
+    state_.multiplier = multiplier;
     return {};
 }
 
 Status FirstOrder::set_learning_rate(double learning_rate) {
-    FirstOrderStep changed = step_;
+    FirstOrderStep changed = state_.step;
     changed.learning_rate = learning_rate;
     if (Status ok = FirstOrderStep::check(changed); !ok) return ok;
-    step_.learning_rate = learning_rate;
+    state_.step.learning_rate = learning_rate;
     return {};
 }
 
 void FirstOrder::begin_stage(bool restart) {
-    reevaluate_ = accepted_valid_ && evaluated_;
-    converged_.reset();
+    state_.restore = state_.can_backtrack && state_.started;
+    state_.converged.reset();
     if (restart) reset_moments();
 }
 
@@ -400,9 +329,8 @@ Status FirstOrder::tell_evaluations(const Evaluations& evaluations) {
 }
 
 Status FirstOrder::advance(std::span<const Fitness> values, std::optional<std::span<const double>> supplied) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != count()) return fail(Error::fitness_count(count(), values.size()));
-    const std::size_t n = real_.len();
+    if (Status ok = core::check_tell(state_.pending, count(), values.size()); !ok) return ok;
+    const std::size_t n = state_.real.len();
     if (!stencil_) {
         if (!supplied || supplied->size() != n)
             return fail(Error::invalid_fitness(fmt::format(
@@ -411,116 +339,107 @@ Status FirstOrder::advance(std::span<const Fitness> values, std::optional<std::s
                 n)));
         scratch_gradient_.assign(supplied->begin(), supplied->end());
     } else {
-        stencil_values_.resize(values.size() - 1);
+        state_.values.resize(values.size() - 1);
         for (std::size_t j = 1; j < values.size(); ++j) {
             const double v = values[j].value;
-            stencil_values_[j - 1] = v != v ? canonical_nan : v;
+            state_.values[j - 1] = v != v ? canonical_nan : v;
         }
         scratch_gradient_.resize(n);
-        if (Status estimated = stencil_->gradient(values[0].value, stencil_values_, scratch_gradient_); !estimated)
+        if (Status estimated = stencil_->gradient(values[0].value, state_.values, scratch_gradient_); !estimated)
             return fail(std::move(estimated).error());
     }
-    gradient_.swap(scratch_gradient_);
+    state_.gradient.swap(scratch_gradient_);
 
     // The largest slope over the genes the box leaves free to move downhill.
-    const Genome& y = asked_points_[0].genome;
+    const Genome& y = state_.points[0].genome;
     double pg = 0.0;
     bool gradient_finite = true;
     for (std::size_t i = 0; i < n; ++i) {
-        const double g = gradient_[i];
+        const double g = state_.gradient[i];
         if (!finite(g)) gradient_finite = false;
-        const Bound& b = real_.bounds()[i];
-        const double d = minimize_ ? -g : g;
+        const Bound& b = state_.real.bounds()[i];
+        const double d = state_.minimize ? -g : g;
         const bool blocked = b.low == b.high || (d <= 0.0 && y[i] <= b.low) || (d >= 0.0 && y[i] >= b.high);
         const double slope = std::abs(g);
         if (!blocked && slope == slope && slope > pg) pg = slope;
     }
 
-    asked_ = false;
-    evaluations_ += values.size();
-    for (std::size_t j = 0; j < values.size(); ++j) asked_points_[j].fitness = values[j];
-    const bool reevaluated = reevaluate_;
-    if (!reevaluated && evaluated_) ++generations_;
-    reevaluate_ = false;
-    evaluated_ = true;
+    state_.pending = false;
+    state_.evaluation_count += values.size();
+    for (std::size_t j = 0; j < values.size(); ++j) state_.points[j].fitness = values[j];
+    const bool reevaluated = state_.restore;
+    if (!reevaluated && state_.started) ++state_.tell_count;
+    state_.restore = false;
+    state_.started = true;
 
     const bool valid = !values[0].is_invalid() && gradient_finite;
-    if (valid || !accepted_valid_ || reevaluated) {
+    if (valid || !state_.can_backtrack || reevaluated) {
         record_best(valid, reevaluated);
         if (valid) {
-            accepted_valid_ = step_pending_ = true;
-            gradient_norm_ = pg;
-            if (reevaluated) small_step_ = false;
-            if (gradient_tolerance_ >= pg) converged_ = FirstOrderStop::Gradient;
-            else if (small_step_) converged_ = FirstOrderStop::Step;
-            else converged_.reset();
+            state_.can_backtrack = state_.step_due = true;
+            state_.gradient_norm = pg;
+            if (reevaluated) state_.small_step = false;
+            if (state_.gradient_tolerance >= pg) state_.converged = FirstOrderStop::Gradient;
+            else if (state_.small_step) state_.converged = FirstOrderStop::Step;
+            else state_.converged.reset();
         } else {
-            step_pending_ = accepted_valid_ = false;
-            converged_ = FirstOrderStop::Invalid;
+            state_.step_due = state_.can_backtrack = false;
+            state_.converged = FirstOrderStop::Invalid;
         }
         return {};
     }
     // Invalid after a valid point: the next ask halves, unless that would move less
     // than the step tolerance.
-    const Genome& a = accepted_[0].genome;
+    const Genome& a = state_.previous[0].genome;
     bool stop = true;
     for (std::size_t i = 0; i < n; ++i)
-        if (!(std::abs(((y[i] - a[i]) * 0.5 + a[i]) - a[i]) <= scale(a[i]) * step_tolerance_)) stop = false;
+        if (!(std::abs(((y[i] - a[i]) * 0.5 + a[i]) - a[i]) <= scale(a[i]) * state_.step_tolerance)) stop = false;
     record_best(false, false);
-    step_pending_ = false;
-    if (stop) converged_ = FirstOrderStop::Step;
-    else converged_.reset();
+    state_.step_due = false;
+    if (stop) state_.converged = FirstOrderStop::Step;
+    else state_.converged.reset();
     return {};
 }
 
 void FirstOrder::record_best(bool valid, bool reevaluated) {
     const Individual* reference = nullptr;
-    if (!reevaluated && best_location_ != 0) reference = best_location_ == 1 ? &accepted_[0] : &best_;
-    const auto strictly_better = [this](const Individual& a, const Individual& b) {
-        return population::compare(a, b, minimize_) < 0;
-    };
+    if (!reevaluated && state_.best_in != 0) reference = state_.best_in == 1 ? &state_.previous[0] : &state_.best;
+    // The points are offered in order to the best so far, as a population's members are;
+    // only the position of the winner is kept until it is known where it will live.
     std::optional<std::size_t> candidate;
-    const Individual& first = asked_points_[0];
-    if (first.fitness) {
-        const bool kept = reference != nullptr &&
-                          (is_nan(first) || (!is_nan(*reference) && !strictly_better(first, *reference)));
-        if (!kept) candidate = 0;
-    } else if (reference == nullptr) {
-        candidate = 0;
-    }
-    for (std::size_t j = 1; j < asked_points_.size(); ++j) {
-        const Individual& point = asked_points_[j];
-        if (is_nan(point)) continue;
-        const Individual* against = candidate ? &asked_points_[*candidate] : reference;
-        if (against == nullptr || is_nan(*against) || strictly_better(point, *against)) candidate = j;
+    for (std::size_t j = 0; j < state_.points.size(); ++j) {
+        const Individual* against = candidate ? &state_.points[*candidate] : reference;
+        if (against == nullptr ||
+            population::displaces_best(state_.points[j].fitness, against->fitness, state_.minimize))
+            candidate = j;
     }
     if (candidate) {
-        best_generation_ = generations_;
+        state_.improved_at = state_.tell_count;
         if (valid && *candidate == 0) {
-            std::swap(accepted_[0], asked_points_[0]);
-            best_location_ = 1;
+            std::swap(state_.previous[0], state_.points[0]);
+            state_.best_in = 1;
         } else if (valid) {
-            best_ = asked_points_[*candidate];
-            best_location_ = 2;
-            std::swap(accepted_[0], asked_points_[0]);
+            state_.best = state_.points[*candidate];
+            state_.best_in = 2;
+            std::swap(state_.previous[0], state_.points[0]);
         } else {
-            best_ = asked_points_[*candidate];
-            best_location_ = 2;
+            state_.best = state_.points[*candidate];
+            state_.best_in = 2;
         }
         return;
     }
     if (valid) {
-        if (best_location_ == 1) {
-            best_ = accepted_[0];
-            best_location_ = 2;
+        if (state_.best_in == 1) {
+            state_.best = state_.previous[0];
+            state_.best_in = 2;
         }
-        std::swap(accepted_[0], asked_points_[0]);
+        std::swap(state_.previous[0], state_.points[0]);
     }
 }
 
 const FirstOrderIndividual* FirstOrder::best() const {
-    if (best_location_ == 1) return &accepted_[0];
-    if (best_location_ == 2) return &best_;
+    if (state_.best_in == 1) return &state_.previous[0];
+    if (state_.best_in == 2) return &state_.best;
     return nullptr;
 }
 

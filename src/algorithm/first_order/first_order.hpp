@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -37,10 +38,21 @@ struct FirstOrderStep {
 
     // InvalidSetting under "step": the learning rate, then the rule's own parameters.
     static Status check(const FirstOrderStep& step);
+
+    // Only the rule's own parameters are kept.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind, learning_rate);
+        if (kind == Kind::Momentum || kind == Kind::Nesterov) ar(momentum);
+        if (kind == Kind::Adam || kind == Kind::Adamw) ar(beta1, beta2, epsilon);
+        if (kind == Kind::Adamw) ar(weight_decay);
+    }
 };
+constexpr FirstOrderStep::Kind saved_last(FirstOrderStep::Kind) { return FirstOrderStep::Kind::Adamw; }
 
 // Why the method stopped: "gradient", "step", "invalid".
 enum class FirstOrderStop : std::uint8_t { Gradient, Step, Invalid };
+constexpr FirstOrderStop saved_last(FirstOrderStop) { return FirstOrderStop::Invalid; }
 const char* stop_name(FirstOrderStop stop);
 
 struct FirstOrderSettings {
@@ -97,6 +109,15 @@ struct FirstOrderState {
     FirstOrderIndividual best;
     int best_in = 0;  // 0 none, 1 previous, 2 best
     std::uint64_t improved_at = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(real, step, multiplier, gradients, resolved_gradients, stencil, gradient_tolerance, step_tolerance,
+           core::indexed(restarts), core::sense(minimize), seed, rng, point, velocity, second_moment, beta1_power,
+           beta2_power, steps, previous, gradient, gradient_norm, small_step, points, indices, values, can_backtrack,
+           step_due, converged, restart_count, iterations, restore, started, pending, tell_count, evaluation_count,
+           best, core::index(best_in, 2), improved_at);
+    }
 };
 
 class FirstOrder {
@@ -133,41 +154,41 @@ public:
     void begin_stage(bool restart);
 
     // Stopped, with no restart left.
-    bool stop_due() const { return converged_.has_value() && !restart_left(); }
+    bool stop_due() const { return state_.converged.has_value() && !restart_left(); }
     // Stopped with no restart left, having seen a number; a run that never did ends
     // stalled instead.
     bool converged() const { return stop_due() && has_numeric_best(); }
     bool stalled() const { return stop_due() && !has_numeric_best(); }
 
     const Individual* best() const;
-    std::uint64_t generation() const { return generations_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return best_generation_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return accepted_; }
+    std::uint64_t generation() const { return state_.tell_count; }
+    std::uint64_t evaluations() const { return state_.evaluation_count; }
+    std::uint64_t last_improvement() const { return state_.improved_at; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return state_.previous; }
     std::span<const Individual> second_list() const {
-        return best_location_ == 2 ? std::span<const Individual>(&best_, 1) : std::span<const Individual>();
+        return state_.best_in == 2 ? std::span<const Individual>(&state_.best, 1) : std::span<const Individual>();
     }
 
     // Read-outs for tests and the control names.
     std::size_t count() const { return 1 + (stencil_ ? stencil_->count() : 0); }
-    const Gradients& gradient_source() const { return gradient_source_; }
-    bool restart_left() const { return restarts_ && restart_count_ < *restarts_; }
-    bool asked() const { return asked_; }
+    const Gradients& gradient_source() const { return state_.resolved_gradients; }
+    bool restart_left() const { return state_.restarts && state_.restart_count < *state_.restarts; }
+    bool asked() const { return state_.pending; }
     bool has_stencil() const { return stencil_.has_value(); }
-    std::span<const std::uint64_t> asked_indices() const { return asked_indices_; }
-    std::span<const double> point() const { return point_; }
-    std::span<const double> gradient() const { return gradient_; }
-    const Individual& accepted() const { return accepted_[0]; }
-    std::optional<FirstOrderStop> stopped_by() const { return converged_; }
-    double gradient_norm() const { return gradient_norm_; }
-    const FirstOrderStep& step() const { return step_; }
-    double multiplier() const { return multiplier_; }
-    std::uint64_t steps() const { return steps_; }
-    std::uint64_t iterations() const { return iterations_; }
-    std::uint64_t restart_count() const { return restart_count_; }
-    int best_location() const { return best_location_; }
-    std::uint64_t seed() const { return seed_; }
+    std::span<const std::uint64_t> asked_indices() const { return state_.indices; }
+    std::span<const double> point() const { return state_.point; }
+    std::span<const double> gradient() const { return state_.gradient; }
+    const Individual& accepted() const { return state_.previous[0]; }
+    std::optional<FirstOrderStop> stopped_by() const { return state_.converged; }
+    double gradient_norm() const { return state_.gradient_norm; }
+    const FirstOrderStep& step() const { return state_.step; }
+    double multiplier() const { return state_.multiplier; }
+    std::uint64_t steps() const { return state_.steps; }
+    std::uint64_t iterations() const { return state_.iterations; }
+    std::uint64_t restart_count() const { return state_.restart_count; }
+    int best_location() const { return state_.best_in; }
+    std::uint64_t seed() const { return state_.seed; }
 
 private:
     FirstOrder(FirstOrderSettings settings, std::uint64_t seed);
@@ -183,43 +204,10 @@ private:
     Status advance(std::span<const Fitness> values, std::optional<std::span<const double>> gradient);
     void record_best(bool valid, bool reevaluated);
 
-    // In the order a checkpoint keeps them.
-    Real real_;
-    FirstOrderStep step_;
-    double multiplier_ = 1.0;
-    Gradients gradients_;
-    Gradients gradient_source_;
+    // The saved state but its stencil, which lives in `stencil_` while the method runs
+    // (its points move with every ask) and is written into the copy `state()` hands out.
+    FirstOrderState state_;
     std::optional<Stencil> stencil_;
-    double gradient_tolerance_;
-    double step_tolerance_;
-    std::optional<std::uint64_t> restarts_;
-    bool minimize_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<double> point_;
-    std::vector<double> first_moment_, second_moment_;
-    double beta_power1_ = 1.0, beta_power2_ = 1.0;
-    std::uint64_t steps_ = 0;
-    std::vector<Individual> accepted_;
-    std::vector<double> gradient_;
-    double gradient_norm_;
-    bool small_step_ = false;
-    std::vector<Individual> asked_points_;
-    std::vector<std::uint64_t> asked_indices_;
-    std::vector<double> stencil_values_;
-    bool accepted_valid_ = false;
-    bool step_pending_ = false;
-    std::optional<FirstOrderStop> converged_;
-    std::uint64_t restart_count_ = 0;
-    std::uint64_t iterations_ = 0;
-    bool reevaluate_ = false;
-    bool evaluated_ = false;
-    bool asked_ = false;
-    std::uint64_t generations_ = 0;
-    std::uint64_t evaluations_ = 0;
-    Individual best_;
-    int best_location_ = 0;  // 0 none, 1 the accepted point, 2 best_
-    std::uint64_t best_generation_ = 0;
     // Workspace, never saved.
     std::vector<double> scratch_gradient_;
 };

@@ -8,6 +8,7 @@
 #include "algorithm/storage_limit.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
+#include "population.hpp"
 
 namespace quorlane::algorithm::lbfgsb {
 namespace {
@@ -65,96 +66,50 @@ Result<Lbfgsb> Lbfgsb::create(LbfgsbSettings s) {
     const std::size_t n = s.real.len();
     LbfgsbModel model(n, static_cast<std::size_t>(s.memory));
     Lbfgsb made(std::move(s), seed, std::move(model));
-    if (!std::holds_alternative<Gradients::Supplied>(made.gradient_source_.variant())) {
-        auto stencil = Stencil::create(made.gradient_source_, made.real_);
+    if (!std::holds_alternative<Gradients::Supplied>(made.state_.resolved_gradients.variant())) {
+        auto stencil = Stencil::create(made.state_.resolved_gradients, made.state_.real);
         if (!stencil) return fail(std::move(stencil.error()));
         made.stencil_ = std::move(*stencil);
     }
     return made;
 }
 
-Lbfgsb::Lbfgsb(LbfgsbSettings s, std::uint64_t seed, LbfgsbModel model)
-    : real_(std::move(s.real)),
-      gradients_(s.gradients),
-      gradient_source_(std::holds_alternative<Gradients::Auto>(s.gradients.variant())
-                           ? Gradients(Gradients::Forward{})
-                           : s.gradients),
-      gradient_tolerance_(s.gradient_tolerance),
-      function_tolerance_(s.function_tolerance),
-      max_line_search_(s.max_line_search),
-      restarts_(s.restarts),
-      keep_pairs_(s.keep_pairs),
-      minimize_(s.minimize),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      model_(std::move(model)),
-      iterate_value_(canonical_nan),
-      trial_value_(canonical_nan) {
-    const std::size_t n = real_.len();
-    Genome start = s.initial_genome ? std::move(*s.initial_genome) : real_.random_genome(rng_);
-    lower_.resize(n);
-    upper_.resize(n);
-    fixed_.resize(n);
+Lbfgsb::Lbfgsb(LbfgsbSettings s, std::uint64_t seed, LbfgsbModel model) : model_(std::move(model)) {
+    state_.real = std::move(s.real);
+    state_.gradients = s.gradients;
+    state_.resolved_gradients =
+        std::holds_alternative<Gradients::Auto>(s.gradients.variant()) ? Gradients(Gradients::Forward{}) : s.gradients;
+    state_.gradient_tolerance = s.gradient_tolerance;
+    state_.function_tolerance = s.function_tolerance;
+    state_.max_line_search = s.max_line_search;
+    state_.restarts = s.restarts;
+    state_.keep_pairs = s.keep_pairs;
+    state_.minimize = s.minimize;
+    state_.seed = seed;
+    state_.rng = StreamRng::seed_from_u64(seed);
+    state_.value = canonical_nan;
+    state_.best_step_value = canonical_nan;
+    const std::size_t n = state_.real.len();
+    Genome start = s.initial_genome ? std::move(*s.initial_genome) : state_.real.random_genome(state_.rng);
+    state_.lower.resize(n);
+    state_.upper.resize(n);
+    state_.fixed.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        lower_[i] = real_.bounds()[i].low;
-        upper_[i] = real_.bounds()[i].high;
-        fixed_[i] = lower_[i] == upper_[i] ? 1 : 0;
+        state_.lower[i] = state_.real.bounds()[i].low;
+        state_.upper[i] = state_.real.bounds()[i].high;
+        state_.fixed[i] = state_.lower[i] == state_.upper[i] ? 1 : 0;
     }
-    iterate_ = Individual(std::move(start));
+    state_.current = Individual(std::move(start));
     for (std::vector<double>* list :
-         {&iterate_gradient_, &search_direction_, &subspace_point_, &cauchy_point_, &trial_point_, &trial_gradient_,
-          &gradient_buffer_})
+         {&state_.gradient, &state_.direction, &state_.target, &state_.cauchy_point, &state_.best_trial_point,
+          &state_.best_trial_gradient, &state_.trial_gradient})
         list->assign(n, 0.0);
-    (void)keep_pairs_;
+    (void)state_.keep_pairs;
 }
 
 LbfgsbState Lbfgsb::state() const {
-    LbfgsbState s{.real = real_,
-                  .lower = lower_,
-                  .upper = upper_,
-                  .fixed = fixed_,
-                  .gradients = gradients_,
-                  .resolved_gradients = gradient_source_,
-                  .gradient_tolerance = gradient_tolerance_,
-                  .function_tolerance = function_tolerance_,
-                  .max_line_search = max_line_search_,
-                  .restarts = restarts_,
-                  .keep_pairs = keep_pairs_,
-                  .minimize = minimize_,
-                  .seed = seed_,
-                  .rng = rng_,
-                  .model = model_.record(),
-                  .current = iterate_,
-                  .value = iterate_value_,
-                  .gradient = iterate_gradient_,
-                  .direction = search_direction_,
-                  .target = subspace_point_,
-                  .cauchy_point = cauchy_point_,
-                  .line_search = std::nullopt,
-                  .step_length = step_,
-                  .new_direction = fresh_start_,
-                  .best_step = trial_step_,
-                  .best_trial_point = trial_point_,
-                  .best_step_value = trial_value_,
-                  .best_trial_gradient = trial_gradient_,
-                  .best_trial_fitness = trial_fitness_,
-                  .trial_gradient = gradient_buffer_,
-                  .stencil = std::nullopt,
-                  .phase = phase_,
-                  .converged = stopped_by_,
-                  .restart_count = restart_count_,
-                  .iterations = iterations_,
-                  .skipped_pairs = skipped_pairs_,
-                  .memory_resets = memory_resets_,
-                  .gradient_evaluations = gradient_evaluations_,
-                  .stencil_evaluations = stencil_evaluations_,
-                  .restore = restart_pending_,
-                  .started = evaluated_,
-                  .pending = asked_,
-                  .tell_count = generations_,
-                  .evaluation_count = evaluations_,
-                  .best = best_,
-                  .improved_at = best_generation_};
+    LbfgsbState s = state_;
+    s.model = model_.record();
     if (line_search_) s.line_search = line_search_->state();
     if (stencil_) s.stencil = stencil_->state();
     return s;
@@ -162,76 +117,35 @@ LbfgsbState Lbfgsb::state() const {
 
 Lbfgsb Lbfgsb::from_state(LbfgsbState state) { return Lbfgsb(std::move(state)); }
 
-Lbfgsb::Lbfgsb(LbfgsbState&& s)
-    : real_(std::move(s.real)),
-      lower_(std::move(s.lower)),
-      upper_(std::move(s.upper)),
-      fixed_(std::move(s.fixed)),
-      gradients_(s.gradients),
-      gradient_source_(s.resolved_gradients),
-      gradient_tolerance_(s.gradient_tolerance),
-      function_tolerance_(s.function_tolerance),
-      max_line_search_(s.max_line_search),
-      restarts_(s.restarts),
-      keep_pairs_(s.keep_pairs),
-      minimize_(s.minimize),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      model_(LbfgsbModel::from_record(std::move(s.model))),
-      iterate_(std::move(s.current)),
-      iterate_value_(s.value),
-      iterate_gradient_(std::move(s.gradient)),
-      search_direction_(std::move(s.direction)),
-      subspace_point_(std::move(s.target)),
-      cauchy_point_(std::move(s.cauchy_point)),
-      step_(s.step_length),
-      fresh_start_(s.new_direction),
-      trial_step_(s.best_step),
-      trial_point_(std::move(s.best_trial_point)),
-      trial_value_(s.best_step_value),
-      trial_gradient_(std::move(s.best_trial_gradient)),
-      trial_fitness_(s.best_trial_fitness),
-      gradient_buffer_(std::move(s.trial_gradient)),
-      phase_(s.phase),
-      stopped_by_(s.converged),
-      restart_count_(s.restart_count),
-      iterations_(s.iterations),
-      skipped_pairs_(s.skipped_pairs),
-      memory_resets_(s.memory_resets),
-      gradient_evaluations_(s.gradient_evaluations),
-      stencil_evaluations_(s.stencil_evaluations),
-      restart_pending_(s.restore),
-      evaluated_(s.started),
-      asked_(s.pending),
-      generations_(s.tell_count),
-      evaluations_(s.evaluation_count),
-      best_(std::move(s.best)),
-      best_generation_(s.improved_at) {
-    if (s.line_search) line_search_ = LineSearch::from_state(*s.line_search);
-    if (s.stencil) stencil_ = Stencil::from_state(std::move(*s.stencil));
+Lbfgsb::Lbfgsb(LbfgsbState&& s) : state_(std::move(s)), model_(LbfgsbModel::from_record(std::move(state_.model))) {
+    if (state_.line_search) line_search_ = LineSearch::from_state(*state_.line_search);
+    if (state_.stencil) stencil_ = Stencil::from_state(std::move(*state_.stencil));
+    state_.model = {};
+    state_.line_search.reset();
+    state_.stencil.reset();
 }
 
 Status Lbfgsb::set_provides(const Provides& provides) {
-    auto resolved = gradients_.resolve(provides.gradient, real_);
+    auto resolved = state_.gradients.resolve(provides.gradient, state_.real);
     if (!resolved) return fail(std::move(resolved.error()));
     const Gradients& r = *resolved;
-    if (r == gradient_source_) return {};
+    if (r == state_.resolved_gradients) return {};
     std::optional<Stencil> stencil;
     if (!std::holds_alternative<Gradients::Supplied>(r.variant()) && !std::holds_alternative<Gradients::Auto>(r.variant())) {
-        auto made = Stencil::create(r, real_);
+        auto made = Stencil::create(r, state_.real);
         if (!made) return fail(std::move(made.error()));
         stencil = std::move(*made);
     }
-    gradient_source_ = r;
+    state_.resolved_gradients = r;
     stencil_ = std::move(stencil);
-    asked_ = prepared_ = false;
+    state_.pending = prepared_ = false;
     return {};
 }
 
 void Lbfgsb::prepare_points() {
-    const std::size_t n = real_.len();
+    const std::size_t n = state_.real.len();
     const std::size_t p = stencil_ ? stencil_->count() : 0;
-    const std::size_t count = phase_ == LbfgsbPhase::Finished && !restart_pending_ ? 0 : p + 1;
+    const std::size_t count = state_.phase == LbfgsbPhase::Finished && !state_.restore ? 0 : p + 1;
     while (asked_points_.size() < count) asked_points_.emplace_back(Genome(n, 0.0));
     asked_indices_.resize(count);
     for (std::size_t i = 0; i < count; ++i) asked_indices_[i] = i;
@@ -240,14 +154,15 @@ void Lbfgsb::prepare_points() {
     Individual& first = asked_points_[0];
     first.fitness.reset();
     first.age = 0;
-    if (restart_pending_ || phase_ == LbfgsbPhase::Start) {
-        first.genome = iterate_.genome;
-    } else if (step_ == 1.0) {
-        first.genome = subspace_point_;
+    if (state_.restore || state_.phase == LbfgsbPhase::Start) {
+        first.genome = state_.current.genome;
+    } else if (state_.step_length == 1.0) {
+        first.genome = state_.target;
     } else {
         first.genome.resize(n);
         for (std::size_t i = 0; i < n; ++i)
-            first.genome[i] = clamp_to(iterate_.genome[i] + step_ * search_direction_[i], lower_[i], upper_[i]);
+            first.genome[i] = clamp_to(state_.current.genome[i] + state_.step_length * state_.direction[i],
+                                       state_.lower[i], state_.upper[i]);
     }
     if (stencil_) {
         Status placed = stencil_->points(first.genome);
@@ -264,17 +179,17 @@ void Lbfgsb::prepare_points() {
 }
 
 core::Ask<LbfgsbIndividual> Lbfgsb::ask() {
-    if (!asked_) {
-        if (phase_ == LbfgsbPhase::Start && evaluated_ && !restart_pending_) {
-            ++restart_count_;
-            iterate_ = Individual(real_.random_genome(rng_));
+    if (!state_.pending) {
+        if (state_.phase == LbfgsbPhase::Start && state_.started && !state_.restore) {
+            ++state_.restart_count;
+            state_.current = Individual(state_.real.random_genome(state_.rng));
             model_.clear();
-            stopped_by_.reset();
-            fresh_start_ = true;
+            state_.converged.reset();
+            state_.new_direction = true;
             line_search_.reset();
         }
         prepare_points();
-        asked_ = true;
+        state_.pending = true;
     } else if (!prepared_) {
         prepare_points();
     }
@@ -282,20 +197,20 @@ core::Ask<LbfgsbIndividual> Lbfgsb::ask() {
 }
 
 void Lbfgsb::begin_stage(bool restart) {
-    if (evaluated_) {
-        restart_pending_ = true;
+    if (state_.started) {
+        state_.restore = true;
         prepared_ = false;
     }
-    if (!restart_pending_) return;
-    stopped_by_.reset();
-    if ((restart || !keep_pairs_) && model_.count() > 0) {
+    if (!state_.restore) return;
+    state_.converged.reset();
+    if ((restart || !state_.keep_pairs) && model_.count() > 0) {
         model_.clear();
-        ++memory_resets_;
+        ++state_.memory_resets;
     }
 }
 
 Status Lbfgsb::tell(std::span<const Fitness> values) {
-    if (asked_ && !values.empty() && supplied())
+    if (state_.pending && !values.empty() && supplied())
         return fail(Error::invalid_setting("gradients", "the gradients are supplied: tell them with `tell_evaluations`"));
     return advance(values, std::nullopt);
 }
@@ -304,15 +219,15 @@ Status Lbfgsb::tell_evaluations(const Evaluations& evaluations) {
     const std::span<const Fitness> values(evaluations.fitness);
     if (!supplied()) return advance(values, std::nullopt);
     if (values.empty()) {
-        if (!asked_) return fail(Error::tell_without_ask());
+        if (!state_.pending) return fail(Error::tell_without_ask());
         if (!prepared_) prepare_points();
         if (!asked_indices_.empty()) return fail(Error::fitness_count(asked_indices_.size(), 0));
-        asked_ = prepared_ = false;
-        ++generations_;
+        state_.pending = prepared_ = false;
+        ++state_.tell_count;
         recent_start_ = recent_end_ = 0;
         return {};
     }
-    const std::size_t n = real_.len();
+    const std::size_t n = state_.real.len();
     const auto& gradient = evaluations.extras.gradient;
     if (!gradient || evaluations.extras.n != n || gradient->size() < n)
         return fail(Error::invalid_setting(
@@ -321,34 +236,34 @@ Status Lbfgsb::tell_evaluations(const Evaluations& evaluations) {
 }
 
 Status Lbfgsb::advance(std::span<const Fitness> values, std::optional<std::span<const double>> gradient) {
-    if (!asked_) return fail(Error::tell_without_ask());
+    if (!state_.pending) return fail(Error::tell_without_ask());
     if (!prepared_) prepare_points();
     if (values.size() != asked_indices_.size()) return fail(Error::fitness_count(asked_indices_.size(), values.size()));
-    asked_ = prepared_ = false;
+    state_.pending = prepared_ = false;
     const std::size_t count = values.size();
-    evaluations_ += count;
+    state_.evaluation_count += count;
     if (count == 0) {
-        ++generations_;
+        ++state_.tell_count;
         recent_start_ = recent_end_ = 0;
         return {};
     }
-    ++gradient_evaluations_;
-    stencil_evaluations_ += count - 1;
+    ++state_.gradient_evaluations;
+    state_.stencil_evaluations += count - 1;
     for (std::size_t j = 0; j < count; ++j) asked_points_[j].fitness = values[j];
-    if (!restart_pending_ && evaluated_) ++generations_;
+    if (!state_.restore && state_.started) ++state_.tell_count;
     recent_start_ = 0;
     recent_end_ = count;
 
-    const double sign = minimize_ ? 1.0 : -1.0;
+    const double sign = state_.minimize ? 1.0 : -1.0;
     double v = values[0].value;
     if (v != v) v = canonical_nan;
-    const std::size_t n = real_.len();
+    const std::size_t n = state_.real.len();
     if (!stencil_) {
         if (gradient) {
             const std::size_t upto = std::min(n, gradient->size());
-            for (std::size_t i = 0; i < upto; ++i) gradient_buffer_[i] = sign * (*gradient)[i];
+            for (std::size_t i = 0; i < upto; ++i) state_.trial_gradient[i] = sign * (*gradient)[i];
         } else {
-            std::fill(gradient_buffer_.begin(), gradient_buffer_.end(), canonical_nan);
+            std::fill(state_.trial_gradient.begin(), state_.trial_gradient.end(), canonical_nan);
         }
     } else {
         stencil_values_.resize(count - 1);
@@ -356,17 +271,17 @@ Status Lbfgsb::advance(std::span<const Fitness> values, std::optional<std::span<
             const double value = values[j].value;
             stencil_values_[j - 1] = value != value ? canonical_nan : value;
         }
-        Status estimated = stencil_->gradient(v, stencil_values_, gradient_buffer_);
+        Status estimated = stencil_->gradient(v, stencil_values_, state_.trial_gradient);
         QUORLANE_ENSURE(estimated.has_value(), "the stencil estimates a gradient from its own points");
-        for (double& entry : gradient_buffer_) entry *= sign;
+        for (double& entry : state_.trial_gradient) entry *= sign;
     }
     for (std::size_t i = 0; i < n; ++i)
-        if (fixed_[i] != 0) gradient_buffer_[i] = 0.0;
+        if (state_.fixed[i] != 0) state_.trial_gradient[i] = 0.0;
     bool all_finite = finite(v);
-    for (double entry : gradient_buffer_) all_finite = all_finite && finite(entry);
+    for (double entry : state_.trial_gradient) all_finite = all_finite && finite(entry);
     const double f = sign * v;
 
-    if (restart_pending_ || phase_ == LbfgsbPhase::Start) {
+    if (state_.restore || state_.phase == LbfgsbPhase::Start) {
         start_step(values[0], all_finite, f, count);
     } else {
         update_best(count);
@@ -376,164 +291,157 @@ Status Lbfgsb::advance(std::span<const Fitness> values, std::optional<std::span<
 }
 
 void Lbfgsb::update_best(std::size_t count) {
-    for (std::size_t j = 0; j < count; ++j) {
-        const Individual& entry = asked_points_[j];
-        const Fitness fitness = entry.fitness.value_or(Fitness::invalid());
-        if (!best_) {
-            best_ = entry;
-            best_generation_ = generations_;
-            continue;
-        }
-        if (fitness.value != fitness.value) continue;
-        const bool best_invalid = !best_->fitness || best_->fitness->value != best_->fitness->value;
-        if (best_invalid || fitness_before(fitness, *best_->fitness, minimize_)) {
-            best_ = entry;
-            best_generation_ = generations_;
-        }
-    }
+    for (std::size_t j = 0; j < count; ++j)
+        if (population::offer_best(state_.best, asked_points_[j], state_.minimize))
+            state_.improved_at = state_.tell_count;
 }
 
 void Lbfgsb::start_step(const Fitness& first, bool all_finite, double f, std::size_t count) {
-    iterate_.fitness = first;
+    state_.current.fitness = first;
     recent_start_ = 1;
-    if (restart_pending_) {
-        best_.reset();
-        best_generation_ = generations_;
+    if (state_.restore) {
+        state_.best.reset();
+        state_.improved_at = state_.tell_count;
     }
     update_best(count);
-    evaluated_ = true;
-    iterate_value_ = f;
-    iterate_gradient_.swap(gradient_buffer_);
-    restart_pending_ = false;
+    state_.started = true;
+    state_.value = f;
+    state_.gradient.swap(state_.trial_gradient);
+    state_.restore = false;
     line_search_.reset();
-    fresh_start_ = true;
+    state_.new_direction = true;
     if (all_finite) {
-        if (projected_gradient_norm(iterate_.genome, iterate_gradient_, lower_, upper_) > gradient_tolerance_) {
-            stopped_by_.reset();
+        const double norm = projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper);
+        if (norm > state_.gradient_tolerance) {
+            state_.converged.reset();
             start_line_search();
             return;
         }
-        stopped_by_ = LbfgsbStop::ProjectedGradient;
+        state_.converged = LbfgsbStop::ProjectedGradient;
     } else {
-        stopped_by_ = LbfgsbStop::NotFinite;
+        state_.converged = LbfgsbStop::NotFinite;
     }
     stop();
 }
 
 void Lbfgsb::stop() {
     line_search_.reset();
-    phase_ = restarts_ && restart_count_ < *restarts_ ? LbfgsbPhase::Start : LbfgsbPhase::Finished;
+    const bool restart_left = state_.restarts && state_.restart_count < *state_.restarts;
+    state_.phase = restart_left ? LbfgsbPhase::Start : LbfgsbPhase::Finished;
 }
 
 void Lbfgsb::search_step(double f, bool all_finite) {
     if (!line_search_) return;
-    const std::size_t n = real_.len();
+    const std::size_t n = state_.real.len();
     double phi = canonical_nan, dphi = canonical_nan;
     if (all_finite) {
         phi = f;
         dphi = 0.0;
-        for (std::size_t i = 0; i < n; ++i) dphi += gradient_buffer_[i] * search_direction_[i];
+        for (std::size_t i = 0; i < n; ++i) dphi += state_.trial_gradient[i] * state_.direction[i];
     }
-    const double t = step_;
+    const double t = state_.step_length;
     const LineSearchOutcome outcome = line_search_->observe(phi, dphi);
     if (all_finite && ((outcome.is_final() && outcome.step == t) || line_search_->best_step() == t)) {
-        trial_step_ = t;
-        trial_value_ = f;
-        trial_fitness_ = asked_points_[0].fitness.value_or(Fitness::invalid());
-        trial_point_ = asked_points_[0].genome;
-        trial_gradient_.swap(gradient_buffer_);
+        state_.best_step = t;
+        state_.best_step_value = f;
+        state_.best_trial_fitness = asked_points_[0].fitness.value_or(Fitness::invalid());
+        state_.best_trial_point = asked_points_[0].genome;
+        state_.best_trial_gradient.swap(state_.trial_gradient);
     }
     if (!outcome.is_final()) {
-        step_ = outcome.step;
+        state_.step_length = outcome.step;
         return;
     }
     const double e = outcome.step;
-    if (e > 0.0 && e == trial_step_ && trial_value_ < iterate_value_) {
-        ++iterations_;
+    if (e > 0.0 && e == state_.best_step && state_.best_step_value < state_.value) {
+        ++state_.iterations;
         line_search_.reset();
-        if (!model_.update(trial_point_, iterate_.genome, trial_gradient_, iterate_gradient_, 0x1p-52))
-            ++skipped_pairs_;
-        const double f_old = iterate_value_;
-        iterate_ = Individual(trial_point_, trial_fitness_);
-        iterate_gradient_.swap(trial_gradient_);
-        iterate_value_ = trial_value_;
+        if (!model_.update(state_.best_trial_point, state_.current.genome, state_.best_trial_gradient, state_.gradient,
+                           0x1p-52))
+            ++state_.skipped_pairs;
+        const double f_old = state_.value;
+        state_.current = Individual(state_.best_trial_point, state_.best_trial_fitness);
+        state_.gradient.swap(state_.best_trial_gradient);
+        state_.value = state_.best_step_value;
         if (e == t) recent_start_ = 1;
-        fresh_start_ = false;
+        state_.new_direction = false;
         check_progress(f_old);
         return;
     }
     if (model_.count() == 0) {
-        stopped_by_ = LbfgsbStop::LineSearch;
+        state_.converged = LbfgsbStop::LineSearch;
         stop();
         return;
     }
     model_.clear();
-    ++memory_resets_;
-    fresh_start_ = true;
+    ++state_.memory_resets;
+    state_.new_direction = true;
     line_search_.reset();
     start_line_search();
 }
 
 void Lbfgsb::check_progress(double f_old) {
-    if (projected_gradient_norm(iterate_.genome, iterate_gradient_, lower_, upper_) <= gradient_tolerance_) {
-        stopped_by_ = LbfgsbStop::ProjectedGradient;
+    if (projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper) <=
+        state_.gradient_tolerance) {
+        state_.converged = LbfgsbStop::ProjectedGradient;
         stop();
         return;
     }
-    const double f = iterate_value_;
+    const double f = state_.value;
     const double scale = std::max({std::fabs(f_old), std::fabs(f), 1.0});
-    if (scale * function_tolerance_ >= f_old - f) {
-        stopped_by_ = LbfgsbStop::RelativeDecrease;
+    if (scale * state_.function_tolerance >= f_old - f) {
+        state_.converged = LbfgsbStop::RelativeDecrease;
         stop();
         return;
     }
-    stopped_by_.reset();
+    state_.converged.reset();
     start_line_search();
 }
 
 void Lbfgsb::start_line_search() {
-    const std::size_t n = real_.len();
-    const Genome& x = iterate_.genome;
+    const std::size_t n = state_.real.len();
+    const Genome& x = state_.current.genome;
     double derivative = 0.0;
     for (;;) {
         workspace_.reserve(n, model_.memory());
         bool found = false;
         if (model_.count() == 0 || model_.factor_middle(workspace_.middle_factor)) {
-            workspace_.cauchy_point(model_, x, iterate_gradient_, lower_, upper_, fixed_, cauchy_point_);
-            if (workspace_.subspace_step(model_, x, iterate_gradient_, lower_, upper_, fixed_, cauchy_point_,
-                                         subspace_point_)) {
+            workspace_.cauchy_point(model_, x, state_.gradient, state_.lower, state_.upper, state_.fixed,
+                                    state_.cauchy_point);
+            if (workspace_.subspace_step(model_, x, state_.gradient, state_.lower, state_.upper, state_.fixed, state_.cauchy_point,
+                                         state_.target)) {
                 derivative = 0.0;
                 for (std::size_t i = 0; i < n; ++i) {
-                    search_direction_[i] = subspace_point_[i] - x[i];
-                    derivative += search_direction_[i] * iterate_gradient_[i];
+                    state_.direction[i] = state_.target[i] - x[i];
+                    derivative += state_.direction[i] * state_.gradient[i];
                 }
                 found = finite(derivative) && derivative < 0.0;
             }
         }
         if (found) break;
         if (model_.count() == 0) {
-            stopped_by_ = LbfgsbStop::LineSearch;
+            state_.converged = LbfgsbStop::LineSearch;
             stop();
             return;
         }
         model_.clear();
-        ++memory_resets_;
-        fresh_start_ = true;
+        ++state_.memory_resets;
+        state_.new_direction = true;
     }
     double max_step, initial;
-    if (fresh_start_) {
+    if (state_.new_direction) {
         double sum = 0.0;
-        for (double di : search_direction_) sum += di * di;
+        for (double di : state_.direction) sum += di * di;
         const double norm = std::sqrt(sum);
         max_step = 1.0;
         initial = std::min(1.0 / norm, 1.0);
     } else {
         max_step = std::numeric_limits<double>::max();
         for (std::size_t i = 0; i < n; ++i) {
-            const double di = search_direction_[i];
+            const double di = state_.direction[i];
             double q;
-            if (di > 0.0) q = (upper_[i] - x[i]) / di;
-            else if (di < 0.0) q = (lower_[i] - x[i]) / di;
+            if (di > 0.0) q = (state_.upper[i] - x[i]) / di;
+            else if (di < 0.0) q = (state_.lower[i] - x[i]) / di;
             else continue;
             if (q < max_step) max_step = q;
         }
@@ -545,26 +453,26 @@ void Lbfgsb::start_line_search() {
                                 .xtol = 1e-10,
                                 .min_step = 0.0,
                                 .max_step = max_step,
-                                .max_trials = max_line_search_};
-    auto made = LineSearch::create(settings, iterate_value_, derivative, initial);
+                                .max_trials = state_.max_line_search};
+    auto made = LineSearch::create(settings, state_.value, derivative, initial);
     if (!made) {
-        stopped_by_ = LbfgsbStop::LineSearch;
+        state_.converged = LbfgsbStop::LineSearch;
         stop();
         return;
     }
     line_search_ = std::move(*made);
-    step_ = initial;
-    trial_step_ = 0.0;
-    phase_ = LbfgsbPhase::Search;
+    state_.step_length = initial;
+    state_.best_step = 0.0;
+    state_.phase = LbfgsbPhase::Search;
 }
 
 Status Lbfgsb::set_memory(std::uint64_t memory) {
     if (memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1 correction pair, got 0"));
-    if (!memory_fits(memory, real_.len()))
+    if (!memory_fits(memory, state_.real.len()))
         return fail(Error::invalid_setting(
-            "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", memory, real_.len())));
+            "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", memory, state_.real.len())));
     if (memory == model_.memory()) return {};
-    const std::uint64_t n = real_.len();
+    const std::uint64_t n = state_.real.len();
     // The model's five tables and the direction's eight m × m scratch lists.
     require_allocatable(memory, memory);
     require_allocatable(1, 2 * memory * n + 11 * memory * memory);
@@ -575,14 +483,14 @@ Status Lbfgsb::set_memory(std::uint64_t memory) {
 }
 
 Status Lbfgsb::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
+    if (state_.pending) return fail(Error::reevaluation_out_of_turn());
     begin_stage(true);
     return {};
 }
 
 std::optional<double> Lbfgsb::projected_gradient() const {
-    if (!evaluated_) return std::nullopt;
-    return projected_gradient_norm(iterate_.genome, iterate_gradient_, lower_, upper_);
+    if (!state_.started) return std::nullopt;
+    return projected_gradient_norm(state_.current.genome, state_.gradient, state_.lower, state_.upper);
 }
 
 }  // namespace quorlane::algorithm::lbfgsb

@@ -21,6 +21,7 @@
 #include "algorithm/lbfgsb/line_search.hpp"
 #include "algorithm/lbfgsb/model.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -49,6 +50,8 @@ struct LbfgsbSettings {
 
 enum class LbfgsbPhase : std::uint8_t { Start, Search, Finished };
 enum class LbfgsbStop : std::uint8_t { ProjectedGradient, RelativeDecrease, LineSearch, NotFinite };
+constexpr LbfgsbPhase saved_last(LbfgsbPhase) { return LbfgsbPhase::Finished; }
+constexpr LbfgsbStop saved_last(LbfgsbStop) { return LbfgsbStop::NotFinite; }
 // "projected_gradient", "relative_decrease", "line_search", "not_finite".
 const char* stop_name(LbfgsbStop stop);
 
@@ -99,6 +102,17 @@ struct LbfgsbState {
     std::uint64_t evaluation_count = 0;
     std::optional<LbfgsbIndividual> best;
     std::uint64_t improved_at = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(real, lower, upper, core::flags(fixed), gradients, resolved_gradients, gradient_tolerance,
+           function_tolerance, max_line_search, core::indexed(restarts), keep_pairs, core::sense(minimize), seed, rng,
+           model, core::single(current), value, gradient, direction, target, cauchy_point, line_search, step_length,
+           new_direction, best_step, best_trial_point, best_step_value, best_trial_gradient, best_trial_fitness,
+           trial_gradient, stencil, phase, converged, restart_count, iterations, skipped_pairs, memory_resets,
+           gradient_evaluations, stencil_evaluations, restore, started, pending, tell_count, evaluation_count, best,
+           improved_at);
+    }
 };
 
 class Lbfgsb {
@@ -128,7 +142,7 @@ public:
     Status advance(std::span<const Fitness> values, std::optional<std::span<const double>> gradient);
 
     // The search has stopped and no restart is left.
-    bool is_converged() const { return phase_ == LbfgsbPhase::Finished && !restart_pending_; }
+    bool is_converged() const { return state_.phase == LbfgsbPhase::Finished && !state_.restore; }
     // The engine's convergence: only after some point had a finite value; a run that
     // never saw one ends stalled instead.
     bool converged() const { return is_converged() && has_finite_best(); }
@@ -154,27 +168,27 @@ public:
     // before the iterate's first evaluation.
     std::optional<double> projected_gradient() const;
 
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generations_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return best_generation_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return {&iterate_, 1}; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.tell_count; }
+    std::uint64_t evaluations() const { return state_.evaluation_count; }
+    std::uint64_t last_improvement() const { return state_.improved_at; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return {&state_.current, 1}; }
 
     // Read-outs for tests and the control names.
-    LbfgsbPhase phase() const { return phase_; }
-    bool asked() const { return asked_; }
-    std::optional<LbfgsbStop> stopped_by() const { return stopped_by_; }
-    const Gradients& gradient_source() const { return gradient_source_; }
+    LbfgsbPhase phase() const { return state_.phase; }
+    bool asked() const { return state_.pending; }
+    std::optional<LbfgsbStop> stopped_by() const { return state_.converged; }
+    const Gradients& gradient_source() const { return state_.resolved_gradients; }
     const LbfgsbModel& model() const { return model_; }
-    std::uint64_t restart_count() const { return restart_count_; }
-    std::uint64_t iterations() const { return iterations_; }
-    std::uint64_t skipped_pairs() const { return skipped_pairs_; }
-    std::uint64_t memory_resets() const { return memory_resets_; }
-    std::uint64_t gradient_evaluations() const { return gradient_evaluations_; }
-    std::uint64_t stencil_evaluations() const { return stencil_evaluations_; }
-    std::uint64_t seed() const { return seed_; }
-    std::span<const double> iterate_gradient() const { return iterate_gradient_; }
+    std::uint64_t restart_count() const { return state_.restart_count; }
+    std::uint64_t iterations() const { return state_.iterations; }
+    std::uint64_t skipped_pairs() const { return state_.skipped_pairs; }
+    std::uint64_t memory_resets() const { return state_.memory_resets; }
+    std::uint64_t gradient_evaluations() const { return state_.gradient_evaluations; }
+    std::uint64_t stencil_evaluations() const { return state_.stencil_evaluations; }
+    std::uint64_t seed() const { return state_.seed; }
+    std::span<const double> iterate_gradient() const { return state_.gradient; }
     // The range of the asked points told last that were new evaluations.
     std::uint64_t recent_start() const { return recent_start_; }
     std::uint64_t recent_end() const { return recent_end_; }
@@ -183,8 +197,10 @@ private:
     explicit Lbfgsb(LbfgsbSettings settings, std::uint64_t seed, LbfgsbModel model);
     explicit Lbfgsb(LbfgsbState&& state);
 
-    bool supplied() const { return std::holds_alternative<Gradients::Supplied>(gradient_source_.variant()); }
-    bool has_finite_best() const { return best_ && best_->fitness && best_->fitness->value == best_->fitness->value; }
+    bool supplied() const { return std::holds_alternative<Gradients::Supplied>(state_.resolved_gradients.variant()); }
+    bool has_finite_best() const {
+        return state_.best && state_.best->fitness && state_.best->fitness->value == state_.best->fitness->value;
+    }
     void prepare_points();
     void update_best(std::size_t count);
     void start_step(const Fitness& first, bool all_finite, double f, std::size_t count);
@@ -193,50 +209,13 @@ private:
     void start_line_search();
     void stop();
 
-    // Settings.
-    Real real_;
-    std::vector<double> lower_, upper_;
-    std::vector<std::uint8_t> fixed_;
-    Gradients gradients_;
-    Gradients gradient_source_;
-    double gradient_tolerance_;
-    double function_tolerance_;
-    std::uint64_t max_line_search_;
-    std::optional<std::uint64_t> restarts_;
-    bool keep_pairs_;
-    bool minimize_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    // The search.
+    // The saved state but the model, the line search and the stencil, which live in
+    // their own objects while the method runs and are written into the copy `state()`
+    // hands out.
+    LbfgsbState state_;
     LbfgsbModel model_;
-    Individual iterate_;
-    double iterate_value_;
-    std::vector<double> iterate_gradient_, search_direction_, subspace_point_, cauchy_point_;
     std::optional<LineSearch> line_search_;
-    double step_ = 1.0;
-    bool fresh_start_ = true;
-    double trial_step_ = 0.0;
-    std::vector<double> trial_point_;
-    double trial_value_;
-    std::vector<double> trial_gradient_;
-    Fitness trial_fitness_ = Fitness::invalid();
-    std::vector<double> gradient_buffer_;
     std::optional<Stencil> stencil_;
-    LbfgsbPhase phase_ = LbfgsbPhase::Start;
-    std::optional<LbfgsbStop> stopped_by_;
-    std::uint64_t restart_count_ = 0;
-    std::uint64_t iterations_ = 0;
-    std::uint64_t skipped_pairs_ = 0;
-    std::uint64_t memory_resets_ = 0;
-    std::uint64_t gradient_evaluations_ = 0;
-    std::uint64_t stencil_evaluations_ = 0;
-    bool restart_pending_ = false;
-    bool evaluated_ = false;
-    bool asked_ = false;
-    std::uint64_t generations_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t best_generation_ = 0;
     // Rebuilt from the fields above; never saved.
     std::vector<Individual> asked_points_;
     std::vector<std::uint64_t> asked_indices_;

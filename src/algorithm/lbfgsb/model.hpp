@@ -33,6 +33,12 @@ struct LbfgsbMemory {
     std::uint64_t count = 0;
     std::vector<double> step_gradient_products, step_products, gradient_change_products;
     double theta = 1.0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(dimension, memory, steps, gradient_changes, head, count, step_gradient_products, step_products,
+           gradient_change_products, theta);
+    }
 };
 
 class LbfgsbModel {

@@ -11,28 +11,11 @@
 namespace quorlane::algorithm::local_search {
 namespace {
 
-using fitness_detail::total_order_key;
-
 bool nan(double v) { return v != v; }
-
-// Values in the total order of floats, so that -0 comes before +0.
-bool value_before(double a, double b, bool minimize) {
-    return minimize ? total_order_key(a) < total_order_key(b) : total_order_key(a) > total_order_key(b);
-}
 
 }  // namespace
 
-bool strictly_better(const Fitness& x, const Fitness& y, bool minimize) {
-    if (nan(x.value)) return false;
-    if (nan(y.value)) return true;
-    if (x.violation != y.violation) return total_order_key(x.violation) < total_order_key(y.violation);
-    return value_before(x.value, y.value, minimize);
-}
-
-bool not_worse(const Fitness& x, const Fitness& y, bool minimize) {
-    if (x.violation != y.violation) return total_order_key(x.violation) < total_order_key(y.violation);
-    return !value_before(y.value, x.value, minimize);
-}
+bool not_worse(const Fitness& x, const Fitness& y, bool minimize) { return !fitness_before(y, x, minimize); }
 
 Status Acceptance::check(const Acceptance& a) {
     switch (a.kind) {
@@ -52,7 +35,7 @@ bool Acceptance::accepts(const Acceptance& a, const Fitness& c, const Fitness& x
     case Kind::Improving:
         if (nan(x.value)) return false;
         if (nan(c.value)) return true;
-        return strictly_better(x, c, minimize);
+        return fitness_before(x, c, minimize);
     case Kind::NotWorse:
         if (nan(c.value)) return true;
         if (nan(x.value)) return false;

@@ -2,7 +2,7 @@
 // The acceptance rules of local search (improving, not worse, simulated annealing
 // with geometric cooling after S. Kirkpatrick, C. D. Gelatt and M. P. Vecchi,
 // Science 220, 1983; tabu search after F. Glover, ORSA Journal on Computing 1, 1989)
-// and the two fitness comparisons every decision of the search uses.
+// and the not-worse comparison they share; every strict comparison is `fitness_before`.
 
 #include <cstdint>
 
@@ -18,6 +18,14 @@ struct Acceptance {
     double initial_temperature = 0.0, cooling = 0.0;  // Annealing
     std::uint64_t tenure = 0;                         // Tabu
 
+    // Only the rule's own parameters are kept.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind);
+        if (kind == Kind::Annealing) ar(initial_temperature, cooling);
+        else if (kind == Kind::Tabu) ar(tenure);
+    }
+
     // InvalidSetting under "tenure", "initial_temperature" or "cooling".
     static Status check(const Acceptance& acceptance);
     // Whether the current point c moves to the candidate x under rules other than
@@ -25,11 +33,10 @@ struct Acceptance {
     static bool accepts(const Acceptance& acceptance, const Fitness& c, const Fitness& x, bool minimize,
                         double temperature, StreamRng& rng);
 };
+constexpr Acceptance::Kind saved_last(Acceptance::Kind) { return Acceptance::Kind::Tabu; }
 
-// x is a number and either y is NaN or x comes first by violation, then value.
-bool strictly_better(const Fitness& x, const Fitness& y, bool minimize);
-// x has the smaller violation, or the same violation and a value no worse; NaN
-// values are settled by the caller.
+// x has the smaller violation, or the same violation and a value no worse: y does not
+// come before x in the fitness order. NaN values are settled by the caller.
 bool not_worse(const Fitness& x, const Fitness& y, bool minimize);
 
 }  // namespace quorlane::algorithm::local_search

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "settings.hpp"
 
@@ -48,77 +49,22 @@ Result<LocalSearch<G, M>> LocalSearch<G, M>::create(LocalSearchSettings<G, M> s)
 
 template <class G, class M>
 LocalSearch<G, M>::LocalSearch(LocalSearchSettings<G, M> s, std::uint64_t seed)
-    : kind_(std::move(s.kind)),
-      neighbor_(std::move(s.neighbor)),
-      neighbors_(s.neighbors),
-      minimize_(s.minimize),
-      acceptance_(s.acceptance),
-      temperature_(s.acceptance.kind == Acceptance::Kind::Annealing ? s.acceptance.initial_temperature : 0.0),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      restart_(s.restart) {
-    current_.push_back(Individual(kind_.random_genome(rng_)));
-}
-
-template <class G, class M>
-LocalSearchState<G, M> LocalSearch<G, M>::state() const {
-    return {.kind = kind_,
-            .neighbor = neighbor_,
-            .neighbors = neighbors_,
-            .minimize = minimize_,
-            .acceptance = acceptance_,
-            .temperature = temperature_,
-            .seed = seed_,
-            .rng = rng_,
-            .current = current_,
-            .candidates = candidates_,
-            .discarded = spent_,
-            .reevaluation_pending = reevaluation_due_,
-            .current_evaluated = started_,
-            .asked = asked_,
-            .asked_indices = positions_,
-            .iteration = generation_,
-            .evaluations = evaluations_,
-            .best = best_,
-            .best_iteration = last_improvement_,
-            .tabu_list = tabu_queue_,
-            .restart = restart_,
-            .kick_pending = kicked_,
-            .restart_iteration = last_restart_,
-            .restart_count = restart_count_};
+    : state_{.kind = std::move(s.kind),
+             .neighbor = std::move(s.neighbor),
+             .neighbors = s.neighbors,
+             .minimize = s.minimize,
+             .acceptance = s.acceptance,
+             .temperature = s.acceptance.kind == Acceptance::Kind::Annealing ? s.acceptance.initial_temperature : 0.0,
+             .seed = seed,
+             .rng = StreamRng::seed_from_u64(seed),
+             .restart = s.restart} {
+    state_.current.push_back(Individual(state_.kind.random_genome(state_.rng)));
 }
 
 template <class G, class M>
 LocalSearch<G, M> LocalSearch<G, M>::from_state(LocalSearchState<G, M> state) {
     return LocalSearch(std::move(state));
 }
-
-template <class G, class M>
-LocalSearch<G, M>::LocalSearch(LocalSearchState<G, M>&& s)
-    : kind_(std::move(s.kind)),
-      neighbor_(std::move(s.neighbor)),
-      neighbors_(s.neighbors),
-      minimize_(s.minimize),
-      acceptance_(s.acceptance),
-      temperature_(s.temperature),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      current_(std::move(s.current)),
-      candidates_(std::move(s.candidates)),
-      spent_(std::move(s.discarded)),
-      reevaluation_due_(s.reevaluation_pending),
-      started_(s.current_evaluated),
-      asked_(s.asked),
-      positions_(std::move(s.asked_indices)),
-      generation_(s.iteration),
-      evaluations_(s.evaluations),
-      best_(std::move(s.best)),
-      last_improvement_(s.best_iteration),
-      tabu_queue_(std::move(s.tabu_list)),
-      restart_(s.restart),
-      kicked_(s.kick_pending),
-      last_restart_(s.restart_iteration),
-      restart_count_(s.restart_count) {}
 
 template <class G, class M>
 typename LocalSearch<G, M>::Genome LocalSearch<G, M>::neighbour(const M& move, const G& kind, const Genome& g,
@@ -131,83 +77,83 @@ typename LocalSearch<G, M>::Genome LocalSearch<G, M>::neighbour(const M& move, c
 template <class G, class M>
 Status LocalSearch<G, M>::set_neighbors(std::uint64_t neighbors) {
     if (Status ok = settings::check_1_to_2_24("neighbors", neighbors); !ok) return ok;
-    require_allocatable(neighbors, values_per_genome(kind_));
-    neighbors_ = neighbors;
+    require_allocatable(neighbors, values_per_genome(state_.kind));
+    state_.neighbors = neighbors;
     return {};
 }
 
 template <class G, class M>
 Status LocalSearch<G, M>::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
-    reevaluation_due_ = started_;
+    if (state_.asked) return fail(Error::reevaluation_out_of_turn());
+    state_.reevaluation_pending = state_.current_evaluated;
     return {};
 }
 
 template <class G, class M>
 void LocalSearch<G, M>::spend_into_spare() {
-    for (Individual& member : spent_) spare_genomes_.push_back(std::move(member.genome));
-    spent_.clear();
+    for (Individual& member : state_.discarded) spare_genomes_.push_back(std::move(member.genome));
+    state_.discarded.clear();
 }
 
 template <class G, class M>
 core::Ask<typename LocalSearch<G, M>::Individual> LocalSearch<G, M>::ask() {
-    if (!asked_) {
-        positions_.clear();
-        if (reevaluation_due_) {
-            QUORLANE_ENSURE(best_.has_value(), "best after the first tell");
-            for (Individual& old : candidates_) spare_genomes_.push_back(std::move(old.genome));
-            candidates_.clear();
-            candidates_.push_back(current_[0]);
-            positions_.push_back(0);
-            if (!core::GenomeKey<Genome>::equal(best_->genome, current_[0].genome)) {
-                candidates_.push_back(*best_);
-                positions_.push_back(1);
+    if (!state_.asked) {
+        state_.asked_indices.clear();
+        if (state_.reevaluation_pending) {
+            QUORLANE_ENSURE(state_.best.has_value(), "best after the first tell");
+            for (Individual& old : state_.candidates) spare_genomes_.push_back(std::move(old.genome));
+            state_.candidates.clear();
+            state_.candidates.push_back(state_.current[0]);
+            state_.asked_indices.push_back(0);
+            if (!core::GenomeKey<Genome>::equal(state_.best->genome, state_.current[0].genome)) {
+                state_.candidates.push_back(*state_.best);
+                state_.asked_indices.push_back(1);
             }
-        } else if (!started_) {
-            positions_.push_back(0);
-        } else if (restart_ &&
-                   generation_ - std::max(last_improvement_, last_restart_) >= restart_->patience) {
-            QUORLANE_ENSURE(best_.has_value(), "best after the first tell");
-            Genome g = best_->genome;
+        } else if (!state_.current_evaluated) {
+            state_.asked_indices.push_back(0);
+        } else if (state_.restart && state_.iteration - std::max(state_.best_iteration, state_.restart_iteration) >=
+                                         state_.restart->patience) {
+            QUORLANE_ENSURE(state_.best.has_value(), "best after the first tell");
+            Genome g = state_.best->genome;
             Genome walked;
-            for (std::uint64_t k = 0; k < restart_->kicks; ++k) {
-                neighbour_into(neighbor_, kind_, g, walked, rng_);
+            for (std::uint64_t k = 0; k < state_.restart->kicks; ++k) {
+                neighbour_into(state_.neighbor, state_.kind, g, walked, state_.rng);
                 std::swap(g, walked);
             }
-            for (Individual& old : candidates_) spare_genomes_.push_back(std::move(old.genome));
-            candidates_.clear();
-            candidates_.push_back(Individual(std::move(g)));
-            positions_.push_back(0);
-            kicked_ = true;
+            for (Individual& old : state_.candidates) spare_genomes_.push_back(std::move(old.genome));
+            state_.candidates.clear();
+            state_.candidates.push_back(Individual(std::move(g)));
+            state_.asked_indices.push_back(0);
+            state_.kick_pending = true;
         } else {
-            for (Individual& old : candidates_) spare_genomes_.push_back(std::move(old.genome));
-            candidates_.clear();
-            candidates_.reserve(neighbors_);
-            for (std::uint64_t i = 0; i < neighbors_; ++i) {
+            for (Individual& old : state_.candidates) spare_genomes_.push_back(std::move(old.genome));
+            state_.candidates.clear();
+            state_.candidates.reserve(state_.neighbors);
+            for (std::uint64_t i = 0; i < state_.neighbors; ++i) {
                 Individual made;
                 if (!spare_genomes_.empty()) {
                     made.genome = std::move(spare_genomes_.back());
                     spare_genomes_.pop_back();
                 }
-                neighbour_into(neighbor_, kind_, current_[0].genome, made.genome, rng_);
-                candidates_.push_back(std::move(made));
-                positions_.push_back(i);
+                neighbour_into(state_.neighbor, state_.kind, state_.current[0].genome, made.genome, state_.rng);
+                state_.candidates.push_back(std::move(made));
+                state_.asked_indices.push_back(i);
             }
         }
-        asked_ = true;
+        state_.asked = true;
     }
-    const std::span<const Individual> list = started_ ? std::span<const Individual>(candidates_)
-                                                      : std::span<const Individual>(current_);
-    return {list, positions_};
+    const std::span<const Individual> list = state_.current_evaluated ? std::span<const Individual>(state_.candidates)
+                                                      : std::span<const Individual>(state_.current);
+    return {list, state_.asked_indices};
 }
 
 template <class G, class M>
 void LocalSearch<G, M>::remember_tabu(const Genome& g) {
-    if (acceptance_.kind != Acceptance::Kind::Tabu) return;
-    if (tabu_set_.insert(g).second) tabu_queue_.push_back(g);
-    while (tabu_queue_.size() > acceptance_.tenure) {
-        tabu_set_.erase(tabu_queue_.front());
-        tabu_queue_.pop_front();
+    if (state_.acceptance.kind != Acceptance::Kind::Tabu) return;
+    if (tabu_set_.insert(g).second) state_.tabu_list.push_back(g);
+    while (state_.tabu_list.size() > state_.acceptance.tenure) {
+        tabu_set_.erase(state_.tabu_list.front());
+        state_.tabu_list.pop_front();
     }
 }
 
@@ -215,96 +161,95 @@ void LocalSearch<G, M>::remember_tabu(const Genome& g) {
 template <class G, class M>
 bool LocalSearch<G, M>::is_allowed(std::size_t i, std::span<const Fitness> f,
                                    const std::optional<Fitness>& previous_best) const {
-    if (tabu_set_.empty() || !tabu_set_.contains(candidates_[i].genome)) return true;
+    if (tabu_set_.empty() || !tabu_set_.contains(state_.candidates[i].genome)) return true;
     if (nan_value(f[i])) return false;
     if (!previous_best || nan_value(*previous_best)) return true;
-    return strictly_better(f[i], *previous_best, minimize_);
+    return fitness_before(f[i], *previous_best, state_.minimize);
 }
 
 template <class G, class M>
 void LocalSearch<G, M>::tell_reevaluation(std::span<const Fitness> f) {
-    current_[0].fitness = f[0];
-    best_->fitness = f[f.size() - 1];
-    if (strictly_better(f[0], f[f.size() - 1], minimize_)) best_ = current_[0];
-    last_improvement_ = generation_;
+    state_.current[0].fitness = f[0];
+    state_.best->fitness = f[f.size() - 1];
+    if (fitness_before(f[0], f[f.size() - 1], state_.minimize)) state_.best = state_.current[0];
+    state_.best_iteration = state_.iteration;
     spend_into_spare();
-    reevaluation_due_ = false;
+    state_.reevaluation_pending = false;
 }
 
 template <class G, class M>
 Status LocalSearch<G, M>::tell(std::span<const Fitness> f) {
-    if (!asked_) return fail(Error::tell_without_ask());
     const std::size_t n = f.size();
-    if (n != positions_.size()) return fail(Error::fitness_count(positions_.size(), n));
-    asked_ = false;
-    evaluations_ += n;
-    if (tabu_set_.size() != tabu_queue_.size()) tabu_set_ = {tabu_queue_.begin(), tabu_queue_.end()};
+    if (Status ok = core::open_tell(state_.asked, state_.asked_indices.size(), n, state_.evaluations); !ok) return ok;
+    if (tabu_set_.size() != state_.tabu_list.size()) tabu_set_ = {state_.tabu_list.begin(), state_.tabu_list.end()};
 
-    if (reevaluation_due_) {
+    if (state_.reevaluation_pending) {
         tell_reevaluation(f);
         return {};
     }
-    if (!started_) {
-        current_[0].fitness = f[0];
-        best_ = current_[0];
-        started_ = true;
-        remember_tabu(current_[0].genome);
+    if (!state_.current_evaluated) {
+        state_.current[0].fitness = f[0];
+        state_.best = state_.current[0];
+        state_.current_evaluated = true;
+        remember_tabu(state_.current[0].genome);
         return {};
     }
-    for (std::size_t i = 0; i < std::min(n, candidates_.size()); ++i) candidates_[i].fitness = f[i];
-    ++generation_;
+    for (std::size_t i = 0; i < std::min(n, state_.candidates.size()); ++i) state_.candidates[i].fitness = f[i];
+    ++state_.iteration;
 
     std::size_t d = 0;
     for (std::size_t i = 1; i < n; ++i) {
         if (nan_value(f[i])) continue;
-        if (nan_value(f[d]) || strictly_better(f[i], f[d], minimize_)) d = i;
+        if (nan_value(f[d]) || fitness_before(f[i], f[d], state_.minimize)) d = i;
     }
-    const std::optional<Fitness> previous_best = best_->fitness;
-    if (!previous_best || strictly_better(f[d], *previous_best, minimize_)) {
-        best_ = candidates_[d];
-        best_->age = 0;
-        last_improvement_ = generation_;
+    const std::optional<Fitness> previous_best = state_.best->fitness;
+    if (!previous_best || fitness_before(f[d], *previous_best, state_.minimize)) {
+        state_.best = state_.candidates[d];
+        state_.best->age = 0;
+        state_.best_iteration = state_.iteration;
     }
 
     // Moves the chosen candidate into the current point; the last candidate fills its place.
     const auto move_to = [this](std::size_t chosen) {
-        spare_genomes_.push_back(std::move(current_[0].genome));
-        current_[0] = std::move(candidates_[chosen]);
-        current_[0].age = 0;
-        if (chosen + 1 != candidates_.size()) candidates_[chosen] = std::move(candidates_.back());
-        candidates_.pop_back();
-        remember_tabu(current_[0].genome);
+        spare_genomes_.push_back(std::move(state_.current[0].genome));
+        state_.current[0] = std::move(state_.candidates[chosen]);
+        state_.current[0].age = 0;
+        if (chosen + 1 != state_.candidates.size()) state_.candidates[chosen] = std::move(state_.candidates.back());
+        state_.candidates.pop_back();
+        remember_tabu(state_.current[0].genome);
     };
 
-    if (kicked_) {
-        kicked_ = false;
-        last_restart_ = generation_;
-        ++restart_count_;
+    if (state_.kick_pending) {
+        state_.kick_pending = false;
+        state_.restart_iteration = state_.iteration;
+        ++state_.restart_count;
         move_to(0);
         spend_into_spare();
-        for (Individual& rest : candidates_) spare_genomes_.push_back(std::move(rest.genome));
-        candidates_.clear();
+        for (Individual& rest : state_.candidates) spare_genomes_.push_back(std::move(rest.genome));
+        state_.candidates.clear();
         return {};
     }
 
     spend_into_spare();
     std::optional<std::size_t> chosen;
-    if (acceptance_.kind == Acceptance::Kind::Tabu) {
+    if (state_.acceptance.kind == Acceptance::Kind::Tabu) {
         for (std::size_t i = 0; i < n; ++i) {
             if (!is_allowed(i, f, previous_best)) continue;
             if (!chosen) chosen = i;
             else if (nan_value(f[i])) continue;
-            else if (nan_value(f[*chosen]) || strictly_better(f[i], f[*chosen], minimize_)) chosen = i;
+            else if (nan_value(f[*chosen]) || fitness_before(f[i], f[*chosen], state_.minimize)) chosen = i;
         }
     } else {
-        const Fitness c = current_[0].fitness.value_or(Fitness::invalid());
-        if (Acceptance::accepts(acceptance_, c, f[d], minimize_, temperature_, rng_)) chosen = d;
+        const Fitness c = state_.current[0].fitness.value_or(Fitness::invalid());
+        if (Acceptance::accepts(state_.acceptance, c, f[d], state_.minimize, state_.temperature, state_.rng))
+            chosen = d;
     }
     if (chosen) move_to(*chosen);
-    else current_[0].grow_older();
-    for (Individual& rest : candidates_) spent_.push_back(std::move(rest));
-    candidates_.clear();
-    if (acceptance_.kind == Acceptance::Kind::Annealing) temperature_ = temperature_ * acceptance_.cooling;
+    else state_.current[0].grow_older();
+    for (Individual& rest : state_.candidates) state_.discarded.push_back(std::move(rest));
+    state_.candidates.clear();
+    if (state_.acceptance.kind == Acceptance::Kind::Annealing)
+        state_.temperature = state_.temperature * state_.acceptance.cooling;
     return {};
 }
 

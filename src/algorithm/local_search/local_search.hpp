@@ -14,6 +14,7 @@
 
 #include "algorithm/local_search/acceptance.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "core/genome_keys.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
@@ -33,6 +34,11 @@ namespace quorlane::algorithm::local_search {
 struct RestartRule {
     std::uint64_t patience = 0;
     std::uint64_t kicks = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(patience, kicks);
+    }
 };
 
 inline constexpr std::uint64_t max_neighbors = std::uint64_t{1} << 24;
@@ -78,6 +84,13 @@ struct LocalSearchState {
     bool kick_pending = false;
     std::uint64_t restart_iteration = 0;
     std::uint64_t restart_count = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind, neighbor, neighbors, core::sense(minimize), acceptance, temperature, seed, rng, current, candidates,
+           discarded, reevaluation_pending, current_evaluated, asked, asked_indices, iteration, evaluations, best,
+           best_iteration, core::genomes(tabu_list), restart, kick_pending, restart_iteration, restart_count);
+    }
 };
 
 template <class G, class M>
@@ -97,7 +110,7 @@ public:
     // times.
     static Genome neighbour(const M& move, const G& kind, const Genome& g, StreamRng& rng);
 
-    LocalSearchState<G, M> state() const;
+    const LocalSearchState<G, M>& state() const { return state_; }
     // The caller has checked the state (see the checkpoint codec).
     static LocalSearch from_state(LocalSearchState<G, M> state);
 
@@ -108,28 +121,28 @@ public:
     Status request_reevaluation();
     // New settings take effect at the next ask.
     Status set_neighbors(std::uint64_t neighbors);
-    void set_neighbor(M move) { neighbor_ = std::move(move); }
+    void set_neighbor(M move) { state_.neighbor = std::move(move); }
 
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return current_; }
-    std::span<const Individual> second_list() const { return spent_; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.iteration; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.best_iteration; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return state_.current; }
+    std::span<const Individual> second_list() const { return state_.discarded; }
 
     // Read-outs for tests and the control names.
-    const Individual& current() const { return current_[0]; }
-    std::uint64_t neighbors() const { return neighbors_; }
-    bool asked() const { return asked_; }
-    double temperature() const { return temperature_; }
-    std::uint64_t restart_count() const { return restart_count_; }
-    std::uint64_t seed() const { return seed_; }
-    const std::deque<Genome>& tabu_queue() const { return tabu_queue_; }
+    const Individual& current() const { return state_.current[0]; }
+    std::uint64_t neighbors() const { return state_.neighbors; }
+    bool asked() const { return state_.asked; }
+    double temperature() const { return state_.temperature; }
+    std::uint64_t restart_count() const { return state_.restart_count; }
+    std::uint64_t seed() const { return state_.seed; }
+    const std::deque<Genome>& tabu_queue() const { return state_.tabu_list; }
 
 private:
     LocalSearch(LocalSearchSettings<G, M> settings, std::uint64_t seed);
-    explicit LocalSearch(LocalSearchState<G, M>&& state);
+    explicit LocalSearch(LocalSearchState<G, M>&& state) : state_(std::move(state)) {}
 
     struct KeyHash {
         std::size_t operator()(const Genome& g) const {
@@ -147,31 +160,7 @@ private:
     void spend_into_spare();
     void tell_reevaluation(std::span<const Fitness> f);
 
-    // In the order a checkpoint keeps them.
-    G kind_;
-    M neighbor_;
-    std::uint64_t neighbors_;
-    bool minimize_;
-    Acceptance acceptance_;
-    double temperature_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> current_;
-    std::vector<Individual> candidates_;
-    std::vector<Individual> spent_;
-    bool reevaluation_due_ = false;
-    bool started_ = false;
-    bool asked_ = false;
-    std::vector<std::uint64_t> positions_;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t last_improvement_ = 0;
-    std::deque<Genome> tabu_queue_;
-    std::optional<RestartRule> restart_;
-    bool kicked_ = false;
-    std::uint64_t last_restart_ = 0;
-    std::uint64_t restart_count_ = 0;
+    LocalSearchState<G, M> state_;
     // Never saved: rebuilt from the queue, and a pool of genome buffers.
     std::unordered_set<Genome, KeyHash, KeyEqual> tabu_set_;
     std::vector<Genome> spare_genomes_;

@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/nan_rules.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "linalg/cholesky.hpp"
 #include "linalg/triangular.hpp"
@@ -81,123 +82,38 @@ Result<Mma> Mma::create(MmaSettings s) {
     return Mma(std::move(s), seed, std::move(start));
 }
 
-Mma::Mma(MmaSettings s, std::uint64_t seed, Genome start)
-    : real_(std::move(s.real)),
-      method_(s.method),
-      asymptote_initial_(s.asymptote_initial),
-      asymptote_decrease_(s.asymptote_decrease),
-      asymptote_increase_(s.asymptote_increase),
-      move_limit_(s.move_limit),
-      constraint_cost_(s.constraint_cost),
-      kkt_tolerance_(s.kkt_tolerance),
-      step_tolerance_(s.step_tolerance),
-      restoration_(s.restoration),
-      parallel_sums_(s.parallel_sums),
-      minimize_(s.minimize),
-      seed_(seed),
-      kkt_residual_(std::numeric_limits<double>::quiet_NaN()) {
-    for (const Bound& bound : real_.bounds()) {
+Mma::Mma(MmaSettings s, std::uint64_t seed, Genome start) {
+    state_.real = std::move(s.real);
+    state_.method = s.method;
+    state_.asymptote_initial = s.asymptote_initial;
+    state_.asymptote_decrease = s.asymptote_decrease;
+    state_.asymptote_increase = s.asymptote_increase;
+    state_.move_limit = s.move_limit;
+    state_.constraint_cost = s.constraint_cost;
+    state_.kkt_tolerance = s.kkt_tolerance;
+    state_.step_tolerance = s.step_tolerance;
+    state_.restoration = s.restoration;
+    state_.parallel_sums = s.parallel_sums;
+    state_.minimize = s.minimize;
+    state_.seed = seed;
+    state_.kkt_residual = std::numeric_limits<double>::quiet_NaN();
+    for (const Bound& bound : state_.real.bounds()) {
         low_.push_back(bound.low);
         high_.push_back(bound.high);
     }
-    current_.genome = std::move(start);
-    trial_.genome = current_.genome;
-}
-
-MmaState Mma::state() const {
-    return {.real = real_,
-            .method = method_,
-            .asymptote_initial = asymptote_initial_,
-            .asymptote_decrease = asymptote_decrease_,
-            .asymptote_increase = asymptote_increase_,
-            .move_limit = move_limit_,
-            .constraint_cost = constraint_cost_,
-            .kkt_tolerance = kkt_tolerance_,
-            .step_tolerance = step_tolerance_,
-            .restoration = restoration_,
-            .parallel_sums = parallel_sums_,
-            .minimize = minimize_,
-            .seed = seed_,
-            .constraint_count = constraint_count_,
-            .trial = trial_,
-            .values = values_,
-            .gradient = gradient_,
-            .jacobian = jacobian_,
-            .asymptotes = asymptotes_,
-            .rho = rho_,
-            .magnitudes = scales_,
-            .multipliers = multipliers_,
-            .current = current_,
-            .approximations = trial_values_,
-            .trial_magnitudes = trial_magnitudes_,
-            .approximation_distance = trial_distance_,
-            .move_scale = move_scale_,
-            .phase = phase_,
-            .restoration_attempts = restoring_step_,
-            .converged = converged_,
-            .kkt_residual = kkt_residual_,
-            .iterations = iterations_,
-            .inner_count = inner_this_iteration_,
-            .inner_iterations = inner_iterations_,
-            .reevaluating = reevaluate_,
-            .pending = asked_,
-            .rejected = trial_evaluated_,
-            .tell_count = trials_,
-            .evaluation_count = tells_,
-            .best = best_,
-            .improved_at = best_trial_};
+    state_.current.genome = std::move(start);
+    state_.trial.genome = state_.current.genome;
 }
 
 Mma Mma::from_state(MmaState state) { return Mma(std::move(state)); }
 
-Mma::Mma(MmaState&& s)
-    : real_(std::move(s.real)),
-      method_(s.method),
-      asymptote_initial_(s.asymptote_initial),
-      asymptote_decrease_(s.asymptote_decrease),
-      asymptote_increase_(s.asymptote_increase),
-      move_limit_(s.move_limit),
-      constraint_cost_(s.constraint_cost),
-      kkt_tolerance_(s.kkt_tolerance),
-      step_tolerance_(s.step_tolerance),
-      restoration_(s.restoration),
-      parallel_sums_(s.parallel_sums),
-      minimize_(s.minimize),
-      seed_(s.seed),
-      constraint_count_(s.constraint_count),
-      current_(std::move(s.current)),
-      values_(std::move(s.values)),
-      gradient_(std::move(s.gradient)),
-      jacobian_(std::move(s.jacobian)),
-      asymptotes_(std::move(s.asymptotes)),
-      rho_(std::move(s.rho)),
-      scales_(std::move(s.magnitudes)),
-      multipliers_(std::move(s.multipliers)),
-      trial_(std::move(s.trial)),
-      trial_values_(std::move(s.approximations)),
-      trial_magnitudes_(std::move(s.trial_magnitudes)),
-      trial_distance_(s.approximation_distance),
-      move_scale_(s.move_scale),
-      phase_(s.phase),
-      restoring_step_(s.restoration_attempts),
-      converged_(s.converged),
-      kkt_residual_(s.kkt_residual),
-      iterations_(s.iterations),
-      inner_this_iteration_(s.inner_count),
-      inner_iterations_(s.inner_iterations),
-      reevaluate_(s.reevaluating),
-      asked_(s.pending),
-      trial_evaluated_(s.rejected),
-      trials_(s.tell_count),
-      tells_(s.evaluation_count),
-      best_(std::move(s.best)),
-      best_trial_(s.improved_at) {
-    for (const Bound& bound : real_.bounds()) {
+Mma::Mma(MmaState&& s) : state_(std::move(s)) {
+    for (const Bound& bound : state_.real.bounds()) {
         low_.push_back(bound.low);
         high_.push_back(bound.high);
     }
     // An open ask hands out the trial point, except a re-evaluation or the start.
-    ask_trial_ = asked_ && !reevaluate_ && phase_ != MmaPhase::Start;
+    ask_trial_ = state_.pending && !state_.reevaluating && state_.phase != MmaPhase::Start;
 }
 
 bool Mma::state_sizable(std::uint64_t m, std::uint64_t n) { return sizable(m, n); }
@@ -213,18 +129,18 @@ Status Mma::resize_for_constraints(std::uint64_t m) {
     if (!sizable(m, n))
         return fail(Error::invalid_setting(
             "fitness", fmt::format("the fitness function provides {} constraints, more than MMA can hold", m)));
-    values_.resize(m + 1, 0.0);
-    scales_.resize(m + 1, 0.0);
-    trial_values_.resize(m + 1, 0.0);
-    trial_magnitudes_.resize(m + 1, 0.0);
-    rho_.resize(m + 1, 1e-5);
-    multipliers_.resize(m, 0.0);
-    jacobian_.resize(m * n, 0.0);
-    gradient_.resize(n, 0.0);
-    for (std::vector<double>* list : {&asymptotes_.lower, &asymptotes_.upper, &asymptotes_.previous,
-                                      &asymptotes_.before_previous})
+    state_.values.resize(m + 1, 0.0);
+    state_.magnitudes.resize(m + 1, 0.0);
+    state_.approximations.resize(m + 1, 0.0);
+    state_.trial_magnitudes.resize(m + 1, 0.0);
+    state_.rho.resize(m + 1, 1e-5);
+    state_.multipliers.resize(m, 0.0);
+    state_.jacobian.resize(m * n, 0.0);
+    state_.gradient.resize(n, 0.0);
+    for (std::vector<double>* list : {&state_.asymptotes.lower, &state_.asymptotes.upper, &state_.asymptotes.previous,
+                                      &state_.asymptotes.before_previous})
         list->resize(n, 0.0);
-    constraint_count_ = m;
+    state_.constraint_count = m;
     return {};
 }
 
@@ -238,71 +154,71 @@ Status Mma::set_provides(const Provides& provides) {
             "fitness", fmt::format("the fitness function provides {} constraint values but not their Jacobian, "
                                    "which MMA needs: supply it with `Constrained::differentiable`",
                                    provides.constraints)));
-    if (!constraint_count_) return resize_for_constraints(provides.constraints);
-    if (*constraint_count_ != provides.constraints)
+    if (!state_.constraint_count) return resize_for_constraints(provides.constraints);
+    if (*state_.constraint_count != provides.constraints)
         return fail(Error::invalid_setting(
             "fitness", fmt::format("the fitness function provides {} constraints, and the run so far has {}",
-                                   provides.constraints, *constraint_count_)));
+                                   provides.constraints, *state_.constraint_count)));
     return {};
 }
 
 WantedExtras Mma::wanted_extras() const {
     const bool g = wants_gradient();
-    if (constraint_count_) {
+    if (state_.constraint_count) {
         if (!g) return {.constraint_values = true};
-        if (*constraint_count_ == 0) return {.gradient = true};
+        if (*state_.constraint_count == 0) return {.gradient = true};
         return {.gradient = true, .constraint_values = true, .jacobian = true};
     }
-    if (reevaluate_) return {.gradient = true, .constraint_values = true, .jacobian = true};
+    if (state_.reevaluating) return {.gradient = true, .constraint_values = true, .jacobian = true};
     return {.gradient = g, .constraint_values = true, .jacobian = g};
 }
 
 core::Ask<MmaIndividual> Mma::ask() {
-    if (!asked_) {
-        if (reevaluate_) {
+    if (!state_.pending) {
+        if (state_.reevaluating) {
             ask_trial_ = false;
         } else {
-            if (phase_ == MmaPhase::Finished) {
-                phase_ = MmaPhase::Iterating;
-                converged_.reset();
+            if (state_.phase == MmaPhase::Finished) {
+                state_.phase = MmaPhase::Iterating;
+                state_.converged.reset();
             }
-            if (phase_ == MmaPhase::Iterating) {
+            if (state_.phase == MmaPhase::Iterating) {
                 solve_subproblem();
                 ask_trial_ = true;
             } else {
-                ask_trial_ = phase_ == MmaPhase::Restoring;
+                ask_trial_ = state_.phase == MmaPhase::Restoring;
             }
         }
-        asked_ = true;
+        state_.pending = true;
     }
-    const Individual* asked = ask_trial_ ? &trial_ : &current_;
+    const Individual* asked = ask_trial_ ? &state_.trial : &state_.current;
     return {std::span<const Individual>(asked, 1), std::span<const std::uint64_t>(position_zero_, 1)};
 }
 
 void Mma::solve_subproblem() {
     const MmaSubproblem problem{
-        .x = current_.genome,
-        .lower = asymptotes_.lower,
-        .upper = asymptotes_.upper,
+        .x = state_.current.genome,
+        .lower = state_.asymptotes.lower,
+        .upper = state_.asymptotes.upper,
         .low = low_,
         .high = high_,
-        .gradient = gradient_,
-        .jacobian = jacobian_,
-        .values = values_,
-        .rho = rho_,
-        .move = move_limit_ * move_scale_,
-        .cost = constraint_cost_,
-        .parallel_sums = parallel_sums_,
+        .gradient = state_.gradient,
+        .jacobian = state_.jacobian,
+        .values = state_.values,
+        .rho = state_.rho,
+        .move = state_.move_limit * state_.move_scale,
+        .cost = state_.constraint_cost,
+        .parallel_sums = state_.parallel_sums,
         .terms = {},
     };
     problem.gene_terms(workspace_.terms);
     MmaSubproblem with_terms = problem;
     with_terms.terms = workspace_.terms;
-    TrialPoint point{trial_.genome, trial_values_, trial_magnitudes_};
-    solve(with_terms, workspace_, multipliers_, point);
-    trial_distance_ = point.distance;
-    trial_.fitness.reset();
-    trial_.age = 0;
+    TrialPoint point{state_.trial.genome, state_.approximations, state_.trial_magnitudes};
+    solve(with_terms, workspace_, state_.multipliers, point);
+    state_.approximation_distance = point.distance;
+    state_.trial.fitness.reset();
+    state_.trial.age = 0;
 }
 
 Status Mma::check_evaluation(const Evaluation& evaluation, std::optional<std::uint64_t> count) const {
@@ -323,26 +239,24 @@ Status Mma::check_evaluation(const Evaluation& evaluation, std::optional<std::ui
 
 Status Mma::check_evaluations(const Evaluations& evaluations) const {
     if (evaluations.size() == 0) return fail(Error::fitness_count(1, 0));
-    return check_evaluation(evaluations[0], constraint_count_);
+    return check_evaluation(evaluations[0], state_.constraint_count);
 }
 
 Status Mma::tell(std::span<const Fitness> values) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != 1) return fail(Error::fitness_count(1, values.size()));
+    if (Status ok = core::check_tell(state_.pending, 1, values.size()); !ok) return ok;
     const Evaluation plain{values[0], {}};
-    if (Status ok = check_evaluation(plain, constraint_count_); !ok) return ok;
+    if (Status ok = check_evaluation(plain, state_.constraint_count); !ok) return ok;
     return fail(missing_extra("gradient"));
 }
 
 Status Mma::tell_evaluations(const Evaluations& evaluations) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (evaluations.size() != 1) return fail(Error::fitness_count(1, evaluations.size()));
+    if (Status ok = core::check_tell(state_.pending, 1, evaluations.size()); !ok) return ok;
     const Evaluation evaluation = evaluations[0];
     const ExtrasView& extras = evaluation.extras;
     // The count an unsized run would take from this evaluation; set only once every
     // check has passed, so that a refused tell changes nothing.
     const std::uint64_t count =
-        constraint_count_ ? *constraint_count_ : (extras.constraints ? extras.constraints->size() : 0);
+        state_.constraint_count ? *state_.constraint_count : (extras.constraints ? extras.constraints->size() : 0);
     if (Status ok = check_evaluation(evaluation, count); !ok) return ok;
     const double v = evaluation.fitness.value, w = evaluation.fitness.violation;
     if (w > 0.0 && count == 0)
@@ -353,57 +267,58 @@ Status Mma::tell_evaluations(const Evaluations& evaluations) {
     if (extras.gradient) valid = valid && all_finite(*extras.gradient);
     if (extras.constraints) valid = valid && all_finite(*extras.constraints);
     if (extras.jacobian) valid = valid && all_finite(*extras.jacobian);
-    if (!valid && (reevaluate_ || phase_ == MmaPhase::Start))
+    if (!valid && (state_.reevaluating || state_.phase == MmaPhase::Start))
         return fail(Error::invalid_setting(
             "initial_genome", fmt::format("the fitness at the {} point is {}: MMA needs a valid score and finite "
                                           "derivatives there",
-                                          reevaluate_ ? "re-evaluated" : "initial", evaluation.fitness.debug())));
-    if (!constraint_count_)
+                                          state_.reevaluating ? "re-evaluated" : "initial",
+                                          evaluation.fitness.debug())));
+    if (!state_.constraint_count)
         if (Status sized = resize_for_constraints(count); !sized) return sized;
 
-    asked_ = false;
-    trial_evaluated_ = false;
-    ++tells_;
+    state_.pending = false;
+    state_.rejected = false;
+    ++state_.evaluation_count;
     const Fitness told{v, w};
-    if (reevaluate_) {
-        current_.fitness = told;
+    if (state_.reevaluating) {
+        state_.current.fitness = told;
         store_evaluation(v, evaluation);
         update_rho();
-        best_ = current_;
-        best_trial_ = trials_;
-        phase_ = MmaPhase::Iterating;
-        converged_.reset();
-        inner_this_iteration_ = 0;
-        reevaluate_ = false;
+        state_.best = state_.current;
+        state_.improved_at = state_.tell_count;
+        state_.phase = MmaPhase::Iterating;
+        state_.converged.reset();
+        state_.inner_count = 0;
+        state_.reevaluating = false;
         return {};
     }
-    if (phase_ == MmaPhase::Start) {
-        current_.fitness = told;
+    if (state_.phase == MmaPhase::Start) {
+        state_.current.fitness = told;
         store_evaluation(v, evaluation);
-        asymptotes_.iterates = 1;
+        state_.asymptotes.iterates = 1;
         update_asymptotes();
         update_rho();
-        update_best(current_);
-        phase_ = MmaPhase::Iterating;
+        update_best(state_.current);
+        state_.phase = MmaPhase::Iterating;
         return {};
     }
-    ++trials_;
-    trial_.fitness = told;
-    update_best(trial_);
-    if (phase_ == MmaPhase::Restoring) {
-        trial_evaluated_ = true;
-        const std::uint32_t next = restoring_step_ + 1;
+    ++state_.tell_count;
+    state_.trial.fitness = told;
+    update_best(state_.trial);
+    if (state_.phase == MmaPhase::Restoring) {
+        state_.rejected = true;
+        const std::uint32_t next = state_.restoration_attempts + 1;
         if (next >= restoration_steps || (w == 0.0 && v == v)) {
-            phase_ = MmaPhase::Finished;
+            state_.phase = MmaPhase::Finished;
         } else if (restoration_step(next)) {
-            restoring_step_ = next;
+            state_.restoration_attempts = next;
         } else {
-            phase_ = MmaPhase::Finished;
+            state_.phase = MmaPhase::Finished;
         }
     } else if (!valid) {
-        trial_evaluated_ = true;
+        state_.rejected = true;
         shrink_asymptotes();
-    } else if (method_ == MmaMethod::Mma || inner_this_iteration_ >= max_inner) {
+    } else if (state_.method == MmaMethod::Mma || state_.inner_count >= max_inner) {
         accept_trial(evaluation);
     } else {
         conservativeness_test(evaluation);
@@ -412,61 +327,61 @@ Status Mma::tell_evaluations(const Evaluations& evaluations) {
 }
 
 void Mma::store_evaluation(double v, const Evaluation& evaluation) {
-    const double sigma = minimize_ ? 1.0 : -1.0;
+    const double sigma = state_.minimize ? 1.0 : -1.0;
     const std::size_t n = low_.size();
-    values_[0] = sigma * v;
+    state_.values[0] = sigma * v;
     if (const auto& c = evaluation.extras.constraints) {
-        QUORLANE_ENSURE(c->size() + 1 == values_.size(), "constraint values match the constraint count");
-        for (std::size_t i = 0; i < c->size(); ++i) values_[i + 1] = (*c)[i];
+        QUORLANE_ENSURE(c->size() + 1 == state_.values.size(), "constraint values match the constraint count");
+        for (std::size_t i = 0; i < c->size(); ++i) state_.values[i + 1] = (*c)[i];
     }
     if (const auto& g = evaluation.extras.gradient) {
         QUORLANE_ENSURE(g->size() >= n, "the gradient has a value per gene");
-        for (std::size_t j = 0; j < n; ++j) gradient_[j] = sigma * (*g)[j];
+        for (std::size_t j = 0; j < n; ++j) state_.gradient[j] = sigma * (*g)[j];
     }
     if (const auto& jac = evaluation.extras.jacobian) {
-        QUORLANE_ENSURE(jac->size() == jacobian_.size(), "the Jacobian has m·n values");
-        jacobian_.assign(jac->begin(), jac->end());
+        QUORLANE_ENSURE(jac->size() == state_.jacobian.size(), "the Jacobian has m·n values");
+        state_.jacobian.assign(jac->begin(), jac->end());
     }
 }
 
 void Mma::update_best(const Individual& source) {
     const Fitness f = source.fitness.value_or(Fitness::invalid());
     bool replace = false;
-    if (!best_) {
+    if (!state_.best) {
         replace = true;
     } else if (f.value != f.value) {
         replace = false;
     } else {
-        const Fitness b = best_->fitness.value_or(Fitness::invalid());
+        const Fitness b = state_.best->fitness.value_or(Fitness::invalid());
         using fitness_detail::total_order_key;
         if (b.value != b.value) {
             replace = true;
         } else if (total_order_key(f.violation) == total_order_key(b.violation)) {
-            replace = minimize_ ? total_order_key(f.value) < total_order_key(b.value)
+            replace = state_.minimize ? total_order_key(f.value) < total_order_key(b.value)
                                 : total_order_key(f.value) > total_order_key(b.value);
         } else {
             replace = total_order_key(f.violation) < total_order_key(b.violation);
         }
     }
     if (!replace) return;
-    best_ = source;
-    best_trial_ = trials_;
+    state_.best = source;
+    state_.improved_at = state_.tell_count;
 }
 
 void Mma::update_asymptotes() {
-    const std::vector<double>& x = current_.genome;
-    MmaAsymptotes& s = asymptotes_;
+    const std::vector<double>& x = state_.current.genome;
+    MmaAsymptotes& s = state_.asymptotes;
     for (std::size_t j = 0; j < x.size(); ++j) {
         const double width = high_[j] - low_[j];
         const double range = width > 0.0 ? width : 1.0;
         if (s.iterates <= 2) {
-            s.lower[j] = x[j] - asymptote_initial_ * range;
-            s.upper[j] = x[j] + asymptote_initial_ * range;
+            s.lower[j] = x[j] - state_.asymptote_initial * range;
+            s.upper[j] = x[j] + state_.asymptote_initial * range;
             continue;
         }
         const double p = s.previous[j], q = s.before_previous[j];
         const double sign = (p - q) * (x[j] - p);
-        const double gamma = sign < 0.0 ? asymptote_decrease_ : sign > 0.0 ? asymptote_increase_ : 1.0;
+        const double gamma = sign < 0.0 ? state_.asymptote_decrease : sign > 0.0 ? state_.asymptote_increase : 1.0;
         s.lower[j] = max_ignoring_nan(min_ignoring_nan(x[j] - gamma * (p - s.lower[j]), x[j] - 0.01 * range),
                                       x[j] - 10.0 * range);
         s.upper[j] = min_ignoring_nan(max_ignoring_nan(x[j] + gamma * (s.upper[j] - p), x[j] + 0.01 * range),
@@ -475,149 +390,149 @@ void Mma::update_asymptotes() {
 }
 
 void Mma::update_rho() {
-    const std::size_t n = low_.size(), m = values_.size() - 1;
-    const std::vector<double>& x = current_.genome;
+    const std::size_t n = low_.size(), m = state_.values.size() - 1;
+    const std::vector<double>& x = state_.current.genome;
     const double count = static_cast<double>(varying());
     for (std::size_t i = 0; i <= m; ++i) {
         const std::span<const double> row =
-            i == 0 ? std::span<const double>(gradient_) : std::span<const double>(jacobian_).subspan((i - 1) * n, n);
+            i == 0 ? std::span<const double>(state_.gradient) : std::span<const double>(state_.jacobian).subspan((i - 1) * n, n);
         const std::size_t len = std::min({n, row.size(), x.size()});
-        double scale = std::fabs(values_[i]), spread = 0.0;
+        double scale = std::fabs(state_.values[i]), spread = 0.0;
         for (std::size_t j = 0; j < len; ++j) {
             scale += std::fabs(row[j] * x[j]);
             spread += (high_[j] - low_[j]) * std::fabs(row[j]);
         }
-        scales_[i] = scale;
-        rho_[i] = method_ == MmaMethod::Mma ? 1e-5 : max_ignoring_nan(0.1 * spread / count, 1e-6);
+        state_.magnitudes[i] = scale;
+        state_.rho[i] = state_.method == MmaMethod::Mma ? 1e-5 : max_ignoring_nan(0.1 * spread / count, 1e-6);
     }
 }
 
 void Mma::accept_trial(const Evaluation& evaluation) {
-    asymptotes_.before_previous = asymptotes_.previous;
-    asymptotes_.previous = current_.genome;
-    std::swap(current_, trial_);
+    state_.asymptotes.before_previous = state_.asymptotes.previous;
+    state_.asymptotes.previous = state_.current.genome;
+    std::swap(state_.current, state_.trial);
     store_evaluation(evaluation.fitness.value, evaluation);
-    ++iterations_;
-    inner_this_iteration_ = 0;
-    move_scale_ = 1.0;
-    ++asymptotes_.iterates;
+    ++state_.iterations;
+    state_.inner_count = 0;
+    state_.move_scale = 1.0;
+    ++state_.asymptotes.iterates;
     update_asymptotes();
     update_rho();
 
-    const std::size_t n = low_.size(), m = multipliers_.size();
-    const std::vector<double>& x = current_.genome;
+    const std::size_t n = low_.size(), m = state_.multipliers.size();
+    const std::vector<double>& x = state_.current.genome;
     double sum = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
         const double range = high_[j] - low_[j];
         if (!(range > 0.0)) continue;
-        double slope = gradient_[j];
-        for (std::size_t i = 0; i < m; ++i) slope += multipliers_[i] * jacobian_[i * n + j];
+        double slope = state_.gradient[j];
+        for (std::size_t i = 0; i < m; ++i) slope += state_.multipliers[i] * state_.jacobian[i * n + j];
         const double up = (x[j] - low_[j]) / range * (slope > 0.0 ? slope : 0.0);
         const double down = (high_[j] - x[j]) / range * (slope < 0.0 ? -slope : 0.0);
         sum += up * up + down * down;
     }
     for (std::size_t i = 0; i < m; ++i) {
-        const double g = values_[i + 1];
-        const double over = g > 0.0 ? g : 0.0, slack = multipliers_[i] * (g < 0.0 ? -g : 0.0);
+        const double g = state_.values[i + 1];
+        const double over = g > 0.0 ? g : 0.0, slack = state_.multipliers[i] * (g < 0.0 ? -g : 0.0);
         sum += over * over + slack * slack;
     }
-    kkt_residual_ = std::sqrt(sum / static_cast<double>(varying()));
-    if (kkt_residual_ <= kkt_tolerance_) {
-        converged_ = false;
+    state_.kkt_residual = std::sqrt(sum / static_cast<double>(varying()));
+    if (state_.kkt_residual <= state_.kkt_tolerance) {
+        state_.converged = false;
     } else {
         double step = 0.0;
         for (std::size_t j = 0; j < n; ++j) {
             const double range = high_[j] - low_[j];
-            if (range > 0.0) step = max_ignoring_nan(step, std::fabs(x[j] - asymptotes_.previous[j]) / range);
+            if (range > 0.0) step = max_ignoring_nan(step, std::fabs(x[j] - state_.asymptotes.previous[j]) / range);
         }
-        if (!(step <= step_tolerance_)) {
-            converged_.reset();
+        if (!(step <= state_.step_tolerance)) {
+            state_.converged.reset();
             return;
         }
-        converged_ = true;
+        state_.converged = true;
     }
-    restoring_step_ = 0;
+    state_.restoration_attempts = 0;
     bool capped = false, violated = false;
     for (std::size_t i = 0; i < m; ++i) {
-        capped = capped || multipliers_[i] >= constraint_cost_;
-        violated = violated || values_[i + 1] > 0.0;
+        capped = capped || state_.multipliers[i] >= state_.constraint_cost;
+        violated = violated || state_.values[i + 1] > 0.0;
     }
-    if (!capped && violated && restoration_ && restoration_step(0))
-        phase_ = MmaPhase::Restoring;
+    if (!capped && violated && state_.restoration && restoration_step(0))
+        state_.phase = MmaPhase::Restoring;
     else
-        phase_ = MmaPhase::Finished;
+        state_.phase = MmaPhase::Finished;
 }
 
 void Mma::shrink_asymptotes() {
-    const std::vector<double>& x = current_.genome;
+    const std::vector<double>& x = state_.current.genome;
     bool changed = false;
     for (std::size_t j = 0; j < x.size(); ++j) {
         const double range = high_[j] - low_[j];
         if (!(range > 0.0)) continue;
         const double lower =
-            min_ignoring_nan(x[j] - (x[j] - asymptotes_.lower[j]) * asymptote_decrease_, x[j] - 0.01 * range);
+            min_ignoring_nan(x[j] - (x[j] - state_.asymptotes.lower[j]) * state_.asymptote_decrease, x[j] - 0.01 * range);
         const double upper =
-            max_ignoring_nan(x[j] + (asymptotes_.upper[j] - x[j]) * asymptote_decrease_, x[j] + 0.01 * range);
-        changed = changed || lower != asymptotes_.lower[j] || upper != asymptotes_.upper[j];
-        asymptotes_.lower[j] = lower;
-        asymptotes_.upper[j] = upper;
+            max_ignoring_nan(x[j] + (state_.asymptotes.upper[j] - x[j]) * state_.asymptote_decrease, x[j] + 0.01 * range);
+        changed = changed || lower != state_.asymptotes.lower[j] || upper != state_.asymptotes.upper[j];
+        state_.asymptotes.lower[j] = lower;
+        state_.asymptotes.upper[j] = upper;
     }
     if (changed) return;
-    move_scale_ *= 0.5;
-    if (step_tolerance_ >= move_scale_ * move_limit_) {
-        converged_ = true;
-        phase_ = MmaPhase::Finished;
+    state_.move_scale *= 0.5;
+    if (state_.step_tolerance >= state_.move_scale * state_.move_limit) {
+        state_.converged = true;
+        state_.phase = MmaPhase::Finished;
     }
 }
 
 void Mma::conservativeness_test(const Evaluation& evaluation) {
-    const std::size_t m = values_.size() - 1;
-    const double sigma = minimize_ ? 1.0 : -1.0;
+    const std::size_t m = state_.values.size() - 1;
+    const double sigma = state_.minimize ? 1.0 : -1.0;
     const double tolerance = std::sqrt(static_cast<double>(varying())) * 2.220446049250313e-14;
-    const double d = trial_distance_;
+    const double d = state_.approximation_distance;
     bool conservative = true;
     for (std::size_t i = 0; i <= m; ++i) {
         const double f = i == 0 ? sigma * evaluation.fitness.value : (*evaluation.extras.constraints)[i - 1];
-        const double excess = f - trial_values_[i];
-        if (excess <= tolerance * (trial_magnitudes_[i] + scales_[i])) continue;
+        const double excess = f - state_.approximations[i];
+        if (excess <= tolerance * (state_.trial_magnitudes[i] + state_.magnitudes[i])) continue;
         conservative = false;
-        if (d > 0.0) rho_[i] = min_ignoring_nan(1.1 * (rho_[i] + excess / d), 10.0 * rho_[i]);
+        if (d > 0.0) state_.rho[i] = min_ignoring_nan(1.1 * (state_.rho[i] + excess / d), 10.0 * state_.rho[i]);
     }
     if (conservative || !(d > 0.0)) {
         accept_trial(evaluation);
         return;
     }
-    ++inner_this_iteration_;
-    ++inner_iterations_;
-    trial_evaluated_ = true;
+    ++state_.inner_count;
+    ++state_.inner_iterations;
+    state_.rejected = true;
 }
 
 bool Mma::restoration_step(std::uint32_t k) {
-    const std::size_t n = low_.size(), m = multipliers_.size();
-    const std::vector<double>& x = current_.genome;
+    const std::size_t n = low_.size(), m = state_.multipliers.size();
+    const std::vector<double>& x = state_.current.genome;
     std::vector<std::size_t>& chosen = workspace_.free;
     chosen.clear();
     for (std::size_t i = 0; i < m; ++i)
-        if (values_[i + 1] > 0.0 || multipliers_[i] > 0.0) chosen.push_back(i);
+        if (state_.values[i + 1] > 0.0 || state_.multipliers[i] > 0.0) chosen.push_back(i);
     const std::size_t count = chosen.size();
     if (count == 0) return false;
     std::vector<double>& rhs = workspace_.rhs;
     rhs.resize(count);
     const double margin = static_cast<double>(std::uint64_t{1} << k);
     for (std::size_t a = 0; a < count; ++a) {
-        const double* row = jacobian_.data() + chosen[a] * n;
+        const double* row = state_.jacobian.data() + chosen[a] * n;
         double noise = 0.0;
         for (std::size_t j = 0; j < n; ++j) noise += std::fabs(row[j] * x[j]);
         noise *= 16.0 * 2.220446049250313e-16;
-        const double g = values_[chosen[a] + 1];
+        const double g = state_.values[chosen[a] + 1];
         rhs[a] = g + max_ignoring_nan(std::fabs(g), noise) * margin;
     }
     std::vector<double>& matrix = workspace_.reduced;
     matrix.assign(count * count, 0.0);
     for (std::size_t a = 0; a < count; ++a)
         for (std::size_t b = 0; b < count; ++b) {
-            const double* ra = jacobian_.data() + chosen[a] * n;
-            const double* rb = jacobian_.data() + chosen[b] * n;
+            const double* ra = state_.jacobian.data() + chosen[a] * n;
+            const double* rb = state_.jacobian.data() + chosen[b] * n;
             double sum = 0.0;
             for (std::size_t j = 0; j < n; ++j)
                 if (low_[j] < x[j] && x[j] < high_[j]) {
@@ -629,34 +544,34 @@ bool Mma::restoration_step(std::uint32_t k) {
     if (!linalg::cholesky(matrix, count)) return false;
     linalg::solve_lower(matrix, count, rhs);
     linalg::solve_lower_transposed(matrix, count, rhs);
-    trial_.fitness.reset();
-    trial_.age = 0;
-    if (trial_.genome.size() != n) trial_.genome = x;
+    state_.trial.fitness.reset();
+    state_.trial.age = 0;
+    if (state_.trial.genome.size() != n) state_.trial.genome = x;
     for (std::size_t j = 0; j < n; ++j) {
         if (!(low_[j] < x[j] && x[j] < high_[j])) {
-            trial_.genome[j] = x[j];
+            state_.trial.genome[j] = x[j];
             continue;
         }
         const double width = high_[j] - low_[j];
         double shift = 0.0;
-        for (std::size_t a = 0; a < count; ++a) shift += jacobian_[chosen[a] * n + j] * rhs[a];
-        trial_.genome[j] = clamp_keeping_nan(x[j] - width * width * shift, low_[j], high_[j]);
+        for (std::size_t a = 0; a < count; ++a) shift += state_.jacobian[chosen[a] * n + j] * rhs[a];
+        state_.trial.genome[j] = clamp_keeping_nan(x[j] - width * width * shift, low_[j], high_[j]);
     }
     return true;
 }
 
 void Mma::begin_stage(bool restart) {
-    if (phase_ == MmaPhase::Start) return;
-    reevaluate_ = true;
+    if (state_.phase == MmaPhase::Start) return;
+    state_.reevaluating = true;
     if (restart) {
-        asymptotes_.iterates = 1;
+        state_.asymptotes.iterates = 1;
         update_asymptotes();
-        move_scale_ = 1.0;
+        state_.move_scale = 1.0;
     }
 }
 
 Status Mma::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
+    if (state_.pending) return fail(Error::reevaluation_out_of_turn());
     begin_stage(false);
     return {};
 }

@@ -22,6 +22,7 @@
 
 #include "algorithm/mma/subproblem.hpp"
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -33,6 +34,7 @@ using Genome = Real::Genome;
 using MmaIndividual = Individual<Genome>;
 
 enum class MmaMethod : std::uint8_t { Mma, Gcmma };
+constexpr MmaMethod saved_last(MmaMethod) { return MmaMethod::Gcmma; }
 
 struct MmaSettings {
     MmaMethod method = MmaMethod::Mma;
@@ -52,10 +54,16 @@ struct MmaSettings {
 };
 
 enum class MmaPhase : std::uint8_t { Start, Iterating, Restoring, Finished };
+constexpr MmaPhase saved_last(MmaPhase) { return MmaPhase::Finished; }
 
 struct MmaAsymptotes {
     std::vector<double> lower, upper, previous, before_previous;
     std::uint64_t iterates = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(lower, upper, previous, before_previous, iterates);
+    }
 };
 
 // Everything the method keeps, in the order it is saved; the subproblem's workspace
@@ -85,6 +93,18 @@ struct MmaState {
     std::uint64_t tell_count = 0, evaluation_count = 0;
     std::optional<MmaIndividual> best;
     std::uint64_t improved_at = 0;
+
+    // The restoration's step is kept only while restoring.
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(real, method, asymptote_initial, asymptote_decrease, asymptote_increase, move_limit, constraint_cost,
+           kkt_tolerance, step_tolerance, restoration, parallel_sums, core::sense(minimize), seed, constraint_count,
+           core::single(trial), values, gradient, jacobian, asymptotes, rho, magnitudes, multipliers, current,
+           approximations, trial_magnitudes, approximation_distance, move_scale, phase);
+        ar(core::when(phase == MmaPhase::Restoring, core::u32(restoration_attempts)));
+        ar(core::optional_choice(converged), kkt_residual, iterations, inner_count, inner_iterations, reevaluating,
+           pending, rejected, tell_count, evaluation_count, best, improved_at);
+    }
 };
 
 class Mma {
@@ -97,7 +117,7 @@ public:
 
     static Result<Mma> create(MmaSettings settings);
 
-    MmaState state() const;
+    const MmaState& state() const { return state_; }
     // The caller has checked the state's sizes (see the checkpoint codec).
     static Mma from_state(MmaState state);
     // Whether m constraints of n genes can be held (the checks of a first evaluation).
@@ -111,14 +131,14 @@ public:
     Status check_evaluations(const Evaluations& evaluations) const;
 
     // The engine's convergence: finished with no re-evaluation pending.
-    bool converged() const { return phase_ == MmaPhase::Finished && !reevaluate_; }
+    bool converged() const { return state_.phase == MmaPhase::Finished && !state_.reevaluating; }
 
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return trials_; }
-    std::uint64_t evaluations() const { return tells_; }
-    std::uint64_t last_improvement() const { return best_trial_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return {&current_, 1}; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.tell_count; }
+    std::uint64_t evaluations() const { return state_.evaluation_count; }
+    std::uint64_t last_improvement() const { return state_.improved_at; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return {&state_.current, 1}; }
 
     // A stage change of a continuation: the next ask evaluates the current point again;
     // with `restart` the asymptotes start over from it.
@@ -128,29 +148,29 @@ public:
     Status request_reevaluation();
 
     // Read-outs for tests, the control names and a continuation.
-    MmaPhase phase() const { return phase_; }
-    bool asked() const { return asked_; }
-    std::uint32_t restoration_index() const { return restoring_step_; }
-    std::optional<bool> converged_by() const { return converged_; }  // false "kkt", true "step"
-    double kkt_residual() const { return kkt_residual_; }
-    std::uint64_t iterations() const { return iterations_; }
-    std::uint64_t inner_iterations() const { return inner_iterations_; }
-    std::uint64_t trials() const { return trials_; }
-    std::optional<std::uint64_t> constraint_count() const { return constraint_count_; }
-    std::span<const double> multipliers() const { return multipliers_; }
-    std::span<const double> rho() const { return rho_; }
-    std::span<const double> values() const { return values_; }
-    const MmaAsymptotes& asymptotes() const { return asymptotes_; }
-    const Individual& trial() const { return trial_; }
-    bool trial_evaluated() const { return trial_evaluated_; }
-    double move_scale() const { return move_scale_; }
-    std::uint64_t seed() const { return seed_; }
+    MmaPhase phase() const { return state_.phase; }
+    bool asked() const { return state_.pending; }
+    std::uint32_t restoration_index() const { return state_.restoration_attempts; }
+    std::optional<bool> converged_by() const { return state_.converged; }  // false "kkt", true "step"
+    double kkt_residual() const { return state_.kkt_residual; }
+    std::uint64_t iterations() const { return state_.iterations; }
+    std::uint64_t inner_iterations() const { return state_.inner_iterations; }
+    std::uint64_t trials() const { return state_.tell_count; }
+    std::optional<std::uint64_t> constraint_count() const { return state_.constraint_count; }
+    std::span<const double> multipliers() const { return state_.multipliers; }
+    std::span<const double> rho() const { return state_.rho; }
+    std::span<const double> values() const { return state_.values; }
+    const MmaAsymptotes& asymptotes() const { return state_.asymptotes; }
+    const Individual& trial() const { return state_.trial; }
+    bool trial_evaluated() const { return state_.rejected; }
+    double move_scale() const { return state_.move_scale; }
+    std::uint64_t seed() const { return state_.seed; }
 
 private:
     explicit Mma(MmaSettings settings, std::uint64_t seed, Genome start);
     explicit Mma(MmaState&& state);
 
-    bool wants_gradient() const { return !(phase_ == MmaPhase::Restoring && !reevaluate_); }
+    bool wants_gradient() const { return !(state_.phase == MmaPhase::Restoring && !state_.reevaluating); }
     Status check_evaluation(const Evaluation& evaluation, std::optional<std::uint64_t> m) const;
     Status resize_for_constraints(std::uint64_t m);
     void store_evaluation(double v, const Evaluation& evaluation);
@@ -164,32 +184,9 @@ private:
     void solve_subproblem();
     std::size_t varying() const;
 
-    Real real_;
+    MmaState state_;
+    // Never saved: the bounds as two lists, and the subproblem's workspace.
     std::vector<double> low_, high_;
-    MmaMethod method_;
-    double asymptote_initial_, asymptote_decrease_, asymptote_increase_, move_limit_, constraint_cost_;
-    double kkt_tolerance_, step_tolerance_;
-    bool restoration_, parallel_sums_, minimize_;
-    std::uint64_t seed_;
-    std::optional<std::uint64_t> constraint_count_;
-    Individual current_;
-    std::vector<double> values_, gradient_, jacobian_;
-    MmaAsymptotes asymptotes_;
-    std::vector<double> rho_, scales_, multipliers_;
-    Individual trial_;
-    std::vector<double> trial_values_, trial_magnitudes_;
-    double trial_distance_ = 0.0;
-    double move_scale_ = 1.0;
-    MmaPhase phase_ = MmaPhase::Start;
-    std::uint32_t restoring_step_ = 0;
-    std::optional<bool> converged_;
-    double kkt_residual_;
-    std::uint64_t iterations_ = 0, inner_this_iteration_ = 0, inner_iterations_ = 0;
-    bool reevaluate_ = false, asked_ = false, trial_evaluated_ = false;
-    std::uint64_t trials_ = 0, tells_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t best_trial_ = 0;
-    // Never saved.
     DualWorkspace workspace_;
     bool ask_trial_ = false;
     static constexpr std::uint64_t position_zero_[1] = {0};

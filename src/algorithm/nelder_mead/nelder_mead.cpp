@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
@@ -64,118 +65,55 @@ Result<NelderMead> NelderMead::create(NelderMeadSettings s) {
     return NelderMead(std::move(s), seed);
 }
 
-NelderMeadState NelderMead::state() const {
-    return {.real = real_,
-            .free_genes = free_genes_,
-            .coefficients = coefficients_,
-            .reflection = reflection_,
-            .expansion = expansion_,
-            .contraction = contraction_,
-            .shrink = shrink_,
-            .step_sizes = step_sizes_,
-            .tolerance = tolerance_,
-            .restarts = restarts_,
-            .speculative = speculative_,
-            .minimize = minimize_,
-            .seed = seed_,
-            .rng = rng_,
-            .simplex = simplex_,
-            .operation = operation_,
-            .trials = trials_,
-            .discarded = retired_,
-            .converged = converged_,
-            .restart_count = restart_count_,
-            .iterations = iterations_,
-            .reevaluating = reevaluate_,
-            .initialised = evaluated_,
-            .asked = asked_,
-            .pending = asked_indices_,
-            .generation = generations_,
-            .evaluations = evaluations_,
-            .best = best_,
-            .last_improvement = best_generation_};
-}
-
 NelderMead NelderMead::from_state(NelderMeadState state) { return NelderMead(std::move(state)); }
 
-NelderMead::NelderMead(NelderMeadState&& s)
-    : real_(std::move(s.real)),
-      free_genes_(std::move(s.free_genes)),
-      coefficients_(s.coefficients),
-      reflection_(s.reflection),
-      expansion_(s.expansion),
-      contraction_(s.contraction),
-      shrink_(s.shrink),
-      step_sizes_(std::move(s.step_sizes)),
-      tolerance_(s.tolerance),
-      restarts_(s.restarts),
-      speculative_(s.speculative),
-      minimize_(s.minimize),
-      seed_(s.seed),
-      rng_(std::move(s.rng)),
-      simplex_(std::move(s.simplex)),
-      operation_(s.operation),
-      trials_(std::move(s.trials)),
-      retired_(std::move(s.discarded)),
-      converged_(s.converged),
-      restart_count_(s.restart_count),
-      iterations_(s.iterations),
-      reevaluate_(s.reevaluating),
-      evaluated_(s.initialised),
-      asked_(s.asked),
-      asked_indices_(std::move(s.pending)),
-      generations_(s.generation),
-      evaluations_(s.evaluations),
-      best_(std::move(s.best)),
-      best_generation_(s.last_improvement) {}
-
-NelderMead::NelderMead(NelderMeadSettings s, std::uint64_t seed)
-    : real_(std::move(s.real)),
-      free_genes_(real_.free_genes()),
-      coefficients_(s.coefficients),
-      tolerance_(s.tolerance),
-      restarts_(s.restarts),
-      speculative_(s.speculative),
-      minimize_(s.minimize),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)) {
-    const std::size_t n = free_genes_.size();
+NelderMead::NelderMead(NelderMeadSettings s, std::uint64_t seed) {
+    state_.real = std::move(s.real);
+    state_.free_genes = state_.real.free_genes();
+    state_.coefficients = s.coefficients;
+    state_.tolerance = s.tolerance;
+    state_.restarts = s.restarts;
+    state_.speculative = s.speculative;
+    state_.minimize = s.minimize;
+    state_.seed = seed;
+    state_.rng = StreamRng::seed_from_u64(seed);
+    const std::size_t n = state_.free_genes.size();
     const auto dn = static_cast<double>(n);
-    switch (coefficients_.kind) {
+    switch (state_.coefficients.kind) {
     case NelderMeadCoefficients::Kind::Adaptive:
         if (n >= 2) {
-            expansion_ = 1.0 + 2.0 / dn;
-            contraction_ = 0.75 - 1.0 / (2.0 * dn);
-            shrink_ = 1.0 - 1.0 / dn;
+            state_.expansion = 1.0 + 2.0 / dn;
+            state_.contraction = 0.75 - 1.0 / (2.0 * dn);
+            state_.shrink = 1.0 - 1.0 / dn;
         }
         break;
     case NelderMeadCoefficients::Kind::Standard: break;
     case NelderMeadCoefficients::Kind::Custom:
-        reflection_ = coefficients_.reflection;
-        expansion_ = coefficients_.expansion;
-        contraction_ = coefficients_.contraction;
-        shrink_ = coefficients_.shrink;
+        state_.reflection = state_.coefficients.reflection;
+        state_.expansion = state_.coefficients.expansion;
+        state_.contraction = state_.coefficients.contraction;
+        state_.shrink = state_.coefficients.shrink;
         break;
     }
-    step_sizes_.resize(n);
+    state_.step_sizes.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-        const Bound& b = real_.bounds()[free_genes_[k]];
-        step_sizes_[k] = s.initial_step.absolute ? s.initial_step.value : (b.high - b.low) * s.initial_step.value;
+        const Bound& b = state_.real.bounds()[state_.free_genes[k]];
+        state_.step_sizes[k] = s.initial_step.absolute ? s.initial_step.value : (b.high - b.low) * s.initial_step.value;
     }
-    const Genome start = s.initial_genome ? std::move(*s.initial_genome) : real_.random_genome(rng_);
+    const Genome start = s.initial_genome ? std::move(*s.initial_genome) : state_.real.random_genome(state_.rng);
     build_simplex(start);
 }
 
 // Vertex k + 1 moves free gene k by its step: up when that stays within the bound,
 // else down, else to the farther bound.
 void NelderMead::build_simplex(const Genome& start) {
-    const std::size_t n = free_genes_.size();
-    simplex_.assign(n + 1, Individual(start));
+    const std::size_t n = state_.free_genes.size();
+    state_.simplex.assign(n + 1, Individual(start));
     for (std::size_t k = 0; k < n; ++k) {
-        const std::size_t g = free_genes_[k];
-        const Bound& b = real_.bounds()[g];
-        const double x = start[g], s = step_sizes_[k];
-        double& v = simplex_[k + 1].genome[g];
+        const std::size_t g = state_.free_genes[k];
+        const Bound& b = state_.real.bounds()[g];
+        const double x = start[g], s = state_.step_sizes[k];
+        double& v = state_.simplex[k + 1].genome[g];
         if (x + s <= b.high) v = x + s;
         else if (x - s >= b.low) v = x - s;
         else v = x - b.low <= b.high - x ? b.high : b.low;
@@ -183,147 +121,150 @@ void NelderMead::build_simplex(const Genome& start) {
 }
 
 bool NelderMead::better(const Individual& a, const Individual& b) const {
-    return population::compare(a, b, minimize_) < 0;
+    return population::compare(a, b, state_.minimize) < 0;
 }
 
 void NelderMead::sort_simplex() {
-    std::stable_sort(simplex_.begin(), simplex_.end(),
+    std::stable_sort(state_.simplex.begin(), state_.simplex.end(),
                      [this](const Individual& a, const Individual& b) { return better(a, b); });
 }
 
 // Each term is divided before it is added, over all genes, leaving out the worst.
 void NelderMead::centroid() {
-    const std::size_t n = free_genes_.size(), len = real_.len();
+    const std::size_t n = state_.free_genes.size(), len = state_.real.len();
     const auto dn = static_cast<double>(n);
     centroid_.assign(len, 0.0);
     for (std::size_t i = 0; i < n; ++i)
-        for (std::size_t j = 0; j < len; ++j) centroid_[j] += simplex_[i].genome[j] / dn;
+        for (std::size_t j = 0; j < len; ++j) centroid_[j] += state_.simplex[i].genome[j] / dn;
 }
 
 double NelderMead::trial_coordinate(std::size_t j, double t) const {
-    const Bound& b = real_.bounds()[j];
+    const Bound& b = state_.real.bounds()[j];
     return into_bound(t, b.low, b.high);
 }
 
 // Appends c + k·(c − w) with the centroid c and the worst vertex w.
 void NelderMead::push_trial(double k) {
-    const std::size_t len = real_.len();
-    const Genome& w = simplex_.back().genome;
+    const std::size_t len = state_.real.len();
+    const Genome& w = state_.simplex.back().genome;
     Genome point(len);
     for (std::size_t j = 0; j < len; ++j) {
         const double c = centroid_[j];
         point[j] = trial_coordinate(j, c + k * (c - w[j]));
     }
-    trials_.emplace_back(std::move(point));
+    state_.trials.emplace_back(std::move(point));
 }
 
 core::Ask<NelderMeadIndividual> NelderMead::ask() {
     const auto all = [this](std::size_t count) {
-        asked_indices_.resize(count);
-        for (std::size_t i = 0; i < count; ++i) asked_indices_[i] = i;
+        state_.pending.resize(count);
+        for (std::size_t i = 0; i < count; ++i) state_.pending[i] = i;
     };
-    if (!asked_) {
-        asked_indices_.clear();
-        const std::size_t n = free_genes_.size();
-        if (reevaluate_) {
+    if (!state_.asked) {
+        state_.pending.clear();
+        const std::size_t n = state_.free_genes.size();
+        if (state_.reevaluating) {
             all(n + 1);
         } else {
-            switch (operation_) {
+            switch (state_.operation) {
             case NelderMeadOperation::EvaluateSimplex:
-                if (evaluated_) {
-                    ++restart_count_;
-                    build_simplex(real_.random_genome(rng_));
-                    converged_ = false;
-                    trials_.clear();
+                if (state_.initialised) {
+                    ++state_.restart_count;
+                    build_simplex(state_.real.random_genome(state_.rng));
+                    state_.converged = false;
+                    state_.trials.clear();
                 }
                 all(n + 1);
                 break;
             case NelderMeadOperation::Reflect:
                 centroid();
-                trials_.clear();
-                push_trial(reflection_);
-                if (speculative_) {
-                    push_trial(reflection_ * expansion_);
-                    push_trial(reflection_ * contraction_);
-                    push_trial(-contraction_);
+                state_.trials.clear();
+                push_trial(state_.reflection);
+                if (state_.speculative) {
+                    push_trial(state_.reflection * state_.expansion);
+                    push_trial(state_.reflection * state_.contraction);
+                    push_trial(-state_.contraction);
                 }
-                all(trials_.size());
+                all(state_.trials.size());
                 break;
             case NelderMeadOperation::Expand:
             case NelderMeadOperation::ContractOutside:
             case NelderMeadOperation::ContractInside: {
                 centroid();
-                trials_.resize(1);
-                const double k = operation_ == NelderMeadOperation::Expand            ? reflection_ * expansion_
-                                 : operation_ == NelderMeadOperation::ContractOutside ? reflection_ * contraction_
-                                                                                      : -contraction_;
+                state_.trials.resize(1);
+                const NelderMeadOperation op = state_.operation;
+                const double k = op == NelderMeadOperation::Expand            ? state_.reflection * state_.expansion
+                                 : op == NelderMeadOperation::ContractOutside ? state_.reflection * state_.contraction
+                                                                              : -state_.contraction;
                 push_trial(k);
-                asked_indices_.assign(1, 1);
+                state_.pending.assign(1, 1);
                 break;
             }
             case NelderMeadOperation::Shrink: {
-                trials_.clear();
-                const Genome& b = simplex_[0].genome;
+                state_.trials.clear();
+                const Genome& b = state_.simplex[0].genome;
                 for (std::size_t v = 1; v <= n; ++v) {
-                    Genome point = simplex_[v].genome;
+                    Genome point = state_.simplex[v].genome;
                     for (std::size_t j = 0; j < point.size(); ++j) {
-                        const Bound& bound = real_.bounds()[j];
-                        point[j] = clamped(b[j] + shrink_ * (point[j] - b[j]), bound.low, bound.high);
+                        const Bound& bound = state_.real.bounds()[j];
+                        point[j] = clamped(b[j] + state_.shrink * (point[j] - b[j]), bound.low, bound.high);
                     }
-                    trials_.emplace_back(std::move(point));
+                    state_.trials.emplace_back(std::move(point));
                 }
                 all(n);
                 break;
             }
             }
         }
-        asked_ = true;
+        state_.asked = true;
     }
-    const bool on_simplex = reevaluate_ || operation_ == NelderMeadOperation::EvaluateSimplex;
-    return {on_simplex ? std::span<const Individual>(simplex_) : std::span<const Individual>(trials_), asked_indices_};
+    const bool on_simplex = state_.reevaluating || state_.operation == NelderMeadOperation::EvaluateSimplex;
+    return {on_simplex ? std::span<const Individual>(state_.simplex) : std::span<const Individual>(state_.trials),
+            state_.pending};
 }
 
 Status NelderMead::request_reevaluation() {
-    if (asked_) return fail(Error::reevaluation_out_of_turn());
-    reevaluate_ = evaluated_;
+    if (state_.asked) return fail(Error::reevaluation_out_of_turn());
+    state_.reevaluating = state_.initialised;
     return {};
 }
 
 void NelderMead::offer(const Individual& point) {
-    if (population::offer_best(best_, point, minimize_)) best_generation_ = generations_;
+    if (population::offer_best(state_.best, point, state_.minimize)) state_.last_improvement = state_.generation;
 }
 
 void NelderMead::retire_trials() {
-    for (Individual& trial : trials_) retired_.push_back(std::move(trial));
-    trials_.clear();
+    for (Individual& trial : state_.trials) state_.discarded.push_back(std::move(trial));
+    state_.trials.clear();
 }
 
 void NelderMead::convergence_test() {
-    converged_ = simplex_size() <= tolerance_;
-    if (converged_ && restarts_ && restart_count_ < *restarts_) operation_ = NelderMeadOperation::EvaluateSimplex;
+    state_.converged = simplex_size() <= state_.tolerance;
+    if (state_.converged && state_.restarts && state_.restart_count < *state_.restarts)
+        state_.operation = NelderMeadOperation::EvaluateSimplex;
 }
 
 // The trial goes after every vertex that is not worse than it: after its equals,
 // before every NaN.
 void NelderMead::accept(std::size_t trial) {
-    Individual chosen = std::move(trials_[trial]);
-    trials_.erase(trials_.begin() + static_cast<std::ptrdiff_t>(trial));
+    Individual chosen = std::move(state_.trials[trial]);
+    state_.trials.erase(state_.trials.begin() + static_cast<std::ptrdiff_t>(trial));
     retire_trials();
-    simplex_.pop_back();
-    const auto at = std::upper_bound(simplex_.begin(), simplex_.end(), chosen,
+    state_.simplex.pop_back();
+    const auto at = std::upper_bound(state_.simplex.begin(), state_.simplex.end(), chosen,
                                      [this](const Individual& x, const Individual& v) { return better(x, v); });
-    simplex_.insert(at, std::move(chosen));
-    ++iterations_;
-    operation_ = NelderMeadOperation::Reflect;
+    state_.simplex.insert(at, std::move(chosen));
+    ++state_.iterations;
+    state_.operation = NelderMeadOperation::Reflect;
     convergence_test();
 }
 
 void NelderMead::decide() {
-    const std::size_t n = free_genes_.size();
-    const Individual& b = simplex_[0];
-    const Individual& s = simplex_[n - 1];
-    const Individual& w = simplex_[n];
-    const Individual& r = trials_[0];
+    const std::size_t n = state_.free_genes.size();
+    const Individual& b = state_.simplex[0];
+    const Individual& s = state_.simplex[n - 1];
+    const Individual& w = state_.simplex[n];
+    const Individual& r = state_.trials[0];
     const auto nan_value = [](const Individual& x) { return !x.fitness || x.fitness->is_invalid(); };
 
     NelderMeadOperation chosen;
@@ -344,12 +285,12 @@ void NelderMead::decide() {
         chosen = NelderMeadOperation::ContractInside;
         position = 3;
     }
-    const std::size_t at = speculative_ ? position : 1;
-    if (at >= trials_.size() || !trials_[at].fitness) {
-        operation_ = chosen;
+    const std::size_t at = state_.speculative ? position : 1;
+    if (at >= state_.trials.size() || !state_.trials[at].fitness) {
+        state_.operation = chosen;
         return;
     }
-    const Individual& p = trials_[at];
+    const Individual& p = state_.trials[at];
     bool take = false;
     switch (chosen) {
     case NelderMeadOperation::Expand:
@@ -363,47 +304,45 @@ void NelderMead::decide() {
         return;
     }
     retire_trials();
-    operation_ = NelderMeadOperation::Shrink;
+    state_.operation = NelderMeadOperation::Shrink;
 }
 
 Status NelderMead::tell(std::span<const Fitness> values) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != asked_indices_.size()) return fail(Error::fitness_count(asked_indices_.size(), values.size()));
-    asked_ = false;
-    evaluations_ += values.size();
-    retired_.clear();
-    const std::size_t n = free_genes_.size();
+    if (Status ok = core::open_tell(state_.asked, state_.pending.size(), values.size(), state_.evaluations); !ok)
+        return ok;
+    state_.discarded.clear();
+    const std::size_t n = state_.free_genes.size();
 
-    if (reevaluate_) {
-        for (std::size_t i = 0; i < values.size(); ++i) simplex_[asked_indices_[i]].fitness = values[i];
+    if (state_.reevaluating) {
+        for (std::size_t i = 0; i < values.size(); ++i) state_.simplex[state_.pending[i]].fitness = values[i];
         sort_simplex();
-        best_ = simplex_[0];
-        best_generation_ = generations_;
-        trials_.clear();
-        if (operation_ != NelderMeadOperation::EvaluateSimplex) operation_ = NelderMeadOperation::Reflect;
-        reevaluate_ = false;
+        state_.best = state_.simplex[0];
+        state_.last_improvement = state_.generation;
+        state_.trials.clear();
+        if (state_.operation != NelderMeadOperation::EvaluateSimplex) state_.operation = NelderMeadOperation::Reflect;
+        state_.reevaluating = false;
         return {};
     }
-    if (evaluated_) ++generations_;
+    if (state_.initialised) ++state_.generation;
 
-    if (operation_ == NelderMeadOperation::EvaluateSimplex) {
-        for (std::size_t i = 0; i < values.size(); ++i) simplex_[asked_indices_[i]].fitness = values[i];
-        evaluated_ = true;
-        for (const Individual& vertex : simplex_) offer(vertex);
+    if (state_.operation == NelderMeadOperation::EvaluateSimplex) {
+        for (std::size_t i = 0; i < values.size(); ++i) state_.simplex[state_.pending[i]].fitness = values[i];
+        state_.initialised = true;
+        for (const Individual& vertex : state_.simplex) offer(vertex);
         sort_simplex();
-        operation_ = NelderMeadOperation::Reflect;
+        state_.operation = NelderMeadOperation::Reflect;
         convergence_test();
         return {};
     }
-    for (std::size_t i = 0; i < values.size(); ++i) trials_[asked_indices_[i]].fitness = values[i];
-    for (const std::uint64_t i : asked_indices_) offer(trials_[i]);
-    if (operation_ == NelderMeadOperation::Shrink) {
-        QUORLANE_ENSURE(trials_.size() == n, "a shrink replaces every vertex but the best");
-        for (std::size_t v = 0; v < n; ++v) simplex_[v + 1] = std::move(trials_[v]);
-        trials_.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) state_.trials[state_.pending[i]].fitness = values[i];
+    for (const std::uint64_t i : state_.pending) offer(state_.trials[i]);
+    if (state_.operation == NelderMeadOperation::Shrink) {
+        QUORLANE_ENSURE(state_.trials.size() == n, "a shrink replaces every vertex but the best");
+        for (std::size_t v = 0; v < n; ++v) state_.simplex[v + 1] = std::move(state_.trials[v]);
+        state_.trials.clear();
         sort_simplex();
-        ++iterations_;
-        operation_ = NelderMeadOperation::Reflect;
+        ++state_.iterations;
+        state_.operation = NelderMeadOperation::Reflect;
         convergence_test();
         return {};
     }
@@ -412,14 +351,14 @@ Status NelderMead::tell(std::span<const Fitness> values) {
 }
 
 double NelderMead::simplex_size() const {
-    if (simplex_.size() < 2) return 0.0;
-    const Genome& b = simplex_[0].genome;
+    if (state_.simplex.size() < 2) return 0.0;
+    const Genome& b = state_.simplex[0].genome;
     double size = 0.0;
-    const std::size_t k_end = std::min(free_genes_.size(), step_sizes_.size());
-    for (std::size_t v = 1; v < simplex_.size(); ++v)
+    const std::size_t k_end = std::min(state_.free_genes.size(), state_.step_sizes.size());
+    for (std::size_t v = 1; v < state_.simplex.size(); ++v)
         for (std::size_t k = 0; k < k_end; ++k) {
-            const std::size_t g = free_genes_[k];
-            const double term = std::abs(simplex_[v].genome[g] - b[g]) / step_sizes_[k];
+            const std::size_t g = state_.free_genes[k];
+            const double term = std::abs(state_.simplex[v].genome[g] - b[g]) / state_.step_sizes[k];
             if (term == term && term > size) size = term;
         }
     return size;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/real.hpp"
@@ -33,7 +34,16 @@ struct NelderMeadCoefficients {
     enum class Kind : std::uint8_t { Adaptive, Standard, Custom };
     Kind kind = Kind::Adaptive;
     double reflection = 0, expansion = 0, contraction = 0, shrink = 0;  // Custom only
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind);
+        if (kind == Kind::Custom) ar(reflection, expansion, contraction, shrink);
+    }
 };
+constexpr NelderMeadCoefficients::Kind saved_last(NelderMeadCoefficients::Kind) {
+    return NelderMeadCoefficients::Kind::Custom;
+}
 
 struct NelderMeadSettings {
     InitialStep initial_step{};
@@ -55,6 +65,7 @@ enum class NelderMeadOperation : std::uint8_t {
     ContractInside,
     Shrink,
 };
+constexpr NelderMeadOperation saved_last(NelderMeadOperation) { return NelderMeadOperation::Shrink; }
 
 // Everything the method keeps, in the order it is saved; the centroid is worked out
 // again at each ask.
@@ -85,6 +96,14 @@ struct NelderMeadState {
     std::uint64_t evaluations = 0;
     std::optional<NelderMeadIndividual> best;
     std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(real, free_genes, coefficients, reflection, expansion, contraction, shrink, step_sizes, tolerance,
+           core::indexed(restarts), speculative, core::sense(minimize), seed, rng, simplex, operation, trials,
+           discarded, converged, restart_count, iterations, reevaluating, initialised, asked, pending, generation,
+           evaluations, best, last_improvement);
+    }
 };
 
 class NelderMead {
@@ -97,7 +116,7 @@ public:
     // first simplex. A simplex too large to hold throws std::bad_alloc.
     static Result<NelderMead> create(NelderMeadSettings settings);
 
-    NelderMeadState state() const;
+    const NelderMeadState& state() const { return state_; }
     // The caller has checked the state's sizes (see the checkpoint codec).
     static NelderMead from_state(NelderMeadState state);
 
@@ -111,32 +130,32 @@ public:
     double simplex_size() const;
 
     // Stopped on a small simplex with no restart left.
-    bool converged() const { return converged_ && operation_ != NelderMeadOperation::EvaluateSimplex; }
+    bool converged() const { return state_.converged && state_.operation != NelderMeadOperation::EvaluateSimplex; }
 
-    const Individual* best() const { return best_ ? &*best_ : nullptr; }
-    std::uint64_t generation() const { return generations_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return best_generation_; }
-    bool minimize() const { return minimize_; }
-    std::span<const Individual> population() const { return simplex_; }
-    std::span<const Individual> second_list() const { return retired_; }
+    const Individual* best() const { return state_.best ? &*state_.best : nullptr; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    bool minimize() const { return state_.minimize; }
+    std::span<const Individual> population() const { return state_.simplex; }
+    std::span<const Individual> second_list() const { return state_.discarded; }
 
     // Read-outs for tests and the control names.
-    std::span<const Individual> simplex() const { return simplex_; }
-    NelderMeadOperation operation() const { return operation_; }
-    double reflection() const { return reflection_; }
-    double expansion() const { return expansion_; }
-    double contraction() const { return contraction_; }
-    double shrink() const { return shrink_; }
-    std::span<const double> step_sizes() const { return step_sizes_; }
-    bool is_converged() const { return converged_; }
-    std::uint64_t restart_count() const { return restart_count_; }
-    std::uint64_t iterations() const { return iterations_; }
-    std::uint64_t seed() const { return seed_; }
+    std::span<const Individual> simplex() const { return state_.simplex; }
+    NelderMeadOperation operation() const { return state_.operation; }
+    double reflection() const { return state_.reflection; }
+    double expansion() const { return state_.expansion; }
+    double contraction() const { return state_.contraction; }
+    double shrink() const { return state_.shrink; }
+    std::span<const double> step_sizes() const { return state_.step_sizes; }
+    bool is_converged() const { return state_.converged; }
+    std::uint64_t restart_count() const { return state_.restart_count; }
+    std::uint64_t iterations() const { return state_.iterations; }
+    std::uint64_t seed() const { return state_.seed; }
 
 private:
     NelderMead(NelderMeadSettings settings, std::uint64_t seed);
-    explicit NelderMead(NelderMeadState&& state);
+    explicit NelderMead(NelderMeadState&& state) : state_(std::move(state)) {}
 
     void build_simplex(const Genome& start);
     void centroid();
@@ -150,33 +169,7 @@ private:
     void convergence_test();
     void decide();
 
-    // In the order a checkpoint keeps them.
-    Real real_;
-    std::vector<std::size_t> free_genes_;
-    NelderMeadCoefficients coefficients_;
-    double reflection_ = 1, expansion_ = 2, contraction_ = 0.5, shrink_ = 0.5;
-    std::vector<double> step_sizes_;
-    double tolerance_;
-    std::optional<std::uint64_t> restarts_;
-    bool speculative_;
-    bool minimize_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> simplex_;
-    NelderMeadOperation operation_ = NelderMeadOperation::EvaluateSimplex;
-    std::vector<Individual> trials_;
-    std::vector<Individual> retired_;
-    bool converged_ = false;
-    std::uint64_t restart_count_ = 0;
-    std::uint64_t iterations_ = 0;
-    bool reevaluate_ = false;
-    bool evaluated_ = false;
-    bool asked_ = false;
-    std::vector<std::uint64_t> asked_indices_;
-    std::uint64_t generations_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::optional<Individual> best_;
-    std::uint64_t best_generation_ = 0;
+    NelderMeadState state_;
     // Workspace, never saved.
     std::vector<double> centroid_;
 };

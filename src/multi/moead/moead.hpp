@@ -18,8 +18,9 @@
 // Transactions on Evolutionary Computation 13(2), 2009, whose children bred from the
 // whole population also compete for the whole population.
 //
-// A template over the genome kind G, its crossover C and mutation M and the
-// objective count K. The combinations a run builds are instantiated in
+// A template over the genome kind G, its crossover C and mutation M; the objective
+// count is a run-time value, and the decomposition and the Pareto kernels compiled for
+// each count are reached through with_objective_count, once per step. The combinations a run builds are instantiated in
 // instances/moead.cpp; other combinations include moead_definitions.hpp.
 
 #include <array>
@@ -101,8 +102,7 @@ double Decomposition::value(const std::array<double, K>& w, const std::array<dou
 // Every value of an objective that is maximised negated (its sign flipped, so NaN
 // stays NaN).
 template <std::size_t K>
-std::array<double, K> minimisation_form(const std::array<double, K>& values,
-                                        const std::array<Objective, K>& senses) {
+std::array<double, K> minimisation_form(const std::array<double, K>& values, std::span<const Objective, K> senses) {
     std::array<double, K> out;
     for (std::size_t j = 0; j < K; ++j) out[j] = senses[j] == Objective::Maximize ? -values[j] : values[j];
     return out;
@@ -110,11 +110,11 @@ std::array<double, K> minimisation_form(const std::array<double, K>& values,
 
 // What Moead::create takes; it is consumed by the call. Every field is filled by the
 // caller: construction applies no defaults of its own.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct MoeadSettings {
     G genome;
-    std::array<Objective, K> objectives{};
-    std::vector<std::array<double, K>> weights{};
+    ObjectiveSenses objectives{};
+    std::vector<ObjectiveValues> weights{};  // one value per objective each
     std::uint64_t neighbors = 20;
     double neighbor_mating = 0.9;
     std::uint64_t max_replacements = 2;
@@ -139,12 +139,12 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
 // The saved fields in the order of the saved state: what a checkpoint restores
 // (Moead::from_state). The neighbourhoods are row after row, `neighbourhood_size` each;
 // the spare genomes and the replacement pool are not part of it.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct MoeadState {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
-    std::array<Objective, K> senses;
-    std::vector<std::array<double, K>> weights;
+    ObjectiveSenses senses;
+    std::vector<ObjectiveValues> weights;
     std::vector<std::uint64_t> neighbourhoods;
     std::uint64_t neighbourhood_size;
     double neighbor_mating;
@@ -159,7 +159,7 @@ struct MoeadState {
     std::vector<Member> front;
     std::vector<Member> discarded;
     std::vector<std::uint8_t> mated_from_population;
-    std::array<double, K> ideal_point;
+    ObjectiveValues ideal_point;
     bool initialised;
     bool asked;
     std::uint64_t generation;
@@ -167,14 +167,14 @@ struct MoeadState {
     std::uint64_t last_improvement;
 };
 
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 class Moead {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
-    using Settings = MoeadSettings<G, C, M, K>;
-    using Point = std::array<double, K>;
+    using Settings = MoeadSettings<G, C, M>;
+    using Point = ObjectiveValues;
 
     static constexpr std::uint64_t max_weights = std::uint64_t{1} << 24;
     static constexpr bool differential_evolution = std::is_same_v<C, DifferentialEvolutionCrossover>;
@@ -184,7 +184,7 @@ public:
     // draws the random members after the given initial genomes.
     static Result<Moead> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Moead from_state(MoeadState<G, C, M, K> state);
+    static Moead from_state(MoeadState<G, C, M> state);
 
     // Before the first tell, every member; after it, one child per subproblem, those
     // without an inherited evaluation listed. While a tell is outstanding, the same
@@ -205,7 +205,8 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& breeding() const { return breeding_; }
-    const std::array<Objective, K>& objectives() const { return objectives_; }
+    const ObjectiveSenses& objectives() const { return objectives_; }
+    std::size_t objective_count() const { return objectives_.size(); }
     std::span<const Point> weights() const { return weights_; }
     std::uint64_t neighborhood_size() const { return neighborhood_size_; }
     std::span<const std::uint64_t> neighborhood(std::uint64_t i) const;
@@ -233,17 +234,19 @@ public:
 
 private:
     Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size, std::uint64_t seed);
-    explicit Moead(MoeadState<G, C, M, K>&& state);
+    explicit Moead(MoeadState<G, C, M>&& state);
 
     core::Ask<Individual> answer() const;
     void breed();
     void update_ideal(const MultiFitness& fitness);
     std::vector<bool> replace();
+    template <std::size_t K>
+    void replace_for(std::vector<bool>& placed);
     void rebuild_front();
 
     // In the order of the saved state.
     Breeding<G, C, M> breeding_;
-    std::array<Objective, K> objectives_;
+    ObjectiveSenses objectives_;
     std::vector<Point> weights_;
     std::vector<std::uint64_t> neighborhoods_;  // N lists of neighborhood_size_ entries, row after row
     std::uint64_t neighborhood_size_;
@@ -272,33 +275,20 @@ private:
 };
 
 // The combinations a run builds, one translation unit per family.
-template <std::size_t K>
-using PermutationMoead = Moead<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
-template <std::size_t K>
-using RealMoead = Moead<Real, op::RealCrossover, op::RealMutation, K>;
-template <std::size_t K>
-using RealDeMoead = Moead<Real, DifferentialEvolutionCrossover, op::RealMutation, K>;
-template <std::size_t K>
-using BinaryMoead = Moead<Binary, op::ListCrossover, op::BitFlip, K>;
-template <std::size_t K>
-using IntegerMoead = Moead<Integer, op::ListCrossover, op::UniformMutation, K>;
-template <std::size_t K>
-using AdaptiveRealMoead = Moead<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+using PermutationMoead = Moead<Permutation, op::OrderCrossovers, op::OrderMutation>;
+using RealMoead = Moead<Real, op::RealCrossover, op::RealMutation>;
+using RealDeMoead = Moead<Real, DifferentialEvolutionCrossover, op::RealMutation>;
+using BinaryMoead = Moead<Binary, op::ListCrossover, op::BitFlip>;
+using IntegerMoead = Moead<Integer, op::ListCrossover, op::UniformMutation>;
+using AdaptiveRealMoead = Moead<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
-#define QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, G, C, M) \
-    EXTERN template class Moead<G, C, M, 2>;        \
-    EXTERN template class Moead<G, C, M, 3>;        \
-    EXTERN template class Moead<G, C, M, 4>;        \
-    EXTERN template class Moead<G, C, M, 5>;        \
-    EXTERN template class Moead<G, C, M, 6>;
-
-#define QUORLANE_MULTI_MOEAD_FAMILIES(EXTERN)                                                          \
-    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Permutation, op::OrderCrossovers, op::OrderMutation)            \
-    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Real, op::RealCrossover, op::RealMutation)                      \
-    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Real, DifferentialEvolutionCrossover, op::RealMutation)         \
-    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Binary, op::ListCrossover, op::BitFlip)                         \
-    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, Integer, op::ListCrossover, op::UniformMutation)                \
-    QUORLANE_MULTI_MOEAD_ALL_K(EXTERN, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+#define QUORLANE_MULTI_MOEAD_FAMILIES(EXTERN)                                                 \
+    EXTERN template class Moead<Permutation, op::OrderCrossovers, op::OrderMutation>;         \
+    EXTERN template class Moead<Real, op::RealCrossover, op::RealMutation>;                   \
+    EXTERN template class Moead<Real, DifferentialEvolutionCrossover, op::RealMutation>;      \
+    EXTERN template class Moead<Binary, op::ListCrossover, op::BitFlip>;                      \
+    EXTERN template class Moead<Integer, op::ListCrossover, op::UniformMutation>;             \
+    EXTERN template class Moead<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 QUORLANE_MULTI_MOEAD_FAMILIES(extern)
 

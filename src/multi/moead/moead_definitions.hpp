@@ -33,8 +33,7 @@ namespace detail {
 
 inline constexpr std::uint64_t no_child = std::numeric_limits<std::uint64_t>::max();
 
-template <std::size_t K>
-Status check_weights(const std::vector<std::array<double, K>>& weights, std::uint64_t max_weights) {
+inline Status check_weights(const std::vector<ObjectiveValues>& weights, std::uint64_t max_weights) {
     const std::uint64_t n = weights.size();
     if (n < 2)
         return fail(
@@ -49,7 +48,7 @@ Status check_weights(const std::vector<std::array<double, K>>& weights, std::uin
         }
         if (valid && positive) continue;
         std::string shown = "[";
-        for (std::size_t j = 0; j < K; ++j) {
+        for (std::size_t j = 0; j < w.size(); ++j) {
             if (j > 0) shown += ", ";
             shown += float_debug(w[j]);
         }
@@ -84,9 +83,13 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
     return x;
 }
 
-template <class G, class C, class M, std::size_t K>
-Result<Moead<G, C, M, K>> Moead<G, C, M, K>::create(Settings settings) {
-    if (Status ok = detail::check_weights<K>(settings.weights, max_weights); !ok) return fail(ok.error());
+template <class G, class C, class M>
+Result<Moead<G, C, M>> Moead<G, C, M>::create(Settings settings) {
+    const std::size_t objectives = settings.objectives.size();
+    QUORLANE_ENSURE(objectives >= 2, "a multi-objective run has 2 to 6 objectives");
+    for (const Point& w : settings.weights)
+        QUORLANE_ENSURE(w.size() == objectives, "a weight vector has one value per objective");
+    if (Status ok = detail::check_weights(settings.weights, max_weights); !ok) return fail(ok.error());
     const std::uint64_t n = settings.weights.size();
     // One member per weight vector: refused before a population of petabytes is drawn.
     if (Status ok = algorithm::check_genome_table_size("weights", n, "individuals", settings.genome); !ok)
@@ -117,15 +120,15 @@ Result<Moead<G, C, M, K>> Moead<G, C, M, K>::create(Settings settings) {
         if (Status ok = check_initial_genome(settings.genome, genome); !ok) return fail(ok.error());
 
     std::vector<double> flat;
-    flat.reserve(static_cast<std::size_t>(n * K));
+    flat.reserve(static_cast<std::size_t>(n * objectives));
     for (const Point& w : settings.weights) flat.insert(flat.end(), w.begin(), w.end());
-    std::vector<std::uint64_t> table = neighborhoods(flat, K, size);
+    std::vector<std::uint64_t> table = neighborhoods(flat, objectives, size);
     const std::uint64_t seed = seed_or_drawn(settings.seed);
     return Moead(std::move(settings), std::move(table), size, seed);
 }
 
-template <class G, class C, class M, std::size_t K>
-Moead<G, C, M, K>::Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size,
+template <class G, class C, class M>
+Moead<G, C, M>::Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size,
                          std::uint64_t seed)
     : breeding_{std::move(settings.genome),
                 std::move(settings.crossover),
@@ -143,13 +146,14 @@ Moead<G, C, M, K>::Moead(Settings&& settings, std::vector<std::uint64_t> neighbo
       decomposition_(settings.decomposition),
       seed_(seed),
       rng_(StreamRng::seed_from_u64(seed)) {
+    ideal_ = ObjectiveValues::zeros(objectives_.size());
     ideal_.fill(std::numeric_limits<double>::infinity());
     const std::size_t n = weights_.size();
     start_population(population_, settings.initial_genomes, n, breeding_.genome, rng_);
 }
 
-template <class G, class C, class M, std::size_t K>
-Moead<G, C, M, K>::Moead(MoeadState<G, C, M, K>&& state)
+template <class G, class C, class M>
+Moead<G, C, M>::Moead(MoeadState<G, C, M>&& state)
     : breeding_(std::move(state.breeding)),
       objectives_(state.senses),
       weights_(std::move(state.weights)),
@@ -174,32 +178,35 @@ Moead<G, C, M, K>::Moead(MoeadState<G, C, M, K>&& state)
       evaluations_(state.evaluations),
       last_improvement_(state.last_improvement) {}
 
-template <class G, class C, class M, std::size_t K>
-Moead<G, C, M, K> Moead<G, C, M, K>::from_state(MoeadState<G, C, M, K> state) {
+template <class G, class C, class M>
+Moead<G, C, M> Moead<G, C, M>::from_state(MoeadState<G, C, M> state) {
     return Moead(std::move(state));
 }
 
-template <class G, class C, class M, std::size_t K>
-std::span<const std::uint64_t> Moead<G, C, M, K>::neighborhood(std::uint64_t i) const {
+template <class G, class C, class M>
+std::span<const std::uint64_t> Moead<G, C, M>::neighborhood(std::uint64_t i) const {
     QUORLANE_ENSURE(i < weights_.size(), "a subproblem has a neighbourhood");
     return std::span<const std::uint64_t>(neighborhoods_).subspan(static_cast<std::size_t>(i * neighborhood_size_),
                                                                    static_cast<std::size_t>(neighborhood_size_));
 }
 
-template <class G, class C, class M, std::size_t K>
-double Moead<G, C, M, K>::value(const Point& y, std::uint64_t m) const {
+template <class G, class C, class M>
+double Moead<G, C, M>::value(const Point& y, std::uint64_t m) const {
     QUORLANE_ENSURE(m < weights_.size(), "a subproblem has a weight vector");
-    return decomposition_.value<K>(weights_[m], ideal_, minimisation_form<K>(y, objectives_));
+    return with_objective_count(objectives_.size(), [&]<std::size_t K>() {
+        return decomposition_.value<K>(weights_[m].head<K>(), ideal_.head<K>(),
+                                       minimisation_form<K>(y.head<K>(), objectives_.head<K>()));
+    });
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Moead<G, C, M, K>::answer() const -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto Moead<G, C, M>::answer() const -> core::Ask<Individual> {
     const std::vector<Individual>& list = started_ ? offspring_ : population_;
     return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Moead<G, C, M, K>::ask() -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto Moead<G, C, M>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();
     if (!started_) {
@@ -214,8 +221,8 @@ auto Moead<G, C, M, K>::ask() -> core::Ask<Individual> {
     return answer();
 }
 
-template <class G, class C, class M, std::size_t K>
-void Moead<G, C, M, K>::breed() {
+template <class G, class C, class M>
+void Moead<G, C, M>::breed() {
     offspring_.clear();
     mating_scope_.clear();
     const std::uint64_t n = population_.size();
@@ -270,16 +277,18 @@ void Moead<G, C, M, K>::breed() {
     }
 }
 
-template <class G, class C, class M, std::size_t K>
-void Moead<G, C, M, K>::update_ideal(const MultiFitness& fitness) {
+template <class G, class C, class M>
+void Moead<G, C, M>::update_ideal(const MultiFitness& fitness) {
     if (fitness.is_invalid() || fitness.violation != 0.0) return;
-    const Point x = minimisation_form<K>(fitness.values, objectives_);
-    for (std::size_t j = 0; j < K; ++j)
-        if (!(ideal_[j] < x[j]) && x[j] == x[j]) ideal_[j] = x[j];
+    for (std::size_t j = 0; j < objectives_.size(); ++j) {
+        const double v = fitness.values[j];
+        const double x = objectives_[j] == Objective::Maximize ? -v : v;
+        if (!(ideal_[j] < x) && x == x) ideal_[j] = x;
+    }
 }
 
-template <class G, class C, class M, std::size_t K>
-Status Moead<G, C, M, K>::tell(std::span<const MultiFitness> values) {
+template <class G, class C, class M>
+Status Moead<G, C, M>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -312,8 +321,19 @@ Status Moead<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     return {};
 }
 
-template <class G, class C, class M, std::size_t K>
-std::vector<bool> Moead<G, C, M, K>::replace() {
+template <class G, class C, class M>
+std::vector<bool> Moead<G, C, M>::replace() {
+    std::vector<bool> placed;
+    with_objective_count(objectives_.size(), [&]<std::size_t K>() { replace_for<K>(placed); });
+    return placed;
+}
+
+template <class G, class C, class M>
+template <std::size_t K>
+void Moead<G, C, M>::replace_for(std::vector<bool>& placed) {
+    using KPoint = std::array<double, K>;
+    const std::span<const Objective, K> senses = objectives_.head<K>();
+    const KPoint ideal = ideal_.head<K>();
     const std::uint64_t n = population_.size();
     QUORLANE_ENSURE(offspring_.size() == n, "one child per subproblem");
     std::vector<std::uint64_t> order(static_cast<std::size_t>(n));
@@ -329,8 +349,8 @@ std::vector<bool> Moead<G, C, M, K>::replace() {
 
     for (const std::uint64_t i : order) {
         const Individual& child = offspring_[static_cast<std::size_t>(i)];
-        Point y;
-        if (child.fitness) y = minimisation_form<K>(child.fitness->values, objectives_);
+        KPoint y;
+        if (child.fitness) y = minimisation_form<K>(child.fitness->values.template head<K>(), senses);
         else y.fill(nan);
         const bool whole = i < mating_scope_.size() && mating_scope_[static_cast<std::size_t>(i)] != 0;
         std::span<std::uint64_t> pool;
@@ -358,10 +378,11 @@ std::vector<bool> Moead<G, C, M, K>::replace() {
             } else if (member.fitness->violation != child.fitness->violation) {
                 replaced = member.fitness->violation > child.fitness->violation;
             } else {
-                child_value = decomposition_.value<K>(weights_[m], ideal_, y);
+                const KPoint w = weights_[m].head<K>();
+                child_value = decomposition_.value<K>(w, ideal, y);
                 if (!has_value[m]) {
                     member_values[m] = decomposition_.value<K>(
-                        weights_[m], ideal_, minimisation_form<K>(member.fitness->values, objectives_));
+                        w, ideal, minimisation_form<K>(member.fitness->values.template head<K>(), senses));
                     has_value[m] = true;
                 }
                 replaced = by_value = child_value < member_values[m];
@@ -377,23 +398,25 @@ std::vector<bool> Moead<G, C, M, K>::replace() {
         }
     }
 
-    std::vector<bool> placed(static_cast<std::size_t>(n), false);
+    placed.assign(static_cast<std::size_t>(n), false);
     for (const std::uint64_t i : replaced_by)
         if (i != detail::no_child) placed[static_cast<std::size_t>(i)] = true;
-    return placed;
 }
 
-template <class G, class C, class M, std::size_t K>
-void Moead<G, C, M, K>::rebuild_front() {
-    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), K);
-    pareto::Fronts fronts =
-        pareto::non_dominated_sort<K>(std::span<const MultiFitness>(points), pareto::Senses<K>(objectives_));
-    if (rebuild_improves<K>(front_, pareto::Senses<K>(objectives_), [&] {
-            std::vector<std::uint64_t> first =
-                fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
-            store_front<Genome>(front_, std::span<const Individual>(population_), OwnedPositions{std::move(first)});
-        }))
-        last_improvement_ = generation_;
+template <class G, class C, class M>
+void Moead<G, C, M>::rebuild_front() {
+    with_objective_count(objectives_.size(), [&]<std::size_t K>() {
+        const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), K);
+        pareto::Fronts fronts =
+            pareto::non_dominated_sort<K>(std::span<const MultiFitness>(points), objectives_.head<K>());
+        if (rebuild_improves<K>(front_, objectives_.head<K>(), [&] {
+                std::vector<std::uint64_t> first =
+                    fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
+                store_front<Genome>(front_, std::span<const Individual>(population_),
+                                    OwnedPositions{std::move(first)});
+            }))
+            last_improvement_ = generation_;
+    });
 }
 
 }  // namespace quorlane::multi::moead

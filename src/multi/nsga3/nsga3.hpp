@@ -177,6 +177,7 @@ public:
     // The state, field by field.
     const Breeding<G, C, Mu>& breeding() const { return breeding_; }
     const ObjectiveSenses& senses() const { return senses_; }
+    std::size_t objective_count() const { return senses_.size(); }
     const ReferenceDirections& reference_directions() const { return reference_directions_; }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }

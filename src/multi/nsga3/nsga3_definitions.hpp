@@ -254,7 +254,7 @@ Survival Nsga3<G, C, Mu>::survive_for(std::span<const MultiFitness> points) {
     const Directions<K> directions = reference_directions_.template fixed<K>();
     ReferencePoints<K> reference = reference_.template fixed<K>();
     Survival survival =
-        survive<K>(points, population_size_, senses_.template fixed<K>(), directions, reference, workspace_, rng_);
+        survive<K>(points, population_size_, senses_.template head<K>(), directions, reference, workspace_, rng_);
     reference_ = AnyReferencePoints(reference);
     return survival;
 }
@@ -268,13 +268,13 @@ template <class G, class C, class Mu>
 template <std::size_t K>
 void Nsga3<G, C, Mu>::update_front_for(std::optional<Positions> hint) {
     const std::span<const Individual> population(population_);
-    if (rebuild_improves<K>(front_, senses_.template fixed<K>(), [&] {
+    if (rebuild_improves<K>(front_, senses_.template head<K>(), [&] {
             if (hint) {
                 store_front<Genome>(front_, population, OwnedPositions{std::move(*hint)});
                 return;
             }
             const std::vector<MultiFitness> points = points_of(population, K);
-            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses_.template fixed<K>());
+            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses_.template head<K>());
             const std::span<const std::uint64_t> first =
                 fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
             store_front<Genome>(front_, population, SharedPositions{first});

@@ -7,7 +7,8 @@
 // infeasible or invalid members). The survival itself is in reduction.hpp.
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
-// takes them) and the objective count K. The combinations a run builds are
+// takes them); the objective count is a run-time value, and the kernels compiled for
+// each count are reached through with_objective_count. The combinations a run builds are
 // instantiated in multi/sms_emoa/instances/sms_emoa.cpp; other combinations
 // include sms_emoa_definitions.hpp.
 
@@ -31,10 +32,10 @@
 namespace quorlane::multi::sms_emoa {
 
 // What SmsEmoa::create takes; it is consumed by the call.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct SmsEmoaSettings {
     G genome;
-    std::array<Objective, K> objectives{};
+    ObjectiveSenses objectives{};
     std::optional<std::uint64_t> population_size{};
     std::optional<std::uint64_t> offspring{};  // absent: population_size
     std::optional<std::uint64_t> seed{};       // absent: drawn from the operating system
@@ -44,11 +45,11 @@ struct SmsEmoaSettings {
 
 // The saved fields in the order of the saved state: what a checkpoint restores
 // (SmsEmoa::from_state). The spare genomes are not part of it.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct SmsEmoaState {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
-    std::array<Objective, K> senses;
+    ObjectiveSenses senses;
     std::uint64_t population_size;
     std::uint64_t offspring;
     double crossover_rate;
@@ -67,20 +68,20 @@ struct SmsEmoaState {
     std::uint64_t last_improvement;
 };
 
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 class SmsEmoa {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
-    using Settings = SmsEmoaSettings<G, C, M, K>;
+    using Settings = SmsEmoaSettings<G, C, M>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<SmsEmoa> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static SmsEmoa from_state(SmsEmoaState<G, C, M, K> state);
+    static SmsEmoa from_state(SmsEmoaState<G, C, M> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -101,7 +102,8 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& variation() const { return variation_; }
-    const std::array<Objective, K>& senses() const { return senses_; }
+    const ObjectiveSenses& senses() const { return senses_; }
+    std::size_t objective_count() const { return senses_.size(); }
     std::uint64_t population_size() const { return population_size_; }
     std::uint64_t offspring() const { return offspring_; }
     double crossover_rate() const { return crossover_rate_; }
@@ -115,7 +117,7 @@ public:
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
-    explicit SmsEmoa(SmsEmoaState<G, C, M, K>&& state);
+    explicit SmsEmoa(SmsEmoaState<G, C, M>&& state);
     SmsEmoa(Settings&& settings, std::uint64_t population_size, std::uint64_t offspring, std::uint64_t seed);
 
     core::Ask<Individual> answer() const;
@@ -124,7 +126,7 @@ private:
 
     // In the order of the saved state.
     Breeding<G, C, M> variation_;
-    std::array<Objective, K> senses_;
+    ObjectiveSenses senses_;
     std::uint64_t population_size_;
     std::uint64_t offspring_;
     double crossover_rate_;
@@ -151,31 +153,18 @@ private:
 namespace quorlane::multi {
 
 // The combinations a run builds, one translation unit per genome family.
-template <std::size_t K>
-using PermutationSmsEmoa = sms_emoa::SmsEmoa<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
-template <std::size_t K>
-using RealSmsEmoa = sms_emoa::SmsEmoa<Real, op::RealCrossover, op::RealMutation, K>;
-template <std::size_t K>
-using BinarySmsEmoa = sms_emoa::SmsEmoa<Binary, op::ListCrossover, op::BitFlip, K>;
-template <std::size_t K>
-using IntegerSmsEmoa = sms_emoa::SmsEmoa<Integer, op::ListCrossover, op::UniformMutation, K>;
-template <std::size_t K>
-using AdaptiveRealSmsEmoa = sms_emoa::SmsEmoa<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+using PermutationSmsEmoa = sms_emoa::SmsEmoa<Permutation, op::OrderCrossovers, op::OrderMutation>;
+using RealSmsEmoa = sms_emoa::SmsEmoa<Real, op::RealCrossover, op::RealMutation>;
+using BinarySmsEmoa = sms_emoa::SmsEmoa<Binary, op::ListCrossover, op::BitFlip>;
+using IntegerSmsEmoa = sms_emoa::SmsEmoa<Integer, op::ListCrossover, op::UniformMutation>;
+using AdaptiveRealSmsEmoa = sms_emoa::SmsEmoa<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi
 
-// Used inside namespace quorlane::multi::sms_emoa.
-#define QUORLANE_MULTI_SMS_EMOA_ALL_K(EXTERN, G, C, M) \
-    EXTERN template class SmsEmoa<G, C, M, 2>; \
-    EXTERN template class SmsEmoa<G, C, M, 3>; \
-    EXTERN template class SmsEmoa<G, C, M, 4>; \
-    EXTERN template class SmsEmoa<G, C, M, 5>; \
-    EXTERN template class SmsEmoa<G, C, M, 6>;
-
 namespace quorlane::multi::sms_emoa {
-QUORLANE_MULTI_SMS_EMOA_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+extern template class SmsEmoa<Permutation, op::OrderCrossovers, op::OrderMutation>;
+extern template class SmsEmoa<Real, op::RealCrossover, op::RealMutation>;
+extern template class SmsEmoa<Binary, op::ListCrossover, op::BitFlip>;
+extern template class SmsEmoa<Integer, op::ListCrossover, op::UniformMutation>;
+extern template class SmsEmoa<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 }  // namespace quorlane::multi::sms_emoa

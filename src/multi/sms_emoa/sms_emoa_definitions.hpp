@@ -35,8 +35,9 @@ inline Result<std::uint64_t> check_offspring(std::uint64_t offspring) {
 
 }  // namespace detail
 
-template <class G, class C, class M, std::size_t K>
-Result<SmsEmoa<G, C, M, K>> SmsEmoa<G, C, M, K>::create(Settings settings) {
+template <class G, class C, class M>
+Result<SmsEmoa<G, C, M>> SmsEmoa<G, C, M>::create(Settings settings) {
+    QUORLANE_ENSURE(settings.objectives.size() >= 2, "a multi-objective run has 2 to 6 objectives");
     const Result<std::uint64_t> n = nsga2_detail::check_population_size(settings.population_size, "SMS-EMOA");
     if (!n) return fail(n.error());
     if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
@@ -51,8 +52,8 @@ Result<SmsEmoa<G, C, M, K>> SmsEmoa<G, C, M, K>::create(Settings settings) {
     return SmsEmoa(std::move(settings), *n, *offspring, seed);
 }
 
-template <class G, class C, class M, std::size_t K>
-SmsEmoa<G, C, M, K>::SmsEmoa(Settings&& settings, std::uint64_t population_size, std::uint64_t offspring,
+template <class G, class C, class M>
+SmsEmoa<G, C, M>::SmsEmoa(Settings&& settings, std::uint64_t population_size, std::uint64_t offspring,
                              std::uint64_t seed)
     : variation_{std::move(settings.genome),
                  std::move(settings.variation.crossover),
@@ -70,8 +71,8 @@ SmsEmoa<G, C, M, K>::SmsEmoa(Settings&& settings, std::uint64_t population_size,
     start_population(population_, settings.initial_genomes, population_size, variation_.genome, rng_);
 }
 
-template <class G, class C, class M, std::size_t K>
-SmsEmoa<G, C, M, K>::SmsEmoa(SmsEmoaState<G, C, M, K>&& state)
+template <class G, class C, class M>
+SmsEmoa<G, C, M>::SmsEmoa(SmsEmoaState<G, C, M>&& state)
     : variation_(std::move(state.breeding)),
       senses_(state.senses),
       population_size_(state.population_size),
@@ -91,24 +92,26 @@ SmsEmoa<G, C, M, K>::SmsEmoa(SmsEmoaState<G, C, M, K>&& state)
       evaluations_(state.evaluations),
       last_improvement_(state.last_improvement) {}
 
-template <class G, class C, class M, std::size_t K>
-SmsEmoa<G, C, M, K> SmsEmoa<G, C, M, K>::from_state(SmsEmoaState<G, C, M, K> state) {
+template <class G, class C, class M>
+SmsEmoa<G, C, M> SmsEmoa<G, C, M>::from_state(SmsEmoaState<G, C, M> state) {
     return SmsEmoa(std::move(state));
 }
 
-template <class G, class C, class M, std::size_t K>
-auto SmsEmoa<G, C, M, K>::ask() -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto SmsEmoa<G, C, M>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();
     if (!started_) {
         pending_.resize(population_.size());
         std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
     } else {
-        const std::vector<MultiFitness> pool = points_of(std::span<const Individual>(population_), K);
-        const std::span<const Objective, K> senses(senses_);
-        breed::breed(
-            variation_, std::span<const Individual>(population_), offspring_, rng_,
-            [&](StreamRng& rng) { return tournament<K>(pool, senses, rng); }, children_, spare_genomes_);
+        const std::vector<MultiFitness> pool = points_of(std::span<const Individual>(population_), senses_.size());
+        with_objective_count(senses_.size(), [&]<std::size_t K>() {
+            const std::span<const Objective, K> senses = senses_.head<K>();
+            breed::breed(
+                variation_, std::span<const Individual>(population_), offspring_, rng_,
+                [&](StreamRng& rng) { return tournament<K>(pool, senses, rng); }, children_, spare_genomes_);
+        });
         for (std::size_t i = 0; i < children_.size(); ++i)
             if (!children_[i].fitness) pending_.push_back(i);
     }
@@ -116,14 +119,14 @@ auto SmsEmoa<G, C, M, K>::ask() -> core::Ask<Individual> {
     return answer();
 }
 
-template <class G, class C, class M, std::size_t K>
-auto SmsEmoa<G, C, M, K>::answer() const -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto SmsEmoa<G, C, M>::answer() const -> core::Ask<Individual> {
     const std::vector<Individual>& list = started_ ? children_ : population_;
     return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
 }
 
-template <class G, class C, class M, std::size_t K>
-Status SmsEmoa<G, C, M, K>::tell(std::span<const MultiFitness> values) {
+template <class G, class C, class M>
+Status SmsEmoa<G, C, M>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -144,38 +147,41 @@ Status SmsEmoa<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     return {};
 }
 
-template <class G, class C, class M, std::size_t K>
-void SmsEmoa<G, C, M, K>::select_survivors() {
+template <class G, class C, class M>
+void SmsEmoa<G, C, M>::select_survivors() {
     // Parents first, then children: within a whole front the old members come first.
     const std::uint64_t n_old = population_.size();
     std::vector<Individual> merged = merge_generation(population_, children_);
 
-    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), K);
-    const Survivors survivors = sms_emoa::select_survivors<K>(
-        points, std::span<const Objective, K>(senses_), population_size_, rng_);
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), senses_.size());
+    const Survivors survivors = with_objective_count(senses_.size(), [&]<std::size_t K>() {
+        return sms_emoa::select_survivors<K>(points, senses_.head<K>(), population_size_, rng_);
+    });
 
     keep_chosen(merged, n_old, std::span<const std::uint64_t>(survivors.positions), survivors.positions.size(),
                 population_, discarded_, spare_genomes_, [](std::uint64_t) {});
     update_front(survivors.first_front);
 }
 
-template <class G, class C, class M, std::size_t K>
-void SmsEmoa<G, C, M, K>::update_front(std::optional<std::uint64_t> first_front) {
-    const std::span<const Individual> population(population_);
-    const std::span<const Objective, K> senses(senses_);
-    // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
-    if (first_front) {
-        QUORLANE_ENSURE(*first_front <= population_.size(), "the first front lies within the population");
-        store_front<Genome>(front_, population, PositionRange{0, *first_front});
-    } else {
-        const std::vector<MultiFitness> points = points_of(population, K);
-        pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
-        store_front<Genome>(front_, population,
-                               OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
-    }
-    const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
-    if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
+template <class G, class C, class M>
+void SmsEmoa<G, C, M>::update_front(std::optional<std::uint64_t> first_front) {
+    with_objective_count(senses_.size(), [&]<std::size_t K>() {
+        const std::span<const Individual> population(population_);
+        const std::span<const Objective, K> senses = senses_.head<K>();
+        // The rebuild overwrites the old records, so their points are copied first.
+        const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
+        if (first_front) {
+            QUORLANE_ENSURE(*first_front <= population_.size(), "the first front lies within the population");
+            store_front<Genome>(front_, population, PositionRange{0, *first_front});
+        } else {
+            const std::vector<MultiFitness> points = points_of(population, K);
+            pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
+            store_front<Genome>(front_, population,
+                                OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
+        }
+        const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
+        if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
+    });
 }
 
 }  // namespace quorlane::multi::sms_emoa

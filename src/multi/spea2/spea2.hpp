@@ -7,7 +7,8 @@
 // selection and the tournament are in selection.hpp.
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
-// takes them) and the objective count K. The combinations a run builds are
+// takes them); the objective count is a run-time value, and the kernels compiled for
+// each count are reached through with_objective_count. The combinations a run builds are
 // instantiated in multi/spea2/instances/spea2.cpp; other combinations
 // include spea2_definitions.hpp.
 
@@ -32,10 +33,10 @@
 namespace quorlane::multi::spea2 {
 
 // What Spea2::create takes; it is consumed by the call.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct Spea2Settings {
     G genome;
-    std::array<Objective, K> objectives{};
+    ObjectiveSenses objectives{};
     std::optional<std::uint64_t> population_size{};
     std::optional<std::uint64_t> seed{};  // absent: drawn from the operating system
     Variation<C, M> variation;
@@ -44,11 +45,11 @@ struct Spea2Settings {
 
 // The saved fields in the order of the saved state: what a checkpoint restores
 // (Spea2::from_state). The spare genomes and the workspace are not part of it.
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 struct Spea2State {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
     Breeding<G, C, M> breeding;
-    std::array<Objective, K> senses;
+    ObjectiveSenses senses;
     std::uint64_t population_size;
     double crossover_rate;
     double mutation_rate;
@@ -67,20 +68,20 @@ struct Spea2State {
     std::uint64_t last_improvement;
 };
 
-template <class G, class C, class M, std::size_t K>
+template <class G, class C, class M>
 class Spea2 {
 public:
     using Kind = G;
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
-    using Settings = Spea2Settings<G, C, M, K>;
+    using Settings = Spea2Settings<G, C, M>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Spea2> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Spea2 from_state(Spea2State<G, C, M, K> state);
+    static Spea2 from_state(Spea2State<G, C, M> state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -101,7 +102,8 @@ public:
 
     // The state, field by field.
     const Breeding<G, C, M>& variation() const { return variation_; }
-    const std::array<Objective, K>& senses() const { return senses_; }
+    const ObjectiveSenses& senses() const { return senses_; }
+    std::size_t objective_count() const { return senses_.size(); }
     std::uint64_t population_size() const { return population_size_; }
     double crossover_rate() const { return crossover_rate_; }
     double mutation_rate() const { return mutation_rate_; }
@@ -116,7 +118,7 @@ public:
     const Spea2Workspace& workspace() const { return workspace_; }
 
 private:
-    explicit Spea2(Spea2State<G, C, M, K>&& state);
+    explicit Spea2(Spea2State<G, C, M>&& state);
     Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
 
     core::Ask<Individual> answer() const;
@@ -126,7 +128,7 @@ private:
 
     // In the order of the saved state.
     Breeding<G, C, M> variation_;
-    std::array<Objective, K> senses_;
+    ObjectiveSenses senses_;
     std::uint64_t population_size_;
     double crossover_rate_;
     double mutation_rate_;
@@ -154,31 +156,18 @@ private:
 namespace quorlane::multi {
 
 // The combinations a run builds, one translation unit per genome family.
-template <std::size_t K>
-using PermutationSpea2 = spea2::Spea2<Permutation, op::OrderCrossovers, op::OrderMutation, K>;
-template <std::size_t K>
-using RealSpea2 = spea2::Spea2<Real, op::RealCrossover, op::RealMutation, K>;
-template <std::size_t K>
-using BinarySpea2 = spea2::Spea2<Binary, op::ListCrossover, op::BitFlip, K>;
-template <std::size_t K>
-using IntegerSpea2 = spea2::Spea2<Integer, op::ListCrossover, op::UniformMutation, K>;
-template <std::size_t K>
-using AdaptiveRealSpea2 = spea2::Spea2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation, K>;
+using PermutationSpea2 = spea2::Spea2<Permutation, op::OrderCrossovers, op::OrderMutation>;
+using RealSpea2 = spea2::Spea2<Real, op::RealCrossover, op::RealMutation>;
+using BinarySpea2 = spea2::Spea2<Binary, op::ListCrossover, op::BitFlip>;
+using IntegerSpea2 = spea2::Spea2<Integer, op::ListCrossover, op::UniformMutation>;
+using AdaptiveRealSpea2 = spea2::Spea2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi
 
-// Used inside namespace quorlane::multi::spea2.
-#define QUORLANE_MULTI_SPEA2_ALL_K(EXTERN, G, C, M) \
-    EXTERN template class Spea2<G, C, M, 2>; \
-    EXTERN template class Spea2<G, C, M, 3>; \
-    EXTERN template class Spea2<G, C, M, 4>; \
-    EXTERN template class Spea2<G, C, M, 5>; \
-    EXTERN template class Spea2<G, C, M, 6>;
-
 namespace quorlane::multi::spea2 {
-QUORLANE_MULTI_SPEA2_ALL_K(extern, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_SPEA2_ALL_K(extern, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_SPEA2_ALL_K(extern, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_SPEA2_ALL_K(extern, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_SPEA2_ALL_K(extern, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+extern template class Spea2<Permutation, op::OrderCrossovers, op::OrderMutation>;
+extern template class Spea2<Real, op::RealCrossover, op::RealMutation>;
+extern template class Spea2<Binary, op::ListCrossover, op::BitFlip>;
+extern template class Spea2<Integer, op::ListCrossover, op::UniformMutation>;
+extern template class Spea2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 }  // namespace quorlane::multi::spea2

@@ -42,8 +42,9 @@ inline Status check_distance_matrix(std::uint64_t population_size) {
 
 }  // namespace detail
 
-template <class G, class C, class M, std::size_t K>
-Result<Spea2<G, C, M, K>> Spea2<G, C, M, K>::create(Settings settings) {
+template <class G, class C, class M>
+Result<Spea2<G, C, M>> Spea2<G, C, M>::create(Settings settings) {
+    QUORLANE_ENSURE(settings.objectives.size() >= 2, "a multi-objective run has 2 to 6 objectives");
     const Result<std::uint64_t> n = nsga2_detail::check_population_size(settings.population_size, "SPEA2");
     if (!n) return fail(n.error());
     if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
@@ -55,8 +56,8 @@ Result<Spea2<G, C, M, K>> Spea2<G, C, M, K>::create(Settings settings) {
     return Spea2(std::move(settings), *n, seed);
 }
 
-template <class G, class C, class M, std::size_t K>
-Spea2<G, C, M, K>::Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
+template <class G, class C, class M>
+Spea2<G, C, M>::Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
     : variation_{std::move(settings.genome),
                  std::move(settings.variation.crossover),
                  std::move(settings.variation.mutate),
@@ -72,8 +73,8 @@ Spea2<G, C, M, K>::Spea2(Settings&& settings, std::uint64_t population_size, std
     start_population(population_, settings.initial_genomes, population_size, variation_.genome, rng_);
 }
 
-template <class G, class C, class M, std::size_t K>
-Spea2<G, C, M, K>::Spea2(Spea2State<G, C, M, K>&& state)
+template <class G, class C, class M>
+Spea2<G, C, M>::Spea2(Spea2State<G, C, M>&& state)
     : variation_(std::move(state.breeding)),
       senses_(state.senses),
       population_size_(state.population_size),
@@ -93,13 +94,13 @@ Spea2<G, C, M, K>::Spea2(Spea2State<G, C, M, K>&& state)
       evaluations_(state.evaluations),
       last_improvement_(state.last_improvement) {}
 
-template <class G, class C, class M, std::size_t K>
-Spea2<G, C, M, K> Spea2<G, C, M, K>::from_state(Spea2State<G, C, M, K> state) {
+template <class G, class C, class M>
+Spea2<G, C, M> Spea2<G, C, M>::from_state(Spea2State<G, C, M> state) {
     return Spea2(std::move(state));
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Spea2<G, C, M, K>::ask() -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto Spea2<G, C, M>::ask() -> core::Ask<Individual> {
     if (asked_) return answer();
     pending_.clear();
     if (!started_) {
@@ -119,14 +120,14 @@ auto Spea2<G, C, M, K>::ask() -> core::Ask<Individual> {
     return answer();
 }
 
-template <class G, class C, class M, std::size_t K>
-auto Spea2<G, C, M, K>::answer() const -> core::Ask<Individual> {
+template <class G, class C, class M>
+auto Spea2<G, C, M>::answer() const -> core::Ask<Individual> {
     const std::vector<Individual>& list = started_ ? children_ : population_;
     return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
 }
 
-template <class G, class C, class M, std::size_t K>
-Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness> values) {
+template <class G, class C, class M>
+Status Spea2<G, C, M>::tell(std::span<const MultiFitness> values) {
     if (!asked_) return fail(Error::tell_without_ask());
     if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
     asked_ = false;
@@ -148,21 +149,23 @@ Status Spea2<G, C, M, K>::tell(std::span<const MultiFitness> values) {
     return {};
 }
 
-template <class G, class C, class M, std::size_t K>
-void Spea2<G, C, M, K>::assign_first_fitness() {
-    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), K);
-    assign_fitness<K>(points, std::span<const Objective, K>(senses_), workspace_);
+template <class G, class C, class M>
+void Spea2<G, C, M>::assign_first_fitness() {
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), senses_.size());
+    with_objective_count(senses_.size(),
+                         [&]<std::size_t K>() { assign_fitness<K>(points, senses_.head<K>(), workspace_); });
     archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
 }
 
-template <class G, class C, class M, std::size_t K>
-void Spea2<G, C, M, K>::select_archive() {
+template <class G, class C, class M>
+void Spea2<G, C, M>::select_archive() {
     // Archive first, then children: equal fitness keeps the archive member first.
     const std::uint64_t n_old = population_.size();
     std::vector<Individual> merged = merge_generation(population_, children_);
 
-    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), K);
-    assign_fitness<K>(points, std::span<const Objective, K>(senses_), workspace_);
+    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), senses_.size());
+    with_objective_count(senses_.size(),
+                         [&]<std::size_t K>() { assign_fitness<K>(points, senses_.head<K>(), workspace_); });
     const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
 
     archive_fitness_.clear();
@@ -172,18 +175,20 @@ void Spea2<G, C, M, K>::select_archive() {
                 });
 }
 
-template <class G, class C, class M, std::size_t K>
-void Spea2<G, C, M, K>::update_front() {
-    const std::span<const Individual> population(population_);
-    const std::span<const Objective, K> senses(senses_);
-    const std::vector<MultiFitness> points = points_of(population, K);
-    pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
-    // The rebuild overwrites the old records, so their points are copied first.
-    const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
-    store_front<Genome>(front_, population,
-                           OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
-    const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
-    if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
+template <class G, class C, class M>
+void Spea2<G, C, M>::update_front() {
+    with_objective_count(senses_.size(), [&]<std::size_t K>() {
+        const std::span<const Individual> population(population_);
+        const std::span<const Objective, K> senses = senses_.head<K>();
+        const std::vector<MultiFitness> points = points_of(population, K);
+        pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
+        // The rebuild overwrites the old records, so their points are copied first.
+        const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
+        store_front<Genome>(front_, population,
+                            OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
+        const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
+        if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
+    });
 }
 
 }  // namespace quorlane::multi::spea2

@@ -23,12 +23,12 @@ constexpr auto json_schema(json::type_t<SpeciesGenome>) {
 }
 
 struct SpeciesText {
-    std::optional<double> best_fitness;  // the writer gives null when not finite
+    std::optional<double> best_fitness{};  // the writer gives null when not finite
     std::uint64_t created = 0;
     std::uint64_t id = 0;
     std::uint64_t improved = 0;
-    std::vector<std::uint64_t> members;
-    SpeciesGenome representative;
+    std::vector<std::uint64_t> members{};
+    SpeciesGenome representative{};
 };
 
 constexpr auto json_schema(json::type_t<SpeciesText>) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "checkpoint/archive.hpp"
 #include "payload_bytes.hpp"
 #include "checkpoint/bo_codec.hpp"
 
@@ -28,7 +29,7 @@ std::optional<PayloadError> refusal(const Bytes& bytes) {
 template <class G>
 Bytes state_bytes(const bo::BoState<G>& s) {
     PayloadWriter out;
-    put_bo_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 

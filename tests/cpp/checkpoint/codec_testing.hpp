@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <optional>
 #include <utility>
 
@@ -19,19 +20,12 @@ Bytes encoded(const A& a) {
     return out.take();
 }
 
-// The objective count a reader of `a`'s type is given: 0 where its name has none.
-template <class A>
-std::size_t objectives_of(const A& a) {
-    if constexpr (CountedName<A>) return Codec<A>::objective_count(a);
-    else return 0;
-}
-
 // Decodes exactly `bytes`; the error kind, or the decoded state after its checks.
-// `objectives`: the count a file's type name gives the reader, where it gives one.
+// `objectives`: the count the saved-type name would give, for the types that take it.
 template <class A>
 Decoded<A> decoded(const Bytes& bytes, std::size_t objectives = 0) {
     PayloadReader in(bytes);
-    if (objectives != 0) in.set_objectives(objectives);
+    in.set_objectives(objectives);
     Decoded<A> a = Codec<A>::decode(in);
     if (a && in.remaining() != 0) return reject(PayloadError::EndOfPayload);
     if (a && !Codec<A>::validate(*a)) return reject();
@@ -45,7 +39,7 @@ template <class A, class Step, class Check>
 void check_round_trips(A a, Step step, int generations, Check check) {
     for (int g = 0; g <= generations; ++g) {
         const Bytes saved = encoded(a);
-        Decoded<A> back = decoded<A>(saved, objectives_of(a));
+        Decoded<A> back = decoded<A>(saved, saved_objectives(a));
         ASSERT_TRUE(back) << "generation " << g << ": error " << static_cast<int>(back.error());
         ASSERT_EQ(encoded(*back), saved) << "generation " << g;
         check(*back);

@@ -31,26 +31,18 @@ Bytes saved_file(const RealNsga2& a) {
 TEST(CountedSavedName, TheFileNamesItsCountAndTheReaderHoldsToIt) {
     const RealNsga2 three = multi::test::value_or_throw(RealNsga2::create(multi::test::real_settings<3>(6, 4, 7)));
     const Bytes file = saved_file(three);
+    EXPECT_EQ(saved_objectives(three), 3u);
+    EXPECT_EQ(saved_name<RealNsga2>(3), saved_type_name(SavedAlgorithm::Nsga2, GenomeKind::Real, 3));
 
-    const SavedName name = saved_name(three);
-    EXPECT_EQ(name.objectives, 3u);
-    EXPECT_EQ(name.name, saved_type_name(SavedAlgorithm::Nsga2, GenomeKind::Real, 3));
-
-    Loaded<RealNsga2> same = load<RealNsga2>(file, name);
+    Loaded<RealNsga2> same = load<RealNsga2>(file, 3);
     ASSERT_TRUE(same) << same.error().error.message();
+    EXPECT_EQ(same->algorithm.objective_count(), 3u);
     EXPECT_EQ(encoded(same->algorithm), encoded(three));
 
     // A run of two objectives reads it as a checkpoint of another type.
-    const RealNsga2 two = multi::test::value_or_throw(RealNsga2::create(multi::test::real_settings<2>(6, 4, 7)));
-    Loaded<RealNsga2> other = load<RealNsga2>(file, saved_name(two));
+    Loaded<RealNsga2> other = load<RealNsga2>(file, 2);
     ASSERT_FALSE(other);
     EXPECT_TRUE(other.error().other_type);
-
-    // Without a count the name gives it.
-    Loaded<RealNsga2> any = load<RealNsga2>(file);
-    ASSERT_TRUE(any) << any.error().error.message();
-    EXPECT_EQ(any->algorithm.objectives().size(), 3u);
-    EXPECT_EQ(encoded(any->algorithm), encoded(three));
 }
 
 }  // namespace

@@ -17,11 +17,18 @@
 
 #include "golden.hpp"
 #include "checkpoint/archive.hpp"
+#include "checkpoint/bo_codec.hpp"
 #include "checkpoint/cmaes_codec.hpp"
 #include "checkpoint/de_codec.hpp"
 #include "checkpoint/es_codec.hpp"
+#include "checkpoint/first_order_codec.hpp"
 #include "checkpoint/ga_codec.hpp"
 #include "checkpoint/islands_codec.hpp"
+#include "checkpoint/lbfgsb_codec.hpp"
+#include "checkpoint/local_search_codec.hpp"
+#include "checkpoint/mma_codec.hpp"
+#include "checkpoint/neat_codec.hpp"
+#include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
@@ -268,6 +275,86 @@ TEST(FieldArchive, ThirtyTwoBitCounts) {
     EXPECT_EQ(w.wide, std::uint64_t{1} << 32);
 }
 
+// One field of each list, choice and condition tag.
+struct Tagged {
+    std::uint64_t one = 0;
+    std::optional<bool> stop;
+    std::vector<std::vector<std::uint64_t>> orders;  // permutation genomes
+    int where = 0;
+    bool on = false;
+    std::uint64_t step = 0;
+    std::vector<std::uint8_t> fixed;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(core::single(one), core::optional_choice(stop), core::genomes(orders), core::index(where, 2), on);
+        ar(core::when(on, core::u32(step)));
+        ar(core::flags(fixed));
+    }
+};
+
+const Bytes tagged_bytes = {
+    1, 7,           // one: a list of one value
+    1, 1,           // stop: option tag, then the choice
+    1, 3, 2, 0, 1,  // orders: one permutation of three
+    2,              // where: an index no higher than 2
+    1, 5,           // on, then the step it keeps
+    2, 1, 0,        // fixed: two bool bytes
+};
+
+TEST(FieldArchive, ListChoiceAndConditionTags) {
+    Tagged t{.one = 7, .stop = true, .orders = {{2, 0, 1}}, .where = 2, .on = true, .step = 5, .fixed = {1, 0}};
+    PayloadWriter out;
+    WriteArchive w(out);
+    t.fields(w);
+    EXPECT_EQ(out.bytes(), tagged_bytes);
+    EXPECT_EQ(w.count(), 7u);  // the kept step counts whether it is kept or not
+
+    PayloadReader in(tagged_bytes);
+    Tagged back;
+    ASSERT_TRUE(read_fields(in, back));
+    EXPECT_EQ(in.remaining(), 0u);
+    EXPECT_EQ(back.one, 7u);
+    EXPECT_EQ(back.stop, std::optional<bool>(true));
+    EXPECT_EQ(back.orders, t.orders);
+    EXPECT_EQ(back.where, 2);
+    EXPECT_EQ(back.step, 5u);
+    EXPECT_EQ(back.fixed, t.fixed);
+
+    // Without its flag the step is neither written nor read.
+    t.on = false;
+    PayloadWriter off;
+    write_fields(off, t);
+    EXPECT_EQ(off.bytes(), (Bytes{1, 7, 1, 1, 1, 3, 2, 0, 1, 2, 0, 2, 1, 0}));
+    PayloadReader off_in(off.bytes());
+    Tagged unread;
+    unread.step = 11;
+    ASSERT_TRUE(read_fields(off_in, unread));
+    EXPECT_EQ(unread.step, 11u);
+
+    struct Case {
+        Bytes bytes;
+        PayloadError error;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Bytes{0, 1, 1}, PayloadError::RecordRejected, "a list of one value that holds none"},
+        {Bytes{2, 7, 8, 1, 1}, PayloadError::RecordRejected, "a list of one value that holds two"},
+        {Bytes{2, 7}, PayloadError::EndOfPayload, "every listed value is read before the count is judged"},
+        {Bytes{1, 7, 1, 2}, PayloadError::RecordRejected, "a choice other than 0 or 1"},
+        {Bytes{1, 7, 2, 1}, PayloadError::InvalidOptionTag, "an option tag other than 0 or 1"},
+        {Bytes{1, 7, 0, 1, 3, 2, 2, 1}, PayloadError::RecordRejected, "a genome that is no permutation"},
+        {Bytes{1, 7, 0, 0, 3}, PayloadError::RecordRejected, "an index past its last value"},
+        {Bytes{1, 7, 0, 0, 0, 1, 0, 1, 2}, PayloadError::InvalidBool, "a flag other than 0 or 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PayloadReader bad(c.bytes);
+        Tagged x;
+        EXPECT_EQ(read_fields(bad, x).error(), c.error);
+    }
+}
+
 // The members of an aggregate: the most initialisers its braces take. Counted apart
 // from the field list, so that a member the list forgets is seen.
 struct AnyMember {
@@ -350,6 +437,13 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::islands::RealGaIslands>("islands_ga_real");
     check_field_list<algorithm::islands::DeIslands>("islands_de");
     check_field_list<algorithm::islands::TreeGaIslands>("islands_ga_tree");
+    check_field_list<algorithm::nelder_mead::NelderMead>("nelder_mead_speculative");
+    check_field_list<algorithm::mma::Mma>("gcmma_constrained");
+    check_field_list<algorithm::local_search::LocalSearch<Permutation, op::OrderMutation>>("local_search_tabu");
+    check_field_list<algorithm::first_order::FirstOrder>("first_order_adamw");
+    check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
+    check_field_list<algorithm::lbfgsb::Lbfgsb>("lbfgsb_central");
+    check_field_list<neat::Neat>("neat");
 }
 
 }  // namespace

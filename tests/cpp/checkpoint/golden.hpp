@@ -41,7 +41,7 @@ void check_golden(const char* name, std::string_view settings_text, A a, int bef
     ASSERT_FALSE(expected.empty()) << golden;
     EXPECT_EQ(file, expected);
 
-    Loaded<A> loaded = load<A>(expected);
+    Loaded<A> loaded = load<A>(expected, saved_objectives(a));
     ASSERT_TRUE(loaded) << loaded.error().error.message();
     EXPECT_EQ(loaded->settings, settings_text);
     A resumed = std::move(loaded->algorithm);

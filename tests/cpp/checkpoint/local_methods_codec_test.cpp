@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codec_testing.hpp"
+#include "checkpoint/archive.hpp"
 #include "payload_bytes.hpp"
 #include "checkpoint/continuation_codec.hpp"
 #include "checkpoint/first_order_codec.hpp"
@@ -77,7 +78,7 @@ TEST(LbfgsbCodec, ByteExamples) {
 
     // A new memory of one pair of two genes: zero-filled lists at full size.
     PayloadWriter memory;
-    put_lbfgsb_memory(memory, lb::LbfgsbModel(2, 1).record());
+    write_fields(memory, lb::LbfgsbModel(2, 1).record());
     EXPECT_EQ(memory.bytes(), (Bytes{2, 1, 2} + zeros(16) + Bytes{2} + zeros(16) + Bytes{0, 0} + Bytes{1} + zeros(8) +
                                Bytes{1} + zeros(8) + Bytes{1} + zeros(8) + f64(1.0)));
 
@@ -187,7 +188,7 @@ TEST(LbfgsbCodec, RefusesInconsistentStates) {
     const lb::LbfgsbState sound = base.state();
     {
         PayloadWriter out;
-        put_lbfgsb_state(out, sound);
+        write_fields(out, sound);
         ASSERT_EQ(refusal(out.take()), std::nullopt);
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -248,12 +249,12 @@ TEST(LbfgsbCodec, RefusesInconsistentStates) {
         lb::LbfgsbState broken = sound;
         row.breaks(broken);
         PayloadWriter out;
-        put_lbfgsb_state(out, broken);
+        write_fields(out, broken);
         EXPECT_EQ(refusal(out.take()), PayloadError::RecordRejected);
     }
     // The line search's origin is step 0.
     PayloadWriter out;
-    put_lbfgsb_state(out, sound);
+    write_fields(out, sound);
     Bytes bytes = out.take();
     PayloadWriter search;
     put_line_search(search, *sound.line_search);
@@ -294,7 +295,7 @@ void first_order_step(fo::FirstOrder& m) {
 
 Bytes first_order_bytes(const fo::FirstOrderState& s) {
     PayloadWriter out;
-    put_first_order_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 
@@ -432,7 +433,7 @@ void nelder_mead_step(nm::NelderMead& m) {
 
 Bytes nelder_mead_bytes(const nm::NelderMeadState& s) {
     PayloadWriter out;
-    put_nelder_mead_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 
@@ -785,7 +786,7 @@ void mma_step(mm::Mma& m, bool constrained) {
 
 Bytes mma_bytes(const mm::MmaState& s) {
     PayloadWriter out;
-    put_mma_state(out, s);
+    write_fields(out, s);
     return out.take();
 }
 

@@ -69,7 +69,7 @@ void step(A& a) {
 
 template <class A>
 void check_round_trips(A a, int generations) {
-    SCOPED_TRACE(saved_name(a).name);
+    SCOPED_TRACE(saved_name<A>(objective_count(a)));
     checkpoint::check_round_trips(std::move(a), [](A& x) { step(x); }, generations,
                                   [](const A& back) { EXPECT_EQ(back.spare_genome_count(), 0u); });
 }
@@ -150,10 +150,13 @@ A sms_emoa_from(Settings s, std::uint64_t offspring = 5) {
 template <class A, class Settings, class Crossover>
 A moead_with(Settings s, Crossover crossover,
              multi::moead::Decomposition decomposition = multi::moead::Decomposition::tchebycheff()) {
-    constexpr std::size_t K = std::tuple_size_v<decltype(A::Settings::objectives)>;
+    const auto weights = with_objective_count(s.objectives.size(), []<std::size_t K>() {
+        const auto lattice_points = lattice<K>(2);
+        return std::vector<ObjectiveValues>(lattice_points.begin(), lattice_points.end());
+    });
     return value_or_throw(A::create({.genome = std::move(s.genome),
                                      .objectives = s.objectives,
-                                     .weights = lattice<K>(2),
+                                     .weights = weights,
                                      .neighbors = 3,
                                      .neighbor_mating = 0.9,
                                      .max_replacements = 2,
@@ -181,22 +184,22 @@ void other_families_round_trip_for_k() {
     using namespace multi;
     using moead::Moead;
     const auto pbi = moead::Decomposition::pbi(5);
-    check_round_trips(moead_from<moead::RealMoead<K>>(real_settings<K>(8, 4, 11), pbi), 4);
-    check_round_trips(moead_with<moead::RealDeMoead<K>>(real_settings<K>(8, 4, 11), de_crossover(), pbi), 4);
-    check_round_trips(moead_from<moead::PermutationMoead<K>>(permutation_settings<K>(8, 6, 12)), 4);
-    check_round_trips(moead_from<moead::BinaryMoead<K>>(binary_settings<K>(8, 70, 13)), 4);
-    check_round_trips(moead_from<moead::IntegerMoead<K>>(integer_settings<K>(8, 5, 14)), 4);
-    check_round_trips(moead_from<moead::AdaptiveRealMoead<K>>(adaptive_settings<K>(8, 3, 15)), 4);
-    check_round_trips(spea2_from<RealSpea2<K>>(real_settings<K>(8, 4, 11)), 4);
-    check_round_trips(spea2_from<PermutationSpea2<K>>(permutation_settings<K>(8, 6, 12)), 4);
-    check_round_trips(spea2_from<BinarySpea2<K>>(binary_settings<K>(8, 70, 13)), 4);
-    check_round_trips(spea2_from<IntegerSpea2<K>>(integer_settings<K>(8, 5, 14)), 4);
-    check_round_trips(spea2_from<AdaptiveRealSpea2<K>>(adaptive_settings<K>(8, 3, 15)), 4);
-    check_round_trips(sms_emoa_from<RealSmsEmoa<K>>(real_settings<K>(8, 4, 11)), 4);
-    check_round_trips(sms_emoa_from<PermutationSmsEmoa<K>>(permutation_settings<K>(8, 6, 12)), 4);
-    check_round_trips(sms_emoa_from<BinarySmsEmoa<K>>(binary_settings<K>(8, 70, 13)), 4);
-    check_round_trips(sms_emoa_from<IntegerSmsEmoa<K>>(integer_settings<K>(8, 5, 14)), 4);
-    check_round_trips(sms_emoa_from<AdaptiveRealSmsEmoa<K>>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(moead_from<moead::RealMoead>(real_settings<K>(8, 4, 11), pbi), 4);
+    check_round_trips(moead_with<moead::RealDeMoead>(real_settings<K>(8, 4, 11), de_crossover(), pbi), 4);
+    check_round_trips(moead_from<moead::PermutationMoead>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(moead_from<moead::BinaryMoead>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(moead_from<moead::IntegerMoead>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(moead_from<moead::AdaptiveRealMoead>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(spea2_from<RealSpea2>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(spea2_from<PermutationSpea2>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(spea2_from<BinarySpea2>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(spea2_from<IntegerSpea2>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(spea2_from<AdaptiveRealSpea2>(adaptive_settings<K>(8, 3, 15)), 4);
+    check_round_trips(sms_emoa_from<RealSmsEmoa>(real_settings<K>(8, 4, 11)), 4);
+    check_round_trips(sms_emoa_from<PermutationSmsEmoa>(permutation_settings<K>(8, 6, 12)), 4);
+    check_round_trips(sms_emoa_from<BinarySmsEmoa>(binary_settings<K>(8, 70, 13)), 4);
+    check_round_trips(sms_emoa_from<IntegerSmsEmoa>(integer_settings<K>(8, 5, 14)), 4);
+    check_round_trips(sms_emoa_from<AdaptiveRealSmsEmoa>(adaptive_settings<K>(8, 3, 15)), 4);
 }
 
 // With NSGA-II's and NSGA-III's tests above, all 130 list-genome types.
@@ -486,10 +489,10 @@ struct ByteRow {
 };
 
 template <class A>
-void check_byte_rows(std::initializer_list<ByteRow> rows) {
+void check_byte_rows(std::initializer_list<ByteRow> rows, std::size_t objectives = 0) {
     for (const ByteRow& c : rows) {
         SCOPED_TRACE(c.what);
-        Decoded<A> back = decoded<A>(c.bytes);
+        Decoded<A> back = decoded<A>(c.bytes, objectives);
         if (!c.error) {
             EXPECT_TRUE(back);
             continue;
@@ -504,24 +507,25 @@ template <class A, class State>
 void check_field_refusals(const State& told, std::initializer_list<std::pair<const char*, std::function<void(State&)>>> rows) {
     {
         State s = told;
-        ASSERT_TRUE(decoded<A>(encoded(A::from_state(std::move(s))))) << "the unedited state";
+        const A a = A::from_state(std::move(s));
+        ASSERT_TRUE(decoded<A>(encoded(a), saved_objectives(a))) << "the unedited state";
     }
     for (const auto& [what, edit] : rows) {
         SCOPED_TRACE(what);
         State s = told;
         edit(s);
-        Decoded<A> back = decoded<A>(encoded(A::from_state(std::move(s))));
+        const A a = A::from_state(std::move(s));
+        Decoded<A> back = decoded<A>(encoded(a), saved_objectives(a));
         ASSERT_FALSE(back);
         EXPECT_EQ(back.error(), PayloadError::RecordRejected);
     }
 }
 
-using Moead2 = multi::moead::RealMoead<2>;
-using MoeadDe2 = multi::moead::RealDeMoead<2>;
+using Moead2 = multi::moead::RealMoead;
+using MoeadDe2 = multi::moead::RealDeMoead;
 template <class A>
 using MoeadStateOf = multi::moead::MoeadState<typename A::Kind, std::remove_cvref_t<decltype(std::declval<A>().breeding().crossover)>,
-                                              std::remove_cvref_t<decltype(std::declval<A>().breeding().mutate)>,
-                                              std::tuple_size_v<typename A::Point>>;
+                                              std::remove_cvref_t<decltype(std::declval<A>().breeding().mutate)>>;
 
 template <class A>
 MoeadStateOf<A> moead_state_of(const A& a) {
@@ -566,7 +570,7 @@ TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
         {"an initialised flag of 2", edited(bytes, flags, {0x02}), PayloadError::InvalidBool},
         {"cut inside theta", Bytes(pbi_bytes.begin(), pbi_bytes.begin() + static_cast<std::ptrdiff_t>(decomposition + 5)),
          PayloadError::EndOfPayload},
-    });
+    }, 2);
 
     Moead2 told = fresh;
     step(told);
@@ -647,19 +651,19 @@ TEST(MultiStateCodecs, DifferentialEvolutionCrossoverRecord) {
     EXPECT_EQ(refused.error(), PayloadError::RecordRejected);
 }
 
-using Spea2_2 = multi::RealSpea2<2>;
-using SmsEmoa2 = multi::RealSmsEmoa<2>;
+using Spea2_2 = multi::RealSpea2;
+using SmsEmoa2 = multi::RealSmsEmoa;
 
 template <class A>
 auto list_state_of(const A& a) {
     auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
     if constexpr (requires { a.archive_fitness(); })
-        return multi::spea2::Spea2State<Real, op::RealCrossover, op::RealMutation, 2>{
+        return multi::spea2::Spea2State<Real, op::RealCrossover, op::RealMutation>{
             a.variation(), a.senses(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(), a.rng(),
             list(a.population()), list(a.archive_fitness()), list(a.children()), list(a.pending()), a.front(),
             list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
     else
-        return multi::sms_emoa::SmsEmoaState<Real, op::RealCrossover, op::RealMutation, 2>{
+        return multi::sms_emoa::SmsEmoaState<Real, op::RealCrossover, op::RealMutation>{
             a.variation(), a.senses(), a.population_size(), a.offspring(), a.crossover_rate(), a.mutation_rate(),
             a.seed(), a.rng(), list(a.population()), list(a.children()), list(a.pending()), a.front(),
             list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
@@ -683,7 +687,7 @@ TEST(MultiStateCodecs, Spea2LayoutAndRefusals) {
         {"a started flag of 2", edited(bytes, bytes.size() - 5, {0x02}), PayloadError::InvalidBool},
         {"an asked flag of 2", edited(bytes, bytes.size() - 4, {0x02}), PayloadError::InvalidBool},
         {"cut in the counters", Bytes(bytes.begin(), bytes.end() - 2), PayloadError::EndOfPayload},
-    });
+    }, 2);
 
     Spea2_2 told = spea2_from<Spea2_2>(real_settings<2>(8, 4, 5));
     step(told);
@@ -721,7 +725,7 @@ TEST(MultiStateCodecs, SmsEmoaLayoutAndRefusals) {
         {"an initialised flag of 2", edited(bytes, bytes.size() - 5, {0x02}), PayloadError::InvalidBool},
         {"ends after the seed", Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(after_seed)),
          PayloadError::EndOfPayload},
-    });
+    }, 2);
 
     SmsEmoa2 told = sms_emoa_from<SmsEmoa2>(real_settings<2>(8, 4, 5), 3);
     step(told);
@@ -736,6 +740,36 @@ TEST(MultiStateCodecs, SmsEmoaLayoutAndRefusals) {
         {"an unevaluated front member", [](State& s) { s.front[0].fitness.reset(); }},
         {"the last improvement after the generation", [](State& s) { s.last_improvement = s.generation + 1; }},
     });
+}
+
+// The objective count is part of the saved type: a file of 3 objectives loads for a
+// run of 3 only and is another type to every other count, and a payload read with no
+// count is refused, as its senses cannot be told from the fields after them.
+TEST(MultiStateCodecs, TheObjectiveCountComesFromTheSavedType) {
+    using Spea2 = multi::RealSpea2;
+    const Spea2 spea2 = spea2_from<Spea2>(real_settings<3>(8, 4, 11));
+    PayloadWriter payload;
+    encode_saved(payload, "{}", spea2);
+    const Bytes image = frame_image(saved_name<Spea2>(3), payload.bytes());
+    struct Case {
+        std::size_t objectives;
+        bool loads;
+    };
+    for (const Case c : {Case{3, true}, Case{2, false}, Case{4, false}, Case{6, false}}) {
+        SCOPED_TRACE(c.objectives);
+        const Loaded<Spea2> loaded = load<Spea2>(image, c.objectives);
+        ASSERT_EQ(loaded.has_value(), c.loads);
+        if (loaded) EXPECT_EQ(encoded(loaded->algorithm), encoded(spea2));
+        else EXPECT_TRUE(loaded.error().other_type);
+    }
+
+    EXPECT_EQ(refusal<Spea2>(encoded(spea2)), PayloadError::RecordRejected);
+    EXPECT_EQ(refusal<multi::RealSmsEmoa>(encoded(sms_emoa_from<multi::RealSmsEmoa>(real_settings<3>(8, 4, 11)))),
+              PayloadError::RecordRejected);
+    EXPECT_EQ(refusal<multi::moead::RealMoead>(encoded(moead_from<multi::moead::RealMoead>(real_settings<3>(8, 4, 11)))),
+              PayloadError::RecordRejected);
+    // The same bytes with the count the name gives decode.
+    EXPECT_EQ(refusal<Spea2>(encoded(spea2), 3), std::nullopt);
 }
 
 }  // namespace

@@ -60,10 +60,11 @@ TEST(GoldenCheckpoints, MultiObjective) {
     // crossover and with differential evolution; SPEA2; SMS-EMOA breeding 4 a generation.
     auto moead_settings = [](auto crossover) {
         auto s = real_settings<3>(10, 5, 19);
-        using A = multi::moead::Moead<Real, decltype(crossover), op::RealMutation, 3>;
+        using A = multi::moead::Moead<Real, decltype(crossover), op::RealMutation>;
+        const auto weights = lattice<3>(3);
         return typename A::Settings{.genome = std::move(s.genome),
                                     .objectives = s.objectives,
-                                    .weights = lattice<3>(3),
+                                    .weights = std::vector<ObjectiveValues>(weights.begin(), weights.end()),
                                     .neighbors = 4,
                                     .neighbor_mating = 0.9,
                                     .max_replacements = 2,
@@ -75,15 +76,15 @@ TEST(GoldenCheckpoints, MultiObjective) {
                                     .mutation_rate = 1.0};
     };
     check("moead_real_3",
-          value_or_throw(multi::moead::RealMoead<3>::create(moead_settings(real_settings<3>(2, 5, 1).variation.crossover))),
+          value_or_throw(multi::moead::RealMoead::create(moead_settings(real_settings<3>(2, 5, 1).variation.crossover))),
           4, 3);
     check("moead_real_de_3",
-          value_or_throw(multi::moead::RealDeMoead<3>::create(moead_settings(value_or_throw(
+          value_or_throw(multi::moead::RealDeMoead::create(moead_settings(value_or_throw(
               multi::moead::DifferentialEvolutionCrossover::create(0.5, 0.9, multi::moead::DeRepair::Bounce))))),
           4, 3);
     auto spea2 = real_settings<3>(10, 5, 20);
     check("spea2_real_3",
-          value_or_throw(multi::RealSpea2<3>::create({.genome = std::move(spea2.genome),
+          value_or_throw(multi::RealSpea2::create({.genome = std::move(spea2.genome),
                                                       .objectives = spea2.objectives,
                                                       .population_size = spea2.population_size,
                                                       .seed = spea2.seed,
@@ -91,7 +92,7 @@ TEST(GoldenCheckpoints, MultiObjective) {
           4, 3);
     auto sms = real_settings<3>(10, 5, 21);
     check("sms_emoa_real_3",
-          value_or_throw(multi::RealSmsEmoa<3>::create({.genome = std::move(sms.genome),
+          value_or_throw(multi::RealSmsEmoa::create({.genome = std::move(sms.genome),
                                                         .objectives = sms.objectives,
                                                         .population_size = sms.population_size,
                                                         .offspring = 4,

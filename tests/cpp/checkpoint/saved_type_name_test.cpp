@@ -439,6 +439,13 @@ void expect_front_codec_names(std::string_view family) {
     }(std::make_index_sequence<5>{});
 }
 
+// The same for a family that takes the count at run time.
+template <class A>
+void expect_front_codec_names(std::string_view family) {
+    for (std::size_t k = 2; k <= 6; ++k)
+        EXPECT_EQ(Codec<A>::name(k), expected_name(std::string(family) + "_" + std::to_string(k))) << family << k;
+}
+
 TEST(SavedTypeName, EveryCodecNamesItsOwnType) {
     namespace a = algorithm;
     namespace ls = algorithm::local_search;

@@ -20,7 +20,7 @@ using namespace tree_fixtures;
 
 template <class A>
 void check_round_trips(A a, int generations) {
-    SCOPED_TRACE(saved_name(a).name);
+    SCOPED_TRACE(saved_name<A>(saved_objectives(a)));
     checkpoint::check_round_trips(std::move(a), [](A& x) { step(x); }, generations);
 }
 
@@ -57,12 +57,12 @@ Bytes swap_representation(Bytes state, const TreeRepresentation& own, const Tree
 // unusable, while a wider one is taken.
 template <class A>
 void check_foreign_trees(A a) {
-    SCOPED_TRACE(saved_name(a).name);
+    SCOPED_TRACE(saved_name<A>(saved_objectives(a)));
     for (int g = 0; g < 3; ++g) step(a);
     const Bytes saved = encoded(a);
     const TreeRepresentation own = representation();
-    ASSERT_TRUE(decoded<A>(swap_representation(saved, own, own), objectives_of(a)));
-    EXPECT_TRUE(decoded<A>(swap_representation(saved, own, representation(8, 60)), objectives_of(a)));
+    ASSERT_TRUE(decoded<A>(swap_representation(saved, own, own), saved_objectives(a)));
+    EXPECT_TRUE(decoded<A>(swap_representation(saved, own, representation(8, 60)), saved_objectives(a)));
 
     using gp::Math, gp::MathCode, gp::Type;
     const Type real{0};
@@ -85,7 +85,7 @@ void check_foreign_trees(A a) {
     for (std::size_t i = 0; i < std::size(refusals); ++i) {
         const TreeRepresentation& refused = refusals[i];
         SCOPED_TRACE(i);
-        const Decoded<A> back = decoded<A>(swap_representation(saved, own, refused), objectives_of(a));
+        const Decoded<A> back = decoded<A>(swap_representation(saved, own, refused), saved_objectives(a));
         ASSERT_FALSE(back);
         EXPECT_EQ(back.error(), PayloadError::RecordRejected);
     }

@@ -28,7 +28,7 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
 
 template <std::size_t K>
-using Weights = std::vector<std::array<double, K>>;
+using Weights = std::vector<ObjectiveValues>;
 
 Weights<2> line(std::uint64_t n) {
     Weights<2> w;
@@ -39,7 +39,7 @@ Weights<2> line(std::uint64_t n) {
     return w;
 }
 
-RealMoead<2>::Settings real_settings(Weights<2> weights, std::uint64_t genes = 2, std::uint64_t seed = 1) {
+RealMoead::Settings real_settings(Weights<2> weights, std::uint64_t genes = 2, std::uint64_t seed = 1) {
     return {.genome = value_or_throw(Real::create(Bound{0.0, 1.0}, genes)),
             .objectives = minimise_all<2>(),
             .weights = std::move(weights),
@@ -48,7 +48,7 @@ RealMoead<2>::Settings real_settings(Weights<2> weights, std::uint64_t genes = 2
             .mutate = op::RealMutation(op::PolynomialMutation(rate(1.0), 20))};
 }
 
-AdaptiveRealMoead<4>::Settings adaptive_settings(Weights<4> weights, std::uint64_t genes = 2) {
+AdaptiveRealMoead::Settings adaptive_settings(Weights<4> weights, std::uint64_t genes = 2) {
     return {.genome = value_or_throw(AdaptiveReal::create(value_or_throw(Real::create(Bound{-1.0, 1.0}, genes)), 0.1)),
             .objectives = minimise_all<4>(),
             .weights = std::move(weights),
@@ -57,7 +57,7 @@ AdaptiveRealMoead<4>::Settings adaptive_settings(Weights<4> weights, std::uint64
             .mutate = op::SelfAdaptiveMutation(std::nullopt, 1e-12)};
 }
 
-RealDeMoead<2>::Settings de_settings(Weights<2> weights, double neighbor_mating = 0.9) {
+RealDeMoead::Settings de_settings(Weights<2> weights, double neighbor_mating = 0.9) {
     return {.genome = value_or_throw(Real::create(Bound{0.0, 1.0}, 3)),
             .objectives = minimise_all<2>(),
             .weights = std::move(weights),
@@ -68,7 +68,7 @@ RealDeMoead<2>::Settings de_settings(Weights<2> weights, double neighbor_mating 
 }
 
 TEST(MoeadCreate, RefusesInOrder) {
-    using Settings = RealMoead<2>::Settings;
+    using Settings = RealMoead::Settings;
     struct Case {
         const char* why;
         std::function<void(Settings&)> edit;
@@ -157,13 +157,13 @@ TEST(MoeadCreate, RefusesInOrder) {
     for (const Case& c : cases) {
         Settings s = real_settings({{1, 0}, {0.5, 0.5}, {0, 1}});
         c.edit(s);
-        EXPECT_EQ(outcome(RealMoead<2>::create(std::move(s))), c.message) << c.why;
+        EXPECT_EQ(outcome(RealMoead::create(std::move(s))), c.message) << c.why;
     }
 }
 
 // Four objectives over self-adaptive genomes, and the other families' own checks.
 TEST(MoeadCreate, RefusesPerFamily) {
-    using Settings = AdaptiveRealMoead<4>::Settings;
+    using Settings = AdaptiveRealMoead::Settings;
     const Weights<4> four = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25, 0.25, 0.25, 0.25}};
     struct Case {
         const char* why;
@@ -196,53 +196,53 @@ TEST(MoeadCreate, RefusesPerFamily) {
     for (const Case& c : cases) {
         Settings s = adaptive_settings(four);
         c.edit(s);
-        EXPECT_EQ(outcome(AdaptiveRealMoead<4>::create(std::move(s))), c.message) << c.why;
+        EXPECT_EQ(outcome(AdaptiveRealMoead::create(std::move(s))), c.message) << c.why;
     }
 
     // Permutations are refused as NSGA-II refuses them; bits and integers by their kinds.
-    PermutationMoead<2>::Settings p{.genome = value_or_throw(Permutation::create(5)),
+    PermutationMoead::Settings p{.genome = value_or_throw(Permutation::create(5)),
                                     .objectives = minimise_all<2>(),
                                     .weights = line(3),
                                     .crossover = op::OrderCrossovers(op::OrderCrossovers::Kind::Order),
                                     .mutate = op::OrderMutation::inversion()};
     auto q = p;
     p.initial_genomes = {{0, 1, 2, 3}};
-    EXPECT_EQ(outcome(PermutationMoead<2>::create(std::move(p))), "invalid genome: expected 5 genes, got 4");
+    EXPECT_EQ(outcome(PermutationMoead::create(std::move(p))), "invalid genome: expected 5 genes, got 4");
     q.initial_genomes = {{0, 1, 2, 3, 3}};
-    EXPECT_EQ(outcome(PermutationMoead<2>::create(std::move(q))),
+    EXPECT_EQ(outcome(PermutationMoead::create(std::move(q))),
               "invalid genome: the genes are no permutation of 0 to 4");
-    BinaryMoead<2>::Settings b{.genome = value_or_throw(Binary::create(12)),
+    BinaryMoead::Settings b{.genome = value_or_throw(Binary::create(12)),
                                .objectives = minimise_all<2>(),
                                .weights = line(3),
                                .crossover = op::ListCrossover(op::NoCrossover{}),
                                .mutate = op::BitFlip(rate(0.1)),
                                .initial_genomes = {Binary::zeros(10)}};
-    EXPECT_EQ(outcome(BinaryMoead<2>::create(std::move(b))), "invalid genome: expected 12 bits, got 10");
-    IntegerMoead<2>::Settings z{.genome = value_or_throw(Integer::create(IntegerBound{-5, 5}, 2)),
+    EXPECT_EQ(outcome(BinaryMoead::create(std::move(b))), "invalid genome: expected 12 bits, got 10");
+    IntegerMoead::Settings z{.genome = value_or_throw(Integer::create(IntegerBound{-5, 5}, 2)),
                                 .objectives = minimise_all<2>(),
                                 .weights = line(3),
                                 .crossover = op::ListCrossover(op::PointCrossover{1}),
                                 .mutate = op::UniformMutation(op::MutationAmount::count(1)),
                                 .initial_genomes = {{0, 6}}};
-    EXPECT_EQ(outcome(IntegerMoead<2>::create(std::move(z))), "invalid genome: gene 1 is 6, outside -5..=5");
+    EXPECT_EQ(outcome(IntegerMoead::create(std::move(z))), "invalid genome: gene 1 is 6, outside -5..=5");
 
     // The differential-evolution family always recombines.
     auto de = de_settings(line(3));
     de.crossover_rate = 0;
     de.mutation_rate = 0;
-    EXPECT_EQ(outcome(RealDeMoead<2>::create(std::move(de))),
+    EXPECT_EQ(outcome(RealDeMoead::create(std::move(de))),
               "invalid setting `mutation_rate`: crossover_rate and mutation_rate are both 0, so every child would be a "
               "copy of a parent");
     auto de_mutation_only = de_settings(line(3));
     de_mutation_only.mutation_rate = 0;
-    EXPECT_EQ(outcome(RealDeMoead<2>::create(std::move(de_mutation_only))), "");
+    EXPECT_EQ(outcome(RealDeMoead::create(std::move(de_mutation_only))), "");
 }
 
 TEST(MoeadCreate, BuildsTheState) {
     auto s = adaptive_settings({{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {0.25, 0.25, 0.25, 0.25}});
     s.neighbors = 20;
     s.initial_genomes = {{{0.5, -0.5}, 0.3}};
-    const auto a = value_or_throw(AdaptiveRealMoead<4>::create(s));
+    const auto a = value_or_throw(AdaptiveRealMoead::create(s));
     EXPECT_EQ(a.neighborhood_size(), 5u);
     for (std::uint64_t i = 0; i < 5; ++i) EXPECT_EQ(a.neighborhood(i)[0], i);
     ASSERT_EQ(a.population().size(), 5u);
@@ -262,10 +262,10 @@ TEST(MoeadCreate, BuildsTheState) {
     EXPECT_TRUE(a.offspring().empty() && a.pending().empty() && a.front().empty() && a.unplaced().empty() &&
                 a.mating_scope().empty() && a.spare_genomes().empty());
     // The same settings and seed give the same state; without a seed each draws its own.
-    EXPECT_EQ(value_or_throw(AdaptiveRealMoead<4>::create(s)).rng(), a.rng());
+    EXPECT_EQ(value_or_throw(AdaptiveRealMoead::create(s)).rng(), a.rng());
     s.seed.reset();
-    EXPECT_NE(value_or_throw(AdaptiveRealMoead<4>::create(s)).seed(),
-              value_or_throw(AdaptiveRealMoead<4>::create(s)).seed());
+    EXPECT_NE(value_or_throw(AdaptiveRealMoead::create(s)).seed(),
+              value_or_throw(AdaptiveRealMoead::create(s)).seed());
 }
 
 // ----- neighbourhoods
@@ -321,7 +321,7 @@ TEST(MoeadNeighbors, WorkedExamples) {
         EXPECT_EQ(table, expected) << c.why;
         for (std::uint64_t i = 0; i < c.lists.size(); ++i) EXPECT_EQ(neighbors_of(c.weights, 2, i, c.t), c.lists[i]) << c.why;
     }
-    const auto a = value_or_throw(RealMoead<2>::create(real_settings({{1, 0}, {0.5, 0.5}, {0, 1}})));
+    const auto a = value_or_throw(RealMoead::create(real_settings({{1, 0}, {0.5, 0.5}, {0, 1}})));
     EXPECT_EQ(a.neighborhood_size(), 3u);
     EXPECT_EQ(std::vector<std::uint64_t>(a.neighborhood(1).begin(), a.neighborhood(1).end()),
               (std::vector<std::uint64_t>{1, 0, 2}));
@@ -594,14 +594,14 @@ TEST(MoeadReplacement, Cases) {
         std::vector<M2> members;
         std::vector<M2> children;  // child i's value
         std::vector<M2> after;     // the members' values afterwards; empty: see `check`
-        std::function<void(const RealMoead<2>&)> check;
+        std::function<void(const RealMoead&)> check;
     };
     const M2 invalid = M2::invalid(2);
     const std::vector<Case> cases = {
         {"a better child replaces every member of its pool", 2, {point(1, 1), point(1, 1)},
          {point(0.5, 0.5), invalid}, {point(0.5, 0.5), point(0.5, 0.5)}, nullptr},
         {"at most max_replacements", 1, {point(1, 1), point(1, 1)}, {point(0.5, 0.5), invalid}, {},
-         [](const RealMoead<2>& a) {
+         [](const RealMoead& a) {
              int taken = 0;
              for (const auto& m : a.population()) taken += m.fitness->values[0] == 0.5;
              EXPECT_EQ(taken, 1);
@@ -622,7 +622,7 @@ TEST(MoeadReplacement, Cases) {
          {point(0, 0, 1), point(0, 0, 1)}, {point(1, 1, 1), point(1, 1, 1)}, nullptr},
         {"a later child meets the value of the child that replaced the member", 2, {point(1, 1), point(1, 1)},
          {point(0.5, 0.5), point(0.6, 0.6)}, {point(0.5, 0.5), point(0.5, 0.5)},
-         [](const RealMoead<2>& a) {
+         [](const RealMoead& a) {
              ASSERT_EQ(a.unplaced().size(), 1u);
              EXPECT_EQ(a.unplaced()[0].fitness->values[0], 0.6);
          }},
@@ -630,7 +630,7 @@ TEST(MoeadReplacement, Cases) {
     for (const Case& c : cases) {
         auto s = real_settings({{1, 0}, {0, 1}}, 3, 11);
         s.max_replacements = c.max_replacements;
-        auto a = value_or_throw(RealMoead<2>::create(std::move(s)));
+        auto a = value_or_throw(RealMoead::create(std::move(s)));
         generation(a, c.members, [&](std::uint64_t i) { return c.children[i]; });
         for (std::size_t m = 0; m < c.after.size(); ++m) {
             const M2 got = *a.population()[m].fitness;
@@ -653,7 +653,7 @@ TEST(MoeadDraws, PerTellByStreamPosition) {
         auto s = real_settings(weights, 3, 21);
         s.neighbors = neighbors;
         s.max_replacements = 100;
-        auto a = value_or_throw(RealMoead<2>::create(std::move(s)));
+        auto a = value_or_throw(RealMoead::create(std::move(s)));
         const StreamRng built = a.rng();
         a.ask();
         a.ask();
@@ -675,7 +675,7 @@ TEST(MoeadDraws, PerTellByStreamPosition) {
     }
     // The differential-evolution family mating in the whole population: every flag
     // set and every turn a whole-population pool.
-    auto a = value_or_throw(RealDeMoead<2>::create(de_settings(weights, 0.0)));
+    auto a = value_or_throw(RealDeMoead::create(de_settings(weights, 0.0)));
     a.ask();
     ASSERT_TRUE(a.tell(std::vector<M2>(7, point(1, 1))).has_value());
     const auto ask = a.ask();
@@ -688,7 +688,7 @@ TEST(MoeadDraws, PerTellByStreamPosition) {
         for (std::uint64_t p = 0; p < 7; ++p) replay.below(7 - p);
     EXPECT_EQ(a.rng(), replay);
     // Mating always within the neighbourhood: every flag clear.
-    auto b = value_or_throw(RealDeMoead<2>::create(de_settings(weights, 1.0)));
+    auto b = value_or_throw(RealDeMoead::create(de_settings(weights, 1.0)));
     b.ask();
     ASSERT_TRUE(b.tell(std::vector<M2>(7, point(1, 1))).has_value());
     b.ask();
@@ -709,7 +709,7 @@ TEST(MoeadDraws, PerChildByStreamPosition) {
     s.crossover_rate = 0.5;
     s.mutation_rate = 0.5;
     s.mutate = op::RealMutation(op::PolynomialMutation(rate(0.0), 20));
-    auto a = value_or_throw(RealMoead<2>::create(std::move(s)));
+    auto a = value_or_throw(RealMoead::create(std::move(s)));
     a.ask();
     std::vector<M2> first;
     for (std::uint64_t i = 0; i < 9; ++i) first.push_back(point(static_cast<double>(i), 9.0 - static_cast<double>(i)));
@@ -749,7 +749,7 @@ TEST(MoeadDraws, PerChildByStreamPosition) {
 }
 
 TEST(MoeadAskTell, CycleAndRefusals) {
-    auto a = value_or_throw(RealMoead<2>::create(real_settings(line(5), 3, 2)));
+    auto a = value_or_throw(RealMoead::create(real_settings(line(5), 3, 2)));
     EXPECT_EQ(a.tell({}).error().message(), "`tell` was called without a preceding `ask`");
     const auto first = a.ask();
     EXPECT_EQ(std::vector<std::uint64_t>(first.positions.begin(), first.positions.end()),
@@ -776,7 +776,7 @@ TEST(MoeadAskTell, CycleAndRefusals) {
 TEST(MoeadAskTell, IdealUnderMaximisation) {
     auto s = real_settings(line(3));
     s.objectives = {config::Objective::Maximize, config::Objective::Minimize};
-    auto a = value_or_throw(RealMoead<2>::create(std::move(s)));
+    auto a = value_or_throw(RealMoead::create(std::move(s)));
     a.ask();
     ASSERT_TRUE(a.tell(std::vector<M2>{point(5, 1), point(2, nan), point(9, 0, 1)}).has_value());
     EXPECT_EQ(a.ideal(), (std::array<double, 2>{-5, 1}));

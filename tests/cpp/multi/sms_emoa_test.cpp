@@ -35,12 +35,12 @@ auto sms_settings(N n, std::optional<std::uint64_t> offspring = std::nullopt) {
     using G = std::remove_cvref_t<decltype(n.genome)>;
     using C = std::remove_cvref_t<decltype(n.variation.crossover)>;
     using M = std::remove_cvref_t<decltype(n.variation.mutate)>;
-    return sms_emoa::SmsEmoaSettings<G, C, M, K>{std::move(n.genome),    n.objectives, n.population_size, offspring,
+    return sms_emoa::SmsEmoaSettings<G, C, M>{std::move(n.genome),    n.objectives, n.population_size, offspring,
                                                  n.seed, std::move(n.variation), std::move(n.initial_genomes)};
 }
 
 TEST(SmsEmoaCreate, RefusesInOrder) {
-    using Settings = RealSmsEmoa<2>::Settings;
+    using Settings = RealSmsEmoa::Settings;
     struct Case {
         const char* why;
         std::function<void(Settings&)> edit;
@@ -76,15 +76,15 @@ TEST(SmsEmoaCreate, RefusesInOrder) {
     for (const Case& c : cases) {
         Settings s = sms_settings<2>(real_settings(8, 2, 1));
         c.edit(s);
-        EXPECT_EQ(outcome(RealSmsEmoa<2>::create(std::move(s))), c.message) << c.why;
+        EXPECT_EQ(outcome(RealSmsEmoa::create(std::move(s))), c.message) << c.why;
     }
     // Permutation genomes are checked as NSGA-II checks them.
     auto p = sms_settings<2>(permutation_settings(4, 3, 1));
     p.initial_genomes = {{0, 1, 1}};
-    EXPECT_EQ(outcome(PermutationSmsEmoa<2>::create(std::move(p))),
+    EXPECT_EQ(outcome(PermutationSmsEmoa::create(std::move(p))),
               "invalid genome: the genes are no permutation of 0 to 2");
     // The default number of children, and the seed's first draws.
-    auto made = value_or_throw(RealSmsEmoa<2>::create(sms_settings<2>(real_settings(8, 2, 3))));
+    auto made = value_or_throw(RealSmsEmoa::create(sms_settings<2>(real_settings(8, 2, 3))));
     EXPECT_EQ(made.offspring(), 8u);
     StreamRng rng = StreamRng::seed_from_u64(3);
     const Real kind = value_or_throw(Real::create(Bound{0.0, 1.0}, 2));
@@ -393,7 +393,7 @@ void check_ask_tell(A a) {
 }
 
 TEST(SmsEmoaAskTell, LifeCycle) {
-    check_ask_tell(value_or_throw(RealSmsEmoa<2>::create(sms_settings<2>(real_settings(4, 3, 5), 6))));
+    check_ask_tell(value_or_throw(RealSmsEmoa::create(sms_settings<2>(real_settings(4, 3, 5), 6))));
 }
 
 }  // namespace

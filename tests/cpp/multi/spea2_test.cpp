@@ -30,12 +30,12 @@ auto spea2_settings(N n) {
     using G = std::remove_cvref_t<decltype(n.genome)>;
     using C = std::remove_cvref_t<decltype(n.variation.crossover)>;
     using M = std::remove_cvref_t<decltype(n.variation.mutate)>;
-    return spea2::Spea2Settings<G, C, M, K>{std::move(n.genome), n.objectives,           n.population_size,
+    return spea2::Spea2Settings<G, C, M>{std::move(n.genome), n.objectives,           n.population_size,
                                             n.seed,              std::move(n.variation), std::move(n.initial_genomes)};
 }
 
 TEST(Spea2Create, RefusesInOrder) {
-    using Settings = RealSpea2<2>::Settings;
+    using Settings = RealSpea2::Settings;
     struct Case {
         const char* why;
         std::function<void(Settings&)> edit;
@@ -71,11 +71,11 @@ TEST(Spea2Create, RefusesInOrder) {
     for (const Case& c : cases) {
         Settings s = spea2_settings<2>(real_settings(8, 2, 1));
         c.edit(s);
-        EXPECT_EQ(outcome(RealSpea2<2>::create(std::move(s))), c.message) << c.why;
+        EXPECT_EQ(outcome(RealSpea2::create(std::move(s))), c.message) << c.why;
     }
     auto p = spea2_settings<2>(permutation_settings(4, 3, 1));
     p.initial_genomes = {{0, 2, 3}};
-    EXPECT_EQ(outcome(PermutationSpea2<2>::create(std::move(p))),
+    EXPECT_EQ(outcome(PermutationSpea2::create(std::move(p))),
               "invalid genome: the genes are no permutation of 0 to 2");
 }
 
@@ -250,7 +250,7 @@ TEST(Spea2Tournament, ViolationThenFitness) {
 }
 
 TEST(Spea2AskTell, LifeCycle) {
-    auto a = value_or_throw(RealSpea2<2>::create(spea2_settings<2>(real_settings(4, 3, 5))));
+    auto a = value_or_throw(RealSpea2::create(spea2_settings<2>(real_settings(4, 3, 5))));
     EXPECT_EQ(a.tell({}).error().kind(), Error::Kind::TellWithoutAsk);
     ASSERT_EQ(a.ask().size(), 4u);
     const std::vector<Fit> four = {point(0, 3), point(1, 2), point(2, 1), point(3, 3)};

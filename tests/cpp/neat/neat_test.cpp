@@ -13,9 +13,9 @@ namespace quorlane::neat {
 
 // Builds states that a run reaches only after many generations.
 struct NeatAccess {
-    static std::vector<NeatIndividual>& population(Neat& n) { return n.population_; }
-    static std::vector<Species>& species(Neat& n) { return n.species_; }
-    static std::uint64_t& generation(Neat& n) { return n.generation_; }
+    static std::vector<NeatIndividual>& population(Neat& n) { return n.state_.population; }
+    static std::vector<Species>& species(Neat& n) { return n.state_.species; }
+    static std::uint64_t& generation(Neat& n) { return n.state_.generation; }
 };
 
 namespace neat_test {
@@ -155,12 +155,12 @@ TEST(NeatDistance, Examples) {
 }
 
 TEST(NeatOrder, BetterAndScores) {
-    EXPECT_TRUE(better(fit(-0.0), fit(0.0), true));
-    EXPECT_FALSE(better(fit(0.0), fit(0.0), true));
-    EXPECT_TRUE(better(fit(1.0, 5.0), fit(nan), false));
-    EXPECT_FALSE(better(fit(nan), fit(1.0), false));
-    EXPECT_TRUE(better(fit(9.0, 1.0), fit(0.0, 2.0), true));
-    EXPECT_TRUE(better(fit(2.0), fit(1.0), false));
+    EXPECT_TRUE(fitness_before(fit(-0.0), fit(0.0), true));
+    EXPECT_FALSE(fitness_before(fit(0.0), fit(0.0), true));
+    EXPECT_TRUE(fitness_before(fit(1.0, 5.0), fit(nan), false));
+    EXPECT_FALSE(fitness_before(fit(nan), fit(1.0), false));
+    EXPECT_TRUE(fitness_before(fit(9.0, 1.0), fit(0.0, 2.0), true));
+    EXPECT_TRUE(fitness_before(fit(2.0), fit(1.0), false));
 
     NeatSettings s = base();
     s.population_size = 4;

@@ -1,5 +1,5 @@
 // MOEA/D over every genome family (real genomes bred by differential evolution among
-// them) for 2 to 6 objectives, compiled once here.
+// them), compiled once here.
 
 #include "multi/moead/moead_definitions.hpp"
 

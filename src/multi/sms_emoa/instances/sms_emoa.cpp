@@ -1,14 +1,14 @@
-// SMS-EMOA over every list genome kind and real genomes for 2 to 6 objectives, compiled
+// SMS-EMOA over every list genome kind and real genomes, compiled
 // once here.
 
 #include "multi/sms_emoa/sms_emoa_definitions.hpp"
 
 namespace quorlane::multi::sms_emoa {
 
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_SMS_EMOA_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+template class SmsEmoa<Real, op::RealCrossover, op::RealMutation>;
+template class SmsEmoa<Integer, op::ListCrossover, op::UniformMutation>;
+template class SmsEmoa<Binary, op::ListCrossover, op::BitFlip>;
+template class SmsEmoa<Permutation, op::OrderCrossovers, op::OrderMutation>;
+template class SmsEmoa<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::sms_emoa

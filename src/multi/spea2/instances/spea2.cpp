@@ -1,14 +1,14 @@
-// SPEA2 over every list genome kind and real genomes for 2 to 6 objectives, compiled
+// SPEA2 over every list genome kind and real genomes, compiled
 // once here.
 
 #include "multi/spea2/spea2_definitions.hpp"
 
 namespace quorlane::multi::spea2 {
 
-QUORLANE_MULTI_SPEA2_ALL_K(, Real, op::RealCrossover, op::RealMutation)
-QUORLANE_MULTI_SPEA2_ALL_K(, Integer, op::ListCrossover, op::UniformMutation)
-QUORLANE_MULTI_SPEA2_ALL_K(, Binary, op::ListCrossover, op::BitFlip)
-QUORLANE_MULTI_SPEA2_ALL_K(, Permutation, op::OrderCrossovers, op::OrderMutation)
-QUORLANE_MULTI_SPEA2_ALL_K(, AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation)
+template class Spea2<Real, op::RealCrossover, op::RealMutation>;
+template class Spea2<Integer, op::ListCrossover, op::UniformMutation>;
+template class Spea2<Binary, op::ListCrossover, op::BitFlip>;
+template class Spea2<Permutation, op::OrderCrossovers, op::OrderMutation>;
+template class Spea2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::spea2
