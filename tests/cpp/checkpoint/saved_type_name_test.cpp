@@ -425,21 +425,7 @@ void expect_codec_name(std::string_view key, std::size_t k) {
     EXPECT_EQ(Codec<A>::name(k), expected_name(key)) << key;
 }
 
-// The same for a family compiled once for every count: its name for 2 to 6.
-template <class A>
-void expect_counted_codec_names(std::string_view family) {
-    for (std::size_t k = 2; k <= 6; ++k) expect_codec_name<A>(std::string(family) + "_" + std::to_string(k), k);
-}
-
-// The five list genome kinds' families, by K.
-template <template <std::size_t> class F>
-void expect_front_codec_names(std::string_view family) {
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        (expect_codec_name<F<I + 2>>(std::string(family) + "_" + std::to_string(I + 2)), ...);
-    }(std::make_index_sequence<5>{});
-}
-
-// The same for a family that takes the count at run time.
+// A family that takes the count at run time: its name for 2 to 6 objectives.
 template <class A>
 void expect_front_codec_names(std::string_view family) {
     for (std::size_t k = 2; k <= 6; ++k)
@@ -484,16 +470,16 @@ TEST(SavedTypeName, EveryCodecNamesItsOwnType) {
     expect_codec_name<a::islands::DeIslands>("islands_de");
 
     expect_codec_name<multi::TreeNsga2>("nsga2_tree_2", 2);
-    expect_counted_codec_names<multi::PermutationNsga2>("nsga2_permutation");
-    expect_counted_codec_names<multi::RealNsga2>("nsga2_real");
-    expect_counted_codec_names<multi::BinaryNsga2>("nsga2_binary");
-    expect_counted_codec_names<multi::IntegerNsga2>("nsga2_integer");
-    expect_counted_codec_names<multi::AdaptiveRealNsga2>("nsga2_adaptive");
-    expect_counted_codec_names<multi::nsga3::PermutationNsga3>("nsga3_permutation");
-    expect_counted_codec_names<multi::nsga3::RealNsga3>("nsga3_real");
-    expect_counted_codec_names<multi::nsga3::BinaryNsga3>("nsga3_binary");
-    expect_counted_codec_names<multi::nsga3::IntegerNsga3>("nsga3_integer");
-    expect_counted_codec_names<multi::nsga3::AdaptiveRealNsga3>("nsga3_adaptive");
+    expect_front_codec_names<multi::PermutationNsga2>("nsga2_permutation");
+    expect_front_codec_names<multi::RealNsga2>("nsga2_real");
+    expect_front_codec_names<multi::BinaryNsga2>("nsga2_binary");
+    expect_front_codec_names<multi::IntegerNsga2>("nsga2_integer");
+    expect_front_codec_names<multi::AdaptiveRealNsga2>("nsga2_adaptive");
+    expect_front_codec_names<multi::nsga3::PermutationNsga3>("nsga3_permutation");
+    expect_front_codec_names<multi::nsga3::RealNsga3>("nsga3_real");
+    expect_front_codec_names<multi::nsga3::BinaryNsga3>("nsga3_binary");
+    expect_front_codec_names<multi::nsga3::IntegerNsga3>("nsga3_integer");
+    expect_front_codec_names<multi::nsga3::AdaptiveRealNsga3>("nsga3_adaptive");
     expect_front_codec_names<multi::moead::PermutationMoead>("moead_permutation");
     expect_front_codec_names<multi::moead::RealMoead>("moead_real");
     expect_front_codec_names<multi::moead::RealDeMoead>("moead_real_de");
