@@ -1,14 +1,13 @@
 #pragma once
 // What the routes of the multi-objective algorithms share: the kind's two operators
-// (their refusals first), the dispatch on the number of objectives (2 to 6) to the
-// driver compiled for that number, the objective senses as a K-array and the list
-// variation settings with the defaults of omitted keys.
+// (their refusals first), the objective senses of the request (refused outside 2 to 6),
+// as a run-time list or, for the tree route, a K-array, and the list variation settings
+// with the defaults of omitted keys.
 
 #include <array>
 #include <cstddef>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "fitness.hpp"
@@ -29,17 +28,6 @@ Finished with_operators(const Configured& variation, F&& then) {
     auto mutation = OperatorsOf<G>::mutation(variation.mutate);
     if (!mutation) return Refusal{std::move(mutation.error())};
     return std::forward<F>(then)(std::move(*crossover), std::move(*mutation));
-}
-
-// Calls `run_for` with std::integral_constant<std::size_t, K> for the count of
-// objectives K, which the algorithms are compiled for from 2 to 6; another count is
-// the run's refusal.
-template <class F>
-Finished for_objective_count(std::size_t count, F&& run_for) {
-    if (count < 2 || count > MultiFitness::capacity) return Refusal{objective_count_message(count)};
-    return with_objective_count(count, [&]<std::size_t K>() -> Finished {
-        return run_for(std::integral_constant<std::size_t, K>{});
-    });
 }
 
 // Calls `run_for` with the request's objective senses as a run-time list, for the
