@@ -22,6 +22,7 @@
 
 #include "error.hpp"
 #include "internal_failure.hpp"
+#include "objective.hpp"
 
 namespace quorlane {
 
@@ -52,22 +53,11 @@ struct Fitness {
     std::string debug() const;
 };
 
-// The values of 2 to 6 objectives: the count and a fixed-capacity array, so that a
-// record's type does not depend on the count. Slots past the count stay 0 (NaN in an
-// invalid record) and take part in nothing: size, iteration and equality see the
-// first `size()` values only.
-class ObjectiveValues {
+// The values of the objectives (NaN past the count in an invalid record).
+class ObjectiveValues : public PerObjective<double> {
 public:
-    static constexpr std::size_t capacity = 6;
+    using PerObjective::PerObjective;
 
-    ObjectiveValues() = default;
-    ObjectiveValues(std::initializer_list<double> values) { assign(values.begin(), values.size()); }
-    template <std::size_t N>
-    ObjectiveValues(const std::array<double, N>& values) {  // NOLINT: an array is its values
-        static_assert(N <= capacity, "at most 6 objectives");
-        assign(values.data(), N);
-    }
-    explicit ObjectiveValues(std::span<const double> values) { assign(values.data(), values.size()); }
     // `count` zeros, to be written in place.
     static ObjectiveValues zeros(std::size_t count) {
         ObjectiveValues out;
@@ -75,26 +65,12 @@ public:
         return out;
     }
 
-    std::size_t size() const { return count_; }
-    void resize(std::size_t count) {
-        QUORLANE_ENSURE(count <= capacity, "a record holds at most 6 objectives");
-        count_ = static_cast<std::uint8_t>(count);
-    }
-    double& operator[](std::size_t k) { return slots_[k]; }
-    double operator[](std::size_t k) const { return slots_[k]; }
-    double* data() { return slots_.data(); }
-    const double* data() const { return slots_.data(); }
-    double* begin() { return slots_.data(); }
-    double* end() { return slots_.data() + count_; }
-    const double* begin() const { return slots_.data(); }
-    const double* end() const { return slots_.data() + count_; }
-    void fill(double v) { slots_.fill(v); }
-    std::span<const double> span() const { return {slots_.data(), count_}; }
+    void fill(double v) { fill_slots(v); }
     // The first K values as an array, for the kernels compiled for K.
     template <std::size_t K>
     std::array<double, K> head() const {
         std::array<double, K> out;
-        for (std::size_t k = 0; k < K; ++k) out[k] = slots_[k];
+        for (std::size_t k = 0; k < K; ++k) out[k] = (*this)[k];
         return out;
     }
 
@@ -103,22 +79,6 @@ public:
     operator std::array<double, K>() const {  // NOLINT: a record converts to its kernel's point
         return head<K>();
     }
-
-    friend bool operator==(const ObjectiveValues& a, const ObjectiveValues& b) {
-        if (a.count_ != b.count_) return false;
-        for (std::size_t k = 0; k < a.count_; ++k)
-            if (!(a.slots_[k] == b.slots_[k])) return false;
-        return true;
-    }
-
-private:
-    void assign(const double* first, std::size_t count) {
-        resize(count);
-        for (std::size_t k = 0; k < count; ++k) slots_[k] = first[k];
-    }
-
-    std::array<double, capacity> slots_{};
-    std::uint8_t count_ = 0;
 };
 
 // The same for 2 to 6 objectives; a count outside that range is a caller's fault.
