@@ -13,6 +13,7 @@
 
 #include "algorithm/genome_ops.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
@@ -289,10 +290,7 @@ void Moead<G, C, M>::update_ideal(const MultiFitness& fitness) {
 
 template <class G, class C, class M>
 Status Moead<G, C, M>::tell(std::span<const MultiFitness> values) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
-    asked_ = false;
-    evaluations_ += values.size();
+    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
     if (!started_) {
         for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
         for (const MultiFitness& value : values) update_ideal(value);

@@ -12,6 +12,7 @@
 
 #include "algorithm/genome_ops.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
@@ -184,10 +185,7 @@ auto Nsga3<G, C, Mu>::answer() const -> core::Ask<Individual> {
 
 template <class G, class C, class Mu>
 Status Nsga3<G, C, Mu>::tell(std::span<const MultiFitness> values) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
-    asked_ = false;
-    evaluations_ += values.size();
+    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
     if (!initialized_) {
         for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
         update_front(std::nullopt);

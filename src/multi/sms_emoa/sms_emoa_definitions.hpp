@@ -11,6 +11,7 @@
 
 #include "algorithm/genome_ops.hpp"
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
 #include "multi/initial_population.hpp"
@@ -127,10 +128,7 @@ auto SmsEmoa<G, C, M>::answer() const -> core::Ask<Individual> {
 
 template <class G, class C, class M>
 Status SmsEmoa<G, C, M>::tell(std::span<const MultiFitness> values) {
-    if (!asked_) return fail(Error::tell_without_ask());
-    if (values.size() != pending_.size()) return fail(Error::fitness_count(pending_.size(), values.size()));
-    asked_ = false;
-    evaluations_ += values.size();
+    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
     if (!started_) {
         for (std::size_t k = 0; k < values.size(); ++k)
             population_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
