@@ -159,48 +159,6 @@ struct Record<quorlane::Individual<G>> {
     }
 };
 
-// The closing fields of every single-objective run's state: whether an ask is open
-// and the positions it handed out, the generation and evaluation counters, the best
-// so far and the generation it last improved.
-template <class Individual>
-struct RunTail {
-    bool asked = false;
-    std::vector<std::uint64_t> pending;
-    std::uint64_t generation = 0;
-    std::uint64_t evaluations = 0;
-    std::optional<Individual> best;
-    std::uint64_t last_improvement = 0;
-};
-
-template <class Individual>
-void put_run_tail(PayloadWriter& out, bool asked, const auto& pending, std::uint64_t generation,
-                  std::uint64_t evaluations, const Individual* best, std::uint64_t last_improvement) {
-    out.put_bool(asked);
-    put_counts(out, pending);
-    out.put_varint(generation);
-    out.put_varint(evaluations);
-    out.put_option(best != nullptr);
-    if (best != nullptr) Record<Individual>::put(out, *best);
-    out.put_varint(last_improvement);
-}
-
-template <class Individual>
-Decoded<RunTail<Individual>> take_run_tail(PayloadReader& in) {
-    RunTail<Individual> tail;
-    QUORLANE_TAKE(asked, in.take_bool());
-    tail.asked = *asked;
-    if (auto ok = take_counts(in, tail.pending); !ok) return reject(ok.error());
-    QUORLANE_TAKE(generation, in.take_varint(Width::U64));
-    QUORLANE_TAKE(evaluations, in.take_varint(Width::U64));
-    QUORLANE_TAKE(best, take_option<Individual>(in));
-    QUORLANE_TAKE(last_improvement, in.take_varint(Width::U64));
-    tail.generation = *generation;
-    tail.evaluations = *evaluations;
-    tail.best = std::move(*best);
-    tail.last_improvement = *last_improvement;
-    return tail;
-}
-
 // Whether a stored genome fits the run's genome kind: its length, and for integer
 // genomes every gene within its bounds (the operators index the bounds by gene). A tree
 // fits when it is a genome of the representation: primitives of its set, argument and
