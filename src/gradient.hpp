@@ -83,11 +83,11 @@ struct StencilState {
     };
     bool central = false;
     double step = 0.0;
-    Bounds bounds;
-    std::vector<std::size_t> genes;  // the free genes, increasing
-    std::vector<double> center;      // empty until first placed
-    std::vector<Pair> coordinates;   // one pair per free gene
-    std::vector<Pair> offsets;       // one pair per free gene
+    Bounds bounds{};
+    std::vector<std::size_t> genes{};  // the free genes, increasing
+    std::vector<double> center{};      // empty until first placed
+    std::vector<Pair> coordinates{};   // one pair per free gene
+    std::vector<Pair> offsets{};       // one pair per free gene
 };
 
 class Stencil {

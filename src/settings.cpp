@@ -91,6 +91,11 @@ Status check_0_or_more_finite(const char* setting, double first, double second) 
                                                             float_display(first), float_display(second))));
 }
 
+Status check_finite_at_least_0(const char* setting, double value) {
+    if (zero_or_more_finite(value)) return {};
+    return refuse(setting, "finite and at least 0", value);
+}
+
 Status check_positive_finite(const char* setting, double value) {
     if (above_0_finite(value)) return {};
     return refuse(setting, "positive and finite", value);

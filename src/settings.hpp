@@ -45,6 +45,8 @@ Status check_0_or_more_finite(const char* setting, double value);
 // The same for a pair of values under one setting: "must be 0 or more and finite,
 // got {} and {}".
 Status check_0_or_more_finite(const char* setting, double first, double second);
+// The same range in the other wording: "must be finite and at least 0, got {}".
+Status check_finite_at_least_0(const char* setting, double value);
 // (0, inf): "must be positive and finite, got {}".
 Status check_positive_finite(const char* setting, double value);
 // (0, inf), in the other wording: "must be greater than 0 and finite, got {}".

@@ -18,8 +18,6 @@ namespace {
 
 using Outcome = lb::LineSearchOutcome;
 
-void lbfgsb_put_f64s(PayloadWriter& out, const std::vector<double>& values) { Record<Real::Genome>::put(out, values); }
-
 void put_option_f64(PayloadWriter& out, const std::optional<double>& value) {
     out.put_option(value.has_value());
     if (value) out.put_f64(*value);

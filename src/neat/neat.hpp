@@ -78,23 +78,23 @@ using Register = std::map<std::pair<std::uint32_t, std::uint32_t>, std::uint32_t
 // Everything the algorithm keeps, in the order it is saved; the storage of the
 // population before the current one is not part of it.
 struct NeatState {
-    NeatSettings settings;
+    NeatSettings settings{};
     std::uint64_t seed = 0;
-    StreamRng rng;
-    Register innovations;
-    Register splits;
+    StreamRng rng{};
+    Register innovations{};
+    Register splits{};
     std::uint32_t next_innovation = 0;
     std::uint32_t next_node = 0;
-    std::vector<NeatIndividual> population;
-    std::vector<Species> species;
+    std::vector<NeatIndividual> population{};
+    std::vector<Species> species{};
     std::uint64_t next_species = 0;
-    std::vector<std::uint64_t> pending;
+    std::vector<std::uint64_t> pending{};
     bool speciated = false;
     bool asked = false;
     bool reevaluate = false;
     std::uint64_t generation = 0;
     std::uint64_t evaluations = 0;
-    std::optional<NeatIndividual> best;
+    std::optional<NeatIndividual> best{};
     std::uint64_t last_improvement = 0;
 
     template <class Archive>

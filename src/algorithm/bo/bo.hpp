@@ -61,7 +61,7 @@ template <class G>
 struct BoState {
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome>;
-    G representation;
+    G representation{};
     std::uint64_t initial_points = 0;
     Acquisition acquisition{};
     model::Kernel kernel = model::Kernel::Matern52;
@@ -71,20 +71,20 @@ struct BoState {
     std::optional<Liar> fantasy{};
     bool minimize = true;
     std::uint64_t seed = 0;
-    std::vector<Genome> design;
-    std::vector<Individual> evaluated;
-    std::optional<std::uint64_t> constraint_count;
-    std::vector<double> constraint_values;
-    std::optional<std::vector<double>> hyperparameters;
-    std::vector<std::optional<std::vector<double>>> constraint_hyperparameters;
-    std::vector<Individual> candidates;
-    std::vector<std::uint64_t> asked_indices;
+    std::vector<Genome> design{};
+    std::vector<Individual> evaluated{};
+    std::optional<std::uint64_t> constraint_count{};
+    std::vector<double> constraint_values{};
+    std::optional<std::vector<double>> hyperparameters{};
+    std::vector<std::optional<std::vector<double>>> constraint_hyperparameters{};
+    std::vector<Individual> candidates{};
+    std::vector<std::uint64_t> asked_indices{};
     bool asked = false, reevaluation_pending = false;
     std::uint64_t iteration = 0, evaluations = 0;
-    std::optional<Individual> best;
+    std::optional<Individual> best{};
     std::uint64_t best_iteration = 0, best_evaluation = 0;
     // Kept only to be written back as they were read.
-    std::vector<Genome> pending_points, reserved_points;
+    std::vector<Genome> pending_points{}, reserved_points{};
     std::uint64_t reserved_count_1 = 0, reserved_count_2 = 0;
 
     template <class Archive>

@@ -90,12 +90,12 @@ private:
 // the stage hooks are not part of it.
 struct ContinuationStaging {
     std::uint64_t stages = 1;
-    std::optional<std::uint64_t> generations;
+    std::optional<std::uint64_t> generations{};
     Keep keep = Keep::State;
     std::uint64_t stage = 0;
     std::uint64_t start_generation = 0;
     std::uint64_t start_evaluations = 0;
-    std::vector<StageRecord> records;
+    std::vector<StageRecord> records{};
     bool finished = false;
 };
 

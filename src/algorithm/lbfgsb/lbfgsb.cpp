@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <fmt/format.h>
 
 #include "algorithm/storage_limit.hpp"
-#include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::lbfgsb {
 namespace {
@@ -21,6 +22,15 @@ double clamp_to(double v, double lo, double hi) {
 }
 
 bool finite(double v) { return std::isfinite(v); }
+
+// The constructor and a control's change of memory refuse the same counts.
+Status check_memory(std::uint64_t memory, std::uint64_t genes) {
+    if (memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1 correction pair, got 0"));
+    if (!memory_fits(memory, genes))
+        return fail(Error::invalid_setting(
+            "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", memory, genes)));
+    return {};
+}
 
 }  // namespace
 
@@ -37,28 +47,14 @@ const char* stop_name(LbfgsbStop stop) {
 Result<Lbfgsb> Lbfgsb::create(LbfgsbSettings s) {
     if (s.real.free_genes().empty())
         return fail(Error::invalid_setting("real", "L-BFGS-B needs a gene with more than one value"));
-    if (s.memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1 correction pair, got 0"));
-    if (!memory_fits(s.memory, s.real.len()))
-        return fail(Error::invalid_setting(
-            "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", s.memory, s.real.len())));
-    const auto step_of = [](const Gradients& g) -> std::optional<double> {
-        if (const auto* f = std::get_if<Gradients::Forward>(&g.variant())) return f->step;
-        if (const auto* c = std::get_if<Gradients::Central>(&g.variant())) return c->step;
-        return std::nullopt;
-    };
-    if (const std::optional<double> step = step_of(s.gradients); step && !(finite(*step) && *step > 0.0))
-        return fail(Error::invalid_setting(
-            "gradients", fmt::format("a finite-difference step must be finite and above 0, got {}", float_display(*step))));
-    if (!finite(s.gradient_tolerance) || s.gradient_tolerance < 0.0)
-        return fail(Error::invalid_setting("gradient_tolerance", fmt::format("must be finite and at least 0, got {}",
-                                                                             float_display(s.gradient_tolerance))));
-    if (!finite(s.function_tolerance) || s.function_tolerance < 0.0)
-        return fail(Error::invalid_setting("function_tolerance", fmt::format("must be finite and at least 0, got {}",
-                                                                             float_display(s.function_tolerance))));
+    if (Status ok = check_memory(s.memory, s.real.len()); !ok) return fail(std::move(ok).error());
+    if (Status ok = s.gradients.check_step(); !ok) return fail(std::move(ok).error());
+    for (const auto& [name, value] : {std::pair{"gradient_tolerance", s.gradient_tolerance},
+                                      std::pair{"function_tolerance", s.function_tolerance}})
+        if (Status ok = settings::check_finite_at_least_0(name, value); !ok) return fail(std::move(ok).error());
     if (s.max_line_search == 0)
         return fail(Error::invalid_setting("max_line_search", "must be at least 1 trial, got 0"));
-    if (s.restarts && *s.restarts == 0)
-        return fail(Error::invalid_setting("restarts", "times must be at least 1 (`Restarts::Never` for none)"));
+    if (Status ok = settings::check_restart_times(s.restarts); !ok) return fail(std::move(ok).error());
     if (s.initial_genome)
         if (Status ok = s.real.check(*s.initial_genome); !ok) return fail(std::move(ok).error());
 
@@ -467,10 +463,7 @@ void Lbfgsb::start_line_search() {
 }
 
 Status Lbfgsb::set_memory(std::uint64_t memory) {
-    if (memory == 0) return fail(Error::invalid_setting("memory", "must be at least 1 correction pair, got 0"));
-    if (!memory_fits(memory, state_.real.len()))
-        return fail(Error::invalid_setting(
-            "memory", fmt::format("{} correction pairs of {} genes don't fit in memory", memory, state_.real.len())));
+    if (Status ok = check_memory(memory, state_.real.len()); !ok) return ok;
     if (memory == model_.memory()) return {};
     const std::uint64_t n = state_.real.len();
     // The model's five tables and the direction's eight m × m scratch lists.

@@ -1,9 +1,11 @@
 #include "algorithm/lbfgsb/line_search.hpp"
 
 #include <cmath>
+#include <utility>
 #include <fmt/format.h>
 
 #include "float_text.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::lbfgsb {
 namespace {
@@ -94,16 +96,14 @@ Result<LineSearch> LineSearch::create(const LineSearchSettings& s, double value,
     };
     if (!(s.ftol > 0.0 && s.ftol < 1.0)) return out_of("ftol", s.ftol);
     if (!(s.gtol > 0.0 && s.gtol < 1.0)) return out_of("gtol", s.gtol);
-    auto at_least_0 = [](const char* name, double v) {
-        return fail(Error::invalid_setting(name, fmt::format("must be finite and at least 0, got {}", float_display(v))));
-    };
-    if (!is_finite(s.xtol) || s.xtol < 0.0) return at_least_0("xtol", s.xtol);
-    if (!is_finite(s.min_step) || s.min_step < 0.0) return at_least_0("min_step", s.min_step);
+    for (const auto& [name, v] : {std::pair{"xtol", s.xtol}, std::pair{"min_step", s.min_step}})
+        if (Status ok = settings::check_finite_at_least_0(name, v); !ok) return fail(std::move(ok).error());
     if (!is_finite(s.max_step) || s.max_step < s.min_step)
         return fail(Error::invalid_setting("max_step", fmt::format("must be finite and at least min_step ({}), got {}",
                                                                    float_display(s.min_step),
                                                                    float_display(s.max_step))));
-    if (s.max_trials == 0) return fail(Error::invalid_setting("max_trials", "must be at least 1, got 0"));
+    if (Status ok = settings::check_at_least_1_got_0("max_trials", s.max_trials); !ok)
+        return fail(std::move(ok).error());
     if (!is_finite(value))
         return fail(Error::invalid_setting("value", fmt::format("φ(0) must be finite, got {}", float_display(value))));
     if (!is_finite(derivative) || !(derivative < 0.0))

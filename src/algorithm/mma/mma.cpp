@@ -16,6 +16,7 @@
 #include "linalg/cholesky.hpp"
 #include "linalg/triangular.hpp"
 #include "rng/stream_rng.hpp"
+#include "settings.hpp"
 
 namespace quorlane::algorithm::mma {
 namespace {
@@ -55,20 +56,18 @@ Result<Mma> Mma::create(MmaSettings s) {
     bool varies = false;
     for (const Bound& bound : s.real.bounds()) varies = varies || bound.low < bound.high;
     if (!varies) return fail(Error::invalid_setting("real", "MMA needs a gene with more than one value"));
-    if (!(s.asymptote_initial > 0.0 && finite(s.asymptote_initial)))
-        return fail(range_error("asymptote_initial", "positive and finite", s.asymptote_initial));
+    if (Status ok = settings::check_positive_finite("asymptote_initial", s.asymptote_initial); !ok)
+        return fail(std::move(ok).error());
     if (!(s.asymptote_decrease > 0.0 && s.asymptote_decrease <= 1.0))
         return fail(range_error("asymptote_decrease", "above 0 and at most 1", s.asymptote_decrease));
     if (!(finite(s.asymptote_increase) && s.asymptote_increase >= 1.0))
         return fail(range_error("asymptote_increase", "finite and at least 1", s.asymptote_increase));
-    if (!(s.move_limit > 0.0 && finite(s.move_limit)))
-        return fail(range_error("move_limit", "positive and finite", s.move_limit));
-    if (!(s.constraint_cost > 0.0 && finite(s.constraint_cost)))
-        return fail(range_error("constraint_cost", "positive and finite", s.constraint_cost));
-    if (!(finite(s.kkt_tolerance) && s.kkt_tolerance >= 0.0))
-        return fail(range_error("kkt_tolerance", "finite and at least 0", s.kkt_tolerance));
-    if (!(finite(s.step_tolerance) && s.step_tolerance >= 0.0))
-        return fail(range_error("step_tolerance", "finite and at least 0", s.step_tolerance));
+    for (const auto& [name, value] :
+         {std::pair{"move_limit", s.move_limit}, std::pair{"constraint_cost", s.constraint_cost}})
+        if (Status ok = settings::check_positive_finite(name, value); !ok) return fail(std::move(ok).error());
+    for (const auto& [name, value] :
+         {std::pair{"kkt_tolerance", s.kkt_tolerance}, std::pair{"step_tolerance", s.step_tolerance}})
+        if (Status ok = settings::check_finite_at_least_0(name, value); !ok) return fail(std::move(ok).error());
     if (s.initial_genome)
         if (Status ok = s.real.check(*s.initial_genome); !ok) return fail(std::move(ok).error());
     const std::uint64_t seed = s.seed ? *s.seed : StreamRng::from_thread_rng().next_u64();

@@ -393,7 +393,9 @@ TEST(NeatCodec, RoundTripsAndResumesOfRuns) {
                 Neat a = Neat::create(s).value();
                 for (int g = 0; g < before; ++g) neat_step(a);
                 if (moment == 1) (void)a.ask();
-                if (moment == 2) ASSERT_TRUE(a.request_reevaluation());
+                if (moment == 2) {
+                    ASSERT_TRUE(a.request_reevaluation());
+                }
                 const Bytes bytes = encoded(a);
                 Decoded<Neat> back = decoded<Neat>(bytes);
                 ASSERT_TRUE(back) << static_cast<int>(back.error());

@@ -77,12 +77,11 @@ inline TreeGaIslands make_islands() {
 }
 
 inline TreeNsga2 make_nsga2() {
-    TreeNsga2::Settings s{.genome = representation()};
+    TreeNsga2::Settings s{.genome = representation(),
+                          .variation = {.crossover = gp::TreeCrossover(gp::OnePointCrossover{}), .mutate = mix()}};
     s.objectives = {config::Objective::Minimize, config::Objective::Minimize};
     s.population_size = 12;
     s.seed = 8;
-    s.variation.crossover = gp::TreeCrossover(gp::OnePointCrossover{});
-    s.variation.mutate = mix();
     auto nsga2 = TreeNsga2::create(std::move(s));
     EXPECT_TRUE(nsga2);
     return std::move(*nsga2);

@@ -80,7 +80,9 @@ TEST(Quoted, EscapeTable) {
     ASSERT_FALSE(ranges.empty());
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         EXPECT_LE(ranges[i].first, ranges[i].last) << i;
-        if (i > 0) EXPECT_GT(ranges[i].first, ranges[i - 1].last + 1) << i;
+        if (i > 0) {
+            EXPECT_GT(ranges[i].first, ranges[i - 1].last + 1) << i;
+        }
     }
     EXPECT_LE(ranges.back().last, char32_t{0x10ffff});
     std::size_t next = 0;
@@ -116,6 +118,11 @@ TEST(SettingsChecks, MessageFamilies) {
         {settings::check_0_or_more_finite, -1.0, "invalid setting `s`: must be 0 or more and finite, got -1"},
         {settings::check_0_or_more_finite, inf, "invalid setting `s`: must be 0 or more and finite, got inf"},
         {settings::check_0_or_more_finite, nan, "invalid setting `s`: must be 0 or more and finite, got NaN"},
+        {settings::check_finite_at_least_0, -0.0, ""},
+        {settings::check_finite_at_least_0, 1e300, ""},
+        {settings::check_finite_at_least_0, -1.0, "invalid setting `s`: must be finite and at least 0, got -1"},
+        {settings::check_finite_at_least_0, -inf, "invalid setting `s`: must be finite and at least 0, got -inf"},
+        {settings::check_finite_at_least_0, nan, "invalid setting `s`: must be finite and at least 0, got NaN"},
         {settings::check_positive_finite, 5e-324, ""},
         {settings::check_positive_finite, 0.0, "invalid setting `s`: must be positive and finite, got 0"},
         {settings::check_positive_finite, inf, "invalid setting `s`: must be positive and finite, got inf"},

@@ -529,7 +529,9 @@ void check_invariants(const Neat& n, std::map<std::pair<std::uint32_t, std::uint
         std::set<std::pair<std::uint32_t, std::uint32_t>> own;
         for (std::size_t i = 0; i < g.connections.size(); ++i) {
             const auto& c = g.connections[i];
-            if (i > 0) ASSERT_LT(g.connections[i - 1].innovation, c.innovation);
+            if (i > 0) {
+                ASSERT_LT(g.connections[i - 1].innovation, c.innovation);
+            }
             ASSERT_TRUE(g.has_node(c.from) && g.has_node(c.to));
             ASSERT_TRUE(own.insert({c.from, c.to}).second) << "one gene per pair";
             auto [at, fresh] = seen.try_emplace({c.from, c.to}, c.innovation);
@@ -538,7 +540,9 @@ void check_invariants(const Neat& n, std::map<std::pair<std::uint32_t, std::uint
             ASSERT_EQ(back->second, (std::pair{c.from, c.to})) << "one pair per innovation";
             ASSERT_LT(c.innovation, n.next_innovation());
         }
-        if (n.settings().feed_forward) ASSERT_TRUE(FeedForward::compile(g));
+        if (n.settings().feed_forward) {
+            ASSERT_TRUE(FeedForward::compile(g));
+        }
         ASSERT_TRUE(Recurrent::compile(g));
     }
     std::vector<int> covered(pop.size(), 0);

@@ -262,7 +262,9 @@ TEST(Engineering, WaterResourcePlanning) {
     EXPECT_EQ(front_of(water, 1).size(), 4u);
     for (std::size_t i = 0; i < std::size(sizes); ++i) {
         EXPECT_EQ(front_of(water, sizes[i]).size(), sizes[i]);
-        if (i > 0) EXPECT_EQ(front_of(water, sizes[i - 1] + 1).size(), sizes[i]);
+        if (i > 0) {
+            EXPECT_EQ(front_of(water, sizes[i - 1] + 1).size(), sizes[i]);
+        }
     }
     // Every point feasible (x3 = 0.01): f2 = 3000 x1, and x2 comes back from f1.
     for (const Point<5>& f : front_of(water, 100)) {
