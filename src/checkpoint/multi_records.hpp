@@ -14,6 +14,7 @@
 #include "config/enums.hpp"
 #include "multi/breeding.hpp"
 #include "multi/moead/de_crossover.hpp"
+#include "objective.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -21,6 +22,20 @@ namespace quorlane::checkpoint {
 // objective count to K.
 void put_senses(PayloadWriter& out, std::span<const config::Objective> senses);
 DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses);
+
+// The senses of a state whose objective count the reader was given (from the
+// saved-type name): that many senses, no count; a count outside 2 to 6 is refused.
+template <>
+struct Record<ObjectiveSenses> {
+    static void put(PayloadWriter& out, const ObjectiveSenses& senses) { put_senses(out, senses.span()); }
+    static Decoded<ObjectiveSenses> take(PayloadReader& in) {
+        const std::size_t count = in.objectives();
+        if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+        ObjectiveSenses senses = ObjectiveSenses::filled(count);
+        if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
+        return senses;
+    }
+};
 
 // K values then the violation, no count. All values NaN reads as the invalid
 // record (violation 0); a NaN or negative violation, or only some values NaN, is

@@ -27,10 +27,14 @@
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
+#include "checkpoint/multi_records.hpp"
 #include "checkpoint/neat_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
+#include "checkpoint/nsga2_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
+#include "checkpoint/spea2_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
 
 namespace quorlane::checkpoint::field_list_test {
@@ -368,21 +372,37 @@ constexpr bool takes_initialisers(std::index_sequence<I...>) {
 }
 
 template <class T, std::size_t N = 0>
-constexpr std::size_t member_count() {
-    if constexpr (takes_initialisers<T>(std::make_index_sequence<N + 1>{})) return member_count<T, N + 1>();
+constexpr std::size_t aggregate_count() {
+    if constexpr (takes_initialisers<T>(std::make_index_sequence<N + 1>{})) return aggregate_count<T, N + 1>();
     else return N;
+}
+
+// The generational part a multi-objective state derives from, which its braces take
+// as one initialiser.
+template <class G, class C, class M>
+multi::Generation<G, C, M> generation_base(const multi::Generation<G, C, M>&);
+
+template <class T>
+constexpr std::size_t member_count() {
+    if constexpr (requires(const T& t) { generation_base(t); }) {
+        using Base = decltype(generation_base(std::declval<const T&>()));
+        return aggregate_count<Base>() + aggregate_count<T>() - 1;
+    } else {
+        return aggregate_count<T>();
+    }
 }
 
 // The golden file of a saved type: its state's field list names each member of the
 // state once; writing the list gives the codec's bytes; reading them through the list
 // takes exactly them, and writing what was read gives them again; the codec's decoded
 // state encodes to the same bytes; a cut anywhere fails at the end of the payload.
+// `objectives`: the count the saved-type name gives, for the types that take it.
 template <class A>
-void check_field_list(const char* golden_name) {
+void check_field_list(const char* golden_name, std::size_t objectives = 0) {
     SCOPED_TRACE(golden_name);
     const auto path = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/cpp/checkpoint/golden" /
                       (std::string(golden_name) + ".ckpt");
-    Loaded<A> loaded = load<A>(read_all(path));
+    Loaded<A> loaded = load<A>(read_all(path), objectives);
     ASSERT_TRUE(loaded) << loaded.error().error.message();
     const A& a = loaded->algorithm;
     using State = std::remove_cvref_t<decltype(a.state())>;
@@ -396,6 +416,7 @@ void check_field_list(const char* golden_name) {
     EXPECT_EQ(out.bytes(), bytes);
 
     PayloadReader in(bytes);
+    in.set_objectives(objectives);
     ReadArchive r(in);
     State read{};
     read.fields(r);
@@ -406,7 +427,7 @@ void check_field_list(const char* golden_name) {
     write_fields(again, read);
     EXPECT_EQ(again.bytes(), bytes);
 
-    Decoded<A> back = decoded<A>(bytes);
+    Decoded<A> back = decoded<A>(bytes, objectives);
     ASSERT_TRUE(back);
     EXPECT_EQ(encoded(*back), bytes);
 
@@ -415,6 +436,7 @@ void check_field_list(const char* golden_name) {
         const std::size_t at = bytes.size() * k / cuts;
         const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
         PayloadReader short_in(cut);
+        short_in.set_objectives(objectives);
         State partial{};
         EXPECT_EQ(read_fields(short_in, partial).error(), PayloadError::EndOfPayload) << "cut at " << at;
     }
@@ -444,6 +466,10 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
     check_field_list<algorithm::lbfgsb::Lbfgsb>("lbfgsb_central");
     check_field_list<neat::Neat>("neat");
+    check_field_list<multi::RealNsga2>("nsga2_real_3", 3);
+    check_field_list<multi::TreeNsga2>("nsga2_tree_2", 2);
+    check_field_list<multi::RealSpea2>("spea2_real_3", 3);
+    check_field_list<multi::RealSmsEmoa>("sms_emoa_real_3", 3);
 }
 
 }  // namespace

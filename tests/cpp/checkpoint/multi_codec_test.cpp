@@ -276,13 +276,7 @@ Bytes edited(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> re
     return bytes;
 }
 
-multi::Nsga2State<Real, op::RealCrossover, op::RealMutation> state_of(const Real2& a) {
-    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
-    return {a.breeding(), a.objectives(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(),
-            a.rng(), list(a.population()), list(a.ranks()), list(a.crowding()), list(a.offspring()),
-            list(a.pending()), a.front(), list(a.discarded()), a.started(), a.asked(), a.generation(),
-            a.evaluations(), a.last_improvement()};
-}
+multi::Nsga2State<Real, op::RealCrossover, op::RealMutation> state_of(const Real2& a) { return a.state(); }
 
 TEST(MultiStateCodecs, Nsga2Refusals) {
     Real2 told = value_or_throw(Real2::create(real_settings<2>(6, 4, 5)));
@@ -427,6 +421,45 @@ TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
         Decoded<Real3> back = decoded<Real3>(encoded(Real3::from_state(std::move(s))), 2);
         ASSERT_FALSE(back);
         EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+    }
+}
+
+// The senses take their count from the reader (the saved-type name), write none of
+// their own, and set it for the evaluations that follow.
+TEST(MultiStateCodecs, ObjectiveSensesRecord) {
+    struct Case {
+        std::size_t objectives;
+        Bytes bytes;
+        std::optional<PayloadError> error;  // nullopt: read, every byte taken
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, {0x01, 0x00}, std::nullopt, "two senses, minimise then maximise"},
+        {6, {0x00, 0x01, 0x00, 0x01, 0x00, 0x01}, std::nullopt, "the most objectives"},
+        {0, {0x01, 0x00}, PayloadError::RecordRejected, "no count given"},
+        {1, {0x01}, PayloadError::RecordRejected, "one objective is no multi-objective state"},
+        {7, Bytes(7, 0x01), PayloadError::RecordRejected, "more objectives than a state holds"},
+        {3, {0x01, 0x02, 0x00}, PayloadError::RecordRejected, "a sense of 2"},
+        {3, {0x01, 0x00}, PayloadError::EndOfPayload, "a sense missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PayloadReader in(c.bytes);
+        in.set_objectives(c.objectives);
+        Decoded<ObjectiveSenses> read = Record<ObjectiveSenses>::take(in);
+        if (c.error) {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error(), *c.error);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(in.remaining(), 0u);
+        ASSERT_EQ(read->size(), c.objectives);
+        for (std::size_t k = 0; k < c.objectives; ++k)
+            EXPECT_EQ((*read)[k], c.bytes[k] == 1 ? config::Objective::Minimize : config::Objective::Maximize);
+        PayloadWriter out;
+        Record<ObjectiveSenses>::put(out, *read);
+        EXPECT_EQ(out.bytes(), c.bytes);
     }
 }
 
@@ -656,17 +689,7 @@ using SmsEmoa2 = multi::RealSmsEmoa;
 
 template <class A>
 auto list_state_of(const A& a) {
-    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
-    if constexpr (requires { a.archive_fitness(); })
-        return multi::spea2::Spea2State<Real, op::RealCrossover, op::RealMutation>{
-            a.variation(), a.senses(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(), a.rng(),
-            list(a.population()), list(a.archive_fitness()), list(a.children()), list(a.pending()), a.front(),
-            list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
-    else
-        return multi::sms_emoa::SmsEmoaState<Real, op::RealCrossover, op::RealMutation>{
-            a.variation(), a.senses(), a.population_size(), a.offspring(), a.crossover_rate(), a.mutation_rate(),
-            a.seed(), a.rng(), list(a.population()), list(a.children()), list(a.pending()), a.front(),
-            list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
+    return a.state();
 }
 
 TEST(MultiStateCodecs, Spea2LayoutAndRefusals) {
