@@ -14,6 +14,7 @@
 #include "config/enums.hpp"
 #include "multi/breeding.hpp"
 #include "multi/moead/de_crossover.hpp"
+#include "objective.hpp"
 
 namespace quorlane::checkpoint {
 
@@ -39,6 +40,31 @@ bool direction_ok(std::span<const double> direction);
 // A list of f64: count, then 8 bytes each.
 void put_f64s(PayloadWriter& out, std::span<const double> values);
 DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out);
+
+// The senses of a field list: as many as the reader's objective count (the
+// saved-type name carries it), no count; a count outside 2 to 6 is refused.
+template <>
+struct Record<ObjectiveSenses> {
+    static void put(PayloadWriter& out, const ObjectiveSenses& senses) { put_senses(out, senses.span()); }
+    static Decoded<ObjectiveSenses> take(PayloadReader& in);
+};
+
+// A point of a field list: the reader's objective count of f64, no count.
+template <>
+struct Record<ObjectiveValues> {
+    static void put(PayloadWriter& out, const ObjectiveValues& point) { put_point(out, point.span()); }
+    static Decoded<ObjectiveValues> take(PayloadReader& in);
+};
+
+// One point per objective (as NSGA-III's extreme points): the reader's objective
+// count of points, no count.
+template <>
+struct Record<PerObjective<ObjectiveValues>> {
+    static void put(PayloadWriter& out, const PerObjective<ObjectiveValues>& points) {
+        for (const ObjectiveValues& point : points) put_point(out, point.span());
+    }
+    static Decoded<PerObjective<ObjectiveValues>> take(PayloadReader& in);
+};
 
 // MOEA/D's differential-evolution crossover: f, cr, the sampler prepared from cr, and
 // the repair (0 bounce, 1 random).

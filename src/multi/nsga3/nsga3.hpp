@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
@@ -64,17 +65,23 @@ public:
     }
 };
 
+// One point per objective: the extreme point of each axis, axis 0 first.
+using ExtremePoints = PerObjective<ObjectiveValues>;
+
 // ReferencePoints of any objective count, as the state keeps them between selections.
 struct AnyReferencePoints {
     ObjectiveValues ideal;
     ObjectiveValues worst;
-    std::optional<std::vector<ObjectiveValues>> extremes{};
+    std::optional<ExtremePoints> extremes{};
 
     AnyReferencePoints() = default;
     template <std::size_t K>
     AnyReferencePoints(const ReferencePoints<K>& reference)  // NOLINT: the same points
         : ideal(reference.ideal), worst(reference.worst) {
-        if (reference.extremes) extremes.emplace(reference.extremes->begin(), reference.extremes->end());
+        if (!reference.extremes) return;
+        extremes.emplace();
+        extremes->resize(K);
+        for (std::size_t k = 0; k < K; ++k) (*extremes)[k] = ObjectiveValues((*reference.extremes)[k]);
     }
     // Those of a selection not yet made for `count` objectives.
     static AnyReferencePoints none(std::size_t count) {
@@ -93,6 +100,11 @@ struct AnyReferencePoints {
         return out;
     }
     friend bool operator==(const AnyReferencePoints&, const AnyReferencePoints&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(ideal, worst, extremes);
+    }
 };
 
 // What Nsga3::create takes; it is consumed by the call. The run fills the rates and
@@ -112,30 +124,39 @@ struct Nsga3Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
-// The saved fields in the order of the saved state: what a checkpoint restores
-// (Nsga3::from_state). The niching storage and the spare genomes are not part of it.
+// The whole state of an Nsga3, field by field in the order it is saved in: what a
+// checkpoint restores (Nsga3::from_state). The niching storage and the spare genomes
+// are not part of it.
 template <class G, class C, class Mu>
 struct Nsga3State {
     using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-    Breeding<G, C, Mu> breeding;
-    ObjectiveSenses senses;
-    ReferenceDirections reference_directions;
-    std::uint64_t population_size;
-    double crossover_rate;
-    double mutation_rate;
-    std::uint64_t seed;
-    StreamRng rng;
-    std::vector<Member> population;
-    std::vector<Member> children;
-    std::vector<std::uint64_t> pending;
-    std::vector<Member> front;
-    std::vector<Member> discarded;
-    AnyReferencePoints reference;  // ideal, worst, extremes
-    bool initialised;
-    bool asked;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::uint64_t last_improvement;
+
+    Breeding<G, C, Mu> breeding{};
+    ObjectiveSenses senses{};
+    ReferenceDirections reference_directions{};
+    std::uint64_t population_size = 0;
+    double crossover_rate = 0.0;
+    double mutation_rate = 0.0;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
+    std::vector<Member> population{};
+    std::vector<Member> children{};
+    std::vector<std::uint64_t> pending{};
+    Front<typename G::Genome> front{};
+    std::vector<Member> discarded{};  // the children the last selection dropped
+    AnyReferencePoints reference{};   // ideal, worst, extremes
+    bool initialised = false;
+    bool asked = false;
+    std::uint64_t generation = 0;
+    std::uint64_t evaluations = 0;
+    std::uint64_t last_improvement = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(breeding, senses, reference_directions, population_size, crossover_rate, mutation_rate, seed, rng,
+           population, children, pending, front, discarded, reference, initialised, asked, generation, evaluations,
+           last_improvement);
+    }
 };
 
 template <class G, class C, class Mu>
@@ -166,29 +187,30 @@ public:
     static std::uint64_t tournament(std::span<const Individual> population, StreamRng& rng);
 
     // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    std::span<const Individual> population() const { return population_; }
-    const Front<Genome>& front() const { return front_; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    std::span<const Individual> population() const { return state_.population; }
+    const Front<Genome>& front() const { return state_.front; }
     // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return rejected_offspring_; }
+    std::span<const Individual> discarded() const { return state_.discarded; }
 
+    const Nsga3State<G, C, Mu>& state() const { return state_; }
     // The state, field by field.
-    const Breeding<G, C, Mu>& breeding() const { return breeding_; }
-    const ObjectiveSenses& senses() const { return senses_; }
-    std::size_t objective_count() const { return senses_.size(); }
-    const ReferenceDirections& reference_directions() const { return reference_directions_; }
-    std::uint64_t population_size() const { return population_size_; }
-    double crossover_rate() const { return crossover_rate_; }
-    double mutation_rate() const { return mutation_rate_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    std::span<const Individual> offspring() const { return offspring_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    const AnyReferencePoints& reference_points() const { return reference_; }
-    bool initialized() const { return initialized_; }
-    bool asked() const { return asked_; }
+    const Breeding<G, C, Mu>& breeding() const { return state_.breeding; }
+    const ObjectiveSenses& senses() const { return state_.senses; }
+    std::size_t objective_count() const { return state_.senses.size(); }
+    const ReferenceDirections& reference_directions() const { return state_.reference_directions; }
+    std::uint64_t population_size() const { return state_.population_size; }
+    double crossover_rate() const { return state_.crossover_rate; }
+    double mutation_rate() const { return state_.mutation_rate; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    std::span<const Individual> offspring() const { return state_.children; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    const AnyReferencePoints& reference_points() const { return state_.reference; }
+    bool initialized() const { return state_.initialised; }
+    bool asked() const { return state_.asked; }
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
@@ -204,27 +226,7 @@ private:
     template <std::size_t K>
     void update_front_for(std::optional<Positions> hint);
 
-    // In the order of the saved state.
-    Breeding<G, C, Mu> breeding_;
-    ObjectiveSenses senses_;
-    ReferenceDirections reference_directions_;
-    std::uint64_t population_size_;
-    double crossover_rate_;
-    double mutation_rate_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> population_;
-    std::vector<Individual> offspring_;
-    std::vector<std::uint64_t> pending_;
-    Front<Genome> front_;
-    std::vector<Individual> rejected_offspring_;
-    AnyReferencePoints reference_;  // ideal, worst, extremes
-    bool initialized_ = false;
-    bool asked_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::uint64_t last_improvement_ = 0;
-
+    Nsga3State<G, C, Mu> state_;
     // Not saved; changes no result.
     NicheWorkspace workspace_;
     std::vector<Genome> spare_genomes_;

@@ -99,44 +99,22 @@ Result<Nsga3<G, C, Mu>> Nsga3<G, C, Mu>::create(Settings settings) {
 
 template <class G, class C, class Mu>
 Nsga3<G, C, Mu>::Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
-    : breeding_{std::move(settings.space),
-                std::move(settings.crossover),
-                std::move(settings.mutation),
-                op::RateSampler::create(settings.crossover_rate),
-                op::RateSampler::create(settings.mutation_rate),
-                settings.eliminate_duplicates},
-      senses_(settings.senses),
-      reference_directions_(std::move(settings.reference_directions)),
-      population_size_(population_size),
-      crossover_rate_(settings.crossover_rate),
-      mutation_rate_(settings.mutation_rate),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      reference_(AnyReferencePoints::none(senses_.size())) {
-    start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
+    : state_{.breeding = {std::move(settings.space), std::move(settings.crossover), std::move(settings.mutation),
+                          op::RateSampler::create(settings.crossover_rate),
+                          op::RateSampler::create(settings.mutation_rate), settings.eliminate_duplicates},
+             .senses = settings.senses,
+             .reference_directions = std::move(settings.reference_directions),
+             .population_size = population_size,
+             .crossover_rate = settings.crossover_rate,
+             .mutation_rate = settings.mutation_rate,
+             .seed = seed,
+             .rng = StreamRng::seed_from_u64(seed),
+             .reference = AnyReferencePoints::none(settings.senses.size())} {
+    start_population(state_.population, settings.initial_genomes, population_size, state_.breeding.genome, state_.rng);
 }
 
 template <class G, class C, class Mu>
-Nsga3<G, C, Mu>::Nsga3(Nsga3State<G, C, Mu>&& state)
-    : breeding_(std::move(state.breeding)),
-      senses_(state.senses),
-      reference_directions_(std::move(state.reference_directions)),
-      population_size_(state.population_size),
-      crossover_rate_(state.crossover_rate),
-      mutation_rate_(state.mutation_rate),
-      seed_(state.seed),
-      rng_(std::move(state.rng)),
-      population_(std::move(state.population)),
-      offspring_(std::move(state.children)),
-      pending_(std::move(state.pending)),
-      front_(std::move(state.front)),
-      rejected_offspring_(std::move(state.discarded)),
-      reference_(std::move(state.reference)),
-      initialized_(state.initialised),
-      asked_(state.asked),
-      generation_(state.generation),
-      evaluations_(state.evaluations),
-      last_improvement_(state.last_improvement) {}
+Nsga3<G, C, Mu>::Nsga3(Nsga3State<G, C, Mu>&& state) : state_(std::move(state)) {}
 
 template <class G, class C, class Mu>
 Nsga3<G, C, Mu> Nsga3<G, C, Mu>::from_state(Nsga3State<G, C, Mu> state) {
@@ -160,58 +138,60 @@ std::uint64_t Nsga3<G, C, Mu>::tournament(std::span<const Individual> population
 
 template <class G, class C, class Mu>
 auto Nsga3<G, C, Mu>::ask() -> core::Ask<Individual> {
-    if (asked_) return answer();
-    pending_.clear();
-    if (!initialized_) {
-        pending_.resize(population_.size());
-        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
+    if (state_.asked) return answer();
+    state_.pending.clear();
+    if (!state_.initialised) {
+        state_.pending.resize(state_.population.size());
+        std::iota(state_.pending.begin(), state_.pending.end(), std::uint64_t{0});
     } else {
-        const std::span<const Individual> parents(population_);
+        const std::span<const Individual> parents(state_.population);
         breed::breed(
-            breeding_, parents, population_size_, rng_,
-            [parents](StreamRng& rng) { return tournament(parents, rng); }, offspring_, spare_genomes_);
-        for (std::size_t i = 0; i < offspring_.size(); ++i)
-            if (!offspring_[i].fitness) pending_.push_back(i);
+            state_.breeding, parents, state_.population_size, state_.rng,
+            [parents](StreamRng& rng) { return tournament(parents, rng); }, state_.children, spare_genomes_);
+        for (std::size_t i = 0; i < state_.children.size(); ++i)
+            if (!state_.children[i].fitness) state_.pending.push_back(i);
     }
-    asked_ = true;
+    state_.asked = true;
     return answer();
 }
 
 template <class G, class C, class Mu>
 auto Nsga3<G, C, Mu>::answer() const -> core::Ask<Individual> {
-    const std::vector<Individual>& list = initialized_ ? offspring_ : population_;
-    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+    const std::vector<Individual>& list = state_.initialised ? state_.children : state_.population;
+    return {std::span<const Individual>(list), std::span<const std::uint64_t>(state_.pending)};
 }
 
 template <class G, class C, class Mu>
 Status Nsga3<G, C, Mu>::tell(std::span<const MultiFitness> values) {
-    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
-    if (!initialized_) {
-        for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
+    if (Status ok = core::open_tell(state_.asked, state_.pending.size(), values.size(), state_.evaluations); !ok)
+        return ok;
+    if (!state_.initialised) {
+        for (std::size_t k = 0; k < values.size() && k < state_.population.size(); ++k)
+            state_.population[k].fitness = values[k];
         update_front(std::nullopt);
     } else {
         for (std::size_t k = 0; k < values.size(); ++k) {
-            QUORLANE_ENSURE(pending_[k] < offspring_.size(), "a pending position lies within the offspring");
-            offspring_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
+            QUORLANE_ENSURE(state_.pending[k] < state_.children.size(), "a pending position lies within the offspring");
+            state_.children[static_cast<std::size_t>(state_.pending[k])].fitness = values[k];
         }
-        ++generation_;
+        ++state_.generation;
         select_survivors();
     }
-    initialized_ = true;
+    state_.initialised = true;
     return {};
 }
 
 template <class G, class C, class Mu>
 void Nsga3<G, C, Mu>::select_survivors() {
     // Parents first, then children: within a front the surviving parents come first.
-    std::vector<Individual> merged = std::move(population_);
-    population_.clear();
+    std::vector<Individual> merged = std::move(state_.population);
+    state_.population.clear();
     const std::uint64_t old_count = merged.size();
-    merged.reserve(merged.size() + offspring_.size());
-    for (Individual& child : offspring_) merged.push_back(std::move(child));
-    offspring_.clear();
+    merged.reserve(merged.size() + state_.children.size());
+    for (Individual& child : state_.children) merged.push_back(std::move(child));
+    state_.children.clear();
 
-    const std::size_t count = senses_.size();
+    const std::size_t count = state_.senses.size();
     std::vector<MultiFitness> points;
     points.reserve(merged.size());
     for (const Individual& member : merged) points.push_back(detail::point_of(member, count));
@@ -224,20 +204,20 @@ void Nsga3<G, C, Mu>::select_survivors() {
         marks[p] = detail::Mark::Survivor;
     }
     // The losing children of the previous selection have been seen by the loop.
-    for (Individual& member : rejected_offspring_) spare_genomes_.push_back(std::move(member.genome));
-    rejected_offspring_.clear();
+    for (Individual& member : state_.discarded) spare_genomes_.push_back(std::move(member.genome));
+    state_.discarded.clear();
     for (std::size_t i = old_count; i < merged.size(); ++i) {
         if (marks[i] != detail::Mark::Dropped) continue;
-        rejected_offspring_.push_back(std::move(merged[i]));
+        state_.discarded.push_back(std::move(merged[i]));
         marks[i] = detail::Mark::Moved;
     }
 
-    population_.reserve(survival.survivors.size());
+    state_.population.reserve(survival.survivors.size());
     for (std::uint64_t p : survival.survivors) {
         QUORLANE_ENSURE(marks[p] == detail::Mark::Survivor, "chosen once");
         Individual& member = merged[p];
         if (p < old_count) member.grow_older();
-        population_.push_back(std::move(member));
+        state_.population.push_back(std::move(member));
         marks[p] = detail::Mark::Moved;
     }
     for (std::size_t i = 0; i < old_count; ++i)
@@ -249,35 +229,35 @@ template <class G, class C, class Mu>
 template <std::size_t K>
 Survival Nsga3<G, C, Mu>::survive_for(std::span<const MultiFitness> points) {
     // The directions and the running points in the selection's own form, for one call.
-    const Directions<K> directions = reference_directions_.template fixed<K>();
-    ReferencePoints<K> reference = reference_.template fixed<K>();
-    Survival survival =
-        survive<K>(points, population_size_, senses_.template head<K>(), directions, reference, workspace_, rng_);
-    reference_ = AnyReferencePoints(reference);
+    const Directions<K> directions = state_.reference_directions.template fixed<K>();
+    ReferencePoints<K> reference = state_.reference.template fixed<K>();
+    Survival survival = survive<K>(points, state_.population_size, state_.senses.template head<K>(), directions,
+                                   reference, workspace_, state_.rng);
+    state_.reference = AnyReferencePoints(reference);
     return survival;
 }
 
 template <class G, class C, class Mu>
 void Nsga3<G, C, Mu>::update_front(std::optional<Positions> hint) {
-    with_objective_count(senses_.size(), [&]<std::size_t K>() { update_front_for<K>(std::move(hint)); });
+    with_objective_count(state_.senses.size(), [&]<std::size_t K>() { update_front_for<K>(std::move(hint)); });
 }
 
 template <class G, class C, class Mu>
 template <std::size_t K>
 void Nsga3<G, C, Mu>::update_front_for(std::optional<Positions> hint) {
-    const std::span<const Individual> population(population_);
-    if (rebuild_improves<K>(front_, senses_.template head<K>(), [&] {
+    const std::span<const Individual> population(state_.population);
+    if (rebuild_improves<K>(state_.front, state_.senses.template head<K>(), [&] {
             if (hint) {
-                store_front<Genome>(front_, population, OwnedPositions{std::move(*hint)});
+                store_front<Genome>(state_.front, population, OwnedPositions{std::move(*hint)});
                 return;
             }
             const std::vector<MultiFitness> points = points_of(population, K);
-            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses_.template head<K>());
+            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, state_.senses.template head<K>());
             const std::span<const std::uint64_t> first =
                 fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
-            store_front<Genome>(front_, population, SharedPositions{first});
+            store_front<Genome>(state_.front, population, SharedPositions{first});
         }))
-        last_improvement_ = generation_;
+        state_.last_improvement = state_.generation;
 }
 
 }  // namespace quorlane::multi::nsga3

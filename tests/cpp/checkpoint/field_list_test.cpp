@@ -27,8 +27,10 @@
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "checkpoint/neat_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
+#include "checkpoint/nsga3_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
@@ -377,12 +379,14 @@ constexpr std::size_t member_count() {
 // state once; writing the list gives the codec's bytes; reading them through the list
 // takes exactly them, and writing what was read gives them again; the codec's decoded
 // state encodes to the same bytes; a cut anywhere fails at the end of the payload.
+// `objectives`: the objective count of a type whose name carries it, which every
+// reader is given as a load gives it.
 template <class A>
-void check_field_list(const char* golden_name) {
+void check_field_list(const char* golden_name, std::size_t objectives = 0) {
     SCOPED_TRACE(golden_name);
     const auto path = std::filesystem::path(QUORLANE_SOURCE_DIR) / "tests/cpp/checkpoint/golden" /
                       (std::string(golden_name) + ".ckpt");
-    Loaded<A> loaded = load<A>(read_all(path));
+    Loaded<A> loaded = load<A>(read_all(path), objectives);
     ASSERT_TRUE(loaded) << loaded.error().error.message();
     const A& a = loaded->algorithm;
     using State = std::remove_cvref_t<decltype(a.state())>;
@@ -396,6 +400,7 @@ void check_field_list(const char* golden_name) {
     EXPECT_EQ(out.bytes(), bytes);
 
     PayloadReader in(bytes);
+    in.set_objectives(objectives);
     ReadArchive r(in);
     State read{};
     read.fields(r);
@@ -406,7 +411,7 @@ void check_field_list(const char* golden_name) {
     write_fields(again, read);
     EXPECT_EQ(again.bytes(), bytes);
 
-    Decoded<A> back = decoded<A>(bytes);
+    Decoded<A> back = decoded<A>(bytes, objectives);
     ASSERT_TRUE(back);
     EXPECT_EQ(encoded(*back), bytes);
 
@@ -415,6 +420,7 @@ void check_field_list(const char* golden_name) {
         const std::size_t at = bytes.size() * k / cuts;
         const Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
         PayloadReader short_in(cut);
+        short_in.set_objectives(objectives);
         State partial{};
         EXPECT_EQ(read_fields(short_in, partial).error(), PayloadError::EndOfPayload) << "cut at " << at;
     }
@@ -444,6 +450,9 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
     check_field_list<algorithm::lbfgsb::Lbfgsb>("lbfgsb_central");
     check_field_list<neat::Neat>("neat");
+    check_field_list<multi::nsga3::RealNsga3>("nsga3_real_3", 3);
+    check_field_list<multi::moead::RealMoead>("moead_real_3", 3);
+    check_field_list<multi::moead::RealDeMoead>("moead_real_de_3", 3);
 }
 
 }  // namespace
