@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "checkpoint/archive.hpp"
 #include "checkpoint/multi_codec_checks.hpp"
 #include "checkpoint/multi_progress.hpp"
 #include "checkpoint/sms_emoa_codec.hpp"
@@ -16,99 +17,9 @@
 
 namespace quorlane::checkpoint {
 
-// SPEA2 and SMS-EMOA: one layout, SPEA2 with its fitness list after the population,
-// SMS-EMOA with its offspring count after the population size.
+// SPEA2 and SMS-EMOA: the checks they share.
 
 namespace front_codec {
-
-template <class A>
-inline constexpr bool has_offspring_count = requires(const A& a) {
-    { a.offspring() } -> std::same_as<std::uint64_t>;
-};
-
-template <class A>
-void encode(PayloadWriter& out, const A& a) {
-    using Member = typename A::Individual;
-    Record<std::remove_cvref_t<decltype(a.variation())>>::put(out, a.variation());
-    put_senses(out, a.senses());
-    out.put_varint(a.population_size());
-    if constexpr (has_offspring_count<A>) out.put_varint(a.offspring());
-    out.put_f64(a.crossover_rate());
-    out.put_f64(a.mutation_rate());
-    out.put_varint(a.seed());
-    Record<StreamRng>::put(out, a.rng());
-    put_seq<Member>(out, a.population());
-    if constexpr (!has_offspring_count<A>) put_f64s(out, a.archive_fitness());
-    put_brood<Member>(out, a.children(), a.pending(), a.front(), a.discarded());
-    put_progress(out, a, a.started());
-}
-
-template <class A, class State, class BreedingRecord>
-Decoded<A> decode(PayloadReader& in) {
-    using Member = typename A::Individual;
-    QUORLANE_TAKE(breeding, BreedingRecord::take(in));
-    // The count comes from the saved-type name, which the reader was given.
-    const std::size_t count = in.objectives();
-    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
-    ObjectiveSenses senses = ObjectiveSenses::filled(count);
-    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
-    QUORLANE_TAKE(population_size, in.take_varint(Width::U64));
-    std::uint64_t offspring = 0;
-    if constexpr (has_offspring_count<A>) {
-        QUORLANE_TAKE(count, in.take_varint(Width::U64));
-        offspring = *count;
-    }
-    QUORLANE_TAKE(crossover_rate, in.take_f64());
-    QUORLANE_TAKE(mutation_rate, in.take_f64());
-    QUORLANE_TAKE(seed, in.take_varint(Width::U64));
-    QUORLANE_TAKE(rng, Record<StreamRng>::take(in));
-    std::vector<Member> population, children, front, discarded;
-    std::vector<double> spea2_fitness;
-    std::vector<std::uint64_t> pending;
-    if (auto ok = take_seq<Member>(in, population); !ok) return reject(ok.error());
-    if constexpr (!has_offspring_count<A>)
-        if (auto ok = take_f64s(in, spea2_fitness); !ok) return reject(ok.error());
-    if (auto ok = take_brood(in, children, pending, front, discarded); !ok) return reject(ok.error());
-    QUORLANE_TAKE(progress, take_progress(in));
-    if constexpr (has_offspring_count<A>)
-        return A::from_state(State{.breeding = std::move(*breeding),
-                                   .senses = senses,
-                                   .population_size = *population_size,
-                                   .offspring = offspring,
-                                   .crossover_rate = *crossover_rate,
-                                   .mutation_rate = *mutation_rate,
-                                   .seed = *seed,
-                                   .rng = std::move(*rng),
-                                   .population = std::move(population),
-                                   .children = std::move(children),
-                                   .pending = std::move(pending),
-                                   .front = std::move(front),
-                                   .discarded = std::move(discarded),
-                                   .initialised = progress->initialised,
-                                   .asked = progress->asked,
-                                   .generation = progress->generation,
-                                   .evaluations = progress->evaluations,
-                                   .last_improvement = progress->last_improvement});
-    else
-        return A::from_state(State{.breeding = std::move(*breeding),
-                                   .senses = senses,
-                                   .population_size = *population_size,
-                                   .crossover_rate = *crossover_rate,
-                                   .mutation_rate = *mutation_rate,
-                                   .seed = *seed,
-                                   .rng = std::move(*rng),
-                                   .population = std::move(population),
-                                   .spea2_fitness = std::move(spea2_fitness),
-                                   .children = std::move(children),
-                                   .pending = std::move(pending),
-                                   .front = std::move(front),
-                                   .discarded = std::move(discarded),
-                                   .initialised = progress->initialised,
-                                   .asked = progress->asked,
-                                   .generation = progress->generation,
-                                   .evaluations = progress->evaluations,
-                                   .last_improvement = progress->last_improvement});
-}
 
 // The constructor's ranges, a full population, the children an ask breeds at most,
 // every member of the run's kind, and an open ask's positions inside its list.
@@ -135,12 +46,14 @@ bool validate(const A& a, std::uint64_t children) {
 
 template <class G, class C, class M>
 void Codec<multi::spea2::Spea2<G, C, M>>::encode(PayloadWriter& out, const A& a) {
-    front_codec::encode(out, a);
+    write_fields(out, a.state());
 }
 
 template <class G, class C, class M>
 auto Codec<multi::spea2::Spea2<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
-    return front_codec::decode<A, multi::spea2::Spea2State<G, C, M>, Record<multi::Breeding<G, C, M>>>(in);
+    typename A::State s{};
+    if (auto ok = read_fields(in, s); !ok) return reject(ok.error());
+    return A::from_state(std::move(s));
 }
 
 template <class G, class C, class M>
@@ -155,12 +68,14 @@ bool Codec<multi::spea2::Spea2<G, C, M>>::validate(const A& a) {
 
 template <class G, class C, class M>
 void Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::encode(PayloadWriter& out, const A& a) {
-    front_codec::encode(out, a);
+    write_fields(out, a.state());
 }
 
 template <class G, class C, class M>
 auto Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::decode(PayloadReader& in) -> Decoded<A> {
-    return front_codec::decode<A, multi::sms_emoa::SmsEmoaState<G, C, M>, Record<multi::Breeding<G, C, M>>>(in);
+    typename A::State s{};
+    if (auto ok = read_fields(in, s); !ok) return reject(ok.error());
+    return A::from_state(std::move(s));
 }
 
 template <class G, class C, class M>

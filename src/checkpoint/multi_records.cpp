@@ -81,14 +81,6 @@ DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out) {
     return in.take_seq_into(out, [](PayloadReader& r) { return r.take_f64(); });
 }
 
-Decoded<ObjectiveSenses> Record<ObjectiveSenses>::take(PayloadReader& in) {
-    const std::size_t count = in.objectives();
-    if (count < 2 || count > ObjectiveSenses::capacity) return reject();
-    ObjectiveSenses senses = ObjectiveSenses::filled(count);
-    if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
-    return senses;
-}
-
 Decoded<ObjectiveValues> Record<ObjectiveValues>::take(PayloadReader& in) {
     const std::size_t count = in.objectives();
     QUORLANE_ENSURE(count >= 2 && count <= ObjectiveValues::capacity, "the objective senses are read before a point");

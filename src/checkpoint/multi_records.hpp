@@ -23,6 +23,20 @@ namespace quorlane::checkpoint {
 void put_senses(PayloadWriter& out, std::span<const config::Objective> senses);
 DecodeStatus take_senses(PayloadReader& in, std::span<config::Objective> senses);
 
+// The senses of a state whose objective count the reader was given (from the
+// saved-type name): that many senses, no count; a count outside 2 to 6 is refused.
+template <>
+struct Record<ObjectiveSenses> {
+    static void put(PayloadWriter& out, const ObjectiveSenses& senses) { put_senses(out, senses.span()); }
+    static Decoded<ObjectiveSenses> take(PayloadReader& in) {
+        const std::size_t count = in.objectives();
+        if (count < 2 || count > ObjectiveSenses::capacity) return reject();
+        ObjectiveSenses senses = ObjectiveSenses::filled(count);
+        if (auto ok = take_senses(in, senses.writable()); !ok) return reject(ok.error());
+        return senses;
+    }
+};
+
 // K values then the violation, no count. All values NaN reads as the invalid
 // record (violation 0); a NaN or negative violation, or only some values NaN, is
 // refused; negative zeros read as positive zeros.
@@ -40,14 +54,6 @@ bool direction_ok(std::span<const double> direction);
 // A list of f64: count, then 8 bytes each.
 void put_f64s(PayloadWriter& out, std::span<const double> values);
 DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out);
-
-// The senses of a field list: as many as the reader's objective count (the
-// saved-type name carries it), no count; a count outside 2 to 6 is refused.
-template <>
-struct Record<ObjectiveSenses> {
-    static void put(PayloadWriter& out, const ObjectiveSenses& senses) { put_senses(out, senses.span()); }
-    static Decoded<ObjectiveSenses> take(PayloadReader& in);
-};
 
 // A point of a field list: the reader's objective count of f64, no count.
 template <>

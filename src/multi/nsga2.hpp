@@ -10,15 +10,18 @@
 //
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
 // takes them); the objective count is a run-time value, reaching the sort and the
-// crowding compiled for it once per survival. The combinations a run builds are
-// instantiated in instances/nsga2.cpp; other combinations include
-// nsga2_definitions.hpp.
+// crowding compiled for it once per survival. What it shares with SPEA2 and SMS-EMOA
+// (its state's generational part and the steps around its survival) is
+// multi/generation.hpp; the survival on points alone is nsga2_survival.hpp. The
+// combinations a run builds are instantiated in instances/nsga2.cpp; other
+// combinations include nsga2_definitions.hpp and generation_definitions.hpp.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
@@ -32,6 +35,8 @@
 #include "individual.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "multi/generation.hpp"
+#include "multi/nsga2_survival.hpp"
 #include "objective.hpp"
 #include "operator/crossover.hpp"
 #include "operator/mutation.hpp"
@@ -40,16 +45,6 @@
 #include "rng/stream_rng.hpp"
 
 namespace quorlane::multi {
-
-// The variation settings as the algorithm receives them, defaults already applied.
-template <class C, class M>
-struct Variation {
-    C crossover;
-    M mutate;
-    double crossover_rate = 0.9;
-    double mutation_rate = 1.0;
-    bool eliminate_duplicates = true;
-};
 
 // What Nsga2::create takes; it is consumed by the call.
 template <class G, class C, class M>
@@ -62,30 +57,20 @@ struct Nsga2Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
-// The saved fields in the order of the saved state: what a checkpoint restores
-// (Nsga2::from_state). The spare genome storage is not part of it.
+// The whole saved state of an Nsga2: the generational fields and, once told, one front
+// rank and one crowding distance per member. What a checkpoint restores
+// (Nsga2::from_state); the spare genome storage is not part of it.
 template <class G, class C, class M>
-struct Nsga2State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-    Breeding<G, C, M> breeding;
-    ObjectiveSenses senses;
-    std::uint64_t population_size;
-    double crossover_rate;
-    double mutation_rate;
-    std::uint64_t seed;
-    StreamRng rng;
-    std::vector<Member> population;
-    std::vector<std::uint64_t> ranks;
-    std::vector<double> crowding;
-    std::vector<Member> children;
-    std::vector<std::uint64_t> pending;
-    std::vector<Member> front;
-    std::vector<Member> discarded;
-    bool initialised;
-    bool asked;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::uint64_t last_improvement;
+struct Nsga2State : Generation<G, C, M> {
+    std::vector<std::uint64_t> ranks{};
+    std::vector<double> crowding{};
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(this->breeding, this->senses, this->population_size, this->crossover_rate, this->mutation_rate, this->seed,
+           this->rng, this->population, ranks, crowding, this->children, this->pending, this->front, this->discarded,
+           this->initialised, this->asked, this->generation, this->evaluations, this->last_improvement);
+    }
 };
 
 template <class G, class C, class M>
@@ -95,6 +80,7 @@ public:
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga2Settings<G, C, M>;
+    using State = Nsga2State<G, C, M>;
 
     static constexpr std::uint64_t max_population = std::uint64_t{1} << 24;
 
@@ -103,7 +89,7 @@ public:
     // initial population after the given initial genomes.
     static Result<Nsga2> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Nsga2 from_state(Nsga2State<G, C, M> state);
+    static Nsga2 from_state(State state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -116,71 +102,45 @@ public:
     // Two distinct members drawn uniformly: the lower rank wins, then the larger
     // distance, else the top bit of one more draw (set: the second drawn).
     static std::uint64_t crowded_tournament(std::span<const std::uint64_t> ranks, std::span<const double> crowding,
-                                            StreamRng& rng);
+                                            StreamRng& rng) {
+        return nsga2::crowded_tournament(ranks, crowding, rng);
+    }
 
     // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    std::span<const Individual> population() const { return population_; }
-    const Front<Genome>& front() const { return front_; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    std::span<const Individual> population() const { return state_.population; }
+    const Front<Genome>& front() const { return state_.front; }
     // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return discarded_; }
+    std::span<const Individual> discarded() const { return state_.discarded; }
 
+    const State& state() const { return state_; }
     // The state, field by field.
-    const Breeding<G, C, M>& breeding() const { return breeding_; }
-    const ObjectiveSenses& objectives() const { return objectives_; }
-    std::size_t objective_count() const { return objectives_.size(); }
-    std::uint64_t population_size() const { return population_size_; }
-    double crossover_rate() const { return crossover_rate_; }
-    double mutation_rate() const { return mutation_rate_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    std::span<const std::uint64_t> ranks() const { return ranks_; }
-    std::span<const double> crowding() const { return crowding_; }
-    std::span<const Individual> offspring() const { return offspring_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    bool started() const { return started_; }
-    bool asked() const { return asked_; }
+    const Breeding<G, C, M>& breeding() const { return state_.breeding; }
+    const ObjectiveSenses& objectives() const { return state_.senses; }
+    std::size_t objective_count() const { return state_.senses.size(); }
+    std::uint64_t population_size() const { return state_.population_size; }
+    double crossover_rate() const { return state_.crossover_rate; }
+    double mutation_rate() const { return state_.mutation_rate; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    std::span<const std::uint64_t> ranks() const { return state_.ranks; }
+    std::span<const double> crowding() const { return state_.crowding; }
+    std::span<const Individual> offspring() const { return state_.children; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    bool started() const { return state_.initialised; }
+    bool asked() const { return state_.asked; }
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
-    Nsga2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
-    explicit Nsga2(Nsga2State<G, C, M>&& state);
+    using Steps = GenerationSteps<G, C, M>;
 
-    core::Ask<Individual> answer() const;
-    void rank_first_population();
-    void select_survivors();
-    void rebuild_front();
-    // The same for the objective count K of the senses.
-    template <std::size_t K>
-    void rank_first_population_for();
-    template <std::size_t K>
-    void select_survivors_for();
-    template <std::size_t K>
-    void rebuild_front_for();
+    explicit Nsga2(State&& state) : state_(std::move(state)) {}
 
-    // In the order of the saved state.
-    Breeding<G, C, M> breeding_;
-    ObjectiveSenses objectives_;
-    std::uint64_t population_size_;
-    double crossover_rate_;
-    double mutation_rate_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> population_;
-    std::vector<std::uint64_t> ranks_;
-    std::vector<double> crowding_;
-    std::vector<Individual> offspring_;
-    std::vector<std::uint64_t> pending_;
-    Front<Genome> front_;
-    std::vector<Individual> discarded_;
-    bool started_ = false;
-    bool asked_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::uint64_t last_improvement_ = 0;
+    void survive();
 
+    State state_;
     // Not saved; changes no result.
     std::vector<Genome> spare_genomes_;
 };

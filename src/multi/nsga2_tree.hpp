@@ -10,6 +10,7 @@
 namespace quorlane::multi {
 
 using TreeNsga2 = Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate>;
+extern template struct GenerationSteps<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate>;
 extern template class Nsga2<gp::representation::Gp<gp::trees::Op>, gp::TreeCrossover, gp::TreeMutate>;
 QUORLANE_MULTI_STORE_FRONT(extern, gp::Tree)
 

@@ -10,13 +10,15 @@
 // takes them); the objective count is a run-time value, and the kernels compiled for
 // each count are reached through with_objective_count. The combinations a run builds are
 // instantiated in multi/sms_emoa/instances/sms_emoa.cpp; other combinations
-// include sms_emoa_definitions.hpp.
+// include sms_emoa_definitions.hpp (and multi/generation_definitions.hpp for the
+// steps it shares with NSGA-II and SPEA2).
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
@@ -25,7 +27,7 @@
 #include "individual.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
-#include "multi/nsga2.hpp"
+#include "multi/generation.hpp"
 #include "objective.hpp"
 #include "rng/stream_rng.hpp"
 
@@ -43,29 +45,19 @@ struct SmsEmoaSettings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
-// The saved fields in the order of the saved state: what a checkpoint restores
-// (SmsEmoa::from_state). The spare genomes are not part of it.
+// The whole saved state of an SmsEmoa: the generational fields and the number of
+// children bred per generation. What a checkpoint restores (SmsEmoa::from_state); the
+// spare genomes are not part of it.
 template <class G, class C, class M>
-struct SmsEmoaState {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-    Breeding<G, C, M> breeding;
-    ObjectiveSenses senses;
-    std::uint64_t population_size;
-    std::uint64_t offspring;
-    double crossover_rate;
-    double mutation_rate;
-    std::uint64_t seed;
-    StreamRng rng;
-    std::vector<Member> population;
-    std::vector<Member> children;
-    std::vector<std::uint64_t> pending;
-    std::vector<Member> front;
-    std::vector<Member> discarded;
-    bool initialised;
-    bool asked;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::uint64_t last_improvement;
+struct SmsEmoaState : Generation<G, C, M> {
+    std::uint64_t offspring = 0;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(this->breeding, this->senses, this->population_size, offspring, this->crossover_rate, this->mutation_rate,
+           this->seed, this->rng, this->population, this->children, this->pending, this->front, this->discarded,
+           this->initialised, this->asked, this->generation, this->evaluations, this->last_improvement);
+    }
 };
 
 template <class G, class C, class M>
@@ -75,13 +67,14 @@ public:
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = SmsEmoaSettings<G, C, M>;
+    using State = SmsEmoaState<G, C, M>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<SmsEmoa> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static SmsEmoa from_state(SmsEmoaState<G, C, M> state);
+    static SmsEmoa from_state(State state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -92,58 +85,39 @@ public:
     Status tell(std::span<const MultiFitness> values);
 
     // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    std::span<const Individual> population() const { return population_; }
-    const Front<Genome>& front() const { return front_; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    std::span<const Individual> population() const { return state_.population; }
+    const Front<Genome>& front() const { return state_.front; }
     // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return discarded_; }
+    std::span<const Individual> discarded() const { return state_.discarded; }
 
+    const State& state() const { return state_; }
     // The state, field by field.
-    const Breeding<G, C, M>& variation() const { return variation_; }
-    const ObjectiveSenses& senses() const { return senses_; }
-    std::size_t objective_count() const { return senses_.size(); }
-    std::uint64_t population_size() const { return population_size_; }
-    std::uint64_t offspring() const { return offspring_; }
-    double crossover_rate() const { return crossover_rate_; }
-    double mutation_rate() const { return mutation_rate_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    std::span<const Individual> children() const { return children_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    bool started() const { return started_; }
-    bool asked() const { return asked_; }
+    const Breeding<G, C, M>& variation() const { return state_.breeding; }
+    const ObjectiveSenses& senses() const { return state_.senses; }
+    std::size_t objective_count() const { return state_.senses.size(); }
+    std::uint64_t population_size() const { return state_.population_size; }
+    std::uint64_t offspring() const { return state_.offspring; }
+    double crossover_rate() const { return state_.crossover_rate; }
+    double mutation_rate() const { return state_.mutation_rate; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    std::span<const Individual> children() const { return state_.children; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    bool started() const { return state_.initialised; }
+    bool asked() const { return state_.asked; }
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
-    explicit SmsEmoa(SmsEmoaState<G, C, M>&& state);
-    SmsEmoa(Settings&& settings, std::uint64_t population_size, std::uint64_t offspring, std::uint64_t seed);
+    using Steps = GenerationSteps<G, C, M>;
 
-    core::Ask<Individual> answer() const;
-    void select_survivors();
-    void update_front(std::optional<std::uint64_t> first_front);
+    explicit SmsEmoa(State&& state) : state_(std::move(state)) {}
 
-    // In the order of the saved state.
-    Breeding<G, C, M> variation_;
-    ObjectiveSenses senses_;
-    std::uint64_t population_size_;
-    std::uint64_t offspring_;
-    double crossover_rate_;
-    double mutation_rate_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> population_;
-    std::vector<Individual> children_;
-    std::vector<std::uint64_t> pending_;
-    Front<Genome> front_;
-    std::vector<Individual> discarded_;
-    bool started_ = false;
-    bool asked_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::uint64_t last_improvement_ = 0;
+    void survive();
 
+    State state_;
     // Not saved; changes no result.
     std::vector<Genome> spare_genomes_;
 };

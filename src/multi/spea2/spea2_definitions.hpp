@@ -1,29 +1,20 @@
 #pragma once
 // Every member definition of Spea2, for the translation units that instantiate it
-// (multi/spea2/instances/spea2.cpp) and code that needs another combination. The initial checks
-// and the member points are NSGA-II's.
+// (multi/spea2/instances/spea2.cpp) and code that needs another combination. The steps
+// it shares with NSGA-II and SMS-EMOA are GenerationSteps'.
 
-#include <algorithm>
-#include <numeric>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "algorithm/genome_ops.hpp"
 #include "algorithm/storage_limit.hpp"
-#include "core/tell.hpp"
 #include "internal_failure.hpp"
-#include "multi/breed.hpp"
+#include "multi/generation.hpp"
 #include "multi/initial_population.hpp"
 #include "multi/member_points.hpp"
-#include "multi/survivors.hpp"
-#include "multi/nsga2_definitions.hpp"
-#include "multi/pareto/front_improved.hpp"
-#include "multi/pareto/sort.hpp"
 #include "multi/spea2/selection.hpp"
 #include "multi/spea2/spea2.hpp"
-#include "operator/variation.hpp"
-#include "settings.hpp"
 
 namespace quorlane::multi::spea2 {
 
@@ -46,147 +37,64 @@ inline Status check_distance_matrix(std::uint64_t population_size) {
 template <class G, class C, class M>
 Result<Spea2<G, C, M>> Spea2<G, C, M>::create(Settings settings) {
     QUORLANE_ENSURE(settings.objectives.size() >= 2, "a multi-objective run has 2 to 6 objectives");
-    const Result<std::uint64_t> n = nsga2_detail::check_population_size(settings.population_size, "SPEA2");
+    const Result<std::uint64_t> n = Steps::check_population_size(settings.population_size, "SPEA2", settings.genome);
     if (!n) return fail(n.error());
-    if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.genome); !ok)
-        return fail(ok.error());
     if (Status ok = detail::check_distance_matrix(*n); !ok) return fail(ok.error());
-    if (Status ok = nsga2_detail::check_rates_and_initial_genomes(*n, settings); !ok) return fail(ok.error());
+    if (Status ok = Steps::check_variation(*n, settings.genome, settings.variation, settings.initial_genomes); !ok)
+        return fail(ok.error());
 
-    const std::uint64_t seed = seed_or_drawn(settings.seed);
-    return Spea2(std::move(settings), *n, seed);
+    State state;
+    Steps::start(state, std::move(settings.genome), std::move(settings.variation), settings.objectives, *n,
+                 seed_or_drawn(settings.seed), settings.initial_genomes);
+    return Spea2(std::move(state));
 }
 
 template <class G, class C, class M>
-Spea2<G, C, M>::Spea2(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
-    : variation_{std::move(settings.genome),
-                 std::move(settings.variation.crossover),
-                 std::move(settings.variation.mutate),
-                 op::RateSampler::create(settings.variation.crossover_rate),
-                 op::RateSampler::create(settings.variation.mutation_rate),
-                 settings.variation.eliminate_duplicates},
-      senses_(settings.objectives),
-      population_size_(population_size),
-      crossover_rate_(settings.variation.crossover_rate),
-      mutation_rate_(settings.variation.mutation_rate),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)) {
-    start_population(population_, settings.initial_genomes, population_size, variation_.genome, rng_);
-}
-
-template <class G, class C, class M>
-Spea2<G, C, M>::Spea2(Spea2State<G, C, M>&& state)
-    : variation_(std::move(state.breeding)),
-      senses_(state.senses),
-      population_size_(state.population_size),
-      crossover_rate_(state.crossover_rate),
-      mutation_rate_(state.mutation_rate),
-      seed_(state.seed),
-      rng_(std::move(state.rng)),
-      population_(std::move(state.population)),
-      archive_fitness_(std::move(state.spea2_fitness)),
-      children_(std::move(state.children)),
-      pending_(std::move(state.pending)),
-      front_(std::move(state.front)),
-      discarded_(std::move(state.discarded)),
-      started_(state.initialised),
-      asked_(state.asked),
-      generation_(state.generation),
-      evaluations_(state.evaluations),
-      last_improvement_(state.last_improvement) {}
-
-template <class G, class C, class M>
-Spea2<G, C, M> Spea2<G, C, M>::from_state(Spea2State<G, C, M> state) {
+Spea2<G, C, M> Spea2<G, C, M>::from_state(State state) {
     return Spea2(std::move(state));
 }
 
 template <class G, class C, class M>
 auto Spea2<G, C, M>::ask() -> core::Ask<Individual> {
-    if (asked_) return answer();
-    pending_.clear();
-    if (!started_) {
-        pending_.resize(population_.size());
-        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
-    } else {
+    if (Steps::breeds(state_)) {
         std::vector<double> values;
-        values.reserve(population_.size());
-        for (const Individual& member : population_) values.push_back(selection_value(member));
-        breed::breed(
-            variation_, std::span<const Individual>(population_), population_size_, rng_,
-            [&](StreamRng& rng) { return tournament(values, archive_fitness_, rng); }, children_, spare_genomes_);
-        for (std::size_t i = 0; i < children_.size(); ++i)
-            if (!children_[i].fitness) pending_.push_back(i);
+        values.reserve(state_.population.size());
+        for (const Individual& member : state_.population) values.push_back(selection_value(member));
+        Steps::breed(
+            state_, state_.population_size,
+            [&](StreamRng& rng) { return tournament(values, state_.spea2_fitness, rng); }, spare_genomes_);
     }
-    asked_ = true;
-    return answer();
-}
-
-template <class G, class C, class M>
-auto Spea2<G, C, M>::answer() const -> core::Ask<Individual> {
-    const std::vector<Individual>& list = started_ ? children_ : population_;
-    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+    return Steps::ask(state_);
 }
 
 template <class G, class C, class M>
 Status Spea2<G, C, M>::tell(std::span<const MultiFitness> values) {
-    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
-    if (!started_) {
-        for (std::size_t k = 0; k < values.size(); ++k)
-            population_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
-        assign_first_fitness();
+    return Steps::tell(state_, values, [this] { survive(); });
+}
+
+template <class G, class C, class M>
+void Spea2<G, C, M>::survive() {
+    const std::size_t count = state_.senses.size();
+    auto assign = [&](std::span<const MultiFitness> points) {
+        with_objective_count(count,
+                             [&]<std::size_t K>() { assign_fitness<K>(points, state_.senses.template head<K>(), workspace_); });
+    };
+    if (!state_.initialised) {
+        assign(points_of(std::span<const Individual>(state_.population), count));
+        state_.spea2_fitness.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
     } else {
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            QUORLANE_ENSURE(pending_[k] < children_.size(), "a pending position lies within the children");
-            children_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
-        }
-        ++generation_;
-        select_archive();
+        // Archive first, then children: equal fitness keeps the archive member first.
+        const std::uint64_t n_old = state_.population.size();
+        std::vector<Individual> merged = Steps::merge(state_);
+        assign(points_of(std::span<const Individual>(merged), count));
+        const std::vector<std::uint64_t> selection =
+            environmental_selection(workspace_, merged.size(), state_.population_size);
+        Steps::keep_chosen(state_, merged, n_old, selection, spare_genomes_);
+        state_.spea2_fitness.clear();
+        for (std::uint64_t i : selection)
+            state_.spea2_fitness.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
     }
-    update_front();
-    started_ = true;
-    return {};
-}
-
-template <class G, class C, class M>
-void Spea2<G, C, M>::assign_first_fitness() {
-    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), senses_.size());
-    with_objective_count(senses_.size(),
-                         [&]<std::size_t K>() { assign_fitness<K>(points, senses_.head<K>(), workspace_); });
-    archive_fitness_.assign(workspace_.member_fitness.begin(), workspace_.member_fitness.end());
-}
-
-template <class G, class C, class M>
-void Spea2<G, C, M>::select_archive() {
-    // Archive first, then children: equal fitness keeps the archive member first.
-    const std::uint64_t n_old = population_.size();
-    std::vector<Individual> merged = merge_generation(population_, children_);
-
-    const std::vector<MultiFitness> points = points_of(std::span<const Individual>(merged), senses_.size());
-    with_objective_count(senses_.size(),
-                         [&]<std::size_t K>() { assign_fitness<K>(points, senses_.head<K>(), workspace_); });
-    const std::vector<std::uint64_t> selection = environmental_selection(workspace_, merged.size(), population_size_);
-
-    archive_fitness_.clear();
-    keep_chosen(merged, n_old, std::span<const std::uint64_t>(selection), static_cast<std::size_t>(population_size_),
-                population_, discarded_, spare_genomes_, [&](std::uint64_t i) {
-                    archive_fitness_.push_back(workspace_.member_fitness[static_cast<std::size_t>(i)]);
-                });
-}
-
-template <class G, class C, class M>
-void Spea2<G, C, M>::update_front() {
-    with_objective_count(senses_.size(), [&]<std::size_t K>() {
-        const std::span<const Individual> population(population_);
-        const std::span<const Objective, K> senses = senses_.head<K>();
-        const std::vector<MultiFitness> points = points_of(population, K);
-        pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses);
-        // The rebuild overwrites the old records, so their points are copied first.
-        const std::vector<MultiFitness> old_points = points_of(std::span<const Individual>(front_), K);
-        store_front<Genome>(front_, population,
-                            OwnedPositions{fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts[0])});
-        const std::vector<MultiFitness> new_points = points_of(std::span<const Individual>(front_), K);
-        if (pareto::front_improved<K>(new_points, old_points, senses)) last_improvement_ = generation_;
-    });
+    Steps::update_front_sorted(state_);
 }
 
 }  // namespace quorlane::multi::spea2

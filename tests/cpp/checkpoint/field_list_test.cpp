@@ -28,11 +28,15 @@
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
 #include "checkpoint/moead_codec.hpp"
+#include "checkpoint/multi_records.hpp"
 #include "checkpoint/neat_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
+#include "checkpoint/nsga2_codec.hpp"
 #include "checkpoint/nsga3_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
+#include "checkpoint/sms_emoa_codec.hpp"
+#include "checkpoint/spea2_codec.hpp"
 #include "checkpoint/tree_codec.hpp"
 
 namespace quorlane::checkpoint::field_list_test {
@@ -370,17 +374,31 @@ constexpr bool takes_initialisers(std::index_sequence<I...>) {
 }
 
 template <class T, std::size_t N = 0>
-constexpr std::size_t member_count() {
-    if constexpr (takes_initialisers<T>(std::make_index_sequence<N + 1>{})) return member_count<T, N + 1>();
+constexpr std::size_t aggregate_count() {
+    if constexpr (takes_initialisers<T>(std::make_index_sequence<N + 1>{})) return aggregate_count<T, N + 1>();
     else return N;
+}
+
+// The generational part a multi-objective state derives from, which its braces take
+// as one initialiser.
+template <class G, class C, class M>
+multi::Generation<G, C, M> generation_base(const multi::Generation<G, C, M>&);
+
+template <class T>
+constexpr std::size_t member_count() {
+    if constexpr (requires(const T& t) { generation_base(t); }) {
+        using Base = decltype(generation_base(std::declval<const T&>()));
+        return aggregate_count<Base>() + aggregate_count<T>() - 1;
+    } else {
+        return aggregate_count<T>();
+    }
 }
 
 // The golden file of a saved type: its state's field list names each member of the
 // state once; writing the list gives the codec's bytes; reading them through the list
 // takes exactly them, and writing what was read gives them again; the codec's decoded
 // state encodes to the same bytes; a cut anywhere fails at the end of the payload.
-// `objectives`: the objective count of a type whose name carries it, which every
-// reader is given as a load gives it.
+// `objectives`: the count the saved-type name gives, for the types that take it.
 template <class A>
 void check_field_list(const char* golden_name, std::size_t objectives = 0) {
     SCOPED_TRACE(golden_name);
@@ -450,6 +468,10 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<algorithm::bo::Bo<Real>>("bo_real_constrained");
     check_field_list<algorithm::lbfgsb::Lbfgsb>("lbfgsb_central");
     check_field_list<neat::Neat>("neat");
+    check_field_list<multi::RealNsga2>("nsga2_real_3", 3);
+    check_field_list<multi::TreeNsga2>("nsga2_tree_2", 2);
+    check_field_list<multi::RealSpea2>("spea2_real_3", 3);
+    check_field_list<multi::RealSmsEmoa>("sms_emoa_real_3", 3);
     check_field_list<multi::nsga3::RealNsga3>("nsga3_real_3", 3);
     check_field_list<multi::moead::RealMoead>("moead_real_3", 3);
     check_field_list<multi::moead::RealDeMoead>("moead_real_de_3", 3);

@@ -276,13 +276,7 @@ Bytes edited(Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> re
     return bytes;
 }
 
-multi::Nsga2State<Real, op::RealCrossover, op::RealMutation> state_of(const Real2& a) {
-    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
-    return {a.breeding(), a.objectives(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(),
-            a.rng(), list(a.population()), list(a.ranks()), list(a.crowding()), list(a.offspring()),
-            list(a.pending()), a.front(), list(a.discarded()), a.started(), a.asked(), a.generation(),
-            a.evaluations(), a.last_improvement()};
-}
+multi::Nsga2State<Real, op::RealCrossover, op::RealMutation> state_of(const Real2& a) { return a.state(); }
 
 TEST(MultiStateCodecs, Nsga2Refusals) {
     Real2 told = value_or_throw(Real2::create(real_settings<2>(6, 4, 5)));
@@ -695,17 +689,7 @@ using SmsEmoa2 = multi::RealSmsEmoa;
 
 template <class A>
 auto list_state_of(const A& a) {
-    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
-    if constexpr (requires { a.archive_fitness(); })
-        return multi::spea2::Spea2State<Real, op::RealCrossover, op::RealMutation>{
-            a.variation(), a.senses(), a.population_size(), a.crossover_rate(), a.mutation_rate(), a.seed(), a.rng(),
-            list(a.population()), list(a.archive_fitness()), list(a.children()), list(a.pending()), a.front(),
-            list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
-    else
-        return multi::sms_emoa::SmsEmoaState<Real, op::RealCrossover, op::RealMutation>{
-            a.variation(), a.senses(), a.population_size(), a.offspring(), a.crossover_rate(), a.mutation_rate(),
-            a.seed(), a.rng(), list(a.population()), list(a.children()), list(a.pending()), a.front(),
-            list(a.discarded()), a.started(), a.asked(), a.generation(), a.evaluations(), a.last_improvement()};
+    return a.state();
 }
 
 TEST(MultiStateCodecs, Spea2LayoutAndRefusals) {

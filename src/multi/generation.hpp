@@ -1,0 +1,161 @@
+#pragma once
+// What the generational multi-objective algorithms (NSGA-II, SPEA2, SMS-EMOA) share
+// around their own survival: the variation settings they take, the state every one of
+// them saves (Generation), and the steps over that state (GenerationSteps): the checks
+// they make alike, the first population, the ask (every member before the first tell,
+// the bred children after it), the told values, the merge of parents and children, the
+// keeping of the chosen members and the rebuild of the best front.
+//
+// The steps are a template over the genome kind G, its crossover C and mutation M only,
+// compiled once per genome family (instances/generation.cpp); an algorithm hands them
+// its parent choice and its survival type-erased, one indirect call per parent drawn.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/ask.hpp"
+#include "error.hpp"
+#include "fitness.hpp"
+#include "genome/adaptive_real.hpp"
+#include "genome/binary.hpp"
+#include "genome/integer.hpp"
+#include "genome/permutation.hpp"
+#include "genome/real.hpp"
+#include "individual.hpp"
+#include "multi/breeding.hpp"
+#include "multi/front.hpp"
+#include "objective.hpp"
+#include "operator/crossover.hpp"
+#include "operator/mutation.hpp"
+#include "operator/permutation.hpp"
+#include "operator/rate.hpp"
+#include "rng/stream_rng.hpp"
+
+namespace quorlane::multi {
+
+// The variation settings as the algorithm receives them, defaults already applied.
+template <class C, class M>
+struct Variation {
+    C crossover;
+    M mutate;
+    double crossover_rate = 0.9;
+    double mutation_rate = 1.0;
+    bool eliminate_duplicates = true;
+};
+
+// A non-owning reference to a callable, for callbacks that never outlive the call.
+template <class Signature>
+class FunctionRef;
+
+template <class R, class... Args>
+class FunctionRef<R(Args...)> {
+public:
+    template <class F>
+        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>)
+    FunctionRef(F&& f)  // NOLINT: implicit by design
+        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* object, Args... args) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
+          }) {}
+
+    R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
+
+private:
+    void* object_;
+    R (*call_)(void*, Args...);
+};
+
+// The position of one parent in the population, drawn from the stream given.
+using ParentChoice = FunctionRef<std::uint64_t(StreamRng&)>;
+
+// The saved fields every generational state holds. An algorithm's state derives from
+// it, adds its own fields and lists all of them in file order.
+template <class G, class C, class M>
+struct Generation {
+    using Genome = typename G::Genome;
+    using Member = quorlane::Individual<Genome, MultiFitness>;
+
+    Breeding<G, C, M> breeding{};
+    ObjectiveSenses senses{};
+    std::uint64_t population_size = 0;
+    double crossover_rate = 0.0;
+    double mutation_rate = 0.0;
+    std::uint64_t seed = 0;
+    StreamRng rng{};
+    std::vector<Member> population{};
+    std::vector<Member> children{};
+    std::vector<std::uint64_t> pending{};  // an open ask's positions in the list it handed out
+    Front<Genome> front{};
+    std::vector<Member> discarded{};  // the children the last survival left out, evaluated
+    bool initialised = false;         // told at least once
+    bool asked = false;
+    std::uint64_t generation = 0;
+    std::uint64_t evaluations = 0;
+    std::uint64_t last_improvement = 0;
+};
+
+template <class G, class C, class M>
+struct GenerationSteps {
+    using State = Generation<G, C, M>;
+    using Genome = typename G::Genome;
+    using Member = typename State::Member;
+
+    // A population size of 2 to 2^24 ("`algorithm` needs at least 2 individuals"
+    // below 2) whose genome table stays within the storage limit.
+    static Result<std::uint64_t> check_population_size(const std::optional<std::uint64_t>& size,
+                                                       const char* algorithm, const G& genome);
+    // After an algorithm's sizes, in order: the rates, then the initial genomes against
+    // the population size n and the genome kind.
+    static Status check_variation(std::uint64_t n, const G& genome, const Variation<C, M>& variation,
+                                  std::span<const Genome> initial_genomes);
+
+    // The settings fixed in `state`, the stream seeded with `seed` and the first
+    // population drawn: the initial genomes (moved in), then random ones up to n.
+    static void start(State& state, G&& genome, Variation<C, M>&& variation, const ObjectiveSenses& senses,
+                      std::uint64_t n, std::uint64_t seed, std::vector<Genome>& initial_genomes);
+
+    // Whether the next ask breeds: told at least once, and no ask open.
+    static bool breeds(const State& state) { return state.initialised && !state.asked; }
+    // `count` children bred from the population into `state.children` (breed::breed),
+    // each parent drawn by `choose`.
+    static void breed(State& state, std::uint64_t count, ParentChoice choose, std::vector<Genome>& spares);
+    // Before the first tell, every member of the population; after it, the children
+    // that carry no inherited evaluation. While a tell is outstanding, the same answer
+    // again. Valid until the next tell.
+    static core::Ask<Member> ask(State& state);
+    static core::Ask<Member> answer(const State& state);
+    // One evaluation per asked position, in order, stored with the member asked for;
+    // after the first tell the generation advances before `survive` runs. TellWithoutAsk
+    // and FitnessCount change nothing; the ask can then be told again.
+    static Status tell(State& state, std::span<const MultiFitness> values, FunctionRef<void()> survive);
+
+    // Parents first, then children, moved into one list; both lists are left empty.
+    static std::vector<Member> merge(State& state);
+    // The merged members at `chosen` (each at most once) become the population in that
+    // order, parents (below n_old) one generation older; the children not chosen are
+    // the new discarded ones, the genomes of the others and of the last discarded
+    // children go to `spares`.
+    static void keep_chosen(State& state, std::vector<Member>& merged, std::uint64_t n_old,
+                            std::span<const std::uint64_t> chosen, std::vector<Genome>& spares);
+
+    // The best front rebuilt from the population's first non-dominated front, from its
+    // first `count` members, or from the members of front rank 0; an improvement
+    // on the old front sets the last improvement to the current generation.
+    static void update_front_sorted(State& state);
+    static void update_front_leading(State& state, std::uint64_t count);
+    static void update_front_ranked(State& state, std::span<const std::uint64_t> ranks);
+};
+
+extern template struct GenerationSteps<Permutation, op::OrderCrossovers, op::OrderMutation>;
+extern template struct GenerationSteps<Real, op::RealCrossover, op::RealMutation>;
+extern template struct GenerationSteps<Binary, op::ListCrossover, op::BitFlip>;
+extern template struct GenerationSteps<Integer, op::ListCrossover, op::UniformMutation>;
+extern template struct GenerationSteps<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
+
+}  // namespace quorlane::multi
