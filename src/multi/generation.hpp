@@ -1,5 +1,5 @@
 #pragma once
-// What the generational multi-objective algorithms (NSGA-II, SPEA2, SMS-EMOA) share
+// What the generational multi-objective algorithms (NSGA-II, NSGA-III, SPEA2, SMS-EMOA) share
 // around their own survival: the variation settings they take, the state every one of
 // them saves (Generation), and the steps over that state (GenerationSteps): the checks
 // they make alike, the first population, the ask (every member before the first tell,
@@ -150,6 +150,9 @@ struct GenerationSteps {
     static void update_front_sorted(State& state);
     static void update_front_leading(State& state, std::uint64_t count);
     static void update_front_ranked(State& state, std::span<const std::uint64_t> ranks);
+    // The same from the population's members at `positions`, a first front the
+    // survival already knows (NSGA-III's), in that order.
+    static void update_front_at(State& state, std::vector<std::uint64_t> positions);
 };
 
 extern template struct GenerationSteps<Permutation, op::OrderCrossovers, op::OrderMutation>;

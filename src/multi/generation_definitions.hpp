@@ -169,4 +169,9 @@ void GenerationSteps<G, C, M>::update_front_ranked(State& state, std::span<const
     generation_detail::rebuild_front(state, RankedPositions{0, state.population.size(), ranks});
 }
 
+template <class G, class C, class M>
+void GenerationSteps<G, C, M>::update_front_at(State& state, std::vector<std::uint64_t> positions) {
+    generation_detail::rebuild_front(state, OwnedPositions{std::move(positions)});
+}
+
 }  // namespace quorlane::multi

@@ -12,14 +12,17 @@
 // A template over the genome kind G, its crossover C and mutation Mu; only breeding and
 // the moving of members depend on G. The objective count is a run-time value: the
 // selection is compiled once per count (survival.hpp) and reached once per survival.
-// The combinations a run builds are instantiated in instances/nsga3.cpp; other
-// combinations include nsga3_definitions.hpp.
+// What it shares with NSGA-II, SPEA2 and SMS-EMOA (its state's generational part and
+// the steps around its survival) is multi/generation.hpp. The combinations a run
+// builds are instantiated in instances/nsga3.cpp; other combinations include
+// nsga3_definitions.hpp and generation_definitions.hpp.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
@@ -35,6 +38,7 @@
 #include "internal_failure.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "multi/generation.hpp"
 #include "multi/nsga3/survival.hpp"
 #include "objective.hpp"
 #include "operator/crossover.hpp"
@@ -124,38 +128,21 @@ struct Nsga3Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
-// The whole state of an Nsga3, field by field in the order it is saved in: what a
-// checkpoint restores (Nsga3::from_state). The niching storage and the spare genomes
-// are not part of it.
+// The whole saved state of an Nsga3: the generational fields, the reference
+// directions and the running reference points, listed in the order they are saved in.
+// What a checkpoint restores (Nsga3::from_state); the niching storage and the spare
+// genomes are not part of it.
 template <class G, class C, class Mu>
-struct Nsga3State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-
-    Breeding<G, C, Mu> breeding{};
-    ObjectiveSenses senses{};
+struct Nsga3State : Generation<G, C, Mu> {
     ReferenceDirections reference_directions{};
-    std::uint64_t population_size = 0;
-    double crossover_rate = 0.0;
-    double mutation_rate = 0.0;
-    std::uint64_t seed = 0;
-    StreamRng rng{};
-    std::vector<Member> population{};
-    std::vector<Member> children{};
-    std::vector<std::uint64_t> pending{};
-    Front<typename G::Genome> front{};
-    std::vector<Member> discarded{};  // the children the last selection dropped
-    AnyReferencePoints reference{};   // ideal, worst, extremes
-    bool initialised = false;
-    bool asked = false;
-    std::uint64_t generation = 0;
-    std::uint64_t evaluations = 0;
-    std::uint64_t last_improvement = 0;
+    AnyReferencePoints reference{};  // ideal, worst, extremes
 
     template <class Archive>
     void fields(Archive& ar) {
-        ar(breeding, senses, reference_directions, population_size, crossover_rate, mutation_rate, seed, rng,
-           population, children, pending, front, discarded, reference, initialised, asked, generation, evaluations,
-           last_improvement);
+        ar(this->breeding, this->senses, reference_directions, this->population_size, this->crossover_rate,
+           this->mutation_rate, this->seed, this->rng, this->population, this->children, this->pending, this->front,
+           this->discarded, reference, this->initialised, this->asked, this->generation, this->evaluations,
+           this->last_improvement);
     }
 };
 
@@ -166,13 +153,14 @@ public:
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga3Settings<G, C, Mu>;
+    using State = Nsga3State<G, C, Mu>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Nsga3> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Nsga3 from_state(Nsga3State<G, C, Mu> state);
+    static Nsga3 from_state(State state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -195,7 +183,7 @@ public:
     // The children of the last selection that did not survive, with their evaluations.
     std::span<const Individual> discarded() const { return state_.discarded; }
 
-    const Nsga3State<G, C, Mu>& state() const { return state_; }
+    const State& state() const { return state_; }
     // The state, field by field.
     const Breeding<G, C, Mu>& breeding() const { return state_.breeding; }
     const ObjectiveSenses& senses() const { return state_.senses; }
@@ -214,19 +202,17 @@ public:
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
-    Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
-    explicit Nsga3(Nsga3State<G, C, Mu>&& state);
+    using Steps = GenerationSteps<G, C, Mu>;
 
-    core::Ask<Individual> answer() const;
-    void select_survivors();
-    void update_front(std::optional<Positions> hint);
-    // The same for the objective count K of the senses.
+    explicit Nsga3(State&& state) : state_(std::move(state)) {}
+
+    // The survival of a tell: the first population's front, or the next population
+    // out of parents and children.
+    void survive();
     template <std::size_t K>
     Survival survive_for(std::span<const MultiFitness> points);
-    template <std::size_t K>
-    void update_front_for(std::optional<Positions> hint);
 
-    Nsga3State<G, C, Mu> state_;
+    State state_;
     // Not saved; changes no result.
     NicheWorkspace workspace_;
     std::vector<Genome> spare_genomes_;
