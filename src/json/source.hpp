@@ -14,32 +14,11 @@
 #include <type_traits>
 #include <utility>
 
+#include "function_ref.hpp"
 #include "json/read_error.hpp"
 #include "json/value.hpp"
 
 namespace quorlane::json {
-
-// A non-owning reference to a callable, for callbacks that never outlive the call.
-template <class Signature>
-class FunctionRef;
-
-template <class R, class... Args>
-class FunctionRef<R(Args...)> {
-public:
-    template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>)
-    FunctionRef(F&& f)  // NOLINT: implicit by design
-        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-          call_([](void* object, Args... args) -> R {
-              return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
-          }) {}
-
-    R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
-
-private:
-    void* object_;
-    R (*call_)(void*, Args...);
-};
 
 // A record: keys in declaration order (also the order of the positional form).
 struct RecordInfo {

@@ -12,16 +12,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
+#include "function_ref.hpp"
 #include "genome/adaptive_real.hpp"
 #include "genome/binary.hpp"
 #include "genome/integer.hpp"
@@ -47,28 +46,6 @@ struct Variation {
     double crossover_rate = 0.9;
     double mutation_rate = 1.0;
     bool eliminate_duplicates = true;
-};
-
-// A non-owning reference to a callable, for callbacks that never outlive the call.
-template <class Signature>
-class FunctionRef;
-
-template <class R, class... Args>
-class FunctionRef<R(Args...)> {
-public:
-    template <class F>
-        requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef>)
-    FunctionRef(F&& f)  // NOLINT: implicit by design
-        : object_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-          call_([](void* object, Args... args) -> R {
-              return (*static_cast<std::remove_reference_t<F>*>(object))(std::forward<Args>(args)...);
-          }) {}
-
-    R operator()(Args... args) const { return call_(object_, std::forward<Args>(args)...); }
-
-private:
-    void* object_;
-    R (*call_)(void*, Args...);
 };
 
 // The position of one parent in the population, drawn from the stream given.
@@ -98,6 +75,46 @@ struct Generation {
     std::uint64_t generation = 0;
     std::uint64_t evaluations = 0;
     std::uint64_t last_improvement = 0;
+};
+
+// What every generational algorithm holds and offers alike: its saved state, as its
+// only saved data, with thin getters over the shared fields, and the spare genome
+// storage, which is not saved.
+template <class S>
+class Generational {
+public:
+    using State = S;
+    using Genome = typename S::Genome;
+    using Individual = typename S::Member;
+
+    // What the multi-objective loop reads after each tell.
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    std::span<const Individual> population() const { return state_.population; }
+    const Front<Genome>& front() const { return state_.front; }
+    // The children of the last selection that did not survive, with their evaluations.
+    std::span<const Individual> discarded() const { return state_.discarded; }
+
+    const State& state() const { return state_; }
+    // The state, field by field.
+    std::size_t objective_count() const { return state_.senses.size(); }
+    std::uint64_t population_size() const { return state_.population_size; }
+    double crossover_rate() const { return state_.crossover_rate; }
+    double mutation_rate() const { return state_.mutation_rate; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    bool started() const { return state_.initialised; }
+    bool asked() const { return state_.asked; }
+    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
+
+protected:
+    explicit Generational(S&& state) : state_(std::move(state)) {}
+
+    S state_;
+    // Not saved; changes no result.
+    std::vector<Genome> spare_genomes_;
 };
 
 template <class G, class C, class M>

@@ -74,7 +74,11 @@ struct Nsga2State : Generation<G, C, M> {
 };
 
 template <class G, class C, class M>
-class Nsga2 {
+class Nsga2 : public Generational<Nsga2State<G, C, M>> {
+    using Base = Generational<Nsga2State<G, C, M>>;
+    using Base::spare_genomes_;
+    using Base::state_;
+
 public:
     using Kind = G;
     using Genome = typename G::Genome;
@@ -106,43 +110,19 @@ public:
         return nsga2::crowded_tournament(ranks, crowding, rng);
     }
 
-    // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return state_.generation; }
-    std::uint64_t evaluations() const { return state_.evaluations; }
-    std::uint64_t last_improvement() const { return state_.last_improvement; }
-    std::span<const Individual> population() const { return state_.population; }
-    const Front<Genome>& front() const { return state_.front; }
-    // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return state_.discarded; }
-
-    const State& state() const { return state_; }
-    // The state, field by field.
+    // The state's own fields, under NSGA-II's names.
     const Breeding<G, C, M>& breeding() const { return state_.breeding; }
     const ObjectiveSenses& objectives() const { return state_.senses; }
-    std::size_t objective_count() const { return state_.senses.size(); }
-    std::uint64_t population_size() const { return state_.population_size; }
-    double crossover_rate() const { return state_.crossover_rate; }
-    double mutation_rate() const { return state_.mutation_rate; }
-    std::uint64_t seed() const { return state_.seed; }
-    const StreamRng& rng() const { return state_.rng; }
     std::span<const std::uint64_t> ranks() const { return state_.ranks; }
     std::span<const double> crowding() const { return state_.crowding; }
     std::span<const Individual> offspring() const { return state_.children; }
-    std::span<const std::uint64_t> pending() const { return state_.pending; }
-    bool started() const { return state_.initialised; }
-    bool asked() const { return state_.asked; }
-    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
     using Steps = GenerationSteps<G, C, M>;
 
-    explicit Nsga2(State&& state) : state_(std::move(state)) {}
+    explicit Nsga2(State&& state) : Base(std::move(state)) {}
 
     void survive();
-
-    State state_;
-    // Not saved; changes no result.
-    std::vector<Genome> spare_genomes_;
 };
 
 // The combinations a run builds, one translation unit per genome family.

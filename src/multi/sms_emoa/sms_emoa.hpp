@@ -61,7 +61,11 @@ struct SmsEmoaState : Generation<G, C, M> {
 };
 
 template <class G, class C, class M>
-class SmsEmoa {
+class SmsEmoa : public Generational<SmsEmoaState<G, C, M>> {
+    using Base = Generational<SmsEmoaState<G, C, M>>;
+    using Base::spare_genomes_;
+    using Base::state_;
+
 public:
     using Kind = G;
     using Genome = typename G::Genome;
@@ -84,42 +88,18 @@ public:
     // change nothing; the ask can then be told again.
     Status tell(std::span<const MultiFitness> values);
 
-    // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return state_.generation; }
-    std::uint64_t evaluations() const { return state_.evaluations; }
-    std::uint64_t last_improvement() const { return state_.last_improvement; }
-    std::span<const Individual> population() const { return state_.population; }
-    const Front<Genome>& front() const { return state_.front; }
-    // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return state_.discarded; }
-
-    const State& state() const { return state_; }
-    // The state, field by field.
+    // The state's own fields, under SMS-EMOA's names.
     const Breeding<G, C, M>& variation() const { return state_.breeding; }
     const ObjectiveSenses& senses() const { return state_.senses; }
-    std::size_t objective_count() const { return state_.senses.size(); }
-    std::uint64_t population_size() const { return state_.population_size; }
     std::uint64_t offspring() const { return state_.offspring; }
-    double crossover_rate() const { return state_.crossover_rate; }
-    double mutation_rate() const { return state_.mutation_rate; }
-    std::uint64_t seed() const { return state_.seed; }
-    const StreamRng& rng() const { return state_.rng; }
     std::span<const Individual> children() const { return state_.children; }
-    std::span<const std::uint64_t> pending() const { return state_.pending; }
-    bool started() const { return state_.initialised; }
-    bool asked() const { return state_.asked; }
-    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
     using Steps = GenerationSteps<G, C, M>;
 
-    explicit SmsEmoa(State&& state) : state_(std::move(state)) {}
+    explicit SmsEmoa(State&& state) : Base(std::move(state)) {}
 
     void survive();
-
-    State state_;
-    // Not saved; changes no result.
-    std::vector<Genome> spare_genomes_;
 };
 
 }  // namespace quorlane::multi::sms_emoa
