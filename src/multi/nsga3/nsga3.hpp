@@ -147,7 +147,11 @@ struct Nsga3State : Generation<G, C, Mu> {
 };
 
 template <class G, class C, class Mu>
-class Nsga3 {
+class Nsga3 : public Generational<Nsga3State<G, C, Mu>> {
+    using Base = Generational<Nsga3State<G, C, Mu>>;
+    using Base::spare_genomes_;
+    using Base::state_;
+
 public:
     using Kind = G;
     using Genome = typename G::Genome;
@@ -174,37 +178,18 @@ public:
     // a valid evaluation), equal keys by the top bit of one more draw (set: the second).
     static std::uint64_t tournament(std::span<const Individual> population, StreamRng& rng);
 
-    // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return state_.generation; }
-    std::uint64_t evaluations() const { return state_.evaluations; }
-    std::uint64_t last_improvement() const { return state_.last_improvement; }
-    std::span<const Individual> population() const { return state_.population; }
-    const Front<Genome>& front() const { return state_.front; }
-    // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return state_.discarded; }
-
-    const State& state() const { return state_; }
-    // The state, field by field.
+    // The state's own fields, under NSGA-III's names.
     const Breeding<G, C, Mu>& breeding() const { return state_.breeding; }
     const ObjectiveSenses& senses() const { return state_.senses; }
-    std::size_t objective_count() const { return state_.senses.size(); }
     const ReferenceDirections& reference_directions() const { return state_.reference_directions; }
-    std::uint64_t population_size() const { return state_.population_size; }
-    double crossover_rate() const { return state_.crossover_rate; }
-    double mutation_rate() const { return state_.mutation_rate; }
-    std::uint64_t seed() const { return state_.seed; }
-    const StreamRng& rng() const { return state_.rng; }
     std::span<const Individual> offspring() const { return state_.children; }
-    std::span<const std::uint64_t> pending() const { return state_.pending; }
     const AnyReferencePoints& reference_points() const { return state_.reference; }
     bool initialized() const { return state_.initialised; }
-    bool asked() const { return state_.asked; }
-    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
 private:
     using Steps = GenerationSteps<G, C, Mu>;
 
-    explicit Nsga3(State&& state) : state_(std::move(state)) {}
+    explicit Nsga3(State&& state) : Base(std::move(state)) {}
 
     // The survival of a tell: the first population's front, or the next population
     // out of parents and children.
@@ -212,10 +197,8 @@ private:
     template <std::size_t K>
     Survival survive_for(std::span<const MultiFitness> points);
 
-    State state_;
     // Not saved; changes no result.
     NicheWorkspace workspace_;
-    std::vector<Genome> spare_genomes_;
 };
 
 // The combinations a run builds, one translation unit per genome family.
