@@ -20,8 +20,12 @@
 //
 // A template over the genome kind G, its crossover C and mutation M; the objective
 // count is a run-time value, and the decomposition and the Pareto kernels compiled for
-// each count are reached through with_objective_count, once per step. The combinations a run builds are instantiated in
-// instances/moead.cpp; other combinations include moead_definitions.hpp.
+// each count are reached through with_objective_count, once per step. The ask, the
+// tell and the rebuild of the front are the shared AskTellSteps over the core of its
+// state (multi/generation.hpp); its breeding, one child per subproblem, and its
+// replacement are its own. The combinations a run builds are instantiated in
+// instances/moead.cpp; other combinations include moead_definitions.hpp and
+// generation_definitions.hpp.
 
 #include <array>
 #include <cmath>
@@ -31,6 +35,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
@@ -45,6 +50,7 @@
 #include "individual.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "multi/generation.hpp"
 #include "multi/moead/de_crossover.hpp"
 #include "objective.hpp"
 #include "operator/crossover.hpp"
@@ -153,44 +159,29 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
                               const typename G::Genome& b, bool recombine, std::vector<typename G::Genome>& spares,
                               StreamRng& rng);
 
-// The whole state of a Moead, field by field in the order it is saved in: what a
-// checkpoint restores (Moead::from_state). The spare genomes and the replacement pool
-// are not part of it.
+// The whole saved state of a Moead: the core every multi-objective state saves, and
+// MOEA/D's own fields, listed in the order they are saved in. What a checkpoint
+// restores (Moead::from_state); the spare genomes and the replacement pool are not part
+// of it.
 template <class G, class C, class M>
-struct MoeadState {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-
-    Breeding<G, C, M> breeding{};
-    ObjectiveSenses senses{};
+struct MoeadState : GenerationCore<G, C, M> {
     std::vector<ObjectiveValues> weights{};
     NeighborhoodTable neighbourhoods{};
     double neighbor_mating = 0.0;
     op::RateSampler neighbor_mating_sampler{};
     std::uint64_t max_replacements = 0;
     Decomposition decomposition{};
-    std::uint64_t seed = 0;
-    StreamRng rng{};
-    std::vector<Member> population{};
-    std::vector<Member> children{};
-    std::vector<std::uint64_t> pending{};
-    Front<typename G::Genome> front{};
-    std::vector<Member> discarded{};  // the children of the last tell without a place
     // Per child of the last ask, whether it was bred from the whole population
     // (differential evolution only).
     std::vector<std::uint8_t> mated_from_population{};
     ObjectiveValues ideal_point{};
-    bool initialised = false;
-    bool asked = false;
-    std::uint64_t generation = 0;
-    std::uint64_t evaluations = 0;
-    std::uint64_t last_improvement = 0;
 
     template <class Archive>
     void fields(Archive& ar) {
-        ar(breeding, senses, weights, neighbourhoods, neighbor_mating, neighbor_mating_sampler, max_replacements,
-           decomposition, seed, rng, population, children, pending, front, discarded,
-           core::flags(mated_from_population), ideal_point, initialised, asked, generation, evaluations,
-           last_improvement);
+        ar(this->breeding, this->senses, weights, neighbourhoods, neighbor_mating, neighbor_mating_sampler,
+           max_replacements, decomposition, this->seed, this->rng, this->population, this->children, this->pending,
+           this->front, this->discarded, core::flags(mated_from_population), ideal_point, this->initialised,
+           this->asked, this->generation, this->evaluations, this->last_improvement);
     }
 };
 
@@ -201,6 +192,7 @@ public:
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = MoeadSettings<G, C, M>;
+    using State = MoeadState<G, C, M>;
     using Point = ObjectiveValues;
 
     static constexpr std::uint64_t max_weights = std::uint64_t{1} << 24;
@@ -211,7 +203,7 @@ public:
     // draws the random members after the given initial genomes.
     static Result<Moead> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Moead from_state(MoeadState<G, C, M> state);
+    static Moead from_state(State state);
 
     // Before the first tell, every member; after it, one child per subproblem, those
     // without an inherited evaluation listed. While a tell is outstanding, the same
@@ -230,7 +222,7 @@ public:
     // The children of the last tell that hold no place in the population.
     std::span<const Individual> discarded() const { return state_.discarded; }
 
-    const MoeadState<G, C, M>& state() const { return state_; }
+    const State& state() const { return state_; }
     // The state, field by field.
     const Breeding<G, C, M>& breeding() const { return state_.breeding; }
     const ObjectiveSenses& objectives() const { return state_.senses; }
@@ -261,18 +253,20 @@ public:
     double value(const Point& y, std::uint64_t m) const;
 
 private:
-    Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size, std::uint64_t seed);
-    explicit Moead(MoeadState<G, C, M>&& state);
+    using Steps = AskTellSteps<G, C, M>;
 
-    core::Ask<Individual> answer() const;
+    explicit Moead(State&& state) : state_(std::move(state)) {}
+
     void breed();
     void update_ideal(const MultiFitness& fitness);
+    // The survival of a tell: the ideal point from the first population, or the
+    // children placed by replacement.
+    void survive(std::span<const MultiFitness> values);
     std::vector<bool> replace();
     template <std::size_t K>
     void replace_for(std::vector<bool>& placed);
-    void rebuild_front();
 
-    MoeadState<G, C, M> state_;
+    State state_;
     // Not saved; changes no result.
     std::vector<Genome> spare_genomes_;
     std::vector<std::uint64_t> pool_;

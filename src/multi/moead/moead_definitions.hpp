@@ -13,7 +13,6 @@
 
 #include "algorithm/genome_ops.hpp"
 #include "algorithm/storage_limit.hpp"
-#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
@@ -21,9 +20,8 @@
 #include "multi/initial_population.hpp"
 #include "multi/member_points.hpp"
 #include "multi/moead/moead.hpp"
+#include "multi/generation.hpp"
 #include "multi/moead/neighbors.hpp"
-#include "multi/pareto/front_improved.hpp"
-#include "multi/pareto/sort.hpp"
 #include "operator/variation.hpp"
 #include "rng/sampling.hpp"
 #include "settings.hpp"
@@ -125,35 +123,31 @@ Result<Moead<G, C, M>> Moead<G, C, M>::create(Settings settings) {
     for (const Point& w : settings.weights) flat.insert(flat.end(), w.begin(), w.end());
     std::vector<std::uint64_t> table = neighborhoods(flat, objectives, size);
     const std::uint64_t seed = seed_or_drawn(settings.seed);
-    return Moead(std::move(settings), std::move(table), size, seed);
+
+    State state;
+    state.breeding = {std::move(settings.genome),
+                      std::move(settings.crossover),
+                      std::move(settings.mutate),
+                      op::RateSampler::create(settings.crossover_rate),
+                      op::RateSampler::create(settings.mutation_rate),
+                      false};
+    state.senses = settings.objectives;
+    state.weights = std::move(settings.weights);
+    state.neighbourhoods = {std::move(table), size};
+    state.neighbor_mating = settings.neighbor_mating;
+    state.neighbor_mating_sampler = op::RateSampler::create(settings.neighbor_mating);
+    state.max_replacements = settings.max_replacements;
+    state.decomposition = settings.decomposition;
+    state.seed = seed;
+    state.rng = StreamRng::seed_from_u64(seed);
+    state.ideal_point = ObjectiveValues::zeros(objectives);
+    state.ideal_point.fill(std::numeric_limits<double>::infinity());
+    start_population(state.population, settings.initial_genomes, n, state.breeding.genome, state.rng);
+    return Moead(std::move(state));
 }
 
 template <class G, class C, class M>
-Moead<G, C, M>::Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size,
-                      std::uint64_t seed)
-    : state_{.breeding = {std::move(settings.genome), std::move(settings.crossover), std::move(settings.mutate),
-                          op::RateSampler::create(settings.crossover_rate),
-                          op::RateSampler::create(settings.mutation_rate), false},
-             .senses = settings.objectives,
-             .weights = std::move(settings.weights),
-             .neighbourhoods = {std::move(neighborhoods), size},
-             .neighbor_mating = settings.neighbor_mating,
-             .neighbor_mating_sampler = op::RateSampler::create(settings.neighbor_mating),
-             .max_replacements = settings.max_replacements,
-             .decomposition = settings.decomposition,
-             .seed = seed,
-             .rng = StreamRng::seed_from_u64(seed)} {
-    state_.ideal_point = ObjectiveValues::zeros(state_.senses.size());
-    state_.ideal_point.fill(std::numeric_limits<double>::infinity());
-    const std::size_t n = state_.weights.size();
-    start_population(state_.population, settings.initial_genomes, n, state_.breeding.genome, state_.rng);
-}
-
-template <class G, class C, class M>
-Moead<G, C, M>::Moead(MoeadState<G, C, M>&& state) : state_(std::move(state)) {}
-
-template <class G, class C, class M>
-Moead<G, C, M> Moead<G, C, M>::from_state(MoeadState<G, C, M> state) {
+Moead<G, C, M> Moead<G, C, M>::from_state(State state) {
     return Moead(std::move(state));
 }
 
@@ -176,25 +170,9 @@ double Moead<G, C, M>::value(const Point& y, std::uint64_t m) const {
 }
 
 template <class G, class C, class M>
-auto Moead<G, C, M>::answer() const -> core::Ask<Individual> {
-    const std::vector<Individual>& list = state_.initialised ? state_.children : state_.population;
-    return {std::span<const Individual>(list), std::span<const std::uint64_t>(state_.pending)};
-}
-
-template <class G, class C, class M>
 auto Moead<G, C, M>::ask() -> core::Ask<Individual> {
-    if (state_.asked) return answer();
-    state_.pending.clear();
-    if (!state_.initialised) {
-        state_.pending.resize(state_.population.size());
-        std::iota(state_.pending.begin(), state_.pending.end(), std::uint64_t{0});
-    } else {
-        breed();
-        for (std::size_t i = 0; i < state_.children.size(); ++i)
-            if (!state_.children[i].fitness) state_.pending.push_back(i);
-    }
-    state_.asked = true;
-    return answer();
+    if (Steps::breeds(state_)) breed();
+    return Steps::ask(state_);
 }
 
 template <class G, class C, class M>
@@ -266,19 +244,14 @@ void Moead<G, C, M>::update_ideal(const MultiFitness& fitness) {
 
 template <class G, class C, class M>
 Status Moead<G, C, M>::tell(std::span<const MultiFitness> values) {
-    if (Status ok = core::open_tell(state_.asked, state_.pending.size(), values.size(), state_.evaluations); !ok)
-        return ok;
+    return Steps::tell(state_, values, [this, values] { survive(values); });
+}
+
+template <class G, class C, class M>
+void Moead<G, C, M>::survive(std::span<const MultiFitness> values) {
     if (!state_.initialised) {
-        for (std::size_t k = 0; k < values.size() && k < state_.population.size(); ++k)
-            state_.population[k].fitness = values[k];
         for (const MultiFitness& value : values) update_ideal(value);
     } else {
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            const std::uint64_t at = state_.pending[k];
-            QUORLANE_ENSURE(at < state_.children.size(), "a pending position lies within the children");
-            state_.children[static_cast<std::size_t>(at)].fitness = values[k];
-        }
-        ++state_.generation;
         for (const Individual& child : state_.children)
             if (child.fitness) update_ideal(*child.fitness);
         for (Individual& member : state_.population) member.grow_older();
@@ -292,9 +265,7 @@ Status Moead<G, C, M>::tell(std::span<const MultiFitness> values) {
         }
         state_.children.clear();
     }
-    rebuild_front();
-    state_.initialised = true;
-    return {};
+    Steps::update_front_sorted(state_);
 }
 
 template <class G, class C, class M>
@@ -378,22 +349,6 @@ void Moead<G, C, M>::replace_for(std::vector<bool>& placed) {
     placed.assign(static_cast<std::size_t>(n), false);
     for (const std::uint64_t i : replaced_by)
         if (i != detail::no_child) placed[static_cast<std::size_t>(i)] = true;
-}
-
-template <class G, class C, class M>
-void Moead<G, C, M>::rebuild_front() {
-    with_objective_count(state_.senses.size(), [&]<std::size_t K>() {
-        const std::vector<MultiFitness> points = points_of(std::span<const Individual>(state_.population), K);
-        pareto::Fronts fronts =
-            pareto::non_dominated_sort<K>(std::span<const MultiFitness>(points), state_.senses.template head<K>());
-        if (rebuild_improves<K>(state_.front, state_.senses.template head<K>(), [&] {
-                std::vector<std::uint64_t> first =
-                    fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
-                store_front<Genome>(state_.front, std::span<const Individual>(state_.population),
-                                    OwnedPositions{std::move(first)});
-            }))
-            state_.last_improvement = state_.generation;
-    });
 }
 
 }  // namespace quorlane::multi::moead
