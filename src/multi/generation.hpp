@@ -1,10 +1,11 @@
 #pragma once
 // What the generational multi-objective algorithms (NSGA-II, NSGA-III, SPEA2, SMS-EMOA) share
 // around their own survival: the variation settings they take, the state every one of
-// them saves (Generation), and the steps over that state (GenerationSteps): the checks
-// they make alike, the first population, the ask (every member before the first tell,
-// the bred children after it), the told values, the merge of parents and children, the
-// keeping of the chosen members and the rebuild of the best front.
+// them saves (Generation), the class that holds it with the getters they share
+// (Generational), and the steps over that state (GenerationSteps): the checks they make
+// alike, the first population, the ask (every member before the first tell, the bred
+// children after it), the told values, the merge of parents and children, the keeping
+// of the chosen members and the rebuild of the best front.
 //
 // The steps are a template over the genome kind G, its crossover C and mutation M only,
 // compiled once per genome family (instances/generation.cpp); an algorithm hands them

@@ -1,7 +1,7 @@
 #pragma once
-// The generation step SPEA2 and SMS-EMOA share around their own selection: parents and
-// children merged into one list, then the chosen members kept as the next population
-// and the others handed on as discarded children or spare genomes.
+// The generation step the generational algorithms share around their own selection:
+// parents and children merged into one list, then the chosen members kept as the next
+// population and the others handed on as discarded children or spare genomes.
 
 #include <cstddef>
 #include <cstdint>

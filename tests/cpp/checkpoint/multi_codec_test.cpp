@@ -418,6 +418,45 @@ TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
     }
 }
 
+// The senses take their count from the reader (the saved-type name), write none of
+// their own, and set it for the evaluations that follow.
+TEST(MultiStateCodecs, ObjectiveSensesRecord) {
+    struct Case {
+        std::size_t objectives;
+        Bytes bytes;
+        std::optional<PayloadError> error;  // nullopt: read, every byte taken
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, {0x01, 0x00}, std::nullopt, "two senses, minimise then maximise"},
+        {6, {0x00, 0x01, 0x00, 0x01, 0x00, 0x01}, std::nullopt, "the most objectives"},
+        {0, {0x01, 0x00}, PayloadError::RecordRejected, "no count given"},
+        {1, {0x01}, PayloadError::RecordRejected, "one objective is no multi-objective state"},
+        {7, Bytes(7, 0x01), PayloadError::RecordRejected, "more objectives than a state holds"},
+        {3, {0x01, 0x02, 0x00}, PayloadError::RecordRejected, "a sense of 2"},
+        {3, {0x01, 0x00}, PayloadError::EndOfPayload, "a sense missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PayloadReader in(c.bytes);
+        in.set_objectives(c.objectives);
+        Decoded<ObjectiveSenses> read = Record<ObjectiveSenses>::take(in);
+        if (c.error) {
+            ASSERT_FALSE(read);
+            EXPECT_EQ(read.error(), *c.error);
+            continue;
+        }
+        ASSERT_TRUE(read);
+        EXPECT_EQ(in.remaining(), 0u);
+        ASSERT_EQ(read->size(), c.objectives);
+        for (std::size_t k = 0; k < c.objectives; ++k)
+            EXPECT_EQ((*read)[k], c.bytes[k] == 1 ? config::Objective::Minimize : config::Objective::Maximize);
+        PayloadWriter out;
+        Record<ObjectiveSenses>::put(out, *read);
+        EXPECT_EQ(out.bytes(), c.bytes);
+    }
+}
+
 TEST(MultiStateCodecs, MultiFitnessRecord) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
