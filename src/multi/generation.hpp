@@ -1,11 +1,13 @@
 #pragma once
-// What the generational multi-objective algorithms (NSGA-II, NSGA-III, SPEA2, SMS-EMOA) share
-// around their own survival: the variation settings they take, the state every one of
-// them saves (Generation), the class that holds it with the getters they share
-// (Generational), and the steps over that state (GenerationSteps): the checks they make
-// alike, the first population, the ask (every member before the first tell, the bred
-// children after it), the told values, the merge of parents and children, the keeping
-// of the chosen members and the rebuild of the best front.
+// What the multi-objective algorithms share around their own survival. The core every
+// state saves (GenerationCore) and the ask (every member before the first tell, the
+// bred children after it), the told values and the rebuild of the best front over it
+// (AskTellSteps), for MOEA/D as well. For the generational algorithms (NSGA-II,
+// NSGA-III, SPEA2, SMS-EMOA), which breed in pairs: the variation settings they take,
+// the state every one of them saves (Generation), the class that holds it with the
+// getters they share (Generational), and the steps over that state (GenerationSteps):
+// the checks they make alike, the first population, the breeding, the merge of parents
+// and children and the keeping of the chosen members.
 //
 // The steps are a template over the genome kind G, its crossover C and mutation M only,
 // compiled once per genome family (instances/generation.cpp); an algorithm hands them

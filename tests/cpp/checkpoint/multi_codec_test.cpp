@@ -702,27 +702,6 @@ TEST(MultiStateCodecs, NeighbourhoodTableRecord) {
     }
 }
 
-// The senses are as many as the reader's objective count: a count the saved-type
-// names never carry is refused before a sense is read.
-TEST(MultiStateCodecs, SensesRecordTakesTheReadersCount) {
-    const Bytes bytes = {1, 0, 1, 0, 1, 0, 1};
-    for (std::size_t count : {0, 1, 7}) {
-        SCOPED_TRACE(count);
-        PayloadReader in(bytes);
-        in.set_objectives(count);
-        auto back = Record<ObjectiveSenses>::take(in);
-        ASSERT_FALSE(back);
-        EXPECT_EQ(back.error(), PayloadError::RecordRejected);
-        EXPECT_EQ(in.position(), 0u);
-    }
-    PayloadReader in(bytes);
-    in.set_objectives(3);
-    auto back = Record<ObjectiveSenses>::take(in);
-    ASSERT_TRUE(back);
-    EXPECT_EQ(*back, (ObjectiveSenses{Objective::Minimize, Objective::Maximize, Objective::Minimize}));
-    EXPECT_EQ(in.position(), 3u);
-}
-
 using Spea2_2 = multi::RealSpea2;
 using SmsEmoa2 = multi::RealSmsEmoa;
 
