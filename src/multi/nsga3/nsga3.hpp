@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "core/ask.hpp"
-#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
