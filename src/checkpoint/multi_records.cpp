@@ -81,6 +81,26 @@ DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out) {
     return in.take_seq_into(out, [](PayloadReader& r) { return r.take_f64(); });
 }
 
+Decoded<ObjectiveValues> Record<ObjectiveValues>::take(PayloadReader& in) {
+    const std::size_t count = in.objectives();
+    QUORLANE_ENSURE(count >= 2 && count <= ObjectiveValues::capacity, "the objective senses are read before a point");
+    ObjectiveValues point = ObjectiveValues::zeros(count);
+    if (auto ok = take_point(in, std::span<double>(point.data(), count)); !ok) return reject(ok.error());
+    return point;
+}
+
+Decoded<PerObjective<ObjectiveValues>> Record<PerObjective<ObjectiveValues>>::take(PayloadReader& in) {
+    const std::size_t count = in.objectives();
+    QUORLANE_ENSURE(count >= 2 && count <= ObjectiveValues::capacity, "the objective senses are read before a point");
+    PerObjective<ObjectiveValues> points;
+    points.resize(count);
+    for (ObjectiveValues& point : points) {
+        QUORLANE_TAKE(read, Record<ObjectiveValues>::take(in));
+        point = *read;
+    }
+    return points;
+}
+
 void Record<multi::moead::DifferentialEvolutionCrossover>::put(PayloadWriter& out,
                                                               const multi::moead::DifferentialEvolutionCrossover& value) {
     out.put_f64(value.f);

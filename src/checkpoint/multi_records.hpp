@@ -55,6 +55,23 @@ bool direction_ok(std::span<const double> direction);
 void put_f64s(PayloadWriter& out, std::span<const double> values);
 DecodeStatus take_f64s(PayloadReader& in, std::vector<double>& out);
 
+// A point of a field list: the reader's objective count of f64, no count.
+template <>
+struct Record<ObjectiveValues> {
+    static void put(PayloadWriter& out, const ObjectiveValues& point) { put_point(out, point.span()); }
+    static Decoded<ObjectiveValues> take(PayloadReader& in);
+};
+
+// One point per objective (as NSGA-III's extreme points): the reader's objective
+// count of points, no count.
+template <>
+struct Record<PerObjective<ObjectiveValues>> {
+    static void put(PayloadWriter& out, const PerObjective<ObjectiveValues>& points) {
+        for (const ObjectiveValues& point : points) put_point(out, point.span());
+    }
+    static Decoded<PerObjective<ObjectiveValues>> take(PayloadReader& in);
+};
+
 // MOEA/D's differential-evolution crossover: f, cr, the sampler prepared from cr, and
 // the repair (0 bounce, 1 random).
 template <>

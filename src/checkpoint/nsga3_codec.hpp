@@ -1,17 +1,34 @@
 #pragma once
-// The saved state of NSGA-III over each list genome and objective count: its 21
-// fields in order, and the checks that make a decoded state one the algorithm can
-// run (reference directions and sizes as the constructor admits them, genomes of the
-// run's kind, every pending position inside its list).
+// The saved state of NSGA-III over each list genome and objective count, through the
+// field list of Nsga3State, and the checks that make a decoded state one the
+// algorithm can run (reference directions and sizes as the constructor admits them,
+// genomes of the run's kind, every pending position inside its list).
 
 #include <cstddef>
 #include <string>
 
+#include "checkpoint/multi_records.hpp"
 #include "checkpoint/saved.hpp"
 #include "checkpoint/saved_type_name.hpp"
 #include "multi/nsga3/nsga3.hpp"
 
 namespace quorlane::checkpoint {
+
+// The reference directions: a count, then each direction as a point.
+template <>
+struct Record<multi::nsga3::ReferenceDirections> {
+    static void put(PayloadWriter& out, const multi::nsga3::ReferenceDirections& directions) {
+        out.put_seq(directions.size());
+        for (const ObjectiveValues& direction : directions) Record<ObjectiveValues>::put(out, direction);
+    }
+    static Decoded<multi::nsga3::ReferenceDirections> take(PayloadReader& in) {
+        multi::nsga3::ReferenceDirections directions;
+        if (auto ok = in.take_seq_into(directions, [](PayloadReader& r) { return Record<ObjectiveValues>::take(r); });
+            !ok)
+            return reject(ok.error());
+        return directions;
+    }
+};
 
 template <class G, class C, class M>
 struct Codec<multi::nsga3::Nsga3<G, C, M>> {

@@ -1,11 +1,13 @@
 #pragma once
-// What the generational multi-objective algorithms (NSGA-II, SPEA2, SMS-EMOA) share
-// around their own survival: the variation settings they take, the state every one of
-// them saves (Generation), the class that holds it with the getters they share
-// (Generational), and the steps over that state (GenerationSteps): the checks they make
-// alike, the first population, the ask (every member before the first tell, the bred
-// children after it), the told values, the merge of parents and children, the keeping
-// of the chosen members and the rebuild of the best front.
+// What the multi-objective algorithms share around their own survival. The core every
+// state saves (GenerationCore) and the ask (every member before the first tell, the
+// bred children after it), the told values and the rebuild of the best front over it
+// (AskTellSteps), for MOEA/D as well. For the generational algorithms (NSGA-II,
+// NSGA-III, SPEA2, SMS-EMOA), which breed in pairs: the variation settings they take,
+// the state every one of them saves (Generation), the class that holds it with the
+// getters they share (Generational), and the steps over that state (GenerationSteps):
+// the checks they make alike, the first population, the breeding, the merge of parents
+// and children and the keeping of the chosen members.
 //
 // The steps are a template over the genome kind G, its crossover C and mutation M only,
 // compiled once per genome family (instances/generation.cpp); an algorithm hands them
@@ -30,6 +32,7 @@
 #include "individual.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "multi/moead/de_crossover.hpp"
 #include "objective.hpp"
 #include "operator/crossover.hpp"
 #include "operator/mutation.hpp"
@@ -52,18 +55,17 @@ struct Variation {
 // The position of one parent in the population, drawn from the stream given.
 using ParentChoice = FunctionRef<std::uint64_t(StreamRng&)>;
 
-// The saved fields every generational state holds. An algorithm's state derives from
-// it, adds its own fields and lists all of them in file order.
+// The saved fields of every multi-objective state that asks for and is told about one
+// population, and its children, as a whole: what the ask, the tell and the rebuild of
+// the front (AskTellSteps) run on. MOEA/D's state derives from it directly, the
+// generational states through Generation.
 template <class G, class C, class M>
-struct Generation {
+struct GenerationCore {
     using Genome = typename G::Genome;
     using Member = quorlane::Individual<Genome, MultiFitness>;
 
     Breeding<G, C, M> breeding{};
     ObjectiveSenses senses{};
-    std::uint64_t population_size = 0;
-    double crossover_rate = 0.0;
-    double mutation_rate = 0.0;
     std::uint64_t seed = 0;
     StreamRng rng{};
     std::vector<Member> population{};
@@ -76,6 +78,16 @@ struct Generation {
     std::uint64_t generation = 0;
     std::uint64_t evaluations = 0;
     std::uint64_t last_improvement = 0;
+};
+
+// The saved fields every generational state holds: the core, and the population size
+// and rates of breeding in pairs. An algorithm's state derives from it, adds its own
+// fields and lists all of them in file order.
+template <class G, class C, class M>
+struct Generation : GenerationCore<G, C, M> {
+    std::uint64_t population_size = 0;
+    double crossover_rate = 0.0;
+    double mutation_rate = 0.0;
 };
 
 // What every generational algorithm holds and offers alike: its saved state, as its
@@ -118,8 +130,41 @@ protected:
     std::vector<Genome> spare_genomes_;
 };
 
+// The ask, the tell and the front over the core fields alone, for any state that
+// derives from GenerationCore.
 template <class G, class C, class M>
-struct GenerationSteps {
+struct AskTellSteps {
+    using State = GenerationCore<G, C, M>;
+    using Genome = typename G::Genome;
+    using Member = typename State::Member;
+
+    // Whether the next ask breeds: told at least once, and no ask open.
+    static bool breeds(const State& state) { return state.initialised && !state.asked; }
+    // Before the first tell, every member of the population; after it, the children
+    // that carry no inherited evaluation. While a tell is outstanding, the same answer
+    // again. Valid until the next tell.
+    static core::Ask<Member> ask(State& state);
+    static core::Ask<Member> answer(const State& state);
+    // One evaluation per asked position, in order, stored with the member asked for;
+    // after the first tell the generation advances before `survive` runs. TellWithoutAsk
+    // and FitnessCount change nothing; the ask can then be told again.
+    static Status tell(State& state, std::span<const MultiFitness> values, FunctionRef<void()> survive);
+
+    // The best front rebuilt from the population's first non-dominated front, from its
+    // first `count` members, or from the members of front rank 0; an improvement
+    // on the old front sets the last improvement to the current generation.
+    static void update_front_sorted(State& state);
+    static void update_front_leading(State& state, std::uint64_t count);
+    static void update_front_ranked(State& state, std::span<const std::uint64_t> ranks);
+    // The same from the population's members at `positions`, a first front the
+    // survival already knows (NSGA-III's), in that order.
+    static void update_front_at(State& state, std::vector<std::uint64_t> positions);
+};
+
+// The steps of the generational algorithms: the ask, the tell and the front, and the
+// checks, the first population, the breeding in pairs and the survival's bookkeeping.
+template <class G, class C, class M>
+struct GenerationSteps : AskTellSteps<G, C, M> {
     using State = Generation<G, C, M>;
     using Genome = typename G::Genome;
     using Member = typename State::Member;
@@ -138,20 +183,9 @@ struct GenerationSteps {
     static void start(State& state, G&& genome, Variation<C, M>&& variation, const ObjectiveSenses& senses,
                       std::uint64_t n, std::uint64_t seed, std::vector<Genome>& initial_genomes);
 
-    // Whether the next ask breeds: told at least once, and no ask open.
-    static bool breeds(const State& state) { return state.initialised && !state.asked; }
     // `count` children bred from the population into `state.children` (breed::breed),
     // each parent drawn by `choose`.
     static void breed(State& state, std::uint64_t count, ParentChoice choose, std::vector<Genome>& spares);
-    // Before the first tell, every member of the population; after it, the children
-    // that carry no inherited evaluation. While a tell is outstanding, the same answer
-    // again. Valid until the next tell.
-    static core::Ask<Member> ask(State& state);
-    static core::Ask<Member> answer(const State& state);
-    // One evaluation per asked position, in order, stored with the member asked for;
-    // after the first tell the generation advances before `survive` runs. TellWithoutAsk
-    // and FitnessCount change nothing; the ask can then be told again.
-    static Status tell(State& state, std::span<const MultiFitness> values, FunctionRef<void()> survive);
 
     // Parents first, then children, moved into one list; both lists are left empty.
     static std::vector<Member> merge(State& state);
@@ -161,15 +195,14 @@ struct GenerationSteps {
     // children go to `spares`.
     static void keep_chosen(State& state, std::vector<Member>& merged, std::uint64_t n_old,
                             std::span<const std::uint64_t> chosen, std::vector<Genome>& spares);
-
-    // The best front rebuilt from the population's first non-dominated front, from its
-    // first `count` members, or from the members of front rank 0; an improvement
-    // on the old front sets the last improvement to the current generation.
-    static void update_front_sorted(State& state);
-    static void update_front_leading(State& state, std::uint64_t count);
-    static void update_front_ranked(State& state, std::span<const std::uint64_t> ranks);
 };
 
+extern template struct AskTellSteps<Permutation, op::OrderCrossovers, op::OrderMutation>;
+extern template struct AskTellSteps<Real, op::RealCrossover, op::RealMutation>;
+extern template struct AskTellSteps<Real, moead::DifferentialEvolutionCrossover, op::RealMutation>;
+extern template struct AskTellSteps<Binary, op::ListCrossover, op::BitFlip>;
+extern template struct AskTellSteps<Integer, op::ListCrossover, op::UniformMutation>;
+extern template struct AskTellSteps<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 extern template struct GenerationSteps<Permutation, op::OrderCrossovers, op::OrderMutation>;
 extern template struct GenerationSteps<Real, op::RealCrossover, op::RealMutation>;
 extern template struct GenerationSteps<Binary, op::ListCrossover, op::BitFlip>;

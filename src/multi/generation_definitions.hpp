@@ -99,7 +99,7 @@ void GenerationSteps<G, C, M>::breed(State& state, std::uint64_t count, ParentCh
 }
 
 template <class G, class C, class M>
-auto GenerationSteps<G, C, M>::ask(State& state) -> core::Ask<Member> {
+auto AskTellSteps<G, C, M>::ask(State& state) -> core::Ask<Member> {
     if (state.asked) return answer(state);
     state.pending.clear();
     if (!state.initialised) {
@@ -114,14 +114,13 @@ auto GenerationSteps<G, C, M>::ask(State& state) -> core::Ask<Member> {
 }
 
 template <class G, class C, class M>
-auto GenerationSteps<G, C, M>::answer(const State& state) -> core::Ask<Member> {
+auto AskTellSteps<G, C, M>::answer(const State& state) -> core::Ask<Member> {
     const std::vector<Member>& list = state.initialised ? state.children : state.population;
     return {std::span<const Member>(list), std::span<const std::uint64_t>(state.pending)};
 }
 
 template <class G, class C, class M>
-Status GenerationSteps<G, C, M>::tell(State& state, std::span<const MultiFitness> values,
-                                      FunctionRef<void()> survive) {
+Status AskTellSteps<G, C, M>::tell(State& state, std::span<const MultiFitness> values, FunctionRef<void()> survive) {
     if (Status ok = core::open_tell(state.asked, state.pending.size(), values.size(), state.evaluations); !ok)
         return ok;
     std::vector<Member>& list = state.initialised ? state.children : state.population;
@@ -148,7 +147,7 @@ void GenerationSteps<G, C, M>::keep_chosen(State& state, std::vector<Member>& me
 }
 
 template <class G, class C, class M>
-void GenerationSteps<G, C, M>::update_front_sorted(State& state) {
+void AskTellSteps<G, C, M>::update_front_sorted(State& state) {
     std::vector<std::uint64_t> first;
     with_objective_count(state.senses.size(), [&]<std::size_t K>() {
         const std::vector<MultiFitness> points = points_of(std::span<const Member>(state.population), K);
@@ -159,14 +158,19 @@ void GenerationSteps<G, C, M>::update_front_sorted(State& state) {
 }
 
 template <class G, class C, class M>
-void GenerationSteps<G, C, M>::update_front_leading(State& state, std::uint64_t count) {
+void AskTellSteps<G, C, M>::update_front_leading(State& state, std::uint64_t count) {
     QUORLANE_ENSURE(count <= state.population.size(), "the first front lies within the population");
     generation_detail::rebuild_front(state, PositionRange{0, count});
 }
 
 template <class G, class C, class M>
-void GenerationSteps<G, C, M>::update_front_ranked(State& state, std::span<const std::uint64_t> ranks) {
+void AskTellSteps<G, C, M>::update_front_ranked(State& state, std::span<const std::uint64_t> ranks) {
     generation_detail::rebuild_front(state, RankedPositions{0, state.population.size(), ranks});
+}
+
+template <class G, class C, class M>
+void AskTellSteps<G, C, M>::update_front_at(State& state, std::vector<std::uint64_t> positions) {
+    generation_detail::rebuild_front(state, OwnedPositions{std::move(positions)});
 }
 
 }  // namespace quorlane::multi

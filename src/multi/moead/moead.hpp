@@ -20,8 +20,12 @@
 //
 // A template over the genome kind G, its crossover C and mutation M; the objective
 // count is a run-time value, and the decomposition and the Pareto kernels compiled for
-// each count are reached through with_objective_count, once per step. The combinations a run builds are instantiated in
-// instances/moead.cpp; other combinations include moead_definitions.hpp.
+// each count are reached through with_objective_count, once per step. The ask, the
+// tell and the rebuild of the front are the shared AskTellSteps over the core of its
+// state (multi/generation.hpp); its breeding, one child per subproblem, and its
+// replacement are its own. The combinations a run builds are instantiated in
+// instances/moead.cpp; other combinations include moead_definitions.hpp and
+// generation_definitions.hpp.
 
 #include <array>
 #include <cmath>
@@ -31,9 +35,11 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
+#include "core/fields.hpp"
 #include "error.hpp"
 #include "fitness.hpp"
 #include "genome/adaptive_real.hpp"
@@ -44,6 +50,7 @@
 #include "individual.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "multi/generation.hpp"
 #include "multi/moead/de_crossover.hpp"
 #include "objective.hpp"
 #include "operator/crossover.hpp"
@@ -70,6 +77,22 @@ struct Decomposition {
     double value(const std::array<double, K>& w, const std::array<double, K>& z, const std::array<double, K>& y) const;
 
     friend bool operator==(const Decomposition&, const Decomposition&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(kind);
+        ar(core::when(kind == Kind::Pbi, theta));  // Tchebycheff has no parameter
+    }
+};
+
+constexpr Decomposition::Kind saved_last(Decomposition::Kind) { return Decomposition::Kind::Pbi; }
+
+// The neighbourhood of every subproblem, row after row, `size` positions each.
+struct NeighborhoodTable {
+    std::vector<std::uint64_t> positions{};
+    std::uint64_t size = 0;
+
+    friend bool operator==(const NeighborhoodTable&, const NeighborhoodTable&) = default;
 };
 
 template <std::size_t K>
@@ -136,35 +159,30 @@ typename G::Genome make_child(const C& crossover, const G& kind, const typename 
                               const typename G::Genome& b, bool recombine, std::vector<typename G::Genome>& spares,
                               StreamRng& rng);
 
-// The saved fields in the order of the saved state: what a checkpoint restores
-// (Moead::from_state). The neighbourhoods are row after row, `neighbourhood_size` each;
-// the spare genomes and the replacement pool are not part of it.
+// The whole saved state of a Moead: the core every multi-objective state saves, and
+// MOEA/D's own fields, listed in the order they are saved in. What a checkpoint
+// restores (Moead::from_state); the spare genomes and the replacement pool are not part
+// of it.
 template <class G, class C, class M>
-struct MoeadState {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-    Breeding<G, C, M> breeding;
-    ObjectiveSenses senses;
-    std::vector<ObjectiveValues> weights;
-    std::vector<std::uint64_t> neighbourhoods;
-    std::uint64_t neighbourhood_size;
-    double neighbor_mating;
-    op::RateSampler neighbor_mating_sampler;
-    std::uint64_t max_replacements;
-    Decomposition decomposition;
-    std::uint64_t seed;
-    StreamRng rng;
-    std::vector<Member> population;
-    std::vector<Member> children;
-    std::vector<std::uint64_t> pending;
-    std::vector<Member> front;
-    std::vector<Member> discarded;
-    std::vector<std::uint8_t> mated_from_population;
-    ObjectiveValues ideal_point;
-    bool initialised;
-    bool asked;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::uint64_t last_improvement;
+struct MoeadState : GenerationCore<G, C, M> {
+    std::vector<ObjectiveValues> weights{};
+    NeighborhoodTable neighbourhoods{};
+    double neighbor_mating = 0.0;
+    op::RateSampler neighbor_mating_sampler{};
+    std::uint64_t max_replacements = 0;
+    Decomposition decomposition{};
+    // Per child of the last ask, whether it was bred from the whole population
+    // (differential evolution only).
+    std::vector<std::uint8_t> mated_from_population{};
+    ObjectiveValues ideal_point{};
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(this->breeding, this->senses, weights, neighbourhoods, neighbor_mating, neighbor_mating_sampler,
+           max_replacements, decomposition, this->seed, this->rng, this->population, this->children, this->pending,
+           this->front, this->discarded, core::flags(mated_from_population), ideal_point, this->initialised,
+           this->asked, this->generation, this->evaluations, this->last_improvement);
+    }
 };
 
 template <class G, class C, class M>
@@ -174,6 +192,7 @@ public:
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = MoeadSettings<G, C, M>;
+    using State = MoeadState<G, C, M>;
     using Point = ObjectiveValues;
 
     static constexpr std::uint64_t max_weights = std::uint64_t{1} << 24;
@@ -184,7 +203,7 @@ public:
     // draws the random members after the given initial genomes.
     static Result<Moead> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Moead from_state(MoeadState<G, C, M> state);
+    static Moead from_state(State state);
 
     // Before the first tell, every member; after it, one child per subproblem, those
     // without an inherited evaluation listed. While a tell is outstanding, the same
@@ -195,36 +214,37 @@ public:
     Status tell(std::span<const MultiFitness> values);
 
     // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    std::span<const Individual> population() const { return population_; }
-    const Front<Genome>& front() const { return front_; }
+    std::uint64_t generation() const { return state_.generation; }
+    std::uint64_t evaluations() const { return state_.evaluations; }
+    std::uint64_t last_improvement() const { return state_.last_improvement; }
+    std::span<const Individual> population() const { return state_.population; }
+    const Front<Genome>& front() const { return state_.front; }
     // The children of the last tell that hold no place in the population.
-    std::span<const Individual> discarded() const { return unplaced_; }
+    std::span<const Individual> discarded() const { return state_.discarded; }
 
+    const State& state() const { return state_; }
     // The state, field by field.
-    const Breeding<G, C, M>& breeding() const { return breeding_; }
-    const ObjectiveSenses& objectives() const { return objectives_; }
-    std::size_t objective_count() const { return objectives_.size(); }
-    std::span<const Point> weights() const { return weights_; }
-    std::uint64_t neighborhood_size() const { return neighborhood_size_; }
+    const Breeding<G, C, M>& breeding() const { return state_.breeding; }
+    const ObjectiveSenses& objectives() const { return state_.senses; }
+    std::size_t objective_count() const { return state_.senses.size(); }
+    std::span<const Point> weights() const { return state_.weights; }
+    std::uint64_t neighborhood_size() const { return state_.neighbourhoods.size; }
     std::span<const std::uint64_t> neighborhood(std::uint64_t i) const;
     // Every neighbourhood, row after row.
-    std::span<const std::uint64_t> neighborhood_table() const { return neighborhoods_; }
-    double neighbor_mating() const { return neighbor_mating_; }
-    const op::RateSampler& mating_sampler() const { return mating_sampler_; }
-    std::uint64_t max_replacements() const { return max_replacements_; }
-    const Decomposition& decomposition() const { return decomposition_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    std::span<const Individual> offspring() const { return offspring_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    std::span<const Individual> unplaced() const { return unplaced_; }
-    std::span<const std::uint8_t> mating_scope() const { return mating_scope_; }
-    const Point& ideal() const { return ideal_; }
-    bool started() const { return started_; }
-    bool asked() const { return asked_; }
+    std::span<const std::uint64_t> neighborhood_table() const { return state_.neighbourhoods.positions; }
+    double neighbor_mating() const { return state_.neighbor_mating; }
+    const op::RateSampler& mating_sampler() const { return state_.neighbor_mating_sampler; }
+    std::uint64_t max_replacements() const { return state_.max_replacements; }
+    const Decomposition& decomposition() const { return state_.decomposition; }
+    std::uint64_t seed() const { return state_.seed; }
+    const StreamRng& rng() const { return state_.rng; }
+    std::span<const Individual> offspring() const { return state_.children; }
+    std::span<const std::uint64_t> pending() const { return state_.pending; }
+    std::span<const Individual> unplaced() const { return state_.discarded; }
+    std::span<const std::uint8_t> mating_scope() const { return state_.mated_from_population; }
+    const Point& ideal() const { return state_.ideal_point; }
+    bool started() const { return state_.initialised; }
+    bool asked() const { return state_.asked; }
     std::span<const Genome> spare_genomes() const { return spare_genomes_; }
     std::size_t spare_genome_count() const { return spare_genomes_.size(); }
 
@@ -233,42 +253,20 @@ public:
     double value(const Point& y, std::uint64_t m) const;
 
 private:
-    Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size, std::uint64_t seed);
-    explicit Moead(MoeadState<G, C, M>&& state);
+    using Steps = AskTellSteps<G, C, M>;
 
-    core::Ask<Individual> answer() const;
+    explicit Moead(State&& state) : state_(std::move(state)) {}
+
     void breed();
     void update_ideal(const MultiFitness& fitness);
+    // The survival of a tell: the ideal point from the first population, or the
+    // children placed by replacement.
+    void survive(std::span<const MultiFitness> values);
     std::vector<bool> replace();
     template <std::size_t K>
     void replace_for(std::vector<bool>& placed);
-    void rebuild_front();
 
-    // In the order of the saved state.
-    Breeding<G, C, M> breeding_;
-    ObjectiveSenses objectives_;
-    std::vector<Point> weights_;
-    std::vector<std::uint64_t> neighborhoods_;  // N lists of neighborhood_size_ entries, row after row
-    std::uint64_t neighborhood_size_;
-    double neighbor_mating_;
-    op::RateSampler mating_sampler_;
-    std::uint64_t max_replacements_;
-    Decomposition decomposition_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> population_;
-    std::vector<Individual> offspring_;
-    std::vector<std::uint64_t> pending_;
-    Front<Genome> front_;
-    std::vector<Individual> unplaced_;
-    std::vector<std::uint8_t> mating_scope_;
-    Point ideal_;
-    bool started_ = false;
-    bool asked_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::uint64_t last_improvement_ = 0;
-
+    State state_;
     // Not saved; changes no result.
     std::vector<Genome> spare_genomes_;
     std::vector<std::uint64_t> pool_;

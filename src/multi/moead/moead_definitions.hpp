@@ -13,7 +13,6 @@
 
 #include "algorithm/genome_ops.hpp"
 #include "algorithm/storage_limit.hpp"
-#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
 #include "multi/breed.hpp"
@@ -21,9 +20,8 @@
 #include "multi/initial_population.hpp"
 #include "multi/member_points.hpp"
 #include "multi/moead/moead.hpp"
+#include "multi/generation.hpp"
 #include "multi/moead/neighbors.hpp"
-#include "multi/pareto/front_improved.hpp"
-#include "multi/pareto/sort.hpp"
 #include "operator/variation.hpp"
 #include "rng/sampling.hpp"
 #include "settings.hpp"
@@ -125,140 +123,96 @@ Result<Moead<G, C, M>> Moead<G, C, M>::create(Settings settings) {
     for (const Point& w : settings.weights) flat.insert(flat.end(), w.begin(), w.end());
     std::vector<std::uint64_t> table = neighborhoods(flat, objectives, size);
     const std::uint64_t seed = seed_or_drawn(settings.seed);
-    return Moead(std::move(settings), std::move(table), size, seed);
+
+    State state;
+    state.breeding = {std::move(settings.genome),
+                      std::move(settings.crossover),
+                      std::move(settings.mutate),
+                      op::RateSampler::create(settings.crossover_rate),
+                      op::RateSampler::create(settings.mutation_rate),
+                      false};
+    state.senses = settings.objectives;
+    state.weights = std::move(settings.weights);
+    state.neighbourhoods = {std::move(table), size};
+    state.neighbor_mating = settings.neighbor_mating;
+    state.neighbor_mating_sampler = op::RateSampler::create(settings.neighbor_mating);
+    state.max_replacements = settings.max_replacements;
+    state.decomposition = settings.decomposition;
+    state.seed = seed;
+    state.rng = StreamRng::seed_from_u64(seed);
+    state.ideal_point = ObjectiveValues::zeros(objectives);
+    state.ideal_point.fill(std::numeric_limits<double>::infinity());
+    start_population(state.population, settings.initial_genomes, n, state.breeding.genome, state.rng);
+    return Moead(std::move(state));
 }
 
 template <class G, class C, class M>
-Moead<G, C, M>::Moead(Settings&& settings, std::vector<std::uint64_t> neighborhoods, std::uint64_t size,
-                         std::uint64_t seed)
-    : breeding_{std::move(settings.genome),
-                std::move(settings.crossover),
-                std::move(settings.mutate),
-                op::RateSampler::create(settings.crossover_rate),
-                op::RateSampler::create(settings.mutation_rate),
-                false},
-      objectives_(settings.objectives),
-      weights_(std::move(settings.weights)),
-      neighborhoods_(std::move(neighborhoods)),
-      neighborhood_size_(size),
-      neighbor_mating_(settings.neighbor_mating),
-      mating_sampler_(op::RateSampler::create(settings.neighbor_mating)),
-      max_replacements_(settings.max_replacements),
-      decomposition_(settings.decomposition),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)) {
-    ideal_ = ObjectiveValues::zeros(objectives_.size());
-    ideal_.fill(std::numeric_limits<double>::infinity());
-    const std::size_t n = weights_.size();
-    start_population(population_, settings.initial_genomes, n, breeding_.genome, rng_);
-}
-
-template <class G, class C, class M>
-Moead<G, C, M>::Moead(MoeadState<G, C, M>&& state)
-    : breeding_(std::move(state.breeding)),
-      objectives_(state.senses),
-      weights_(std::move(state.weights)),
-      neighborhoods_(std::move(state.neighbourhoods)),
-      neighborhood_size_(state.neighbourhood_size),
-      neighbor_mating_(state.neighbor_mating),
-      mating_sampler_(state.neighbor_mating_sampler),
-      max_replacements_(state.max_replacements),
-      decomposition_(state.decomposition),
-      seed_(state.seed),
-      rng_(std::move(state.rng)),
-      population_(std::move(state.population)),
-      offspring_(std::move(state.children)),
-      pending_(std::move(state.pending)),
-      front_(std::move(state.front)),
-      unplaced_(std::move(state.discarded)),
-      mating_scope_(std::move(state.mated_from_population)),
-      ideal_(state.ideal_point),
-      started_(state.initialised),
-      asked_(state.asked),
-      generation_(state.generation),
-      evaluations_(state.evaluations),
-      last_improvement_(state.last_improvement) {}
-
-template <class G, class C, class M>
-Moead<G, C, M> Moead<G, C, M>::from_state(MoeadState<G, C, M> state) {
+Moead<G, C, M> Moead<G, C, M>::from_state(State state) {
     return Moead(std::move(state));
 }
 
 template <class G, class C, class M>
 std::span<const std::uint64_t> Moead<G, C, M>::neighborhood(std::uint64_t i) const {
-    QUORLANE_ENSURE(i < weights_.size(), "a subproblem has a neighbourhood");
-    return std::span<const std::uint64_t>(neighborhoods_).subspan(static_cast<std::size_t>(i * neighborhood_size_),
-                                                                   static_cast<std::size_t>(neighborhood_size_));
+    QUORLANE_ENSURE(i < state_.weights.size(), "a subproblem has a neighbourhood");
+    const NeighborhoodTable& table = state_.neighbourhoods;
+    return std::span<const std::uint64_t>(table.positions)
+        .subspan(static_cast<std::size_t>(i * table.size), static_cast<std::size_t>(table.size));
 }
 
 template <class G, class C, class M>
 double Moead<G, C, M>::value(const Point& y, std::uint64_t m) const {
-    QUORLANE_ENSURE(m < weights_.size(), "a subproblem has a weight vector");
-    return with_objective_count(objectives_.size(), [&]<std::size_t K>() {
-        return decomposition_.value<K>(weights_[m].head<K>(), ideal_.head<K>(),
-                                       minimisation_form<K>(y.head<K>(), objectives_.head<K>()));
+    QUORLANE_ENSURE(m < state_.weights.size(), "a subproblem has a weight vector");
+    return with_objective_count(state_.senses.size(), [&]<std::size_t K>() {
+        return state_.decomposition.template value<K>(
+            state_.weights[m].template head<K>(), state_.ideal_point.template head<K>(),
+            minimisation_form<K>(y.head<K>(), state_.senses.template head<K>()));
     });
 }
 
 template <class G, class C, class M>
-auto Moead<G, C, M>::answer() const -> core::Ask<Individual> {
-    const std::vector<Individual>& list = started_ ? offspring_ : population_;
-    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
-}
-
-template <class G, class C, class M>
 auto Moead<G, C, M>::ask() -> core::Ask<Individual> {
-    if (asked_) return answer();
-    pending_.clear();
-    if (!started_) {
-        pending_.resize(population_.size());
-        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
-    } else {
-        breed();
-        for (std::size_t i = 0; i < offspring_.size(); ++i)
-            if (!offspring_[i].fitness) pending_.push_back(i);
-    }
-    asked_ = true;
-    return answer();
+    if (Steps::breeds(state_)) breed();
+    return Steps::ask(state_);
 }
 
 template <class G, class C, class M>
 void Moead<G, C, M>::breed() {
-    offspring_.clear();
-    mating_scope_.clear();
-    const std::uint64_t n = population_.size();
-    offspring_.reserve(static_cast<std::size_t>(n));
+    state_.children.clear();
+    state_.mated_from_population.clear();
+    const std::uint64_t n = state_.population.size();
+    state_.children.reserve(static_cast<std::size_t>(n));
     for (std::uint64_t i = 0; i < n; ++i) {
         const std::span<const std::uint64_t> hood = neighborhood(i);
-        const bool whole = hood.size() < 2 || !mating_sampler_.sample(rng_);
+        const bool whole = hood.size() < 2 || !state_.neighbor_mating_sampler.sample(state_.rng);
         std::uint64_t p, q;
         if (whole) {
-            std::tie(p, q) = rng::distinct_pair(rng_, n);
+            std::tie(p, q) = rng::distinct_pair(state_.rng, n);
         } else {
-            const auto [lo, hi] = rng::distinct_pair(rng_, hood.size());
+            const auto [lo, hi] = rng::distinct_pair(state_.rng, hood.size());
             p = hood[static_cast<std::size_t>(lo)];
             q = hood[static_cast<std::size_t>(hi)];
         }
-        const bool swapped = (rng_.next_u64() >> 63) != 0;
+        const bool swapped = (state_.rng.next_u64() >> 63) != 0;
         const std::uint64_t a = swapped ? q : p, b = swapped ? p : q;
         QUORLANE_ENSURE(a < n && b < n, "both parents lie within the population");
-        const Individual& own = population_[static_cast<std::size_t>(i)];
-        const Individual& first = population_[static_cast<std::size_t>(a)];
-        const Individual& second = population_[static_cast<std::size_t>(b)];
-        const bool recombine = breeding_.crossover_sampler.sample(rng_);
+        const Individual& own = state_.population[static_cast<std::size_t>(i)];
+        const Individual& first = state_.population[static_cast<std::size_t>(a)];
+        const Individual& second = state_.population[static_cast<std::size_t>(b)];
+        const bool recombine = state_.breeding.crossover_sampler.sample(state_.rng);
 
         Genome child;
         if constexpr (differential_evolution) {
             child = breed::detail::copy_parent(own.genome, spare_genomes_);
             if (recombine) {
-                MutantContext context{breeding_.genome.bounds(), own.genome, first.genome, second.genome, child};
-                breeding_.crossover.crossover(rng_, child.size(), context);
+                MutantContext context{state_.breeding.genome.bounds(), own.genome, first.genome, second.genome, child};
+                state_.breeding.crossover.crossover(state_.rng, child.size(), context);
             }
         } else {
-            child = make_child(breeding_.crossover, breeding_.genome, first.genome, second.genome, recombine,
-                               spare_genomes_, rng_);
+            child = make_child(state_.breeding.crossover, state_.breeding.genome, first.genome, second.genome,
+                               recombine, spare_genomes_, state_.rng);
         }
-        if (breeding_.mutation_sampler.sample(rng_)) breeding_.mutate.mutate(breeding_.genome, child, rng_);
+        if (state_.breeding.mutation_sampler.sample(state_.rng))
+            state_.breeding.mutate.mutate(state_.breeding.genome, child, state_.rng);
 
         // A child equal to a parent takes over its evaluation.
         std::optional<MultiFitness> inherited;
@@ -271,58 +225,53 @@ void Moead<G, C, M>::breed() {
         }
         if (!matched && algorithm::same_genome(child, first.genome)) inherited = first.fitness;
         else if (!matched && algorithm::same_genome(child, second.genome)) inherited = second.fitness;
-        if constexpr (differential_evolution) mating_scope_.push_back(whole ? 1 : 0);
+        if constexpr (differential_evolution) state_.mated_from_population.push_back(whole ? 1 : 0);
         Individual member(std::move(child));
         member.fitness = inherited;
-        offspring_.push_back(std::move(member));
+        state_.children.push_back(std::move(member));
     }
 }
 
 template <class G, class C, class M>
 void Moead<G, C, M>::update_ideal(const MultiFitness& fitness) {
     if (fitness.is_invalid() || fitness.violation != 0.0) return;
-    for (std::size_t j = 0; j < objectives_.size(); ++j) {
+    for (std::size_t j = 0; j < state_.senses.size(); ++j) {
         const double v = fitness.values[j];
-        const double x = objectives_[j] == Objective::Maximize ? -v : v;
-        if (!(ideal_[j] < x) && x == x) ideal_[j] = x;
+        const double x = state_.senses[j] == Objective::Maximize ? -v : v;
+        if (!(state_.ideal_point[j] < x) && x == x) state_.ideal_point[j] = x;
     }
 }
 
 template <class G, class C, class M>
 Status Moead<G, C, M>::tell(std::span<const MultiFitness> values) {
-    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
-    if (!started_) {
-        for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
+    return Steps::tell(state_, values, [this, values] { survive(values); });
+}
+
+template <class G, class C, class M>
+void Moead<G, C, M>::survive(std::span<const MultiFitness> values) {
+    if (!state_.initialised) {
         for (const MultiFitness& value : values) update_ideal(value);
     } else {
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            const std::uint64_t at = pending_[k];
-            QUORLANE_ENSURE(at < offspring_.size(), "a pending position lies within the children");
-            offspring_[static_cast<std::size_t>(at)].fitness = values[k];
-        }
-        ++generation_;
-        for (const Individual& child : offspring_)
+        for (const Individual& child : state_.children)
             if (child.fitness) update_ideal(*child.fitness);
-        for (Individual& member : population_) member.grow_older();
+        for (Individual& member : state_.population) member.grow_older();
         const std::vector<bool> placed = replace();
         // The previous unplaced children have been seen by the loop.
-        for (Individual& child : unplaced_) spare_genomes_.push_back(std::move(child.genome));
-        unplaced_.clear();
-        for (std::size_t i = 0; i < offspring_.size(); ++i) {
-            if (placed[i]) spare_genomes_.push_back(std::move(offspring_[i].genome));
-            else unplaced_.push_back(std::move(offspring_[i]));
+        for (Individual& child : state_.discarded) spare_genomes_.push_back(std::move(child.genome));
+        state_.discarded.clear();
+        for (std::size_t i = 0; i < state_.children.size(); ++i) {
+            if (placed[i]) spare_genomes_.push_back(std::move(state_.children[i].genome));
+            else state_.discarded.push_back(std::move(state_.children[i]));
         }
-        offspring_.clear();
+        state_.children.clear();
     }
-    rebuild_front();
-    started_ = true;
-    return {};
+    Steps::update_front_sorted(state_);
 }
 
 template <class G, class C, class M>
 std::vector<bool> Moead<G, C, M>::replace() {
     std::vector<bool> placed;
-    with_objective_count(objectives_.size(), [&]<std::size_t K>() { replace_for<K>(placed); });
+    with_objective_count(state_.senses.size(), [&]<std::size_t K>() { replace_for<K>(placed); });
     return placed;
 }
 
@@ -330,27 +279,28 @@ template <class G, class C, class M>
 template <std::size_t K>
 void Moead<G, C, M>::replace_for(std::vector<bool>& placed) {
     using KPoint = std::array<double, K>;
-    const std::span<const Objective, K> senses = objectives_.head<K>();
-    const KPoint ideal = ideal_.head<K>();
-    const std::uint64_t n = population_.size();
-    QUORLANE_ENSURE(offspring_.size() == n, "one child per subproblem");
+    const std::span<const Objective, K> senses = state_.senses.template head<K>();
+    const KPoint ideal = state_.ideal_point.template head<K>();
+    const std::uint64_t n = state_.population.size();
+    QUORLANE_ENSURE(state_.children.size() == n, "one child per subproblem");
     std::vector<std::uint64_t> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), std::uint64_t{0});
-    for (std::uint64_t i = n; i >= 2; --i) std::swap(order[i - 1], order[rng_.below(i)]);
+    for (std::uint64_t i = n; i >= 2; --i) std::swap(order[i - 1], order[state_.rng.below(i)]);
 
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> member_values(static_cast<std::size_t>(n), nan);
     std::vector<bool> has_value(static_cast<std::size_t>(n), false);
     std::vector<std::uint64_t> replaced_by(static_cast<std::size_t>(n), detail::no_child);
     std::vector<std::uint64_t> hood;
-    hood.reserve(static_cast<std::size_t>(neighborhood_size_));
+    hood.reserve(static_cast<std::size_t>(state_.neighbourhoods.size));
 
     for (const std::uint64_t i : order) {
-        const Individual& child = offspring_[static_cast<std::size_t>(i)];
+        const Individual& child = state_.children[static_cast<std::size_t>(i)];
         KPoint y;
         if (child.fitness) y = minimisation_form<K>(child.fitness->values.template head<K>(), senses);
         else y.fill(nan);
-        const bool whole = i < mating_scope_.size() && mating_scope_[static_cast<std::size_t>(i)] != 0;
+        const std::vector<std::uint8_t>& scope = state_.mated_from_population;
+        const bool whole = i < scope.size() && scope[static_cast<std::size_t>(i)] != 0;
         std::span<std::uint64_t> pool;
         if (whole) {
             pool_.resize(static_cast<std::size_t>(n));
@@ -359,15 +309,15 @@ void Moead<G, C, M>::replace_for(std::vector<bool>& placed) {
         } else {
             const std::span<const std::uint64_t> own = neighborhood(i);
             hood.assign(own.begin(), own.end());
-            for (std::uint64_t j = hood.size(); j >= 2; --j) std::swap(hood[j - 1], hood[rng_.below(j)]);
+            for (std::uint64_t j = hood.size(); j >= 2; --j) std::swap(hood[j - 1], hood[state_.rng.below(j)]);
             pool = hood;
         }
         std::uint64_t count = 0;
-        for (std::uint64_t p = 0; p < pool.size() && count < max_replacements_; ++p) {
-            if (whole) std::swap(pool[p], pool[p + rng_.below(pool.size() - p)]);
+        for (std::uint64_t p = 0; p < pool.size() && count < state_.max_replacements; ++p) {
+            if (whole) std::swap(pool[p], pool[p + state_.rng.below(pool.size() - p)]);
             const std::uint64_t m = pool[p];
             QUORLANE_ENSURE(m < n, "a pool member lies within the population");
-            Individual& member = population_[static_cast<std::size_t>(m)];
+            Individual& member = state_.population[static_cast<std::size_t>(m)];
             if (y[0] != y[0]) continue;  // no evaluation, or an invalid one: replaces nothing
             bool replaced = false, by_value = false;
             double child_value = nan;
@@ -376,10 +326,10 @@ void Moead<G, C, M>::replace_for(std::vector<bool>& placed) {
             } else if (member.fitness->violation != child.fitness->violation) {
                 replaced = member.fitness->violation > child.fitness->violation;
             } else {
-                const KPoint w = weights_[m].head<K>();
-                child_value = decomposition_.value<K>(w, ideal, y);
+                const KPoint w = state_.weights[m].template head<K>();
+                child_value = state_.decomposition.template value<K>(w, ideal, y);
                 if (!has_value[m]) {
-                    member_values[m] = decomposition_.value<K>(
+                    member_values[m] = state_.decomposition.template value<K>(
                         w, ideal, minimisation_form<K>(member.fitness->values.template head<K>(), senses));
                     has_value[m] = true;
                 }
@@ -399,22 +349,6 @@ void Moead<G, C, M>::replace_for(std::vector<bool>& placed) {
     placed.assign(static_cast<std::size_t>(n), false);
     for (const std::uint64_t i : replaced_by)
         if (i != detail::no_child) placed[static_cast<std::size_t>(i)] = true;
-}
-
-template <class G, class C, class M>
-void Moead<G, C, M>::rebuild_front() {
-    with_objective_count(objectives_.size(), [&]<std::size_t K>() {
-        const std::vector<MultiFitness> points = points_of(std::span<const Individual>(population_), K);
-        pareto::Fronts fronts =
-            pareto::non_dominated_sort<K>(std::span<const MultiFitness>(points), objectives_.head<K>());
-        if (rebuild_improves<K>(front_, objectives_.head<K>(), [&] {
-                std::vector<std::uint64_t> first =
-                    fronts.empty() ? std::vector<std::uint64_t>{} : std::move(fronts.front());
-                store_front<Genome>(front_, std::span<const Individual>(population_),
-                                    OwnedPositions{std::move(first)});
-            }))
-            last_improvement_ = generation_;
-    });
 }
 
 }  // namespace quorlane::multi::moead

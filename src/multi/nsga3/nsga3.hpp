@@ -12,14 +12,17 @@
 // A template over the genome kind G, its crossover C and mutation Mu; only breeding and
 // the moving of members depend on G. The objective count is a run-time value: the
 // selection is compiled once per count (survival.hpp) and reached once per survival.
-// The combinations a run builds are instantiated in instances/nsga3.cpp; other
-// combinations include nsga3_definitions.hpp.
+// What it shares with NSGA-II, SPEA2 and SMS-EMOA (its state's generational part and
+// the steps around its survival) is multi/generation.hpp. The combinations a run
+// builds are instantiated in instances/nsga3.cpp; other combinations include
+// nsga3_definitions.hpp and generation_definitions.hpp.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "core/ask.hpp"
@@ -34,6 +37,7 @@
 #include "internal_failure.hpp"
 #include "multi/breeding.hpp"
 #include "multi/front.hpp"
+#include "multi/generation.hpp"
 #include "multi/nsga3/survival.hpp"
 #include "objective.hpp"
 #include "operator/crossover.hpp"
@@ -64,17 +68,23 @@ public:
     }
 };
 
+// One point per objective: the extreme point of each axis, axis 0 first.
+using ExtremePoints = PerObjective<ObjectiveValues>;
+
 // ReferencePoints of any objective count, as the state keeps them between selections.
 struct AnyReferencePoints {
     ObjectiveValues ideal;
     ObjectiveValues worst;
-    std::optional<std::vector<ObjectiveValues>> extremes{};
+    std::optional<ExtremePoints> extremes{};
 
     AnyReferencePoints() = default;
     template <std::size_t K>
     AnyReferencePoints(const ReferencePoints<K>& reference)  // NOLINT: the same points
         : ideal(reference.ideal), worst(reference.worst) {
-        if (reference.extremes) extremes.emplace(reference.extremes->begin(), reference.extremes->end());
+        if (!reference.extremes) return;
+        extremes.emplace();
+        extremes->resize(K);
+        for (std::size_t k = 0; k < K; ++k) (*extremes)[k] = ObjectiveValues((*reference.extremes)[k]);
     }
     // Those of a selection not yet made for `count` objectives.
     static AnyReferencePoints none(std::size_t count) {
@@ -93,6 +103,11 @@ struct AnyReferencePoints {
         return out;
     }
     friend bool operator==(const AnyReferencePoints&, const AnyReferencePoints&) = default;
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(ideal, worst, extremes);
+    }
 };
 
 // What Nsga3::create takes; it is consumed by the call. The run fills the rates and
@@ -112,46 +127,43 @@ struct Nsga3Settings {
     std::vector<typename G::Genome> initial_genomes{};
 };
 
-// The saved fields in the order of the saved state: what a checkpoint restores
-// (Nsga3::from_state). The niching storage and the spare genomes are not part of it.
+// The whole saved state of an Nsga3: the generational fields, the reference
+// directions and the running reference points, listed in the order they are saved in.
+// What a checkpoint restores (Nsga3::from_state); the niching storage and the spare
+// genomes are not part of it.
 template <class G, class C, class Mu>
-struct Nsga3State {
-    using Member = quorlane::Individual<typename G::Genome, MultiFitness>;
-    Breeding<G, C, Mu> breeding;
-    ObjectiveSenses senses;
-    ReferenceDirections reference_directions;
-    std::uint64_t population_size;
-    double crossover_rate;
-    double mutation_rate;
-    std::uint64_t seed;
-    StreamRng rng;
-    std::vector<Member> population;
-    std::vector<Member> children;
-    std::vector<std::uint64_t> pending;
-    std::vector<Member> front;
-    std::vector<Member> discarded;
-    AnyReferencePoints reference;  // ideal, worst, extremes
-    bool initialised;
-    bool asked;
-    std::uint64_t generation;
-    std::uint64_t evaluations;
-    std::uint64_t last_improvement;
+struct Nsga3State : Generation<G, C, Mu> {
+    ReferenceDirections reference_directions{};
+    AnyReferencePoints reference{};  // ideal, worst, extremes
+
+    template <class Archive>
+    void fields(Archive& ar) {
+        ar(this->breeding, this->senses, reference_directions, this->population_size, this->crossover_rate,
+           this->mutation_rate, this->seed, this->rng, this->population, this->children, this->pending, this->front,
+           this->discarded, reference, this->initialised, this->asked, this->generation, this->evaluations,
+           this->last_improvement);
+    }
 };
 
 template <class G, class C, class Mu>
-class Nsga3 {
+class Nsga3 : public Generational<Nsga3State<G, C, Mu>> {
+    using Base = Generational<Nsga3State<G, C, Mu>>;
+    using Base::spare_genomes_;
+    using Base::state_;
+
 public:
     using Kind = G;
     using Genome = typename G::Genome;
     using Individual = quorlane::Individual<Genome, MultiFitness>;
     using Settings = Nsga3Settings<G, C, Mu>;
+    using State = Nsga3State<G, C, Mu>;
 
     // Checks the settings in a fixed order and returns the first failure, before any
     // randomness is drawn; otherwise fixes the seed and draws the random members of the
     // initial population after the given initial genomes.
     static Result<Nsga3> create(Settings settings);
     // A saved state as it stands; the checks are the checkpoint reader's.
-    static Nsga3 from_state(Nsga3State<G, C, Mu> state);
+    static Nsga3 from_state(State state);
 
     // Before the first tell, every member of the population; after it, the children
     // bred from it that carry no inherited evaluation. While a tell is outstanding,
@@ -165,69 +177,27 @@ public:
     // a valid evaluation), equal keys by the top bit of one more draw (set: the second).
     static std::uint64_t tournament(std::span<const Individual> population, StreamRng& rng);
 
-    // What the multi-objective loop reads after each tell.
-    std::uint64_t generation() const { return generation_; }
-    std::uint64_t evaluations() const { return evaluations_; }
-    std::uint64_t last_improvement() const { return last_improvement_; }
-    std::span<const Individual> population() const { return population_; }
-    const Front<Genome>& front() const { return front_; }
-    // The children of the last selection that did not survive, with their evaluations.
-    std::span<const Individual> discarded() const { return rejected_offspring_; }
-
-    // The state, field by field.
-    const Breeding<G, C, Mu>& breeding() const { return breeding_; }
-    const ObjectiveSenses& senses() const { return senses_; }
-    std::size_t objective_count() const { return senses_.size(); }
-    const ReferenceDirections& reference_directions() const { return reference_directions_; }
-    std::uint64_t population_size() const { return population_size_; }
-    double crossover_rate() const { return crossover_rate_; }
-    double mutation_rate() const { return mutation_rate_; }
-    std::uint64_t seed() const { return seed_; }
-    const StreamRng& rng() const { return rng_; }
-    std::span<const Individual> offspring() const { return offspring_; }
-    std::span<const std::uint64_t> pending() const { return pending_; }
-    const AnyReferencePoints& reference_points() const { return reference_; }
-    bool initialized() const { return initialized_; }
-    bool asked() const { return asked_; }
-    std::size_t spare_genome_count() const { return spare_genomes_.size(); }
+    // The state's own fields, under NSGA-III's names.
+    const Breeding<G, C, Mu>& breeding() const { return state_.breeding; }
+    const ObjectiveSenses& senses() const { return state_.senses; }
+    const ReferenceDirections& reference_directions() const { return state_.reference_directions; }
+    std::span<const Individual> offspring() const { return state_.children; }
+    const AnyReferencePoints& reference_points() const { return state_.reference; }
+    bool initialized() const { return state_.initialised; }
 
 private:
-    Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed);
-    explicit Nsga3(Nsga3State<G, C, Mu>&& state);
+    using Steps = GenerationSteps<G, C, Mu>;
 
-    core::Ask<Individual> answer() const;
-    void select_survivors();
-    void update_front(std::optional<Positions> hint);
-    // The same for the objective count K of the senses.
+    explicit Nsga3(State&& state) : Base(std::move(state)) {}
+
+    // The survival of a tell: the first population's front, or the next population
+    // out of parents and children.
+    void survive();
     template <std::size_t K>
     Survival survive_for(std::span<const MultiFitness> points);
-    template <std::size_t K>
-    void update_front_for(std::optional<Positions> hint);
-
-    // In the order of the saved state.
-    Breeding<G, C, Mu> breeding_;
-    ObjectiveSenses senses_;
-    ReferenceDirections reference_directions_;
-    std::uint64_t population_size_;
-    double crossover_rate_;
-    double mutation_rate_;
-    std::uint64_t seed_;
-    StreamRng rng_;
-    std::vector<Individual> population_;
-    std::vector<Individual> offspring_;
-    std::vector<std::uint64_t> pending_;
-    Front<Genome> front_;
-    std::vector<Individual> rejected_offspring_;
-    AnyReferencePoints reference_;  // ideal, worst, extremes
-    bool initialized_ = false;
-    bool asked_ = false;
-    std::uint64_t generation_ = 0;
-    std::uint64_t evaluations_ = 0;
-    std::uint64_t last_improvement_ = 0;
 
     // Not saved; changes no result.
     NicheWorkspace workspace_;
-    std::vector<Genome> spare_genomes_;
 };
 
 // The combinations a run builds, one translation unit per genome family.

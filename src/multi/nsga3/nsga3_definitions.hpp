@@ -1,29 +1,21 @@
 #pragma once
 // Every member definition of Nsga3, for the translation units that instantiate it
-// (instances/<kind>.cpp) and code that needs another combination.
+// (instances/nsga3.cpp) and code that needs another combination. The steps it shares
+// with the other generational algorithms are GenerationSteps'.
 
-#include <algorithm>
 #include <limits>
-#include <numeric>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
-#include "algorithm/genome_ops.hpp"
-#include "algorithm/storage_limit.hpp"
-#include "core/tell.hpp"
 #include "float_text.hpp"
 #include "internal_failure.hpp"
-#include "multi/breed.hpp"
+#include "multi/generation.hpp"
 #include "multi/initial_population.hpp"
 #include "multi/member_points.hpp"
-#include "multi/initial_genome_check.hpp"
 #include "multi/nsga3/nsga3.hpp"
-#include "multi/pareto/front_improved.hpp"
-#include "multi/pareto/sort.hpp"
-#include "operator/variation.hpp"
-#include "settings.hpp"
 
 namespace quorlane::multi::nsga3 {
 
@@ -52,13 +44,6 @@ inline Status check_directions(const ReferenceDirections& directions) {
     return {};
 }
 
-inline Result<std::uint64_t> check_population_size(std::uint64_t n) {
-    if (n < 2)
-        return fail(Error::invalid_setting("population_size",
-                                           fmt::format("NSGA-III needs at least 2 individuals, got {}", n)));
-    return settings::check_at_most_2_24("population_size", n);
-}
-
 using multi::point_of;
 
 // A member without an evaluation counts as an invalid one: +infinity.
@@ -67,79 +52,29 @@ double member_violation_key(const Member& member) {
     return member.fitness ? violation_key(*member.fitness) : std::numeric_limits<double>::infinity();
 }
 
-// What a merged record has been through during one rebuild.
-enum class Mark : std::uint8_t { Dropped, Survivor, Moved };
-
 }  // namespace detail
 
 template <class G, class C, class Mu>
 Result<Nsga3<G, C, Mu>> Nsga3<G, C, Mu>::create(Settings settings) {
     if (Status ok = detail::check_directions(settings.reference_directions); !ok) return fail(ok.error());
-    const Result<std::uint64_t> n =
-        detail::check_population_size(settings.population_size.value_or(settings.reference_directions.size()));
+    const Result<std::uint64_t> n = Steps::check_population_size(
+        settings.population_size.value_or(settings.reference_directions.size()), "NSGA-III", settings.space);
     if (!n) return fail(n.error());
-    // The population's genomes are held at once: refused before they could exhaust memory.
-    if (Status ok = algorithm::check_genome_table_size("population_size", *n, "individuals", settings.space); !ok)
+    Variation<C, Mu> variation{std::move(settings.crossover), std::move(settings.mutation), settings.crossover_rate,
+                               settings.mutation_rate, settings.eliminate_duplicates};
+    if (Status ok = Steps::check_variation(*n, settings.space, variation, settings.initial_genomes); !ok)
         return fail(ok.error());
-    const auto rates = op::Variation::check_rates(settings.crossover_rate, settings.mutation_rate,
-                                                  settings.crossover.recombines());
-    if (!rates) return fail(rates.error());
-    if (settings.initial_genomes.size() > *n)
-        return fail(Error::invalid_setting(
-            "initial_genomes",
-            fmt::format("at most the population size {}, got {}", *n, settings.initial_genomes.size())));
-    for (const Genome& genome : settings.initial_genomes)
-        if (Status ok = check_initial_genome(settings.space, genome); !ok) return fail(ok.error());
-    settings.crossover_rate = rates->crossover;
-    settings.mutation_rate = rates->mutation;
 
-    const std::uint64_t seed = seed_or_drawn(settings.seed);
-    return Nsga3(std::move(settings), *n, seed);
+    State state;
+    Steps::start(state, std::move(settings.space), std::move(variation), settings.senses, *n,
+                 seed_or_drawn(settings.seed), settings.initial_genomes);
+    state.reference_directions = std::move(settings.reference_directions);
+    state.reference = AnyReferencePoints::none(settings.senses.size());
+    return Nsga3(std::move(state));
 }
 
 template <class G, class C, class Mu>
-Nsga3<G, C, Mu>::Nsga3(Settings&& settings, std::uint64_t population_size, std::uint64_t seed)
-    : breeding_{std::move(settings.space),
-                std::move(settings.crossover),
-                std::move(settings.mutation),
-                op::RateSampler::create(settings.crossover_rate),
-                op::RateSampler::create(settings.mutation_rate),
-                settings.eliminate_duplicates},
-      senses_(settings.senses),
-      reference_directions_(std::move(settings.reference_directions)),
-      population_size_(population_size),
-      crossover_rate_(settings.crossover_rate),
-      mutation_rate_(settings.mutation_rate),
-      seed_(seed),
-      rng_(StreamRng::seed_from_u64(seed)),
-      reference_(AnyReferencePoints::none(senses_.size())) {
-    start_population(population_, settings.initial_genomes, population_size, breeding_.genome, rng_);
-}
-
-template <class G, class C, class Mu>
-Nsga3<G, C, Mu>::Nsga3(Nsga3State<G, C, Mu>&& state)
-    : breeding_(std::move(state.breeding)),
-      senses_(state.senses),
-      reference_directions_(std::move(state.reference_directions)),
-      population_size_(state.population_size),
-      crossover_rate_(state.crossover_rate),
-      mutation_rate_(state.mutation_rate),
-      seed_(state.seed),
-      rng_(std::move(state.rng)),
-      population_(std::move(state.population)),
-      offspring_(std::move(state.children)),
-      pending_(std::move(state.pending)),
-      front_(std::move(state.front)),
-      rejected_offspring_(std::move(state.discarded)),
-      reference_(std::move(state.reference)),
-      initialized_(state.initialised),
-      asked_(state.asked),
-      generation_(state.generation),
-      evaluations_(state.evaluations),
-      last_improvement_(state.last_improvement) {}
-
-template <class G, class C, class Mu>
-Nsga3<G, C, Mu> Nsga3<G, C, Mu>::from_state(Nsga3State<G, C, Mu> state) {
+Nsga3<G, C, Mu> Nsga3<G, C, Mu>::from_state(State state) {
     return Nsga3(std::move(state));
 }
 
@@ -160,124 +95,50 @@ std::uint64_t Nsga3<G, C, Mu>::tournament(std::span<const Individual> population
 
 template <class G, class C, class Mu>
 auto Nsga3<G, C, Mu>::ask() -> core::Ask<Individual> {
-    if (asked_) return answer();
-    pending_.clear();
-    if (!initialized_) {
-        pending_.resize(population_.size());
-        std::iota(pending_.begin(), pending_.end(), std::uint64_t{0});
-    } else {
-        const std::span<const Individual> parents(population_);
-        breed::breed(
-            breeding_, parents, population_size_, rng_,
-            [parents](StreamRng& rng) { return tournament(parents, rng); }, offspring_, spare_genomes_);
-        for (std::size_t i = 0; i < offspring_.size(); ++i)
-            if (!offspring_[i].fitness) pending_.push_back(i);
+    if (Steps::breeds(state_)) {
+        const std::span<const Individual> parents(state_.population);
+        Steps::breed(
+            state_, state_.population_size, [parents](StreamRng& rng) { return tournament(parents, rng); },
+            spare_genomes_);
     }
-    asked_ = true;
-    return answer();
-}
-
-template <class G, class C, class Mu>
-auto Nsga3<G, C, Mu>::answer() const -> core::Ask<Individual> {
-    const std::vector<Individual>& list = initialized_ ? offspring_ : population_;
-    return {std::span<const Individual>(list), std::span<const std::uint64_t>(pending_)};
+    return Steps::ask(state_);
 }
 
 template <class G, class C, class Mu>
 Status Nsga3<G, C, Mu>::tell(std::span<const MultiFitness> values) {
-    if (Status ok = core::open_tell(asked_, pending_.size(), values.size(), evaluations_); !ok) return ok;
-    if (!initialized_) {
-        for (std::size_t k = 0; k < values.size() && k < population_.size(); ++k) population_[k].fitness = values[k];
-        update_front(std::nullopt);
-    } else {
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            QUORLANE_ENSURE(pending_[k] < offspring_.size(), "a pending position lies within the offspring");
-            offspring_[static_cast<std::size_t>(pending_[k])].fitness = values[k];
-        }
-        ++generation_;
-        select_survivors();
-    }
-    initialized_ = true;
-    return {};
+    return Steps::tell(state_, values, [this] { survive(); });
 }
 
 template <class G, class C, class Mu>
-void Nsga3<G, C, Mu>::select_survivors() {
+void Nsga3<G, C, Mu>::survive() {
+    if (!state_.initialised) {
+        Steps::update_front_sorted(state_);
+        return;
+    }
     // Parents first, then children: within a front the surviving parents come first.
-    std::vector<Individual> merged = std::move(population_);
-    population_.clear();
-    const std::uint64_t old_count = merged.size();
-    merged.reserve(merged.size() + offspring_.size());
-    for (Individual& child : offspring_) merged.push_back(std::move(child));
-    offspring_.clear();
-
-    const std::size_t count = senses_.size();
+    const std::uint64_t n_old = state_.population.size();
+    std::vector<Individual> merged = Steps::merge(state_);
+    const std::size_t count = state_.senses.size();
     std::vector<MultiFitness> points;
     points.reserve(merged.size());
     for (const Individual& member : merged) points.push_back(detail::point_of(member, count));
     Survival survival =
         with_objective_count(count, [&]<std::size_t K>() { return survive_for<K>(std::span<const MultiFitness>(points)); });
-
-    std::vector<detail::Mark> marks(merged.size(), detail::Mark::Dropped);
-    for (std::uint64_t p : survival.survivors) {
-        QUORLANE_ENSURE(p < merged.size(), "a survivor lies within the merged members");
-        marks[p] = detail::Mark::Survivor;
-    }
-    // The losing children of the previous selection have been seen by the loop.
-    for (Individual& member : rejected_offspring_) spare_genomes_.push_back(std::move(member.genome));
-    rejected_offspring_.clear();
-    for (std::size_t i = old_count; i < merged.size(); ++i) {
-        if (marks[i] != detail::Mark::Dropped) continue;
-        rejected_offspring_.push_back(std::move(merged[i]));
-        marks[i] = detail::Mark::Moved;
-    }
-
-    population_.reserve(survival.survivors.size());
-    for (std::uint64_t p : survival.survivors) {
-        QUORLANE_ENSURE(marks[p] == detail::Mark::Survivor, "chosen once");
-        Individual& member = merged[p];
-        if (p < old_count) member.grow_older();
-        population_.push_back(std::move(member));
-        marks[p] = detail::Mark::Moved;
-    }
-    for (std::size_t i = 0; i < old_count; ++i)
-        if (marks[i] == detail::Mark::Dropped) spare_genomes_.push_back(std::move(merged[i].genome));
-    update_front(std::move(survival.first_front));
+    Steps::keep_chosen(state_, merged, n_old, survival.survivors, spare_genomes_);
+    if (survival.first_front) Steps::update_front_at(state_, std::move(*survival.first_front));
+    else Steps::update_front_sorted(state_);
 }
 
 template <class G, class C, class Mu>
 template <std::size_t K>
 Survival Nsga3<G, C, Mu>::survive_for(std::span<const MultiFitness> points) {
     // The directions and the running points in the selection's own form, for one call.
-    const Directions<K> directions = reference_directions_.template fixed<K>();
-    ReferencePoints<K> reference = reference_.template fixed<K>();
-    Survival survival =
-        survive<K>(points, population_size_, senses_.template head<K>(), directions, reference, workspace_, rng_);
-    reference_ = AnyReferencePoints(reference);
+    const Directions<K> directions = state_.reference_directions.template fixed<K>();
+    ReferencePoints<K> reference = state_.reference.template fixed<K>();
+    Survival survival = nsga3::survive<K>(points, state_.population_size, state_.senses.template head<K>(),
+                                          directions, reference, workspace_, state_.rng);
+    state_.reference = AnyReferencePoints(reference);
     return survival;
-}
-
-template <class G, class C, class Mu>
-void Nsga3<G, C, Mu>::update_front(std::optional<Positions> hint) {
-    with_objective_count(senses_.size(), [&]<std::size_t K>() { update_front_for<K>(std::move(hint)); });
-}
-
-template <class G, class C, class Mu>
-template <std::size_t K>
-void Nsga3<G, C, Mu>::update_front_for(std::optional<Positions> hint) {
-    const std::span<const Individual> population(population_);
-    if (rebuild_improves<K>(front_, senses_.template head<K>(), [&] {
-            if (hint) {
-                store_front<Genome>(front_, population, OwnedPositions{std::move(*hint)});
-                return;
-            }
-            const std::vector<MultiFitness> points = points_of(population, K);
-            const pareto::Fronts fronts = pareto::non_dominated_sort<K>(points, senses_.template head<K>());
-            const std::span<const std::uint64_t> first =
-                fronts.empty() ? std::span<const std::uint64_t>() : std::span<const std::uint64_t>(fronts[0]);
-            store_front<Genome>(front_, population, SharedPositions{first});
-        }))
-        last_improvement_ = generation_;
 }
 
 }  // namespace quorlane::multi::nsga3

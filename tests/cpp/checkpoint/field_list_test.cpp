@@ -27,10 +27,12 @@
 #include "checkpoint/lbfgsb_codec.hpp"
 #include "checkpoint/local_search_codec.hpp"
 #include "checkpoint/mma_codec.hpp"
+#include "checkpoint/moead_codec.hpp"
 #include "checkpoint/multi_records.hpp"
 #include "checkpoint/neat_codec.hpp"
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/nsga2_codec.hpp"
+#include "checkpoint/nsga3_codec.hpp"
 #include "checkpoint/open_es_codec.hpp"
 #include "checkpoint/pso_codec.hpp"
 #include "checkpoint/sms_emoa_codec.hpp"
@@ -377,16 +379,27 @@ constexpr std::size_t aggregate_count() {
     else return N;
 }
 
-// The generational part a multi-objective state derives from, which its braces take
-// as one initialiser.
+// The parts a multi-objective state derives from (the core of every one, and the
+// generational part of those bred in pairs), which its braces take as one initialiser
+// each level.
+template <class G, class C, class M>
+multi::GenerationCore<G, C, M> core_base(const multi::GenerationCore<G, C, M>&);
 template <class G, class C, class M>
 multi::Generation<G, C, M> generation_base(const multi::Generation<G, C, M>&);
 
 template <class T>
 constexpr std::size_t member_count() {
-    if constexpr (requires(const T& t) { generation_base(t); }) {
-        using Base = decltype(generation_base(std::declval<const T&>()));
-        return aggregate_count<Base>() + aggregate_count<T>() - 1;
+    if constexpr (requires(const T& t) { core_base(t); }) {
+        using Core = decltype(core_base(std::declval<const T&>()));
+        if constexpr (std::is_same_v<T, Core>) {
+            return aggregate_count<T>();
+        } else if constexpr (requires(const T& t) { generation_base(t); }) {
+            using Base = decltype(generation_base(std::declval<const T&>()));
+            if constexpr (std::is_same_v<T, Base>) return member_count<Core>() + aggregate_count<T>() - 1;
+            else return member_count<Base>() + aggregate_count<T>() - 1;
+        } else {
+            return member_count<Core>() + aggregate_count<T>() - 1;
+        }
     } else {
         return aggregate_count<T>();
     }
@@ -470,6 +483,9 @@ TEST(FieldLists, EverySavedTypeRoundTrips) {
     check_field_list<multi::TreeNsga2>("nsga2_tree_2", 2);
     check_field_list<multi::RealSpea2>("spea2_real_3", 3);
     check_field_list<multi::RealSmsEmoa>("sms_emoa_real_3", 3);
+    check_field_list<multi::nsga3::RealNsga3>("nsga3_real_3", 3);
+    check_field_list<multi::moead::RealMoead>("moead_real_3", 3);
+    check_field_list<multi::moead::RealDeMoead>("moead_real_de_3", 3);
 }
 
 }  // namespace

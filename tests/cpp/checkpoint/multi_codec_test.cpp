@@ -365,13 +365,7 @@ TEST(MultiStateCodecs, Nsga2Refusals) {
 using Real3 = multi::nsga3::RealNsga3;
 using State3 = multi::nsga3::Nsga3State<Real, op::RealCrossover, op::RealMutation>;
 
-State3 state_of(const Real3& a) {
-    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
-    return {a.breeding(), a.senses(), a.reference_directions(), a.population_size(), a.crossover_rate(),
-            a.mutation_rate(), a.seed(), a.rng(), list(a.population()), list(a.offspring()), list(a.pending()),
-            a.front(), list(a.discarded()), a.reference_points(), a.initialized(), a.asked(), a.generation(),
-            a.evaluations(), a.last_improvement()};
-}
+State3 state_of(const Real3& a) { return a.state(); }
 
 TEST(MultiStateCodecs, Nsga3LayoutAndRefusals) {
     // Straight after construction: ideal +inf and worst -inf per objective, no extremes,
@@ -562,12 +556,7 @@ using MoeadStateOf = multi::moead::MoeadState<typename A::Kind, std::remove_cvre
 
 template <class A>
 MoeadStateOf<A> moead_state_of(const A& a) {
-    auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
-    return {a.breeding(), a.objectives(), list(a.weights()), list(a.neighborhood_table()), a.neighborhood_size(),
-            a.neighbor_mating(), a.mating_sampler(), a.max_replacements(), a.decomposition(), a.seed(), a.rng(),
-            list(a.population()), list(a.offspring()), list(a.pending()), a.front(), list(a.unplaced()),
-            list(a.mating_scope()), a.ideal(), a.started(), a.asked(), a.generation(), a.evaluations(),
-            a.last_improvement()};
+    return a.state();
 }
 
 TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
@@ -619,19 +608,18 @@ TEST(MultiStateCodecs, MoeadLayoutAndRefusals) {
         {"one weight vector", [](State& s) {
              s.weights.resize(1);
              s.population.resize(1);
-             s.neighbourhoods.resize(1);
-             s.neighbourhood_size = 1;
+             s.neighbourhoods.positions.resize(1);
+             s.neighbourhoods.size = 1;
          }},
-        {"a neighbourhood not led by its own subproblem", [](State& s) { std::swap(s.neighbourhoods[0], s.neighbourhoods[1]); }},
-        {"a position twice in a neighbourhood", [](State& s) { s.neighbourhoods[2] = s.neighbourhoods[1]; }},
-        {"a position past the subproblems", [](State& s) { s.neighbourhoods[1] = s.weights.size(); }},
+        {"a neighbourhood not led by its own subproblem", [](State& s) { std::swap(s.neighbourhoods.positions[0], s.neighbourhoods.positions[1]); }},
+        {"a position twice in a neighbourhood", [](State& s) { s.neighbourhoods.positions[2] = s.neighbourhoods.positions[1]; }},
+        {"a position past the subproblems", [](State& s) { s.neighbourhoods.positions[1] = s.weights.size(); }},
         {"neighbourhoods of one", [](State& s) {
              std::vector<std::uint64_t> own(s.weights.size());
              std::iota(own.begin(), own.end(), std::uint64_t{0});
-             s.neighbourhoods = own;
-             s.neighbourhood_size = 1;
+             s.neighbourhoods = {own, 1};
          }},
-        {"a neighbourhood missing", [](State& s) { s.neighbourhoods.resize(s.neighbourhoods.size() - 3); }},
+        {"a neighbourhood missing", [](State& s) { s.neighbourhoods.positions.resize(s.neighbourhoods.positions.size() - 3); }},
         {"neighbour mating above 1", [](State& s) { s.neighbor_mating = 1.5; }},
         {"no replacement", [](State& s) { s.max_replacements = 0; }},
         {"a negative theta", [](State& s) { s.decomposition = multi::moead::Decomposition::pbi(-1); }},
@@ -682,6 +670,36 @@ TEST(MultiStateCodecs, DifferentialEvolutionCrossoverRecord) {
     auto refused = Record<multi::moead::DifferentialEvolutionCrossover>::take(bad);
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error(), PayloadError::RecordRejected);
+}
+
+TEST(MultiStateCodecs, NeighbourhoodTableRecord) {
+    using Table = multi::moead::NeighborhoodTable;
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::optional<Table> table;  // none: refused as a record
+    };
+    const Case cases[] = {
+        {"two rows of two", {2, 2, 0, 1, 2, 1, 0}, Table{{0, 1, 1, 0}, 2}},
+        {"no rows", {0}, Table{{}, 0}},
+        {"a second row shorter", {2, 2, 0, 1, 1, 1}, std::nullopt},
+        {"a second row longer", {2, 1, 0, 2, 1, 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PayloadReader in(c.bytes);
+        auto back = Record<Table>::take(in);
+        if (!c.table) {
+            ASSERT_FALSE(back);
+            EXPECT_EQ(back.error(), PayloadError::RecordRejected);
+            continue;
+        }
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, *c.table);
+        PayloadWriter out;
+        Record<Table>::put(out, *back);
+        EXPECT_EQ(out.take(), c.bytes);
+    }
 }
 
 using Spea2_2 = multi::RealSpea2;
