@@ -79,7 +79,7 @@ Finished run_moead(const config::algorithm::Moead& settings, const AdaptiveReal&
 Finished run_moead_de(const config::algorithm::Moead& settings, const Real& genome, const Request& request,
                       Hooks& hooks);
 
-// SPEA2 and SMS-EMOA, the routes of every genome kind (run/spea2.hpp, run/sms_emoa.hpp).
+// SPEA2 and SMS-EMOA, the routes of every genome kind (run/spea2.cpp, run/sms_emoa.cpp).
 Finished run_spea2(const config::algorithm::Spea2& settings, const Real& genome, const Request& request, Hooks& hooks);
 Finished run_spea2(const config::algorithm::Spea2& settings, const Integer& genome, const Request& request,
                    Hooks& hooks);
