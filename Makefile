@@ -86,12 +86,13 @@ test-cross: deps
 
 test: test-cpp test-python test-abi test-cross
 
-# pip -v shows the build as it goes: one line per compiled file. The demo builds against
+# pip -v shows the build as it goes: one line per compiled unit. The demo builds against
 # the Debian packages of oneTBB and {fmt}, as the tests do (`make wheel` uses PyPI's).
-# The module's build compiles every C++ file of src/ and python/src/ once, none grouped.
+# The module's build compiles every C++ file of src/ and python/src/ once, the files of
+# a folder a few to a unit (cmake/unity.cmake), as every build does.
 DEMO_UNITS = $(shell find src python/src -name '*.cpp' | wc -l)
 demo: deps
-	@echo "== building the module and installing it into $(VENV) (a cold build compiles $(DEMO_UNITS) files)"
+	@echo "== building the module and installing it into $(VENV) (a cold build compiles $(DEMO_UNITS) files, a few to a unit)"
 	$(VENV)/bin/pip install -v --disable-pip-version-check --no-build-isolation \
 	  --config-settings=cmake.define.QUORLANE_PYPI_DEPS=OFF .
 	@echo "== running examples/demo.py"
