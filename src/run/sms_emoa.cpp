@@ -1,5 +1,5 @@
 // The "sms_emoa" route of every list genome kind and of real genomes, for 2 to 6
-// objectives (the algorithm is compiled in multi/sms_emoa/instances/).
+// objectives (the algorithm is compiled in multi/sms_emoa/sms_emoa.cpp).
 
 #include "run/sms_emoa.hpp"
 

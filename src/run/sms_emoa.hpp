@@ -6,7 +6,7 @@
 // eliminated), SMS-EMOA's own checks through error_message, and the run
 // through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
 // and SMS-EMOA together. The routes of all five kinds are one translation unit
-// (sms_emoa.cpp); the algorithm is compiled in multi/sms_emoa/instances/.
+// (sms_emoa.cpp); the algorithm is compiled in multi/sms_emoa/sms_emoa.cpp.
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The "spea2" route of every list genome kind and of real genomes, for 2 to 6
-// objectives (the algorithm is compiled in multi/spea2/instances/).
+// objectives (the algorithm is compiled in multi/spea2/spea2.cpp).
 
 #include "run/spea2.hpp"
 

@@ -5,7 +5,7 @@
 // (crossover rate 0.9, mutation rate 1.0, duplicates eliminated), SPEA2's own checks through error_message, and the run
 // through run_any_front (run/any_front.hpp), whose engine is compiled once for SPEA2
 // and SMS-EMOA together. The routes of all five kinds are one translation unit
-// (spea2.cpp); the algorithm is compiled in multi/spea2/instances/.
+// (spea2.cpp); the algorithm is compiled in multi/spea2/spea2.cpp.
 
 #include <array>
 #include <cstddef>
