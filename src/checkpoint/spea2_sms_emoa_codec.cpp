@@ -9,7 +9,6 @@
 
 #include "checkpoint/archive.hpp"
 #include "checkpoint/multi_codec_checks.hpp"
-#include "checkpoint/multi_progress.hpp"
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 
