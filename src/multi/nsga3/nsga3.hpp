@@ -34,7 +34,6 @@
 #include "genome/real.hpp"
 #include "individual.hpp"
 #include "internal_failure.hpp"
-#include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/generation.hpp"
 #include "multi/nsga3/survival.hpp"

@@ -23,7 +23,6 @@
 #include "error.hpp"
 #include "fitness.hpp"
 #include "individual.hpp"
-#include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/generation.hpp"
 #include "multi/spea2/selection.hpp"
