@@ -80,4 +80,4 @@ endfunction()
 # few files a unit. A folder that is gone or renamed only stops matching: its files then
 # join units of the ordinary size, as every other folder's do.
 set(QUORLANE_UNITY_HEAVY_FOLDERS "src/run" "src/run/(control|pieces)" "src/checkpoint" "src/neat(/network)?"
-    "src/multi/instances" "src/multi/(nsga3|moead|spea2|sms_emoa)/instances")
+    "src/multi/instances" "src/multi/moead/instances")

@@ -12,7 +12,7 @@
 
 #include "checkpoint/records.hpp"
 #include "config/enums.hpp"
-#include "multi/breeding.hpp"
+#include "multi/generation.hpp"
 #include "multi/moead/de_crossover.hpp"
 #include "objective.hpp"
 

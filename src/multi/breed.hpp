@@ -21,7 +21,7 @@
 #include "fitness.hpp"
 #include "individual.hpp"
 #include "internal_failure.hpp"
-#include "multi/breeding.hpp"
+#include "multi/generation.hpp"
 #include "multi/genome_index.hpp"
 #include "rng/stream_rng.hpp"
 

@@ -30,7 +30,6 @@
 #include "genome/permutation.hpp"
 #include "genome/real.hpp"
 #include "individual.hpp"
-#include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/moead/de_crossover.hpp"
 #include "objective.hpp"
@@ -50,6 +49,22 @@ struct Variation {
     double crossover_rate = 0.9;
     double mutation_rate = 1.0;
     bool eliminate_duplicates = true;
+};
+
+// The variation state of the algorithms that breed through breed::breed (MOEA/D too):
+// the genome kind, the operators and their rates, prepared once. G is the genome kind,
+// C a crossover offering `cross(kind, child1, child2, rng)`, M a mutation offering
+// `mutate(kind, child, rng)`.
+template <class G, class C, class M>
+struct Breeding {
+    G genome;
+    C crossover;
+    M mutate;
+    op::RateSampler crossover_sampler;  // decides per pair whether it is crossed
+    op::RateSampler mutation_sampler;   // decides per child whether it is mutated
+    bool eliminate_duplicates = true;
+
+    friend bool operator==(const Breeding&, const Breeding&) = default;
 };
 
 // The position of one parent in the population, drawn from the stream given.

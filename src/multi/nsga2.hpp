@@ -33,7 +33,6 @@
 #include "genome/permutation.hpp"
 #include "genome/real.hpp"
 #include "individual.hpp"
-#include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/generation.hpp"
 #include "multi/nsga2_survival.hpp"

@@ -4,7 +4,7 @@
 // defaults of omitted keys (crossover and mutation rates 1.0, duplicates eliminated),
 // NSGA-III's own checks through error_message, and the run through run_any_front
 // (run/any_front.hpp), whose engine and driver every multi-objective algorithm shares.
-// The algorithm itself is compiled in multi/nsga3/instances/.
+// The algorithm itself is compiled in multi/nsga3/nsga3.cpp.
 
 #include <cstddef>
 #include <expected>

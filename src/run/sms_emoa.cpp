@@ -3,7 +3,8 @@
 // settings with the defaults of omitted keys (offspring: the population size;
 // crossover rate 0.9, mutation rate 1.0, duplicates eliminated), SMS-EMOA's own checks
 // through error_message, and the run through run_any_front (run/any_front.hpp),
-// compiled once per genome kind for every multi-objective algorithm.
+// compiled once per genome kind for every multi-objective algorithm. The algorithm is
+// compiled in multi/sms_emoa/sms_emoa.cpp.
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // settings with the defaults of omitted keys (crossover rate 0.9, mutation rate 1.0,
 // duplicates eliminated), SPEA2's own checks through error_message, and the run through
 // run_any_front (run/any_front.hpp), compiled once per genome kind for every
-// multi-objective algorithm.
+// multi-objective algorithm. The algorithm is compiled in multi/spea2/spea2.cpp.
 
 #include <array>
 #include <cstddef>

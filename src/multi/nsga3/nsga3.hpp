@@ -14,8 +14,7 @@
 // selection is compiled once per count (survival.hpp) and reached once per survival.
 // What it shares with NSGA-II, SPEA2 and SMS-EMOA (its state's generational part and
 // the steps around its survival) is multi/generation.hpp. The combinations a run
-// builds are instantiated in instances/nsga3.cpp; other combinations include
-// nsga3_definitions.hpp and generation_definitions.hpp.
+// builds are defined and instantiated in nsga3.cpp.
 
 #include <array>
 #include <cstddef>
@@ -35,7 +34,6 @@
 #include "genome/real.hpp"
 #include "individual.hpp"
 #include "internal_failure.hpp"
-#include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/generation.hpp"
 #include "multi/nsga3/survival.hpp"

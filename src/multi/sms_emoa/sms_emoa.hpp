@@ -9,9 +9,7 @@
 // A template over the genome kind G, its crossover C and mutation M (as breed::breed
 // takes them); the objective count is a run-time value, and the kernels compiled for
 // each count are reached through with_objective_count. The combinations a run builds are
-// instantiated in multi/sms_emoa/instances/sms_emoa.cpp; other combinations
-// include sms_emoa_definitions.hpp (and multi/generation_definitions.hpp for the
-// steps it shares with NSGA-II and SPEA2).
+// defined and instantiated in sms_emoa.cpp.
 
 #include <array>
 #include <cstddef>
@@ -25,7 +23,6 @@
 #include "error.hpp"
 #include "fitness.hpp"
 #include "individual.hpp"
-#include "multi/breeding.hpp"
 #include "multi/front.hpp"
 #include "multi/generation.hpp"
 #include "objective.hpp"

@@ -1,7 +1,6 @@
-#pragma once
-// Every member definition of Nsga3, for the translation units that instantiate it
-// (instances/nsga3.cpp) and code that needs another combination. The steps it shares
-// with the other generational algorithms are GenerationSteps'.
+// Every member definition of Nsga3, instantiated below over every genome kind, compiled
+// once here. The steps it shares with the other generational algorithms are
+// GenerationSteps'.
 
 #include <limits>
 #include <string>
@@ -140,5 +139,12 @@ Survival Nsga3<G, C, Mu>::survive_for(std::span<const MultiFitness> points) {
     state_.reference = AnyReferencePoints(reference);
     return survival;
 }
+
+// The combinations a run builds.
+template class Nsga3<Real, op::RealCrossover, op::RealMutation>;
+template class Nsga3<Integer, op::ListCrossover, op::UniformMutation>;
+template class Nsga3<Binary, op::ListCrossover, op::BitFlip>;
+template class Nsga3<Permutation, op::OrderCrossovers, op::OrderMutation>;
+template class Nsga3<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::nsga3

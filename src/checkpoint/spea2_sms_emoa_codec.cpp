@@ -1,7 +1,5 @@
-#pragma once
-// The definitions of the SPEA2 and SMS-EMOA codecs, for the translation units that
-// instantiate them (front_codec_real.cpp and front_codec_lists.cpp, both families
-// together).
+// The SPEA2 and SMS-EMOA codecs, which share their checks, instantiated below over every
+// genome kind for 2 to 6 objectives.
 
 #include <concepts>
 #include <cstdint>
@@ -11,7 +9,6 @@
 
 #include "checkpoint/archive.hpp"
 #include "checkpoint/multi_codec_checks.hpp"
-#include "checkpoint/multi_progress.hpp"
 #include "checkpoint/sms_emoa_codec.hpp"
 #include "checkpoint/spea2_codec.hpp"
 
@@ -84,5 +81,8 @@ bool Codec<multi::sms_emoa::SmsEmoa<G, C, M>>::validate(const A& a) {
     if (!member_count_fits("offspring", offspring, 1, "children", a.variation().genome)) return false;
     return front_codec::validate(a, offspring);
 }
+
+QUORLANE_SPEA2_CODEC_ALL()
+QUORLANE_SMS_EMOA_CODEC_ALL()
 
 }  // namespace quorlane::checkpoint

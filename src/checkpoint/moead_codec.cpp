@@ -1,6 +1,5 @@
-#pragma once
-// The definitions of the MOEA/D codec, for the translation units that instantiate it
-// (moead_codec_real.cpp and moead_codec_lists.cpp).
+// The MOEA/D codec, instantiated below over every genome kind and over real genomes bred
+// by differential evolution, for 2 to 6 objectives.
 
 #include "checkpoint/moead_codec.hpp"
 
@@ -79,5 +78,7 @@ bool Codec<multi::moead::Moead<G, C, M>>::validate(const A& a) {
                               a.started() ? a.offspring().size() : a.population().size(), a.last_improvement(),
                               a.generation());
 }
+
+QUORLANE_MOEAD_CODEC_ALL()
 
 }  // namespace quorlane::checkpoint

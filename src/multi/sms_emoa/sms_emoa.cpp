@@ -1,7 +1,6 @@
-#pragma once
-// Every member definition of SmsEmoa, for the translation units that instantiate it
-// (multi/sms_emoa/instances/sms_emoa.cpp) and code that needs another combination. The
-// steps it shares with NSGA-II and SPEA2 are GenerationSteps'.
+// Every member definition of SmsEmoa, instantiated below over every list genome kind
+// and real genomes, compiled once here. The steps it shares with NSGA-II and SPEA2 are
+// GenerationSteps'.
 
 #include <utility>
 #include <vector>
@@ -77,5 +76,12 @@ void SmsEmoa<G, C, M>::survive() {
     Steps::keep_chosen(state_, merged, n_old, survivors.positions, spare_genomes_);
     Steps::update_front_leading(state_, survivors.first_front);
 }
+
+// The combinations a run builds.
+template class SmsEmoa<Real, op::RealCrossover, op::RealMutation>;
+template class SmsEmoa<Integer, op::ListCrossover, op::UniformMutation>;
+template class SmsEmoa<Binary, op::ListCrossover, op::BitFlip>;
+template class SmsEmoa<Permutation, op::OrderCrossovers, op::OrderMutation>;
+template class SmsEmoa<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::sms_emoa

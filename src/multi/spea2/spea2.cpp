@@ -1,7 +1,6 @@
-#pragma once
-// Every member definition of Spea2, for the translation units that instantiate it
-// (multi/spea2/instances/spea2.cpp) and code that needs another combination. The steps
-// it shares with NSGA-II and SMS-EMOA are GenerationSteps'.
+// Every member definition of Spea2, instantiated below over every list genome kind and
+// real genomes, compiled once here. The steps it shares with NSGA-II and SMS-EMOA are
+// GenerationSteps'.
 
 #include <utility>
 #include <vector>
@@ -96,5 +95,12 @@ void Spea2<G, C, M>::survive() {
     }
     Steps::update_front_sorted(state_);
 }
+
+// The combinations a run builds.
+template class Spea2<Real, op::RealCrossover, op::RealMutation>;
+template class Spea2<Integer, op::ListCrossover, op::UniformMutation>;
+template class Spea2<Binary, op::ListCrossover, op::BitFlip>;
+template class Spea2<Permutation, op::OrderCrossovers, op::OrderMutation>;
+template class Spea2<AdaptiveReal, op::ListCrossover, op::SelfAdaptiveMutation>;
 
 }  // namespace quorlane::multi::spea2
