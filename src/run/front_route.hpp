@@ -6,13 +6,17 @@
 
 #include <array>
 #include <cstddef>
+#include <expected>
 #include <span>
 #include <string>
 #include <utility>
 
 #include "fitness.hpp"
+#include "multi/generation.hpp"
 #include "objective.hpp"
+#include "run/any_front.hpp"
 #include "run/pieces/list_operators.hpp"
+#include "run/pieces/messages.hpp"
 #include "run/routes.hpp"
 
 namespace quorlane::run {
@@ -55,6 +59,28 @@ V<C, M> list_variation(const Configured& configured, C crossover, M mutation) {
             .crossover_rate = configured.crossover_rate.value_or(0.9),
             .mutation_rate = configured.mutation_rate.value_or(1.0),
             .eliminate_duplicates = configured.eliminate_duplicates.value_or(true)};
+}
+
+// The route of an algorithm bred in pairs over a list genome kind or real genomes
+// (NSGA-II, SPEA2, SMS-EMOA): the kind's two operators (their refusals first), the
+// request's senses, then `fill` makes the algorithm's settings of the senses and the
+// list variation, or the route's refusal; the algorithm's own checks through
+// error_message, and the run through run_any_front.
+template <template <class, class, class> class Algorithm, class G, class Configured, class Fill>
+Finished run_bred_route(const Configured& settings, const Request& request, Hooks& hooks, Fill&& fill) {
+    using A = Algorithm<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
+    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
+        return with_objective_senses(request, [&](ObjectiveSenses senses) -> Finished {
+            std::expected<typename A::Settings, std::string> filled = fill(
+                senses,
+                list_variation<multi::Variation>(settings.variation, std::move(crossover), std::move(mutation)));
+            if (!filled) return Refusal{std::move(filled.error())};
+            auto built = A::create(std::move(*filled));
+            if (!built) return Refusal{error_message(built.error())};
+            return run_any_front<typename A::Genome>(AnyFront<typename A::Genome>(std::move(*built), senses.size()),
+                                                     request, hooks);
+        });
+    });
 }
 
 }  // namespace quorlane::run

@@ -7,6 +7,7 @@
 // compiled in multi/instances/.
 
 #include <cstddef>
+#include <expected>
 #include <string>
 #include <utility>
 
@@ -30,37 +31,21 @@ std::string objective_count_message(std::size_t count) {
 namespace {
 
 template <class G>
-using Nsga2Of = multi::Nsga2<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
-
-template <class G>
-Finished run_nsga2_for(const config::algorithm::Nsga2& settings, const G& genome, ObjectiveSenses senses,
-                       typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
-                       const Request& request, Hooks& hooks) {
-    using A = Nsga2Of<G>;
-    if (settings.initial_genomes) return Refusal{"initial_genomes are the trees of a ql.gp.Gp genome"};
-    const std::size_t count = senses.size();
-    typename A::Settings filled{
-        .genome = genome,
-        .objectives = senses,
-        .population_size = settings.population_size,
-        .seed = settings.seed,
-        .variation = list_variation<multi::Variation>(settings.variation, std::move(crossover), std::move(mutation)),
-    };
-    auto built = A::create(std::move(filled));
-    if (!built) return Refusal{error_message(built.error())};
-    using Any = AnyFront<typename A::Genome>;
-    return run_any_front<typename A::Genome>(Any(std::move(*built), count), request, hooks);
-}
-
-template <class G>
 Finished run_nsga2_route(const config::algorithm::Nsga2& settings, const G& genome, const Request& request,
                          Hooks& hooks) {
-    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
-        return with_objective_senses(request, [&](ObjectiveSenses senses) {
-            return run_nsga2_for<G>(settings, genome, senses, std::move(crossover), std::move(mutation), request,
-                                    hooks);
+    using Settings = multi::Nsga2Settings<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
+    return run_bred_route<multi::Nsga2, G>(
+        settings, request, hooks,
+        [&](ObjectiveSenses senses, auto&& variation) -> std::expected<Settings, std::string> {
+            if (settings.initial_genomes) return std::unexpected("initial_genomes are the trees of a ql.gp.Gp genome");
+            return Settings{
+                .genome = genome,
+                .objectives = senses,
+                .population_size = settings.population_size,
+                .seed = settings.seed,
+                .variation = std::move(variation),
+            };
         });
-    });
 }
 
 }  // namespace

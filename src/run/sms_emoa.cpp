@@ -25,37 +25,20 @@ namespace quorlane::run {
 namespace {
 
 template <class G>
-using SmsEmoaOf =
-    multi::sms_emoa::SmsEmoa<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
-
-template <class G>
-Finished run_sms_emoa_for(const config::algorithm::SmsEmoa& settings, const G& genome,
-                          typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
-                          ObjectiveSenses senses, const Request& request, Hooks& hooks) {
-    using A = SmsEmoaOf<G>;
-    typename A::Settings filled{
-        .genome = genome,
-        .objectives = senses,
-        .population_size = settings.population_size,
-        .offspring = settings.offspring,
-        .seed = settings.seed,
-        .variation = list_variation<multi::Variation>(settings.variation, std::move(crossover), std::move(mutation)),
-    };
-    auto built = A::create(std::move(filled));
-    if (!built) return Refusal{error_message(built.error())};
-    using Any = AnyFront<typename A::Genome>;
-    return run_any_front<typename A::Genome>(Any(std::move(*built), senses.size()), request, hooks);
-}
-
-template <class G>
 Finished run_sms_emoa_route(const config::algorithm::SmsEmoa& settings, const G& genome, const Request& request,
                             Hooks& hooks) {
-    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
-        return with_objective_senses(request, [&](ObjectiveSenses senses) {
-            return run_sms_emoa_for<G>(settings, genome, std::move(crossover), std::move(mutation), senses, request,
-                                   hooks);
+    return run_bred_route<multi::sms_emoa::SmsEmoa, G>(
+        settings, request, hooks, [&](ObjectiveSenses senses, auto&& variation) {
+            return multi::sms_emoa::SmsEmoaSettings<G, typename OperatorsOf<G>::Crossover,
+                                                    typename OperatorsOf<G>::Mutation>{
+                .genome = genome,
+                .objectives = senses,
+                .population_size = settings.population_size,
+                .offspring = settings.offspring,
+                .seed = settings.seed,
+                .variation = std::move(variation),
+            };
         });
-    });
 }
 
 }  // namespace

@@ -24,35 +24,16 @@ namespace quorlane::run {
 namespace {
 
 template <class G>
-using Spea2Of =
-    multi::spea2::Spea2<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>;
-
-template <class G>
-Finished run_spea2_for(const config::algorithm::Spea2& settings, const G& genome,
-                          typename OperatorsOf<G>::Crossover crossover, typename OperatorsOf<G>::Mutation mutation,
-                          ObjectiveSenses senses, const Request& request, Hooks& hooks) {
-    using A = Spea2Of<G>;
-    typename A::Settings filled{
-        .genome = genome,
-        .objectives = senses,
-        .population_size = settings.population_size,
-        .seed = settings.seed,
-        .variation = list_variation<multi::Variation>(settings.variation, std::move(crossover), std::move(mutation)),
-    };
-    auto built = A::create(std::move(filled));
-    if (!built) return Refusal{error_message(built.error())};
-    using Any = AnyFront<typename A::Genome>;
-    return run_any_front<typename A::Genome>(Any(std::move(*built), senses.size()), request, hooks);
-}
-
-template <class G>
 Finished run_spea2_route(const config::algorithm::Spea2& settings, const G& genome, const Request& request,
-                            Hooks& hooks) {
-    return with_operators<G>(settings.variation, [&](auto&& crossover, auto&& mutation) {
-        return with_objective_senses(request, [&](ObjectiveSenses senses) {
-            return run_spea2_for<G>(settings, genome, std::move(crossover), std::move(mutation), senses, request,
-                                   hooks);
-        });
+                         Hooks& hooks) {
+    return run_bred_route<multi::spea2::Spea2, G>(settings, request, hooks, [&](ObjectiveSenses senses, auto&& variation) {
+        return multi::spea2::Spea2Settings<G, typename OperatorsOf<G>::Crossover, typename OperatorsOf<G>::Mutation>{
+            .genome = genome,
+            .objectives = senses,
+            .population_size = settings.population_size,
+            .seed = settings.seed,
+            .variation = std::move(variation),
+        };
     });
 }
 
