@@ -39,12 +39,13 @@ $(VENV)/.ready: requirements-dev.txt
 
 deps: system-deps $(VENV)/.ready
 
-# The test build compiles at -O1: the same results bit for bit (no contraction, no
-# fast-math, as the aarch64 tests show at mixed levels) for about a quarter less compile
-# time; the module that `pip install .`, `make demo` and `make bench` build is -O3.
+# The test build compiles at -Og: the same results bit for bit (no contraction, no
+# fast-math, as the aarch64 tests show at mixed levels) for a sixth less compile time
+# than -O1 and a third less than -O3, at a few seconds more of test run; the module that
+# `pip install .`, `make demo` and `make bench` build is -O3.
 build: deps
 	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) \
-	  -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
+	  -DCMAKE_CXX_FLAGS_RELEASE="-Og -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
 
 test-cpp: build
@@ -210,7 +211,7 @@ fuzz-checkpoint: fuzz-checkpoint-build
 # one directory per family; every written and golden file must load in the target.
 fuzz-seeds: fuzz-checkpoint-build
 	[ -f $(BUILD)/build.ninja ] || $(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON \
-	  -DPython_EXECUTABLE=$(abspath $(PY)) -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
+	  -DPython_EXECUTABLE=$(abspath $(PY)) -DCMAKE_CXX_FLAGS_RELEASE="-Og -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS) --target _quorlane
 	PYTHONPATH=$(BUILD)/python $(PY) tests/fuzz/make_seeds.py $(CHECKPOINT_SEEDS) --check $(FUZZ_BUILD)/checkpoint_fuzz
 

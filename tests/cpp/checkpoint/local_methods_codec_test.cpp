@@ -24,7 +24,7 @@
 #include "checkpoint/nelder_mead_codec.hpp"
 #include "checkpoint/records.hpp"
 
-namespace quorlane::checkpoint {
+namespace quorlane::checkpoint::local_methods_codec_test {
 namespace {
 
 namespace lb = algorithm::lbfgsb;
@@ -1046,4 +1046,4 @@ TEST(ContinuationCodec, ResumesInMidStage) {
 }
 
 }  // namespace
-}  // namespace quorlane::checkpoint
+}  // namespace quorlane::checkpoint::local_methods_codec_test
