@@ -76,9 +76,11 @@ test-cross: deps
 	$(VENV)/bin/cmake -S tests/cross -B $(CROSS) -G Ninja -DCMAKE_TOOLCHAIN_FILE=$(abspath tests/cross/aarch64.cmake) >/dev/null
 	$(VENV)/bin/cmake --build $(CROSS) -j $(JOBS)
 	@# The emulated tests run in JOBS shards at once (GoogleTest's sharding); each shard's
-	@# output is shown whole once it has ended.
+	@# output is shown whole once it has ended. The emulated core is a Neoverse N1: qemu's
+	@# default core authenticates return addresses (the target's C and C++ libraries sign
+	@# them) by computing the cipher in software, a third of the emulated run.
 	@status=0; pids=(); for ((i = 0; i < $(JOBS); i++)); do \
-	  GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$$i qemu-aarch64 -L /usr/aarch64-linux-gnu \
+	  GTEST_TOTAL_SHARDS=$(JOBS) GTEST_SHARD_INDEX=$$i qemu-aarch64 -cpu neoverse-n1 -L /usr/aarch64-linux-gnu \
 	    $(CROSS)/quorlane_cross_tests --gtest_brief=1 >$(CROSS)/shard_$$i.log 2>&1 & pids+=($$!); \
 	done; \
 	for ((i = 0; i < $(JOBS); i++)); do \
