@@ -74,6 +74,12 @@ function(quorlane_unity target batch)
     endforeach()
   endforeach()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP UNITY_BUILD_RELOCATABLE ON)
+  # GCC caps the inlining growth of a unit larger than large-unit-insns; a unity unit is
+  # many files' worth of code, so without this its files inline less than each did alone
+  # and the -O3 module runs 2-5% slower. At -Og it changes no object.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE --param=large-unit-insns=1000000)
+  endif()
 endfunction()
 
 # The folders of heavy units (routes, engines, codecs, explicit instantiations), grouped a
