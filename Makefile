@@ -43,9 +43,10 @@ deps: system-deps $(VENV)/.ready
 # fast-math, as the aarch64 tests show at mixed levels) for a sixth less compile time
 # than -O1 and a third less than -O3, at a few seconds more of test run; the module that
 # `pip install .`, `make demo` and `make bench` build is -O3.
+DEV_CONFIGURE = $(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) \
+  -DCMAKE_CXX_FLAGS_RELEASE="-Og -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
 build: deps
-	$(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON -DPython_EXECUTABLE=$(abspath $(PY)) \
-	  -DCMAKE_CXX_FLAGS_RELEASE="-Og -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
+	$(DEV_CONFIGURE)
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS)
 
 test-cpp: build
@@ -212,8 +213,7 @@ fuzz-checkpoint: fuzz-checkpoint-build
 # hostile corpus, whole and as payloads for the framed road, and the committed seeds,
 # one directory per family; every written and golden file must load in the target.
 fuzz-seeds: fuzz-checkpoint-build
-	[ -f $(BUILD)/build.ninja ] || $(VENV)/bin/cmake -S . -B $(BUILD) -G Ninja -DQUORLANE_TESTS=ON \
-	  -DPython_EXECUTABLE=$(abspath $(PY)) -DCMAKE_CXX_FLAGS_RELEASE="-Og -DNDEBUG" -DQUORLANE_UNITY=ON >/dev/null
+	[ -f $(BUILD)/build.ninja ] || $(DEV_CONFIGURE)
 	$(VENV)/bin/cmake --build $(BUILD) -j $(JOBS) --target _quorlane
 	PYTHONPATH=$(BUILD)/python $(PY) tests/fuzz/make_seeds.py $(CHECKPOINT_SEEDS) --check $(FUZZ_BUILD)/checkpoint_fuzz
 
