@@ -5,6 +5,7 @@ of two worker processes serves the whole module."""
 
 import json
 import os
+import pathlib
 import signal
 import subprocess
 import sys
@@ -89,3 +90,14 @@ def test_a_killed_driver_resumes_to_the_same_end(cluster_client, tmp_path):
     assert without_seconds(resumed) == without_seconds(unbroken)
     assert resumed["generations"] == total
     assert rest.read_bytes() == whole.read_bytes()
+
+
+def test_a_script_function_naming_the_module_classes_runs_on_the_cluster(cluster_client):
+    # Sent by value from the script's main module, the function names the NEAT network and
+    # the tree node classes, which go by reference.
+    job = pathlib.Path(__file__).with_name("by_value_job.py")
+    done = subprocess.run([sys.executable, str(job), "dask", cluster_client.scheduler.address], capture_output=True,
+                          text=True, timeout=180)
+    assert done.returncode == 0, done.stderr[-4000:]
+    on_cluster, here = json.loads(done.stdout.strip().splitlines()[-1])
+    assert on_cluster == here

@@ -42,13 +42,14 @@ def test_version_constants_and_docstring():
     assert extension.__doc__ == ""
 
 
-def test_the_package_reexports_the_extension_and_nothing_else():
+def test_the_package_reexports_the_extension_beside_its_two_submodules():
     assert extension.__name__ == "quorlane._quorlane" and quorlane._quorlane is extension
     assert quorlane.__all__ == extension.__all__ and quorlane.__version__ == extension.__version__
     for name in extension.__all__:
         assert getattr(quorlane, name) is getattr(extension, name)
     public = {n for n in vars(quorlane) if not n.startswith("_")}
-    assert public == set(extension.__all__) - {"__version__"}
+    # Beside them, the submodules where the NEAT classes and the tree node class are found.
+    assert public == set(extension.__all__) - {"__version__"} | {"gp", "neat"}
     # One module object per process: no top-level copy of the extension is importable.
     assert importlib.util.find_spec("_quorlane") is None
 

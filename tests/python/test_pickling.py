@@ -3,12 +3,17 @@ interpreter, loaded in another, and sent through a multiprocessing pool whose wo
 start from nothing (spawn). Pickling by reference names the classes' module,
 quorlane._quorlane, so this holds only where the package installs it under that name."""
 
+import importlib
 import json
 import os
+import pathlib
+import pickle
 import subprocess
 import sys
 
 import pytest
+
+import quorlane
 
 # Run as a script file of its own: a spawned worker imports the main module by its path
 # (a `-c` program has none) and must find `through` there.
@@ -87,3 +92,38 @@ def test_crosses_a_process_boundary(report, case):
 
 def test_every_case_ran(report):
     assert sorted(report) == sorted(CASES)
+
+
+# Pickling a class by reference imports its module and looks its name up there.
+# cloudpickle does so only for a module already loaded, and sends any other class by
+# value, as a copy that does not work: `import quorlane` alone loads them all.
+@pytest.mark.parametrize("name", [n for n in quorlane.__all__ if isinstance(getattr(quorlane, n), type)])
+def test_every_class_pickles_by_reference(name):
+    cls = getattr(quorlane, name)
+    assert cls.__module__ in sys.modules
+    assert getattr(importlib.import_module(cls.__module__), cls.__name__) is cls
+    for protocol in (2, pickle.HIGHEST_PROTOCOL):
+        assert pickle.loads(pickle.dumps(cls, protocol)) is cls
+
+
+JOB = pathlib.Path(__file__).with_name("by_value_job.py")
+LOAD = """
+import json, pickle, sys
+job, value = pickle.loads(sys.stdin.buffer.read())
+import quorlane
+assert job.__globals__["NeatNetwork"] is quorlane.NeatNetwork and job.__globals__["Node"] is quorlane.Node
+print(json.dumps([job(0.25), value]))
+"""
+
+
+def test_a_script_function_sent_by_value_runs_in_a_fresh_interpreter(tmp_path):
+    pytest.importorskip("cloudpickle")
+    environment = {**os.environ, "PYTHONPATH": os.pathsep.join(sys.path)}
+    sent = subprocess.run([sys.executable, str(JOB), "pickle"], capture_output=True, timeout=120, cwd=tmp_path,
+                          env=environment)
+    assert sent.returncode == 0, sent.stderr.decode()
+    loaded = subprocess.run([sys.executable, "-c", LOAD], input=sent.stdout, capture_output=True, timeout=120,
+                            cwd=tmp_path, env=environment)
+    assert loaded.returncode == 0, loaded.stderr.decode()
+    there, here = json.loads(loaded.stdout)
+    assert there == here
