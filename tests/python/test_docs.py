@@ -2,6 +2,7 @@
 configuration reference and the problem list agree with what the readers accept and
 what the runs do."""
 
+import builtins
 import inspect
 import json
 import math
@@ -35,12 +36,24 @@ def test_the_guide_is_there():
 MAIN_GUARD = 'if __name__ == "__main__":'
 
 
+def builtins_without(*packages):
+    """The builtins, with an import of any of `packages` failing as it does where they
+    are not installed."""
+    def guarded_import(name, *args, **kwargs):
+        if name.partition(".")[0] in packages:
+            raise ModuleNotFoundError(f"No module named '{name}'", name=name)
+        return builtins.__import__(name, *args, **kwargs)
+
+    return {**vars(builtins), "__import__": guarded_import}
+
+
 @pytest.mark.parametrize("page", [p for p in GUIDE if python_blocks(p.read_text())], ids=lambda p: p.name)
 def test_examples_run(page):
     # The blocks of a page run in order in one namespace, as a reader would type them; a
-    # block written as a script runs its main part, as `python job.py` would.
+    # block written as a script runs its main part, as `python job.py` would. A reader
+    # has NumPy and the module, not the test tools.
     name = f"docs_{page.stem.replace('-', '_')}"
-    namespace = {}
+    namespace = {"__builtins__": builtins_without("pytest", "_pytest")}
     for number, block in enumerate(python_blocks(page.read_text()), 1):
         namespace["__name__"] = "__main__" if MAIN_GUARD in block else name
         exec(compile(block, f"{page.name}, example {number}", "exec"), namespace)
