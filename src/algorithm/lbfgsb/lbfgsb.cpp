@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "algorithm/storage_limit.hpp"
+#include "core/tell.hpp"
 #include "internal_failure.hpp"
 #include "population.hpp"
 #include "settings.hpp"
@@ -213,16 +214,8 @@ Status Lbfgsb::tell(std::span<const Fitness> values) {
 
 Status Lbfgsb::tell_evaluations(const Evaluations& evaluations) {
     const std::span<const Fitness> values(evaluations.fitness);
-    if (!supplied()) return advance(values, std::nullopt);
-    if (values.empty()) {
-        if (!state_.pending) return fail(Error::tell_without_ask());
-        if (!prepared_) prepare_points();
-        if (!asked_indices_.empty()) return fail(Error::fitness_count(asked_indices_.size(), 0));
-        state_.pending = prepared_ = false;
-        ++state_.tell_count;
-        recent_start_ = recent_end_ = 0;
-        return {};
-    }
+    // An empty tell has no gradient to check: it is taken or refused as any other.
+    if (!supplied() || values.empty()) return advance(values, std::nullopt);
     const std::size_t n = state_.real.len();
     const auto& gradient = evaluations.extras.gradient;
     if (!gradient || evaluations.extras.n != n || gradient->size() < n)
@@ -232,12 +225,12 @@ Status Lbfgsb::tell_evaluations(const Evaluations& evaluations) {
 }
 
 Status Lbfgsb::advance(std::span<const Fitness> values, std::optional<std::span<const double>> gradient) {
-    if (!state_.pending) return fail(Error::tell_without_ask());
-    if (!prepared_) prepare_points();
-    if (values.size() != asked_indices_.size()) return fail(Error::fitness_count(asked_indices_.size(), values.size()));
-    state_.pending = prepared_ = false;
+    // The asked points are known once prepared, and only an ask out prepares them.
+    if (state_.pending && !prepared_) prepare_points();
+    if (Status ok = core::open_tell(state_.pending, asked_indices_.size(), values.size(), state_.evaluation_count); !ok)
+        return ok;
+    prepared_ = false;
     const std::size_t count = values.size();
-    state_.evaluation_count += count;
     if (count == 0) {
         ++state_.tell_count;
         recent_start_ = recent_end_ = 0;

@@ -148,7 +148,9 @@ TEST(Lbfgsb, TellRules) {
     Lbfgsb a = Lbfgsb::create(std::move(s)).value();
     const Fitness one{1.0, 0.0};
     EXPECT_EQ(a.advance({&one, 1}, std::nullopt).error().kind(), Error::Kind::TellWithoutAsk);
+    EXPECT_EQ(a.tell_evaluations(Evaluations{}).error().kind(), Error::Kind::TellWithoutAsk);
     a.ask();
+    EXPECT_EQ(a.tell_evaluations(Evaluations{}).error().kind(), Error::Kind::FitnessCount);
     EXPECT_EQ(a.tell({&one, 1}).error().message(),
               "invalid setting `gradients`: the gradients are supplied: tell them with `tell_evaluations`");
     EXPECT_EQ(a.tell({}).error().kind(), Error::Kind::FitnessCount);
