@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -166,10 +167,14 @@ int read_again(int fd, CheckpointFile& file) {
     return append_to_end(fd, file.bytes);
 }
 
+// What read_rest answers when `cancel` stopped the hashing (no error number is negative).
+constexpr int cancelled = -1;
+
 // The file after its head (`file.bytes`, head_limit bytes, the file's `size` bytes as
 // it was opened): read whole into the buffer the decoder reads when the head can
-// open a frame of that size, else hashed in blocks for the refusal. 0, or the error.
-int read_rest(int fd, std::size_t size, CheckpointFile& file) {
+// open a frame of that size, else hashed in blocks for the refusal, which `cancel`
+// stops between two blocks. 0, `cancelled`, or the error.
+int read_rest(int fd, std::size_t size, CheckpointFile& file, const std::atomic<bool>* cancel) {
     std::string& head = file.bytes;
     const auto head_span = [&] { return ByteSpan(reinterpret_cast<const std::uint8_t*>(head.data()), head.size()); };
     if (head_fits(head_span(), size)) {
@@ -197,6 +202,7 @@ int read_rest(int fd, std::size_t size, CheckpointFile& file) {
     std::memcpy(block, head.data() + head.size() - 8, 8);
     std::size_t n = head.size();
     for (;;) {
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) return cancelled;
         const long got = read_full(fd, reinterpret_cast<char*>(block) + 8, sizeof block - 8);
         if (got < 0) return errno;
         const auto count = static_cast<std::size_t>(got);
@@ -345,7 +351,7 @@ Status replace_file(const std::string& target, const std::function<Bytes()>& ima
     return {};
 }
 
-std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& path) {
+std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& path, const std::atomic<bool>* cancel) {
     auto failed = [](int error) { return std::unexpected(ReadFailure{.error = error}); };
     const int fd = do_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return failed(errno);
@@ -380,7 +386,9 @@ std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& pa
         if (got < 0) return failed(errno);
         file.bytes.resize(magic.size() + static_cast<std::size_t>(got));
         if (file.bytes.size() < head_limit) return file;
-        if (const int error = read_rest(fd, size, file); error != 0) return failed(error);
+        const int error = read_rest(fd, size, file, cancel);
+        if (error == cancelled) return std::unexpected(ReadFailure{.cancelled = true});
+        if (error != 0) return failed(error);
     } catch (const std::bad_alloc&) {
         return failed(ENOMEM);
     } catch (const std::length_error&) {

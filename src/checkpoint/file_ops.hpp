@@ -9,6 +9,7 @@
 // table is installed by a scoped object in the test itself; nothing else (no
 // environment variable) switches it on.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -92,10 +93,12 @@ struct CheckpointFile {
     std::optional<Unread> unread;
 };
 
-// Why a file could not be read: the system's error number, or not a regular file.
+// Why a file could not be read: the system's error number, not a regular file, or the
+// reading stopped by its caller.
 struct ReadFailure {
     int error = 0;
     bool not_regular = false;
+    bool cancelled = false;
 };
 
 // Reads the checkpoint at `path`. Only a file whose head has this version's frame
@@ -104,7 +107,9 @@ struct ReadFailure {
 // the magic), so that a large foreign or damaged file is refused without being held.
 // The file is opened without blocking and must be a regular file: a FIFO or a device
 // such as /dev/zero would block or never end. A directory fails with EISDIR, memory
-// running out with ENOMEM.
-std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& path);
+// running out with ENOMEM. The hashing of a file that is not read whole stops, between
+// two blocks, once `cancel` is set: a file of many GB takes seconds.
+std::expected<CheckpointFile, ReadFailure> read_checkpoint(const std::string& path,
+                                                           const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace quorlane::checkpoint::files

@@ -9,7 +9,7 @@ import sys
 import pytest
 
 PROGRAM = """
-import json, sys, threading, time
+import json, os, sys, tempfile, threading, time
 import numpy as np
 import quorlane
 
@@ -43,14 +43,32 @@ runs = {
     "parallel, a fitness that releases the lock": lambda: quorlane.run(config, sleeping, parallel=True),
     "on_generation": lambda: quorlane.run(config, None, problem=json.dumps({"type": "sphere", "dimensions": 4}),
                                            on_generation=observer),
+    # Work with the lock released on a thread of its own, the calling thread waiting for it.
+    "a large rotation's build": lambda: quorlane.run(
+        json.dumps({**json.loads(config), "genome": {"type": "real", "bounds": [[-5.0, 5.0]] * 4096}}), None,
+        problem=json.dumps({"type": "rotated", "problem": {"type": "sphere", "dimensions": 4096}, "seed": 3})),
+    "a large resume file's checksum": lambda: quorlane.run(config, fitness, resume=junk),
 }
+if "resume" in mode:
+    # The magic, then gigabytes of zeros (sparse): read to its end for the checksum.
+    folder = tempfile.mkdtemp()
+    junk = os.path.join(folder, "junk.ckpt")
+    with open(junk, "wb") as out:
+        out.write(b"quorlane")
+        out.truncate(16 << 30)
 threading.Thread(target=runs[mode], daemon=True).start()
+if "large" in mode:
+    started.set()
 started.wait()
 time.sleep(0.1)
+if "resume" in mode:
+    os.unlink(junk)
+    os.rmdir(folder)
 print("main thread done", flush=True)
 """
 
-MODES = ["serial", "batch", "parallel", "parallel, a fitness that releases the lock", "on_generation"]
+MODES = ["serial", "batch", "parallel", "parallel, a fitness that releases the lock", "on_generation",
+         "a large rotation's build", "a large resume file's checksum"]
 
 
 @pytest.mark.parametrize("mode", MODES)

@@ -9,12 +9,14 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
 
 import quorlane
 from resume_support import check_resume_matches_unbroken, without_seconds
+from thread_support import interrupt_after
 
 SELECT = {"type": "tournament", "size": 2}
 
@@ -350,6 +352,23 @@ def test_a_large_file_that_is_no_checkpoint_is_refused_from_its_first_bytes(tmp_
                           timeout=120)
     expected = f"ValueError can't resume from {path}: checkpoint: not a quorlane checkpoint"
     assert done.stdout.strip() == expected, done.stderr
+
+
+def test_an_interrupt_stops_the_checksum_of_a_large_file(tmp_path):
+    # The magic, then zeros: no frame of this version, so the whole file goes through the
+    # checksum, block by block, for the refusal (16 GB: half a minute or more).
+    path = tmp_path / "large.ckpt"
+    with open(path, "wb") as out:
+        out.write(b"quorlane")
+        out.truncate(16 << 30)
+    timer, sent = interrupt_after(1.0)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            quorlane.run(GA_TEXT, FITNESS, resume=path, checkpoint=tmp_path / "run.ckpt", checkpoint_every=1)
+        assert sent and time.monotonic() - sent[0] < 1.0
+    finally:
+        timer.cancel()
+    assert os.listdir(tmp_path) == ["large.ckpt"]
 
 
 def test_a_failing_fitness_leaves_the_last_checkpoint(tmp_path):

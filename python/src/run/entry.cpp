@@ -11,6 +11,7 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <cstdio>
 #include <expected>
 #include <optional>
@@ -21,7 +22,9 @@
 #include "config/run.hpp"
 #include "fitness/python_fitness.hpp"
 #include "fitness/truth_value.hpp"
+#include "internal_failure.hpp"
 #include "lib/entry.hpp"
+#include "lib/interruptible.hpp"
 #include "lib/lock.hpp"
 #include "lib/registry.hpp"
 #include "problem_build.hpp"
@@ -109,16 +112,16 @@ Ref callable(const Arguments& args, std::size_t i) { return args.given(i) ? Ref:
 
 // The resume file as the checkpoint reader takes it (its head first: a file that
 // cannot be a checkpoint of this version is not read whole), with the interpreter
-// lock released meanwhile. An operating-system error raises the OSError subclass of
-// its number, its text the system's description and " (os error {n})" without the
-// path, its `errno` and `filename` set; MemoryError when memory ran out.
+// lock released meanwhile; Ctrl-C stops the hashing of a large file that is not read
+// whole. An operating-system error raises the OSError subclass of its number, its text
+// the system's description and " (os error {n})" without the path, its `errno` and
+// `filename` set; MemoryError when memory ran out.
 quorlane::checkpoint::files::CheckpointFile read_resume_file(const std::string& path) {
     namespace files = quorlane::checkpoint::files;
     std::expected<files::CheckpointFile, files::ReadFailure> file;
-    {
-        WithoutLock released;
-        file = files::read_checkpoint(path);
-    }
+    run_interruptibly([&](const std::atomic<bool>& cancel) { file = files::read_checkpoint(path, &cancel); });
+    // Only an interrupt cancels, and run_interruptibly has raised it.
+    QUORLANE_ENSURE(file || !file.error().cancelled, "a resume file's reading stops only for an interrupt");
     if (file) return std::move(*file);
     if (file.error().not_regular)
         raise_value_error("can't resume from " + quorlane::checkpoint::lossy_utf8(path) + ": not a regular file");

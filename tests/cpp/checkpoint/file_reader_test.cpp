@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -200,6 +201,24 @@ TEST(CheckpointFileReader, ALargeFileThatIsNoCheckpointIsReadForItsMagic) {
     EXPECT_EQ(file->bytes, Text("PK\x03\x04 not", 8));
     EXPECT_EQ(injection.bytes_read(), 8u);
     EXPECT_EQ(outcome_of(*file), kNot);
+}
+
+// The hashing of a large file that is no frame of this version stops once asked to:
+// after its head, nothing more is read, and the file is closed.
+TEST(CheckpointFileReader, ACancelledHashingReadsNoFurther) {
+    TempDir dir;
+    const fs::path path = dir.path / "large.ckpt";
+    put(path, "quorlane");
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(std::size_t{6} << 30)), 0);  // sparse
+    const std::atomic<bool> cancel{true};
+    Injection injection({});
+    auto file = files::read_checkpoint(path.string(), &cancel);
+    ASSERT_FALSE(file.has_value());
+    EXPECT_TRUE(file.error().cancelled);
+    EXPECT_EQ(file.error().error, 0);
+    EXPECT_EQ(injection.bytes_read(), head_limit);
+    const auto& calls = injection.calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Call::Close), 1);
 }
 
 TEST(CheckpointFileReader, Failures) {
