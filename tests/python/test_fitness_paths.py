@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 import quorlane
+from thread_support import handle_sigint
 
 SELECT = {"type": "tournament", "size": 2}
 
@@ -381,6 +382,7 @@ def test_wrong_returns_on_the_parallel_path(why, fitness, error, message):
 
 
 def test_an_interrupt_during_a_parallel_generation():
+    handle_sigint()
     calls = []
     lock = threading.Lock()
 

@@ -164,7 +164,7 @@ def run_python(code, timeout=60):
 
 
 PRELUDE = f"""
-import json, resource, sys, threading, time, _thread
+import json, resource, signal, sys, threading, time, _thread
 import quorlane as q
 nodes = [{{"id": i, "kind": "Input", "activation": "Identity"}} for i in range(4)] + [
     {{"id": 4, "kind": "Bias", "activation": "Identity"}}, {{"id": 5, "kind": "Output", "activation": "Tanh"}}]
@@ -176,6 +176,7 @@ task = q.Task('{CART}')
 
 def test_ctrl_c_stops_a_long_network_measure():
     out = run_python("""
+        signal.signal(signal.SIGINT, signal.default_int_handler)  # ignored when started in the background
         threading.Timer(0.3, _thread.interrupt_main).start()
         start = time.monotonic()
         try:
@@ -205,6 +206,7 @@ def test_ctrl_c_stops_balance_evaluate():
         description = json.dumps({{"task": {{"type": "cart_pole"}}, "fitness": "steps", "steps": 2**32 - 1,
                                    "network": {{"type": "mlp", "layers": [4, 1], "activation": "tanh",
                                                 "output_activation": "tanh", "bias": True}}}})
+        signal.signal(signal.SIGINT, signal.default_int_handler)  # ignored when started in the background
         threading.Timer(0.3, _thread.interrupt_main).start()
         start = time.monotonic()
         try:

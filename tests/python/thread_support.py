@@ -7,9 +7,19 @@ import threading
 import time
 
 
+def handle_sigint():
+    """Makes SIGINT raise KeyboardInterrupt in this process, as it does in a process
+    started in the foreground. One started in the background by a non-interactive shell
+    (`make test &`, nohup, many job runners) inherits SIGINT ignored: the interpreter then
+    installs no handler, and neither a SIGINT nor `_thread.interrupt_main()` raises."""
+    if not callable(signal.getsignal(signal.SIGINT)):
+        signal.signal(signal.SIGINT, signal.default_int_handler)
+
+
 def interrupt_after(seconds):
     """Sends SIGINT to this process after `seconds`; returns the timer (cancel it in a
     `finally`) and the list that receives the time of sending."""
+    handle_sigint()
     sent = []
 
     def send():
