@@ -21,7 +21,6 @@ PYTHON_SECOND=${PYTHON_SECOND:-}
 JOBS=${JOBS:-$(nproc)}
 CXX=${CXX:-c++}
 root=$(git rev-parse --show-toplevel)
-shared="$root/../shared"
 work=$(mktemp -d /tmp/quorlane-wheel-check.XXXXXX)
 keep=${KEEP:-0}
 finish() { if [ "$keep" = 1 ]; then echo "kept: $work"; else rm -rf "$work"; fi; }
@@ -66,7 +65,7 @@ check_installed() {
   # pip install . puts oneTBB in quorlane/_quorlane.libs/, auditwheel in quorlane.libs/.
   echo "$listing" | grep -Eq "libtbb[^ ]* => $(dirname "$(dirname "$module")")/quorlane[/.]" ||
     fail "$module does not resolve oneTBB from its package"
-  (cd "$work" && env -u PYTHONPATH "$venv/bin/python" -I "$src/tools/wheel_smoke.py" "$shared") ||
+  (cd "$work" && env -u PYTHONPATH "$venv/bin/python" -I "$src/tools/wheel_smoke.py" "$src/tests/data/vectors") ||
     fail "the smoke test failed in $venv"
 }
 

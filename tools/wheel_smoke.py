@@ -3,7 +3,9 @@ package quorlane with its extension inside, no top-level copy), a DE run (a Pyth
 fitness, a built-in problem on the worker pool, the same result both ways), NSGA-II, a
 tree pickled by reference, and portable_math bit for bit against the known-answer vectors.
 
-    python -I tools/wheel_smoke.py [SHARED_DIR]
+    python -I tools/wheel_smoke.py [VECTORS_DIR]
+
+VECTORS_DIR is the checkout's tests/data/vectors; without it the known answers are skipped.
 
 Run with -I, so that neither the current folder nor PYTHONPATH can supply the module.
 """
@@ -20,7 +22,7 @@ import numpy as np
 import quorlane
 
 
-def main(shared):
+def main(vectors):
     where = pathlib.Path(quorlane._quorlane.__file__).resolve()
     site = pathlib.Path(sysconfig.get_paths()["platlib"]).resolve()
     assert where.parent == site / "quorlane", f"quorlane._quorlane imported from {where}, not from {site}"
@@ -55,10 +57,8 @@ def main(shared):
     assert quorlane.portable_math("log", np.array([1.0]))[0] == 0.0
     assert np.all(np.abs(quorlane.portable_math("sin", x) - np.sin(x)) <= 1e-15)
     checked = 0
-    for name in ("exp", "log", "sin", "atan"):
-        table = shared / "vectors" / "math" / f"{name}.tsv" if shared else None
-        if table is None or not table.exists():
-            continue
+    for name in ("exp", "log", "sin", "atan") if vectors else ():
+        table = vectors / "math" / f"{name}.tsv"
         rows = [line.split("\t") for line in table.read_text().splitlines() if line and not line.startswith("#")]
         args, expected = (np.array([int(r[i], 16) for r in rows], dtype=np.uint64).view(np.float64) for i in (0, 1))
         got = quorlane.portable_math(name, args)

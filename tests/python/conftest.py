@@ -4,13 +4,12 @@ import pathlib
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-# The known-answer vectors and constants live beside the repository, not in it.
-SHARED = ROOT.parent / "shared"
 
 
 @pytest.fixture(scope="session")
-def shared_dir():
-    return SHARED
+def vectors_dir():
+    """The known-answer vectors of the math routines and the random stream."""
+    return ROOT / "tests" / "data" / "vectors"
 
 
 @pytest.fixture(scope="session")

@@ -12,11 +12,11 @@ ONE_ARGUMENT = [
 TWO_ARGUMENTS = ["pow", "atan2", "hypot"]
 
 
-def read_vectors(shared_dir, name, arguments):
+def read_vectors(vectors_dir, name, arguments):
     """The argument columns and the expected results of a known-answer file, as float64."""
     rows = [
         line.split("\t")
-        for line in (shared_dir / "vectors" / "math" / f"{name}.tsv").read_text().splitlines()
+        for line in (vectors_dir / "math" / f"{name}.tsv").read_text().splitlines()
         if line and not line.startswith("#")
     ]
     columns = [np.array([int(row[i], 16) for row in rows], dtype=np.uint64).view(np.float64)
@@ -32,16 +32,16 @@ def assert_same_bits(got, expected):
 
 
 @pytest.mark.parametrize("name", ONE_ARGUMENT)
-def test_one_argument_functions_match_the_known_answers(shared_dir, name):
-    (a,), expected = read_vectors(shared_dir, name, 1)
+def test_one_argument_functions_match_the_known_answers(vectors_dir, name):
+    (a,), expected = read_vectors(vectors_dir, name, 1)
     result = ql.portable_math(name, a)
     assert result.dtype == np.float64 and result.shape == a.shape
     assert_same_bits(result, expected)
 
 
 @pytest.mark.parametrize("name", TWO_ARGUMENTS)
-def test_two_argument_functions_match_the_known_answers(shared_dir, name):
-    (a, b), expected = read_vectors(shared_dir, name, 2)
+def test_two_argument_functions_match_the_known_answers(vectors_dir, name):
+    (a, b), expected = read_vectors(vectors_dir, name, 2)
     assert_same_bits(ql.portable_math(name, a, b), expected)
 
 

@@ -6,11 +6,11 @@ import pytest
 import quorlane
 
 
-def uniform_rows(shared_dir):
+def uniform_rows(vectors_dir):
     """The uniform_in known answers: each row is ten draws of one bound from a fresh
     stream, which is exactly a random genome of ten genes with that bound."""
     rows = []
-    for line in (shared_dir / "vectors" / "rng" / "draws.tsv").read_text().splitlines():
+    for line in (vectors_dir / "rng" / "draws.tsv").read_text().splitlines():
         if line.startswith("#"):
             continue
         seed, start, op, args, _calls, results = line.split("\t")[:6]
@@ -23,8 +23,8 @@ def uniform_rows(shared_dir):
     return rows
 
 
-def test_matches_the_library_draws(shared_dir):
-    rows = uniform_rows(shared_dir)
+def test_matches_the_library_draws(vectors_dir):
+    rows = uniform_rows(vectors_dir)
     assert len(rows) >= 40
     for seed, low, high, expected in rows:
         got = quorlane.random_real([(low, high)] * len(expected), seed)

@@ -12,7 +12,7 @@
 namespace quorlane::math::test_vectors {
 
 std::vector<Row> read_vectors(const std::string& file) {
-    const std::string path = std::string(QUORLANE_SHARED_DIR) + "/vectors/math/" + file;
+    const std::string path = std::string(QUORLANE_VECTORS_DIR) + "/math/" + file;
     std::ifstream in(path);
     std::vector<Row> rows;
     if (!in) {

@@ -10,7 +10,7 @@ namespace quorlane::math::test_vectors {
 
 using Row = std::vector<std::string>;
 
-// The case lines of a file of the shared math vectors; fails the test when missing.
+// The case lines of a file of the math vectors; fails the test when missing.
 std::vector<Row> read_vectors(const std::string& file);
 
 double hex_double(const std::string& field);

@@ -1,5 +1,5 @@
 #pragma once
-// Reads the known-answer tables beside the repository: tab-separated rows, lines
+// Reads the known-answer tables under tests/data/vectors: tab-separated rows, lines
 // starting with '#' skipped, list columns split on single spaces.
 
 #include <cstdint>
@@ -13,7 +13,7 @@ namespace quorlane::test_vectors {
 using Row = std::vector<std::string>;
 
 inline std::vector<Row> read_table(const std::string& name) {
-    std::ifstream in(std::string(QUORLANE_SHARED_DIR) + "/vectors/" + name);
+    std::ifstream in(std::string(QUORLANE_VECTORS_DIR) + "/" + name);
     std::vector<Row> rows;
     std::string line;
     while (std::getline(in, line)) {
